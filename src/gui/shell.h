@@ -1,0 +1,83 @@
+#pragma once
+// The application shell: one GLFW window with an OpenGL 3 context, the ImGui frame loop, the
+// repaint scheduler and the window commands the program sends (screenshot, close, focus).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/input.h"
+#include "gui/repaint.h"
+
+struct ImGuiContext;
+
+namespace gui {
+
+struct WindowOptions {
+    std::string app_name = "Quillmesh";
+    std::string title = "Quillmesh";
+    int width = 1440, height = 900;
+    int min_width = 760, min_height = 480;
+    std::vector<unsigned char> icon_rgba;  // 512x512 straight RGBA; empty: no icon
+    int icon_size = 0;
+    bool take_focus = true;          // off in screenshot mode
+    bool keep_geometry = true;       // off in screenshot mode
+    std::string geometry_file;       // where the geometry is kept between runs
+};
+
+// Image handed to a screenshot callback: premultiplied RGBA, top row first.
+struct WindowImage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// What the program can ask of its window. Commands take effect after the current frame.
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual void screenshot(std::function<void(WindowImage)> done) = 0;
+    virtual void close() = 0;                 // goes through the close request like the close box
+    virtual void cancel_close() = 0;          // called from a close request to keep the window
+    virtual void focus() = 0;
+    virtual void minimize() = 0;
+    virtual bool focused() const = 0;
+    virtual std::string clipboard_text() = 0;
+    virtual void set_clipboard_text(const std::string& text) = 0;
+};
+
+// The program the shell drives, one call per frame.
+class App {
+public:
+    virtual ~App() = default;
+    // Called before every frame with the frame's raw input, which it may extend.
+    virtual void raw_input_hook(ImGuiContext* ctx, FrameInput& input) {}
+    // Draws one frame; ImGui::NewFrame has run.
+    virtual void ui(ImGuiContext* ctx, FrameInput& input) = 0;
+    // The user or the program asked to close the window; call window.cancel_close() to refuse.
+    virtual void on_close_request() {}
+    virtual void on_exit() {}
+    // Process status once the loop has ended.
+    virtual int exit_code() const { return 0; }
+    // Called between frames: a chance to rebuild the font atlas (returns true when it did).
+    virtual bool before_frame(ImGuiContext* ctx) { return false; }
+};
+
+// Everything the creator gets to build the app.
+struct CreationContext {
+    ImGuiContext* imgui = nullptr;
+    Window* window = nullptr;
+    std::shared_ptr<Repaint> repaint;
+};
+
+using Creator = std::function<std::unique_ptr<App>(CreationContext&)>;
+
+// Opens the window and runs until it closes. Returns the app's exit code, or an error sentence
+// when the window cannot open (no display, no OpenGL).
+struct ShellResult {
+    int exit_code = 0;
+    std::optional<std::string> error;
+};
+ShellResult run_shell(const WindowOptions& options, const Creator& creator);
+
+}  // namespace gui
