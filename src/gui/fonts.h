@@ -48,6 +48,7 @@ public:
     // Builds the atlas now (the first frame and the tests).
     void build();
 
+    bool dirty() const { return dirty_; }
     const FontSet& set() const { return set_; }
     std::size_t baked_count() const { return baked_.size(); }
     int atlas_width() const;

@@ -64,6 +64,9 @@ struct Event {
     static Event drop(std::vector<std::string> paths, float x, float y);
 };
 
+// One code point as UTF-8 (invalid ones as U+FFFD).
+std::string utf8_of(char32_t c);
+
 class FrameInput {
 public:
     std::vector<Event> events;

@@ -1,1 +1,61 @@
-int main() { return 0; }
+// Quillmesh: runs AI coding agents and shells side by side, organised by project.
+#include <stb_image.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/quillmesh.h"
+#include "app/screenshot.h"
+#include "gui/assets.h"
+#include "gui/shell.h"
+#include "main/args.h"
+#include "main/fonts.h"
+#include "platform/window_geometry.h"
+
+namespace {
+
+// A screenshot run must end even if the display or the driver stalls.
+void start_screenshot_watchdog() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(120));
+        std::fputs("screenshot failed: no picture within 120 seconds\n", stderr);
+        _exit(1);
+    }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    std::optional<std::string> shot = entry::screenshot_path(args);
+
+    gui::WindowOptions options;
+    auto icon = gui::window_icon_png();
+    int w = 0, h = 0, channels = 0;
+    if (unsigned char* pixels = stbi_load_from_memory(icon.data(), int(icon.size()), &w, &h, &channels, 4)) {
+        if (w == h) {
+            options.icon_rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
+            options.icon_size = w;
+        }
+        stbi_image_free(pixels);
+    }
+    if (shot) {
+        options.take_focus = false;
+        options.keep_geometry = false;
+        start_screenshot_watchdog();
+    } else {
+        options.geometry_file = platform::window_geometry_file();
+    }
+
+    gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
+        entry::load_fonts_for(cc.imgui, false, "Default", "Default");
+        return std::make_unique<app::Quillmesh>(cc, shot);
+    });
+    if (result.error) {
+        std::fprintf(stderr, "%s\n", result.error->c_str());
+        return 1;
+    }
+    return result.exit_code;
+}

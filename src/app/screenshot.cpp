@@ -1,0 +1,47 @@
+// Screenshot mode inside the frame: the scripted right-click, the one-time states and the capture.
+#include "app/screenshot.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/quillmesh.h"
+
+namespace app {
+
+void Quillmesh::raw_input_hook(ImGuiContext*, gui::FrameInput& input) {
+    if (!screenshot_mode() || (frame_ != 8 && frame_ != 9)) return;
+    auto at = parse_right_click(std::getenv("QUILLMESH_RIGHTCLICK"));
+    if (!at) return;
+    auto [x, y] = *at;
+    input.push(gui::Event::pointer_moved(x, y));
+    input.push(gui::Event::pointer_button(gui::PointerButton::Secondary, frame_ == 8, x, y));
+}
+
+void Quillmesh::one_time_state() {
+    // Screenshot variables that open a dialog, the palette or a menu on the second frame are
+    // read here, each by the view it opens, once that view exists.
+}
+
+void Quillmesh::capture_step() {
+    if (!screenshot_) return;
+    repaint_->request();
+    ScreenshotJob& job = *screenshot_;
+    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested) {
+        job.requested = true;
+        window_->screenshot([path = job.path, done = job.done, failed = job.failed,
+                             repaint = repaint_](gui::WindowImage image) {
+            unpremultiply(image.pixels);
+            if (auto error = write_image(path, image.width, image.height, image.pixels)) {
+                std::fprintf(stderr, "screenshot failed: %s\n", error->c_str());
+                failed->store(true);
+            }
+            done->store(true);
+            repaint->request();
+        });
+    }
+    if (job.done->load()) window_->close();
+}
+
+int Quillmesh::exit_code() const { return screenshot_ && screenshot_->failed->load() ? 1 : 0; }
+
+}  // namespace app

@@ -1,0 +1,218 @@
+#include "gui/input.h"
+
+#include <imgui.h>
+
+#include <cfloat>
+#include <utility>
+
+namespace gui {
+
+std::string utf8_of(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+Event Event::key_event(int code, bool pressed, Modifiers mods, char32_t logical, bool repeat) {
+    Event e;
+    e.kind = EventKind::Key;
+    e.key.code = code;
+    e.key.logical = logical;
+    e.pressed = pressed;
+    e.repeat = repeat;
+    e.mods = mods;
+    return e;
+}
+
+Event Event::text_event(std::string text) {
+    Event e;
+    e.kind = EventKind::Text;
+    e.text = std::move(text);
+    return e;
+}
+
+Event Event::pointer_moved(float x, float y) {
+    Event e;
+    e.kind = EventKind::PointerMoved;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+Event Event::pointer_button(PointerButton button, bool pressed, float x, float y, Modifiers mods) {
+    Event e;
+    e.kind = EventKind::PointerButton;
+    e.button = button;
+    e.pressed = pressed;
+    e.x = x;
+    e.y = y;
+    e.mods = mods;
+    return e;
+}
+
+Event Event::scroll(float dx, float dy, Modifiers mods) {
+    Event e;
+    e.kind = EventKind::Scroll;
+    e.dx = dx;
+    e.dy = dy;
+    e.mods = mods;
+    return e;
+}
+
+Event Event::drop(std::vector<std::string> paths, float x, float y) {
+    Event e;
+    e.kind = EventKind::Drop;
+    e.paths = std::move(paths);
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+void FrameInput::push(Event e) { events.push_back(std::move(e)); }
+
+void FrameInput::clear() {
+    events.clear();
+    io_ = nullptr;
+}
+
+namespace {
+
+bool key_in_range(int code) { return code >= 0 && code < IM_ARRAYSIZE(ImGuiIO{}.KeysDown); }
+
+void set_modifiers(ImGuiIO& io, const Modifiers& m) {
+    io.KeyShift = m.shift;
+    io.KeyCtrl = m.ctrl;
+    io.KeyAlt = m.alt;
+    io.KeySuper = m.super;
+}
+
+}  // namespace
+
+std::vector<Event> FrameInput::apply_to(ImGuiIO& io) {
+    io_ = &io;
+    // Keys and buttons pressed in this batch; a release of one of them ends the batch.
+    std::vector<int> keys_pressed;
+    bool buttons_pressed[3] = {false, false, false};
+    std::size_t cut = events.size();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        if (e.kind == EventKind::Key && !e.pressed) {
+            bool seen = false;
+            for (int k : keys_pressed) seen = seen || k == e.key.code;
+            if (seen) { cut = i; break; }
+        }
+        if (e.kind == EventKind::PointerButton && !e.pressed && buttons_pressed[int(e.button)]) {
+            cut = i;
+            break;
+        }
+        if (e.kind == EventKind::Key && e.pressed) keys_pressed.push_back(e.key.code);
+        if (e.kind == EventKind::PointerButton && e.pressed) buttons_pressed[int(e.button)] = true;
+    }
+    std::vector<Event> later(std::make_move_iterator(events.begin() + cut),
+                             std::make_move_iterator(events.end()));
+    events.erase(events.begin() + cut, events.end());
+
+    for (const Event& e : events) {
+        switch (e.kind) {
+        case EventKind::Key:
+            if (key_in_range(e.key.code)) io.KeysDown[e.key.code] = e.pressed;
+            set_modifiers(io, e.mods);
+            break;
+        case EventKind::Text:
+            io.AddInputCharactersUTF8(e.text.c_str());
+            break;
+        case EventKind::PointerMoved:
+            pointer_known = e.x > -FLT_MAX / 2;  // the shell reports leaving as -FLT_MAX
+            pointer_x = e.x;
+            pointer_y = e.y;
+            break;
+        case EventKind::PointerButton:
+            pointer_known = true;
+            pointer_x = e.x;
+            pointer_y = e.y;
+            io.MouseDown[int(e.button)] = e.pressed;
+            set_modifiers(io, e.mods);
+            break;
+        case EventKind::Scroll:
+            io.MouseWheel += e.dy;
+            io.MouseWheelH += e.dx;
+            break;
+        case EventKind::WindowFocus:
+            window_focused = e.pressed;
+            if (!e.pressed) {
+                // Keys held when the focus left would otherwise stay down forever.
+                for (bool& down : io.KeysDown) down = false;
+                set_modifiers(io, {});
+            }
+            break;
+        case EventKind::Paste:
+        case EventKind::Drop:
+            break;
+        }
+    }
+    io.MousePos = pointer_known ? ImVec2(pointer_x, pointer_y) : ImVec2(-FLT_MAX, -FLT_MAX);
+    return later;
+}
+
+void FrameInput::requeue_text() {
+    if (!io_) return;
+    io_->InputQueueCharacters.resize(0);
+    for (const Event& e : events)
+        if (e.kind == EventKind::Text && !e.consumed) io_->AddInputCharactersUTF8(e.text.c_str());
+}
+
+void FrameInput::consume(std::size_t i) {
+    if (i >= events.size() || events[i].consumed) return;
+    Event& e = events[i];
+    e.consumed = true;
+    if (!io_) return;
+    if (e.kind == EventKind::Key && e.pressed && key_in_range(e.key.code)) {
+        io_->KeysDown[e.key.code] = false;
+        io_->KeysDownDuration[e.key.code] = -1.0f;
+    } else if (e.kind == EventKind::Text) {
+        requeue_text();
+    } else if (e.kind == EventKind::PointerButton && e.pressed) {
+        int b = int(e.button);
+        io_->MouseDown[b] = false;
+        io_->MouseClicked[b] = false;
+        io_->MouseDownDuration[b] = -1.0f;
+    } else if (e.kind == EventKind::Scroll) {
+        io_->MouseWheel -= e.dy;
+        io_->MouseWheelH -= e.dx;
+    }
+}
+
+bool FrameInput::key_pressed(int code, Modifiers mods, bool consume_it) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Event& e = events[i];
+        if (e.kind == EventKind::Key && !e.consumed && e.pressed && e.key.code == code && e.mods == mods) {
+            if (consume_it) consume(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FrameInput::typed_text() const {
+    std::string out;
+    for (const Event& e : events)
+        if (e.kind == EventKind::Text && !e.consumed) out += e.text;
+    return out;
+}
+
+}  // namespace gui

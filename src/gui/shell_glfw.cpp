@@ -1,0 +1,320 @@
+// The GLFW + OpenGL 3 shell. GLFW callbacks only record events; the loop turns them into one
+// FrameInput per frame, so the program sees every event in order and can consume it.
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <cfloat>
+#include <chrono>
+#include <cstring>
+
+#include "gui/fonts.h"
+#include "gui/shell.h"
+#include "platform/window_geometry.h"
+
+namespace gui {
+
+namespace {
+
+std::string g_glfw_error;
+
+void on_glfw_error(int, const char* description) { g_glfw_error = description ? description : "unknown error"; }
+
+Modifiers modifiers_of(int mods) {
+    Modifiers m;
+    m.shift = mods & GLFW_MOD_SHIFT;
+    m.ctrl = mods & GLFW_MOD_CONTROL;
+    m.alt = mods & GLFW_MOD_ALT;
+    m.super = mods & GLFW_MOD_SUPER;
+    return m;
+}
+
+class GlfwWindow final : public Window {
+public:
+    GLFWwindow* handle = nullptr;
+    std::vector<Event> pending;
+    Modifiers mods;  // as of the last key event; GLFW reports none with text
+    float cursor_x = 0, cursor_y = 0;
+    std::function<void(WindowImage)> screenshot_callback;
+    bool close_wanted = false;
+    bool close_cancelled = false;
+
+    void screenshot(std::function<void(WindowImage)> done) override { screenshot_callback = std::move(done); }
+    void close() override { close_wanted = true; }
+    void cancel_close() override { close_cancelled = true; }
+    void focus() override { glfwFocusWindow(handle); }
+    void minimize() override { glfwIconifyWindow(handle); }
+    bool focused() const override { return glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0; }
+    std::string clipboard_text() override {
+        const char* text = glfwGetClipboardString(handle);
+        return text ? text : "";
+    }
+    void set_clipboard_text(const std::string& text) override { glfwSetClipboardString(handle, text.c_str()); }
+};
+
+GlfwWindow* self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+
+void install_callbacks(GLFWwindow* w) {
+    glfwSetKeyCallback(w, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+        auto* s = self(w);
+        s->mods = modifiers_of(mods);
+        // GLFW gives the modifier state before the change for modifier keys themselves.
+        bool down = action != GLFW_RELEASE;
+        if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER) s->mods.super = down;
+        if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL) s->mods.ctrl = down;
+        if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) s->mods.shift = down;
+        if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT) s->mods.alt = down;
+        char32_t logical = 0;
+        if (const char* name = glfwGetKeyName(key, scancode); name && name[0] && !name[1]) logical = char32_t(name[0]);
+        Event e = Event::key_event(key, down, modifiers_of(mods), logical, action == GLFW_REPEAT);
+        e.key.scancode = scancode;
+        s->pending.push_back(std::move(e));
+    });
+    glfwSetCharCallback(w, [](GLFWwindow* w, unsigned int codepoint) {
+        auto* s = self(w);
+        // X11 still types the letter of a Super shortcut: it is a shortcut, not text.
+        if (s->mods.super) return;
+        s->pending.push_back(Event::text_event(utf8_of(char32_t(codepoint))));
+    });
+    glfwSetCursorPosCallback(w, [](GLFWwindow* w, double x, double y) {
+        auto* s = self(w);
+        s->cursor_x = float(x);
+        s->cursor_y = float(y);
+        s->pending.push_back(Event::pointer_moved(float(x), float(y)));
+    });
+    glfwSetCursorEnterCallback(w, [](GLFWwindow* w, int entered) {
+        if (!entered) self(w)->pending.push_back(Event::pointer_moved(-FLT_MAX, -FLT_MAX));
+    });
+    glfwSetMouseButtonCallback(w, [](GLFWwindow* w, int button, int action, int mods) {
+        auto* s = self(w);
+        if (button < 0 || button > 2) return;
+        s->pending.push_back(Event::pointer_button(PointerButton(button), action == GLFW_PRESS, s->cursor_x,
+                                                   s->cursor_y, modifiers_of(mods)));
+    });
+    glfwSetScrollCallback(w, [](GLFWwindow* w, double dx, double dy) {
+        auto* s = self(w);
+        s->pending.push_back(Event::scroll(float(dx), float(dy), s->mods));
+    });
+    glfwSetDropCallback(w, [](GLFWwindow* w, int count, const char** paths) {
+        auto* s = self(w);
+        std::vector<std::string> list(paths, paths + count);
+        s->pending.push_back(Event::drop(std::move(list), s->cursor_x, s->cursor_y));
+    });
+    glfwSetWindowFocusCallback(w, [](GLFWwindow* w, int focused) {
+        Event e;
+        e.kind = EventKind::WindowFocus;
+        e.pressed = focused != 0;
+        self(w)->pending.push_back(std::move(e));
+    });
+    glfwSetWindowCloseCallback(w, [](GLFWwindow* w) {
+        // Decided by the app on the next frame.
+        glfwSetWindowShouldClose(w, GLFW_FALSE);
+        self(w)->close_wanted = true;
+    });
+    glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { self(w)->pending.push_back(Event::pointer_moved(self(w)->cursor_x, self(w)->cursor_y)); });
+}
+
+void set_key_map(ImGuiIO& io) {
+    const std::pair<ImGuiKey_, int> map[] = {
+        {ImGuiKey_Tab, GLFW_KEY_TAB},          {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
+        {ImGuiKey_RightArrow, GLFW_KEY_RIGHT}, {ImGuiKey_UpArrow, GLFW_KEY_UP},
+        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},   {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
+        {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN}, {ImGuiKey_Home, GLFW_KEY_HOME},
+        {ImGuiKey_End, GLFW_KEY_END},          {ImGuiKey_Insert, GLFW_KEY_INSERT},
+        {ImGuiKey_Delete, GLFW_KEY_DELETE},    {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+        {ImGuiKey_Space, GLFW_KEY_SPACE},      {ImGuiKey_Enter, GLFW_KEY_ENTER},
+        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},    {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
+        {ImGuiKey_A, GLFW_KEY_A},              {ImGuiKey_C, GLFW_KEY_C},
+        {ImGuiKey_V, GLFW_KEY_V},              {ImGuiKey_X, GLFW_KEY_X},
+        {ImGuiKey_Y, GLFW_KEY_Y},              {ImGuiKey_Z, GLFW_KEY_Z},
+    };
+    for (auto [imgui_key, glfw_key] : map) io.KeyMap[imgui_key] = glfw_key;
+}
+
+}  // namespace
+
+ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit())
+        return {1, "Quillmesh could not open its window: no graphical display is available (" + g_glfw_error +
+                        "). Set DISPLAY, or take a screenshot under Xvfb with --screenshot."};
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUSED, options.take_focus ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_FOCUS_ON_SHOW, options.take_focus ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_name.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_name.c_str());
+
+    std::optional<platform::WindowGeometry> geometry;
+    if (options.keep_geometry && !options.geometry_file.empty()) geometry = platform::load_geometry(options.geometry_file);
+    int width = geometry ? std::max(geometry->width, options.min_width) : options.width;
+    int height = geometry ? std::max(geometry->height, options.min_height) : options.height;
+
+    GlfwWindow window;
+    window.handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
+    if (!window.handle) {
+        std::string error = g_glfw_error;
+        glfwTerminate();
+        return {1, "Quillmesh could not open its window: OpenGL 3.3 is not available (" + error + ")."};
+    }
+    GLFWwindow* w = window.handle;
+    glfwSetWindowUserPointer(w, &window);
+    glfwSetWindowSizeLimits(w, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (geometry) glfwSetWindowPos(w, geometry->x, geometry->y);
+    if (!options.icon_rgba.empty()) {
+        GLFWimage icon{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon_rgba.data())};
+        glfwSetWindowIcon(w, 1, &icon);
+    }
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(1);
+    install_callbacks(w);
+    glfwShowWindow(w);
+    if (options.take_focus) glfwFocusWindow(w);
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "quillmesh_glfw";
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;  // Tab and arrows belong to the widgets
+    set_key_map(io);
+    io.ClipboardUserData = &window;
+    io.GetClipboardTextFn = [](void* user) -> const char* {
+        return glfwGetClipboardString(static_cast<GlfwWindow*>(user)->handle);
+    };
+    io.SetClipboardTextFn = [](void* user, const char* text) {
+        glfwSetClipboardString(static_cast<GlfwWindow*>(user)->handle, text);
+    };
+    ImGui_ImplOpenGL3_Init("#version 330");
+
+    auto repaint = std::make_shared<Repaint>();
+    repaint->set_waker([] { glfwPostEmptyEvent(); });
+    CreationContext cc{ctx, &window, repaint};
+    std::unique_ptr<App> app = creator(cc);
+
+    GLFWcursor* cursors[ImGuiMouseCursor_COUNT] = {};
+    cursors[ImGuiMouseCursor_Arrow] = glfwCreateStandardCursor(GLFW_ARROW_CURSOR);
+    cursors[ImGuiMouseCursor_TextInput] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+    cursors[ImGuiMouseCursor_Hand] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+    cursors[ImGuiMouseCursor_ResizeEW] = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+    cursors[ImGuiMouseCursor_ResizeNS] = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+    ImGuiMouseCursor shown_cursor = ImGuiMouseCursor_Arrow;
+
+    auto last = std::chrono::steady_clock::now();
+    bool first = true;
+    while (true) {
+        if (window.close_wanted) {
+            window.close_wanted = false;
+            window.close_cancelled = false;
+            app->on_close_request();
+            if (!window.close_cancelled) break;
+        }
+        auto deadline = repaint->next_deadline();
+        auto now = std::chrono::steady_clock::now();
+        if (!first && window.pending.empty() && deadline > now) {
+            if (deadline == Repaint::Clock::time_point::max())
+                glfwWaitEvents();
+            else
+                glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
+            if (window.close_wanted) continue;
+            if (window.pending.empty() && repaint->next_deadline() > std::chrono::steady_clock::now()) continue;
+        } else {
+            glfwPollEvents();
+        }
+        first = false;
+        repaint->frame_started();
+
+        if (app->before_frame(ctx) || Fonts::of_current().rebuild_if_needed()) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
+
+        int win_w, win_h, fb_w, fb_h;
+        glfwGetWindowSize(w, &win_w, &win_h);
+        glfwGetFramebufferSize(w, &fb_w, &fb_h);
+        io.DisplaySize = ImVec2(float(win_w), float(win_h));
+        if (win_w > 0 && win_h > 0) io.DisplayFramebufferScale = ImVec2(float(fb_w) / win_w, float(fb_h) / win_h);
+        now = std::chrono::steady_clock::now();
+        io.DeltaTime = std::max(std::chrono::duration<float>(now - last).count(), 1e-4f);
+        last = now;
+
+        FrameInput input;
+        input.events = std::move(window.pending);
+        window.pending.clear();
+        input.window_focused = window.focused();
+        input.pointer_known = io.MousePos.x > -FLT_MAX / 2;
+        input.pointer_x = io.MousePos.x;
+        input.pointer_y = io.MousePos.y;
+        bool had_input = !input.events.empty();
+        app->raw_input_hook(ctx, input);
+        std::vector<Event> later = input.apply_to(io);
+        if (!later.empty()) {
+            window.pending.insert(window.pending.begin(), std::make_move_iterator(later.begin()),
+                                  std::make_move_iterator(later.end()));
+            repaint->request();
+        }
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        app->ui(ctx, input);
+        ImGui::Render();
+
+        ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
+        if (cursor != shown_cursor) {
+            shown_cursor = cursor;
+            glfwSetCursor(w, cursors[cursor] ? cursors[cursor] : cursors[ImGuiMouseCursor_Arrow]);
+        }
+
+        glViewport(0, 0, fb_w, fb_h);
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (window.screenshot_callback) {
+            WindowImage image;
+            image.width = fb_w;
+            image.height = fb_h;
+            image.pixels.resize(std::size_t(fb_w) * fb_h * 4);
+            std::vector<unsigned char> upside_down(image.pixels.size());
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, fb_w, fb_h, GL_RGBA, GL_UNSIGNED_BYTE, upside_down.data());
+            std::size_t row = std::size_t(fb_w) * 4;
+            for (int y = 0; y < fb_h; ++y)
+                std::memcpy(&image.pixels[std::size_t(y) * row], &upside_down[std::size_t(fb_h - 1 - y) * row], row);
+            auto callback = std::move(window.screenshot_callback);
+            window.screenshot_callback = nullptr;
+            callback(std::move(image));
+        }
+        glfwSwapBuffers(w);
+
+        // ImGui settles hover and click states one frame after the input.
+        if (had_input) repaint->request_after(0);
+        if (Fonts::of_current().dirty()) repaint->request();
+    }
+
+    repaint->set_waker(nullptr);
+    app->on_exit();
+    int code = app->exit_code();
+    if (options.keep_geometry && !options.geometry_file.empty()) {
+        platform::WindowGeometry g;
+        glfwGetWindowPos(w, &g.x, &g.y);
+        glfwGetWindowSize(w, &g.width, &g.height);
+        platform::store_geometry(options.geometry_file, g);
+    }
+    app.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(ctx);
+    for (GLFWcursor* c : cursors)
+        if (c) glfwDestroyCursor(c);
+    glfwDestroyWindow(w);
+    glfwTerminate();
+    return {code, std::nullopt};
+}
+
+}  // namespace gui

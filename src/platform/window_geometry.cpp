@@ -1,0 +1,49 @@
+#include "platform/window_geometry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+std::string window_geometry_file() {
+    auto env = [](const char* name) -> std::string {
+        const char* v = std::getenv(name);
+        return v && *v ? v : "";
+    };
+    if (auto dir = env("QUILLMESH_DATA_DIR"); !dir.empty()) return dir + "/window";
+    std::string home = env("HOME").empty() ? "/tmp" : env("HOME");
+    std::string data = env("XDG_DATA_HOME").empty() ? home + "/.local/share" : env("XDG_DATA_HOME");
+    return data + "/Quillmesh/window";
+}
+
+std::optional<WindowGeometry> load_geometry(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    WindowGeometry g;
+    std::string extra;
+    if (!(in >> g.x >> g.y >> g.width >> g.height) || (in >> extra)) return std::nullopt;
+    // A corrupt or hand-edited file must not open an unusable window.
+    auto sane = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    if (!sane(g.width, 100, 32768) || !sane(g.height, 100, 32768) || !sane(g.x, -32768, 32768) ||
+        !sane(g.y, -32768, 32768))
+        return std::nullopt;
+    return g;
+}
+
+void store_geometry(const std::string& path, const WindowGeometry& g) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        if (!out) return;
+        out << g.x << ' ' << g.y << ' ' << g.width << ' ' << g.height << '\n';
+        if (!out.flush()) return;
+    }
+    std::filesystem::rename(tmp, path, ec);
+}
+
+}  // namespace platform
