@@ -1,0 +1,26 @@
+#include "gui/focus.h"
+
+#include <imgui.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace gui {
+
+std::string widget_id(std::string_view name, std::uint64_t tab_id) {
+    return std::string(name) + std::to_string(tab_id);
+}
+
+bool Focus::has(std::string_view id) const {
+    if (id_ != id) return false;
+    return !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput);
+}
+
+Focus& Focus::of_current() {
+    static std::unordered_map<ImGuiContext*, std::unique_ptr<Focus>> all;
+    auto& slot = all[ImGui::GetCurrentContext()];
+    if (!slot) slot = std::make_unique<Focus>();
+    return *slot;
+}
+
+}  // namespace gui
