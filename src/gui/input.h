@@ -64,6 +64,9 @@ struct Event {
     static Event drop(std::vector<std::string> paths, float x, float y);
 };
 
+// ImGui's named keys, mapped to the GLFW key codes the events carry.
+void install_key_map(ImGuiIO& io);
+
 // One code point as UTF-8 (invalid ones as U+FFFD).
 std::string utf8_of(char32_t c);
 

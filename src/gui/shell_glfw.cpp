@@ -114,23 +114,6 @@ void install_callbacks(GLFWwindow* w) {
     glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { self(w)->pending.push_back(Event::pointer_moved(self(w)->cursor_x, self(w)->cursor_y)); });
 }
 
-void set_key_map(ImGuiIO& io) {
-    const std::pair<ImGuiKey_, int> map[] = {
-        {ImGuiKey_Tab, GLFW_KEY_TAB},          {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
-        {ImGuiKey_RightArrow, GLFW_KEY_RIGHT}, {ImGuiKey_UpArrow, GLFW_KEY_UP},
-        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},   {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
-        {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN}, {ImGuiKey_Home, GLFW_KEY_HOME},
-        {ImGuiKey_End, GLFW_KEY_END},          {ImGuiKey_Insert, GLFW_KEY_INSERT},
-        {ImGuiKey_Delete, GLFW_KEY_DELETE},    {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
-        {ImGuiKey_Space, GLFW_KEY_SPACE},      {ImGuiKey_Enter, GLFW_KEY_ENTER},
-        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},    {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
-        {ImGuiKey_A, GLFW_KEY_A},              {ImGuiKey_C, GLFW_KEY_C},
-        {ImGuiKey_V, GLFW_KEY_V},              {ImGuiKey_X, GLFW_KEY_X},
-        {ImGuiKey_Y, GLFW_KEY_Y},              {ImGuiKey_Z, GLFW_KEY_Z},
-    };
-    for (auto [imgui_key, glfw_key] : map) io.KeyMap[imgui_key] = glfw_key;
-}
-
 }  // namespace
 
 ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
@@ -183,7 +166,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     io.BackendPlatformName = "quillmesh_glfw";
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;  // Tab and arrows belong to the widgets
-    set_key_map(io);
+    install_key_map(io);
     io.ClipboardUserData = &window;
     io.GetClipboardTextFn = [](void* user) -> const char* {
         return glfwGetClipboardString(static_cast<GlfwWindow*>(user)->handle);

@@ -1,0 +1,56 @@
+#include "support/headless_imgui.h"
+
+#include "gui/fonts.h"
+#include "main/fonts.h"
+
+namespace testing_support {
+
+HeadlessImGui::HeadlessImGui(float width, float height) {
+    previous_ = ImGui::GetCurrentContext();
+    ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(width, height);
+    io.DeltaTime = 1.0f / 60.0f;
+    gui::install_key_map(io);
+    // A full terminal pane passes 65,536 vertices; the real renderer sets this flag too.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    entry::load_fonts_for(ctx_, false, "Default", "Default");
+    gui::Fonts::of_current().build();
+    unsigned char* pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+}
+
+HeadlessImGui::~HeadlessImGui() {
+    ImGui::DestroyContext(ctx_);
+    ImGui::SetCurrentContext(previous_ == ctx_ ? nullptr : previous_);
+}
+
+void HeadlessImGui::frame(const std::function<void(gui::FrameInput&)>& body) {
+    ImGui::SetCurrentContext(ctx_);
+    if (gui::Fonts::of_current().rebuild_if_needed()) {
+        unsigned char* pixels;
+        int w, h;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    gui::FrameInput input;
+    input.pointer_known = last_.pointer_known;
+    input.pointer_x = last_.pointer_x;
+    input.pointer_y = last_.pointer_y;
+    input.events = std::move(queued_);
+    queued_.clear();
+    queued_ = input.apply_to(ImGui::GetIO());
+    ImGui::NewFrame();
+    body(input);
+    ImGui::Render();
+    last_ = input;
+}
+
+void HeadlessImGui::frames(int n, const std::function<void(gui::FrameInput&)>& body) {
+    for (int i = 0; i < n; ++i) frame(body);
+}
+
+}  // namespace testing_support
