@@ -225,6 +225,9 @@ struct Codec<R> {
     static Out write(const R& r, FloatStyle s) {
         Out out = Out::object();
         auto& members = out.template get_ref<Out::object_t&>();
+        // Members are (const key, value) pairs, which a growing vector copies rather than moves:
+        // room for all of them up front keeps nested records from being copied again and again.
+        members.reserve(Fields<R>::list.size());
         // Keys are unique by construction, so skip the ordered map's search on insert.
         for (const auto& f : Fields<R>::list) members.emplace_back(std::string(f.key), f.write(r, s));
         return out;
