@@ -1,6 +1,7 @@
 #include "theme/paint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace theme {
 
@@ -13,11 +14,14 @@ void segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float width) 
 
 void crisp_segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float width) {
     float half = width * 0.5f;
-    ImVec2 lo(std::min(a.x, b.x), std::min(a.y, b.y)), hi(std::max(a.x, b.x), std::max(a.y, b.y));
+    // The pixel i is on the line when its centre i + 0.5 lies in [start, end).
+    auto first_pixel = [](float v) { return std::ceil(v - 0.5f); };
     if (a.x == b.x)
-        dl->AddRectFilled({a.x - half, lo.y}, {a.x + half, hi.y}, color.to_imgui());
+        dl->AddRectFilled({a.x - half, first_pixel(std::min(a.y, b.y))}, {a.x + half, first_pixel(std::max(a.y, b.y))},
+                          color.to_imgui());
     else
-        dl->AddRectFilled({lo.x, a.y - half}, {hi.x, a.y + half}, color.to_imgui());
+        dl->AddRectFilled({first_pixel(std::min(a.x, b.x)), a.y - half}, {first_pixel(std::max(a.x, b.x)), a.y + half},
+                          color.to_imgui());
 }
 
 void crisp_ring(ImDrawList* dl, float x0, float y0, float x1, float y1, gui::Color top_left,

@@ -13,8 +13,9 @@ namespace theme {
 
 // A straight anti-aliased line from a to b.
 void segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float width);
-// A horizontal or vertical line without anti-aliasing, as the exact rectangle it covers: a
-// 1-px line between pixel centres fills whole pixels only.
+// A horizontal or vertical line between pixel centres, without anti-aliasing: it fills the
+// pixels whose centres lie on it, the end point's own pixel excluded. Drawn as a rectangle with
+// whole-pixel edges, so no rasteriser tie-break decides an edge pixel.
 void crisp_segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float width = 1.0f);
 
 // Four crisp 1-px lines through the pixel centres x0..x1 and y0..y1: left and top in `top_left`,

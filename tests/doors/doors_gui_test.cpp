@@ -60,12 +60,14 @@ TEST(DoorsGui, BevelCoversExactlyTheRoundedRectangleWithCrispLines) {
     // The pixels 10..49 across and 11..30 down, nothing outside.
     expect_box(raised.bounds(), 10, 11, 50, 31, "whole bevel");
     // Raised: lit (white) on the left and top, black on the right and bottom.
-    expect_box(bounds_of(raised, col(0xffffff)), 10, 11, 49.5f, 30.5f, "raised white");
-    expect_box(bounds_of(raised, col(0x000000)), 10.5f, 11.5f, 50, 31, "raised black");
-    expect_box(bounds_of(raised, col(0xdfdfdf)), 11, 12, 48.5f, 29.5f, "raised inner light");
+    // Raised: lit (white) on the left and top, black on the right and bottom; the top-right and
+    // bottom-left corner pixels are dark.
+    expect_box(bounds_of(raised, col(0xffffff)), 10, 11, 49, 30, "raised white");
+    expect_box(bounds_of(raised, col(0x000000)), 10, 11, 50, 31, "raised black");
+    expect_box(bounds_of(raised, col(0xdfdfdf)), 11, 12, 48, 29, "raised inner light");
     // Sunken: the outer ring's right and bottom are white, its left and top grey.
-    expect_box(bounds_of(sunken, col(0xffffff)), 10.5f, 11.5f, 50, 31, "sunken white");
-    expect_box(bounds_of(sunken, col(0x000000)), 11, 12, 48.5f, 29.5f, "sunken inner black");
+    expect_box(bounds_of(sunken, col(0xffffff)), 10, 11, 50, 31, "sunken white");
+    expect_box(bounds_of(sunken, col(0x000000)), 11, 12, 48, 29, "sunken inner black");
 }
 
 TEST(DoorsGui, GradientIsOneQuadVaryingOnlyAcross) {
@@ -111,14 +113,14 @@ TEST(DoorsGui, ButtonSinksWhileHeldAndReportsTheClick) {
     };
     imgui.frames(2, draw);
     Drawn up = drawn;
-    expect_box(bounds_of(up, col(0xffffff)), 20, 20, 94.5f, 42.5f, "raised: lit top-left");
+    expect_box(bounds_of(up, col(0xffffff)), 20, 20, 94, 42, "raised: lit top-left");
     EXPECT_FALSE(clicked);
 
     imgui.push(gui::Event::pointer_moved(50, 30));
     imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, true, 50, 30));
     imgui.frames(2, draw);
     Drawn held = drawn;
-    expect_box(bounds_of(held, col(0xffffff)), 20.5f, 20.5f, 95, 43, "sunken: lit bottom-right");
+    expect_box(bounds_of(held, col(0xffffff)), 20, 20, 95, 43, "sunken: lit bottom-right");
     ImVec4 a = text_bounds(up), b = text_bounds(held);
     EXPECT_EQ(b.x - a.x, 1);
     EXPECT_EQ(b.y - a.y, 1);
