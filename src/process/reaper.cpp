@@ -99,6 +99,13 @@ class Reaper {
     wake_.notify_all();
   }
 
+  void finish_stops() {
+    std::lock_guard lock(mutex_);
+    for (auto& e : entries_)
+      if (e.kill_at && !e.killed) e.kill_at = Clock::now();
+    wake_.notify_all();
+  }
+
   bool signal_group(const ChildState& child, int sig) {
     std::lock_guard lock(mutex_);
     return !child.reaped && kill(-child.pid, sig) == 0;
@@ -164,6 +171,7 @@ Reaper& the_reaper() {
 
 std::shared_ptr<ChildState> watch(pid_t pid) { return the_reaper().watch(pid); }
 void stop(const std::shared_ptr<ChildState>& child, StopPlan plan) { the_reaper().stop(child, std::move(plan)); }
+void finish_stops() { the_reaper().finish_stops(); }
 bool signal_group(const ChildState& child, int sig) { return the_reaper().signal_group(child, sig); }
 bool busy() { return the_reaper().busy(); }
 

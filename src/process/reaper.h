@@ -32,6 +32,9 @@ std::shared_ptr<ChildState> watch(pid_t pid);
 // Signals the child per `plan` and kills what remains after the grace time. Returns at once.
 void stop(const std::shared_ptr<ChildState>& child, StopPlan plan);
 
+// Kills at once what is still in its grace time; for the program's exit, which cannot wait.
+void finish_stops();
+
 // Sends a signal to the child's process group unless the child was already reaped.
 bool signal_group(const ChildState& child, int sig);
 

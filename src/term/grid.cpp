@@ -9,7 +9,8 @@ Grid::Grid(uint16_t rows, uint16_t cols)
       cols_(std::max<uint16_t>(cols, 1)),
       ring_(rows_),
       cells_(size_t(rows_) * cols_),
-      wrapped_(rows_, 0) {
+      wrapped_(rows_, 0),
+      used_(rows_, 0) {
   for (uint32_t i = 0; i < rows_; ++i) ring_[i] = i;
 }
 
@@ -17,12 +18,21 @@ void Grid::fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank) {
   if (to > cols_) to = cols_;
   if (from >= to) return;
   Cell* cells = row(r);
-  std::fill(cells + from, cells + to, blank);
+  uint16_t& used = used_[slot(r)];
+  if (blank == Cell{}) {
+    // Past `used` the cells are empty already.
+    if (from < used) std::fill(cells + from, cells + std::min(to, used), blank);
+    if (to >= used) used = std::min(used, from);
+  } else {
+    std::fill(cells + from, cells + to, blank);
+    used = std::max(used, to);
+  }
 }
 
 void Grid::clear(const Cell& blank) {
   std::fill(cells_.begin(), cells_.end(), blank);
   std::fill(wrapped_.begin(), wrapped_.end(), 0);
+  std::fill(used_.begin(), used_.end(), blank == Cell{} ? 0 : cols_);
 }
 
 void Grid::rotate_region(uint16_t top, uint16_t bottom, uint16_t by) {

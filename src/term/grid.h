@@ -22,6 +22,13 @@ class Grid {
   // The storage slot of a row; it follows the line's content through scrolls.
   uint32_t slot(uint16_t r) const { return ring_[(start_ + r) % rows_]; }
   bool wrapped(uint16_t r) const { return wrapped_[slot(r)]; }
+  // Cells at and after this column are empty (Cell{}); lets scrolling and storing skip them.
+  uint16_t used(uint16_t r) const { return used_[slot(r)]; }
+  // Call after writing cells [.., to) of a row through row().
+  void touch(uint16_t r, uint16_t to) {
+    uint16_t& u = used_[slot(r)];
+    if (to > u) u = to > cols_ ? cols_ : to;
+  }
   void set_wrapped(uint16_t r, bool on) { wrapped_[slot(r)] = on; }
   void set_slot_wrapped(uint32_t slot, bool on) { wrapped_[slot] = on; }
 
@@ -43,6 +50,7 @@ class Grid {
   std::vector<uint32_t> ring_;
   std::vector<Cell> cells_;
   std::vector<uint8_t> wrapped_;
+  std::vector<uint16_t> used_;
   std::vector<uint32_t> scratch_;
 };
 

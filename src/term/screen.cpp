@@ -61,6 +61,7 @@ struct Screen::Callbacks {
       const Cell* from = g.row(uint16_t(src.start_row + k)) + src.start_col;
       Cell* to = g.row(uint16_t(dest.start_row + k)) + dest.start_col;
       std::memmove(to, from, size_t(width) * sizeof(Cell));
+      g.touch(uint16_t(dest.start_row + k), uint16_t(dest.end_col));
     }
     return 1;
   }
@@ -203,6 +204,7 @@ void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
   if (wrap_pending_ && c == 0 && slot != wrap_slot_) g.set_slot_wrapped(wrap_slot_, true);
 
   Cell* cells = g.row(r);
+  g.touch(r, uint16_t(std::min(col + std::max(width, 1) + 1, int(g.cols()))));
   // Never leave half of a wide character behind.
   if (cells[c].has(kWideRight) && c > 0) cells[c - 1] = blank();
   if (cells[c].has(kWide) && width < 2 && c + 1 < g.cols()) cells[c + 1] = blank();
@@ -220,8 +222,9 @@ void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
     cells[c] = cell;
   }
 
+  // Ending on the last column or just before it (a wide character that does not fit wraps early).
   int end = col + std::max(width, 1);
-  wrap_pending_ = end >= g.cols();
+  wrap_pending_ = end >= g.cols() - 1;
   wrap_slot_ = slot;
   wrap_row_ = row;
   wrap_col_ = std::min(end, g.cols() - 1);
@@ -234,7 +237,7 @@ void Screen::move_cursor(int row, int col, bool visible) {
 }
 
 void Screen::push_to_scrollback(const Grid& g, uint16_t r) {
-  scrollback_.push(g.row(r), g.cols(), g.wrapped(r));
+  scrollback_.push(g.row(r), g.used(r), g.wrapped(r));
   // Keep a scrolled-back view on the same lines while output goes on.
   if (view_offset_ > 0) view_offset_ = std::min(view_offset_ + 1, scrollback_.size());
 }
@@ -266,11 +269,13 @@ void Screen::resize_grid(Grid& g, uint16_t rows, uint16_t cols, bool with_scroll
     scrollback_.pop(line);
     size_t n = std::min<size_t>(line.cells.size(), cols);
     std::copy_n(line.cells.begin(), n, next.row(uint16_t(r)));
+    next.touch(uint16_t(r), uint16_t(n));
     next.set_wrapped(uint16_t(r), line.wrapped);
   }
   for (int r = skip; r < old_rows && r - skip + pulled < rows; ++r) {
     uint16_t to = uint16_t(r - skip + pulled);
     std::copy_n(g.row(uint16_t(r)), std::min(cols, g.cols()), next.row(to));
+    next.touch(to, std::min(cols, g.used(uint16_t(r))));
     next.set_wrapped(to, g.wrapped(uint16_t(r)));
   }
   shift = pulled - skip;
@@ -295,12 +300,14 @@ Cell Screen::cell(uint16_t r, uint16_t c) const {
 }
 
 namespace {
-// Appends a row's cells [from, to); a row that ends a line loses its trailing blanks.
+// Appends a row's cells [from, to). A row that ends a line loses its trailing blanks; a
+// wrapped row only its empty cells (left by a wide character that wrapped early).
 void append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) {
   to = std::min(to, v.count);
-  if (ends_line)
-    while (to > from && (v.cells[to - 1].ch() == 0 || v.cells[to - 1].ch() == U' ') && !v.cells[to - 1].has(kWideRight))
-      --to;
+  auto droppable = [&](const Cell& c) {
+    return !c.has(kWideRight) && (c.ch() == 0 || (ends_line && c.ch() == U' '));
+  };
+  while (to > from && droppable(v.cells[to - 1])) --to;
   for (uint16_t c = from; c < to; ++c) append_cell_text(out, v.cells[c]);
 }
 }  // namespace

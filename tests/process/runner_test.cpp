@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "process/eventually.h"
 
@@ -114,6 +115,22 @@ TEST(Runner, DetachedChildrenAreReapedWithoutAWait) {
   std::string error;
   EXPECT_FALSE(start_detached(Command({"qm-no-such-program"}), &error).has_value());
   EXPECT_EQ(error, "command not found: qm-no-such-program");
+}
+
+TEST(Runner, StopKillsWhatIgnoresTheFirstSignalAndExitCanHurryIt) {
+  auto stubborn = start_detached(sh("trap '' TERM; echo; while :; do sleep 0.01; done"));
+  ASSERT_TRUE(stubborn);
+  // Give the trap time to be set before TERM arrives: wait until the shell runs its loop.
+  ASSERT_TRUE(eventually([&] {
+    std::ifstream status("/proc/" + std::to_string(stubborn->pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.starts_with("SigIgn:")) return line.find("4000") != std::string::npos;
+    return false;
+  }));
+  stubborn->stop(60'000);
+  finish_stops();
+  EXPECT_TRUE(eventually([&] { return !stubborn->running(); }, std::chrono::seconds(10)));
 }
 
 TEST(Environment, AppliesEditsInOrderOverTheBase) {

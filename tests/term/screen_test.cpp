@@ -184,6 +184,11 @@ TEST(Screen, MarksRowsThatWrapped) {
   EXPECT_EQ(s.live_text(), "abcdefg\nhijkl\nmn");
   s.feed("\x1b[1;1H\x1b[2K");  // erasing a row ends its wrap
   EXPECT_FALSE(s.row(0).wrapped);
+
+  Screen wide(3, 5);
+  wide.feed("abcd中");  // no room for a wide character in the last column
+  EXPECT_TRUE(wide.row(0).wrapped);
+  EXPECT_EQ(wide.live_text(), "abcd中\n");
 }
 
 TEST(Screen, WrapFlagsSurviveScrollingIntoTheScrollback) {
