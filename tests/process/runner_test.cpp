@@ -82,6 +82,13 @@ TEST(Runner, TimeLimitKillsTheWholeGroup) {
   EXPECT_TRUE(eventually([&] { return !alive(background); }));
 }
 
+TEST(Runner, AChildThatIgnoresItsInputDoesNotBreakTheWriter) {
+  Command c = sh("exit 0");
+  c.input = std::string(4 << 20, 'x');
+  Result r = run(c);
+  EXPECT_TRUE(r.ok());
+}
+
 TEST(Runner, CapsOutput) {
   Command c{{"head", "-c", "100000", "/dev/zero"}};
   c.output_cap = 1000;

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "process/eventually.h"
+#include "term/child_setup.h"
 #include "term/terminal.h"
 
 namespace term {
@@ -102,7 +103,7 @@ TEST_F(TerminalPty, ChildGetsTheTerminalEnvironment) {
       "locale charmap");
   ASSERT_TRUE(shows(*t, "UTF-8\n")) << t->screen_text();
   std::string text = t->screen_text();
-  std::string locale = std::filesystem::exists("/usr/lib/locale/en_US.utf8") ? "en_US.UTF-8" : "C.UTF-8";
+  std::string locale = utf8_locale_installed("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
   EXPECT_NE(text.find("<xterm-256color|truecolor|Quillmesh|" + locale + "|" + locale + ">\n0\ncodex=kept\n30 100\n"),
             std::string::npos)
       << text;
