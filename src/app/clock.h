@@ -19,7 +19,4 @@ public:
 // The system's clocks.
 const Clock& system_clock();
 
-// Milliseconds since the epoch from the system clock; 0 before 1970.
-std::uint64_t system_now_ms();
-
 }  // namespace app

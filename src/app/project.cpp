@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/utf8.h"
+#include "term/utf8.h"
 
 namespace app {
 
@@ -18,8 +18,8 @@ std::string folder_name(const std::string& path) {
         break;
     }
     std::string_view last = rest.substr(rest.rfind('/') + 1);
-    if (last.empty() || last == "..") return utf8::sanitise(path);
-    return utf8::sanitise(last);
+    if (last.empty() || last == "..") return term::to_valid_utf8(path);
+    return term::to_valid_utf8(last);
 }
 
 Project Project::for_folder(const std::string& path) {

@@ -32,9 +32,22 @@ struct ReadError : std::runtime_error {
 template <class R>
 struct Fields;
 
-// An enumeration's stored names, indexed by the enumerator's value.
+// An enumeration's stored names: specialise with
+//   static std::optional<E> parse(std::string_view name);
+//   static std::string_view name(E value);
 template <class E>
-struct EnumNames;
+struct EnumForms;
+
+// EnumForms for names held in an array indexed by the enumerator.
+template <class E, const auto& Names>
+struct NamesArray {
+    static std::optional<E> parse(std::string_view name) {
+        for (std::size_t i = 0; i < Names.size(); ++i)
+            if (name == Names[i]) return E(i);
+        return std::nullopt;
+    }
+    static std::string_view name(E value) { return Names[std::size_t(value)]; }
+};
 
 template <class R>
 struct Field {
@@ -107,12 +120,10 @@ struct Codec<E> {
         if (auto* obj = v.get<json::Object>(); obj && obj->size() == 1 && obj->front().second.is_null())
             name = &obj->front().first;
         if (!name) throw ReadError("expected a name");
-        const auto& names = EnumNames<E>::names;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (*name == names[i]) return E(i);
+        if (auto value = EnumForms<E>::parse(*name)) return *value;
         throw ReadError("unknown name \"" + *name + "\"");
     }
-    static Out write(E v, FloatStyle) { return std::string(EnumNames<E>::names[std::size_t(v)]); }
+    static Out write(E v, FloatStyle) { return std::string(EnumForms<E>::name(v)); }
 };
 
 // --- containers --------------------------------------------------------------------------------

@@ -52,7 +52,7 @@ void Quillmesh::save_when_due() {
 }
 
 void Quillmesh::backup_state(const std::string& reason) {
-    if (auto dir = data_dir()) backup_state_in(*dir, reason, system_now_ms());
+    if (auto dir = data_dir()) backup_state_in(*dir, reason, system_clock().now_ms());
 }
 
 nlohmann::json Quillmesh::shared_settings() const { return app::shared_settings(settings); }

@@ -7,14 +7,10 @@
 namespace app::record {
 
 template <>
-struct EnumNames<TabKind> {
-    static constexpr const auto& names = kTabKindNames;
-};
+struct EnumForms<TabKind> : NamesArray<TabKind, kTabKindNames> {};
 
 template <>
-struct EnumNames<RowSize> {
-    static constexpr const auto& names = kRowSizeNames;
-};
+struct EnumForms<RowSize> : NamesArray<RowSize, kRowSizeNames> {};
 
 template <>
 struct Fields<TabSave> {

@@ -1,5 +1,6 @@
 #include "app/services.h"
 
+#include "context/context.h"
 #include "subagents/uuid.h"
 #include "workers/server.h"
 
@@ -9,9 +10,7 @@ Services Services::system() {
     Services s;
     s.start_workers = [] { return workers::Server::start(); };
     s.new_uuid = [] { return subagents::new_session_uuid(); };
-    // The agents' session files are read by the terminal side; until it is wired in no session
-    // folder is known, so forking reports that there is nothing to fork yet.
-    s.sessions_dir = [](const std::string&) -> std::optional<std::filesystem::path> { return std::nullopt; };
+    s.sessions_dir = [](const std::string& folder) { return context::sessions_dir(folder); };
     return s;
 }
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json_value.h"
-#include "app/theme_name.h"
+#include "theme/theme_name.h"
 
 namespace app {
 

@@ -6,8 +6,9 @@
 namespace app::record {
 
 template <>
-struct EnumNames<theme::ThemeName> {
-    static constexpr const auto& names = theme::kThemeNames;
+struct EnumForms<theme::ThemeName> {
+    static std::optional<theme::ThemeName> parse(std::string_view name) { return theme::theme_name_of(name); }
+    static std::string_view name(theme::ThemeName value) { return theme::stored_form(value); }
 };
 
 template <>

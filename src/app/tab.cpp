@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "app/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -40,17 +40,17 @@ bool starts_title(char32_t cp) {
 std::string clean_terminal_title(const std::string& title) {
     std::size_t i = 0;
     while (i < title.size()) {
-        auto d = utf8::decode(title, i);
-        if (starts_title(d.cp)) break;
-        i += d.len;
+        std::size_t next = i;
+        if (starts_title(utf8_text::next(title, next))) break;
+        i = next;
     }
-    return std::string(utf8::trim(std::string_view(title).substr(i)));
+    return std::string(utf8_text::trim(std::string_view(title).substr(i)));
 }
 
 std::string shown_title(const std::string& stored, bool custom_title, const std::optional<std::string>& terminal_title) {
     if (custom_title || !terminal_title) return stored;
     // Cleaning drops a leading "/", so a slash command is recognised on the title as set.
-    if (utf8::trim(*terminal_title).starts_with('/')) return stored;
+    if (utf8_text::trim(*terminal_title).starts_with('/')) return stored;
     std::string cleaned = clean_terminal_title(*terminal_title);
     if (cleaned.empty() || cleaned == "Claude Code") return stored;
     return cleaned;

@@ -45,20 +45,20 @@ struct Tab : TabSave {
     Tab& operator=(Tab&&) noexcept;
     bool operator==(const Tab&) const = delete;  // the saved fields alone do not make a tab equal
 
-    std::unique_ptr<term::Terminal> terminal;
-    float compose_height = 36.0f;
-    std::optional<std::string> rename;
+    std::unique_ptr<term::Terminal> terminal;  // none until started; dropped to stop the tab
+    float compose_height = 36.0f;              // points, as the pane last measured the message box
+    std::optional<std::string> rename;         // the title being edited
     std::vector<subagents::SubAgent> subagents;
-    std::uint64_t started_ms = 0;
-    std::uint64_t first_input_ms = 0;
+    std::uint64_t started_ms = 0;      // terminal last launched
+    std::uint64_t first_input_ms = 0;  // the user first typed or sent something
     std::uint64_t last_input_ms = 0;
-    std::uint64_t work_started_ms = 0;
-    bool was_working = false;
-    bool asking = false;
-    bool unseen_finish = false;
-    bool limit_waiting = false;
+    std::uint64_t work_started_ms = 0;  // start of the current stretch of work
+    bool was_working = false;           // working at the previous frame
+    bool asking = false;                // the agent's screen asks the user something
+    bool unseen_finish = false;         // finished while the user was not looking
+    bool limit_waiting = false;         // a usage-limit message is on the screen
     std::uint64_t limit_reset_ms = 0;
-    std::uint64_t continued_reset_ms = 0;
+    std::uint64_t continued_reset_ms = 0;  // the reset "continue" was already typed for
 
     // Drops the terminal, which stops its process.
     void stop();

@@ -18,7 +18,8 @@ struct TerminalFacts {
     std::optional<std::string> title;    // the window title its program set
 };
 
-// Reads the facts of a live terminal (defined beside the terminal's definition).
-TerminalFacts terminal_facts(const term::Terminal& terminal);
+// Reads the facts of a live terminal. Not const: the foreground program is looked up (and cached)
+// on the way.
+TerminalFacts terminal_facts(term::Terminal& terminal);
 
 }  // namespace app

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <string_view>
 
-#include "app/utf8.h"
+#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace cloud_sync {
 
@@ -31,8 +32,8 @@ std::string pretty_hostname(const std::string& path) {
     constexpr std::string_view kKey = "PRETTY_HOSTNAME=";
     while (std::getline(in, line)) {
         if (!line.starts_with(kKey)) continue;
-        std::string value = app::utf8::sanitise(unquote(app::utf8::trim(std::string_view(line).substr(kKey.size()))));
-        return std::string(app::utf8::trim(value));
+        std::string value = term::to_valid_utf8(unquote(utf8_text::trim(std::string_view(line).substr(kKey.size()))));
+        return std::string(utf8_text::trim(value));
     }
     return {};
 }
@@ -41,8 +42,8 @@ std::string pretty_hostname(const std::string& path) {
 
 std::string mac_name_from(const std::string& machine_info_path, const std::string& host_name) {
     if (auto pretty = pretty_hostname(machine_info_path); !pretty.empty()) return pretty;
-    std::string host = app::utf8::sanitise(host_name);
-    if (auto trimmed = app::utf8::trim(host); !trimmed.empty()) return std::string(trimmed);
+    std::string host = term::to_valid_utf8(host_name);
+    if (auto trimmed = utf8_text::trim(host); !trimmed.empty()) return std::string(trimmed);
     return "This computer";
 }
 

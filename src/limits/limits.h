@@ -1,0 +1,42 @@
+#pragma once
+// Readers of an agent's screen text: whether it asks the user something, the
+// question with its numbered choices, and a usage-limit message with the time
+// the limit resets. They keep no state; the clock and time zone come in.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "limits/zone.h"
+
+namespace limits {
+
+struct Limit {
+  enum class Kind { At, NoTime };
+  Kind kind = Kind::NoTime;
+  uint64_t at_ms = 0;  // when the limit resets (Kind::At), ms since the epoch
+
+  static Limit at(uint64_t ms) { return {Kind::At, ms}; }
+  static Limit no_time() { return {Kind::NoTime, 0}; }
+  bool operator==(const Limit&) const = default;
+};
+
+struct Question {
+  std::string text;
+  std::vector<std::pair<char, std::string>> choices;  // digit and label, in screen order
+  bool operator==(const Question&) const = default;
+};
+
+// The screen's lines: split at line feeds, trimmed, empty ones left out; the last `count`.
+std::vector<std::string> last_lines(std::string_view screen, size_t count);
+
+bool asks_you(std::string_view screen);
+std::optional<Question> question(std::string_view screen);
+std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone = system_zone());
+// `text` is lower-case and begins at the reset phrase. A zone named in brackets, e.g.
+// "(europe/berlin)", is the one its clock times are read in; otherwise `zone`.
+Limit read(std::string_view text, uint64_t now_ms, const Zone& zone = system_zone());
+
+}  // namespace limits

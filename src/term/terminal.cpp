@@ -1,0 +1,265 @@
+#include "term/terminal.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <vector>
+
+#include "process/exec_image.h"
+#include "term/child_setup.h"
+#include "term/clock.h"
+#include "term/pty.h"
+#include "term/utf8.h"
+
+extern char** environ;
+
+namespace term {
+
+struct Terminal::Shared {
+  std::mutex screen_mutex;
+  Screen screen{kStartRows, kStartCols};
+  bool broken = false;  // feeding failed part-way: the model can no longer be trusted
+  std::atomic<uint64_t> last_output_ms{0};
+  std::atomic<bool> exited{false};
+
+  std::mutex write_mutex;  // every byte for the child goes through the outbox
+  std::string outbox;
+  int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  std::atomic<bool> stopping{false};
+
+  ~Shared() {
+    if (wake_fd >= 0) close(wake_fd);
+  }
+  void wake() {
+    uint64_t one = 1;
+    ssize_t ignored = ::write(wake_fd, &one, sizeof one);
+    (void)ignored;
+  }
+  // Writes what the outbox holds until the pty would block. False when the pty is gone.
+  bool flush(int master) {
+    std::lock_guard lock(write_mutex);
+    size_t done = 0;
+    while (done < outbox.size()) {
+      ssize_t w = ::write(master, outbox.data() + done, outbox.size() - done);
+      if (w > 0) {
+        done += size_t(w);
+      } else if (w < 0 && errno == EINTR) {
+        continue;
+      } else if (w < 0 && errno == EAGAIN) {
+        break;
+      } else {
+        outbox.clear();  // the child is gone; its input is lost
+        return false;
+      }
+    }
+    outbox.erase(0, done);
+    return true;
+  }
+  void queue(std::string_view bytes) {
+    if (bytes.empty()) return;
+    {
+      std::lock_guard lock(write_mutex);
+      outbox.append(bytes);
+    }
+    wake();
+  }
+};
+
+namespace {
+constexpr size_t kReadBlock = 64 * 1024;
+constexpr uint64_t kForegroundRefreshMs = 1000;
+}  // namespace
+
+// Reads the child's output into the screen and writes queued input, until the output ends or
+// the terminal is dropped.
+void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint) {
+  std::vector<char> block(kReadBlock);
+  for (;;) {
+    bool pending;
+    {
+      std::lock_guard lock(shared->write_mutex);
+      pending = !shared->outbox.empty();
+    }
+    pollfd fds[2] = {{master, short(POLLIN | (pending ? POLLOUT : 0)), 0}, {shared->wake_fd, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents) {
+      uint64_t count;
+      ssize_t ignored = ::read(shared->wake_fd, &count, sizeof count);
+      (void)ignored;
+      if (shared->stopping) return;
+    }
+    if (fds[0].revents & POLLOUT) shared->flush(master);  // a gone child still leaves output to read
+    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    ssize_t n = ::read(master, block.data(), block.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;  // end of output (EIO once the last holder of the other side is gone)
+    std::string replies;
+    {
+      std::lock_guard lock(shared->screen_mutex);
+      if (!shared->broken) {
+        try {
+          shared->screen.feed(std::string_view(block.data(), size_t(n)));
+          replies = shared->screen.take_output();
+        } catch (...) {
+          shared->broken = true;
+        }
+      }
+    }
+    shared->queue(replies);
+    shared->last_output_ms = now_ms();
+    if (repaint) repaint();
+  }
+  shared->exited = true;
+  if (repaint) repaint();
+}
+
+namespace {
+
+std::optional<std::string> process_name(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  if (!in || !std::getline(in, name)) return std::nullopt;
+  name = trim_whitespace(to_valid_utf8(name));
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Terminal::Terminal() : shared_(std::make_shared<Shared>()), clock_(now_ms) {}
+
+Terminal::~Terminal() {
+  if (io_.joinable()) {
+    // The loop only ever waits in poll, which the wake-up ends; it holds the screen lock at
+    // most for one block.
+    shared_->stopping = true;
+    shared_->wake();
+    io_.join();
+  }
+  pty_.reset();  // hangs up and hands the child to the reaper
+}
+
+std::unique_ptr<Terminal> Terminal::blank() { return std::unique_ptr<Terminal>(new Terminal()); }
+
+std::unique_ptr<Terminal> Terminal::demo(std::string_view bytes) {
+  auto t = blank();
+  t->shared_->screen.feed(bytes);
+  t->shared_->screen.take_output();  // nobody to answer
+  return t;
+}
+
+std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std::string& cwd, Repaint repaint) {
+  auto t = blank();
+  t->cwd_ = cwd;
+  if (!is_folder(cwd)) {
+    t->fail("the project folder is missing: " + cwd);
+    return t;
+  }
+  std::vector<std::string> inherited;
+  for (char** p = environ; p && *p; ++p) inherited.emplace_back(*p);
+  process::ExecImage image;
+  std::string shell = login_shell();
+  image.argv = shell_arguments(shell, command);
+  image.env = terminal_environment(inherited, utf8_locale_installed).build();
+  image.cwd = cwd;
+  auto started = Pty::start(image, kStartRows, kStartCols);
+  if (auto* error = std::get_if<std::string>(&started)) {
+    t->fail(*error);
+    return t;
+  }
+  t->pty_ = std::move(std::get<std::unique_ptr<Pty>>(started));
+  t->start_io(std::move(repaint));
+  return t;
+}
+
+void Terminal::start_io(Repaint repaint) {
+  io_ = std::thread(io_loop, shared_, pty_->master(), std::move(repaint));
+}
+
+void Terminal::fail(const std::string& message) {
+  start_error_ = message;
+  shared_->exited = true;
+  shared_->screen.feed("\x1b[31mCould not start: " + message + "\x1b[0m\r\n");
+}
+
+void Terminal::write(std::string_view bytes) {
+  if (pty_ && !exited()) shared_->queue(bytes);
+  std::lock_guard lock(shared_->screen_mutex);
+  if (!shared_->broken && shared_->screen.view_offset() != 0) shared_->screen.set_view_offset(0);
+}
+
+void Terminal::resize(uint16_t new_rows, uint16_t new_cols, uint16_t pixel_width, uint16_t pixel_height) {
+  rows = new_rows;
+  cols = new_cols;
+  {
+    std::lock_guard lock(shared_->screen_mutex);
+    if (!shared_->broken) shared_->screen.resize(new_rows, new_cols);
+  }
+  if (pty_) pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
+}
+
+ScreenLock Terminal::lock_screen() const {
+  std::unique_lock lock(shared_->screen_mutex);
+  Screen* screen = shared_->broken ? nullptr : &shared_->screen;
+  return ScreenLock(std::move(lock), screen);
+}
+
+std::optional<std::string> Terminal::title() const {
+  auto screen = lock_screen();
+  return screen ? screen->title() : std::nullopt;
+}
+
+std::string Terminal::screen_text() const {
+  auto screen = lock_screen();
+  return screen ? screen->live_text() : std::string();
+}
+
+bool Terminal::exited() const { return shared_->exited.load(); }
+uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(); }
+
+std::optional<pid_t> Terminal::child_pid() const {
+  if (!pty_) return std::nullopt;
+  return pty_->pid();
+}
+
+std::optional<std::string> Terminal::foreground() {
+  uint64_t now = clock_();
+  std::lock_guard lock(foreground_mutex_);
+  uint64_t since = now >= foreground_checked_ms_ ? now - foreground_checked_ms_ : 0;
+  if (foreground_checked_ms_ == 0 || since >= kForegroundRefreshMs) {
+    foreground_checked_ms_ = now;
+    foreground_name_.reset();
+    if (pty_ && !exited())
+      if (pid_t group = pty_->foreground_group(); group > 0) foreground_name_ = process_name(group);
+  }
+  return foreground_name_;
+}
+
+bool Terminal::at_shell_prompt() {
+  auto name = foreground();
+  return name && is_shell_name(*name);
+}
+
+bool is_shell_name(std::string_view name) {
+  if (name.starts_with('-')) name.remove_prefix(1);
+  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string lower = to_lower(name);
+  if (lower.size() >= 4 && lower.ends_with(".exe")) lower.resize(lower.size() - 4);
+  for (const char* shell : {"sh", "zsh", "ksh", "csh", "cmd", "bash", "fish", "dash", "tcsh", "pwsh", "powershell"})
+    if (lower == shell) return true;
+  return false;
+}
+
+}  // namespace term
