@@ -121,9 +121,9 @@ public:
     bool icloud_joining = false;
 
     // ---- start-up and saving (startup.cpp, save.cpp) -----------------------------------------
-    // Saves the whole state: the text is made now and reaches state.json through the state
-    // writer's thread. Nothing in screenshot mode, nor when an unusable state.json could not be
-    // set aside at start-up.
+    // Saves the whole state: the records are copied now; their text reaches state.json on the
+    // state writer's thread. Nothing in screenshot mode, nor when an unusable state.json could
+    // not be set aside at start-up.
     void save();
     // Waits until every save so far is on disk (exit, tests).
     void wait_for_saves();
