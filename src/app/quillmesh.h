@@ -155,6 +155,13 @@ public:
     void toggle_chat_view(std::uint64_t tab);
     void open_changes(std::size_t index);
 
+    // ---- launching (launch.cpp) ----------------------------------------------------------------
+    // Starts the tab's terminal if it has none: the session step, the command line, the spawn.
+    // Does nothing in screenshot mode. The indexes must be valid.
+    void ensure_started(std::size_t project, std::size_t tab);
+    // The shell text that starts the tab's agent (empty for a Shell tab).
+    std::string launch_command(const Project& project, const Tab& tab) const;
+
     // The first tab with this id over all projects, with its project's index.
     Tab* find_tab(std::uint64_t id, std::size_t* project = nullptr);
     void show_notice(std::string text);
