@@ -1,8 +1,10 @@
-// One frame of the window.
+// One frame of the window, step by step in a fixed order.
 #include <imgui.h>
 
 #include "app/quillmesh.h"
+#include "gui/modal.h"
 #include "main/fonts.h"
+#include "notify/notify.h"
 
 namespace app {
 
@@ -14,15 +16,46 @@ bool Quillmesh::before_frame(ImGuiContext* ctx) {
     return gui::Fonts::of_current().rebuild_if_needed();
 }
 
-void Quillmesh::ui(ImGuiContext* ctx, gui::FrameInput& input) {
+void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
+    const ImGuiIO& io = ImGui::GetIO();
+    content_ = {0, 0, io.DisplaySize.x, io.DisplaySize.y};
+    gui::modal_new_frame();
+
+    apply_theme_and_fonts();
     ++frame_;
     if (screenshot_mode() && frame_ == 2) one_time_state();
+    shortcuts(input);
+    // The housekeeping pass (status signals, limits, binding, periodic save) runs here.
 
-    ImGuiIO& io = ImGui::GetIO();
-    ImDrawList* bg = ImGui::GetBackgroundDrawList();
-    bg->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0x16, 0x18, 0x1d, 0xff));
+    Actions actions;
+    notification_clicks();
+    panels(input, actions);
+    settings_window();
+    boot_splash(input);
+    drops(input);
+    floating_notice();
+    run_actions(actions);
+    take_picked_folder();
+    route_keys(input);
 
+    if (call && repaint_) repaint_->request_after(100);
     capture_step();
+}
+
+void Quillmesh::shortcuts(gui::FrameInput&) {}
+
+void Quillmesh::notification_clicks() {
+    for (std::uint64_t id : notify::take_clicks()) {
+        if (window_) window_->focus();
+        std::size_t p = 0;
+        Tab* tab = find_tab(id, &p);
+        if (!tab) continue;
+        projects[p].closed = false;
+        active = p;
+        projects[p].active_tab = std::size_t(tab - projects[p].tabs.data());
+        maximized.reset();
+        focus_request = id;
+    }
 }
 
 }  // namespace app

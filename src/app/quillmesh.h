@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/actions.h"
 #include "app/clock.h"
+#include "app/drops.h"
 #include "app/project.h"
 #include "app/save_file.h"
 #include "app/services.h"
@@ -27,13 +30,19 @@
 #include "explorer/explorer.h"
 #include "git_sync/git_sync.h"
 #include "gui/fonts.h"
+#include "gui/layout.h"
 #include "gui/shell.h"
+#include "process/runner.h"
+#include "theme/active_theme.h"
 #include "update/updater.h"
 #include "update/whats_new.h"
 #include "voice/call.h"
 #include "workers/server.h"
 
 namespace app {
+
+// Where the keys of a frame go.
+enum class KeyRoute { None, Compose, Terminal };
 
 // Screenshot mode's job: where the picture goes and whether it was taken.
 struct ScreenshotJob {
@@ -168,6 +177,35 @@ public:
     std::uint64_t now_ms() const { return services_.clock->now_ms(); }
     Instant now() const { return services_.clock->now(); }
 
+    // ---- the frame (frame.cpp and the files beside it) ---------------------------------------
+    ActionServices action_services;
+    std::optional<Instant> boot_splash_start;  // the retro boot splash runs while set
+    // Screenshot mode's call, drawn by the pane of that tab; no call runs.
+    std::optional<std::pair<std::uint64_t, voice::CallShared>> demo_call;
+    // Filled by the panes while they are drawn, taken by the drop step (edges included).
+    std::vector<DropTarget> drop_targets;
+    // A path the explorer asked to insert into an agent.
+    std::optional<PathInsert> pending_path_insert;
+    float sidebar_width = 224.0f;   // kept in 170..360
+    float explorer_width = 230.0f;  // kept in 160..420
+
+    const theme::Theme& theme() const { return active_theme_.theme(); }
+    // The tabs the user sees now, in display order (central.cpp).
+    std::vector<std::uint64_t> visible_tab_ids() const;
+    // Draws one tab's pane into `rect` and returns what it queued (pane.cpp). Indexes valid.
+    Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
+    // Carries the actions out in order (action_queue.cpp); the list is left empty.
+    void run_actions(Actions& actions);
+    // The folder picker, run off the UI thread; a chosen folder becomes a project on a later
+    // frame (folder_picker.cpp).
+    void open_project_dialog();
+    // Tabs over all projects whose agent has worked in the last 1,800 ms.
+    std::size_t working_agents() const;
+    // Keys go to no tab while a dialog, the palette or a menu is open (keyboard_routing.cpp).
+    bool keyboard_taken() const;
+    // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
+    KeyRoute key_route() const;
+
     // gui::App
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override;
@@ -185,6 +223,30 @@ private:
 
     void start_up(bool screenshot);
 
+    // The frame's steps, in the order ui() runs them.
+    void apply_theme_and_fonts();
+    void shortcuts(gui::FrameInput& input);
+    void notification_clicks();
+    void panels(gui::FrameInput& input, Actions& actions);
+    void central_area(const gui::Rect& area, Actions& actions);
+    void settings_window();
+    void boot_splash(gui::FrameInput& input);
+    void drops(gui::FrameInput& input);
+    void floating_notice();
+    void route_keys(gui::FrameInput& input);
+    void take_picked_folder();
+
+    // The action kinds with more than a line of work (action_*.cpp).
+    void run_action(Action& action);
+    void start_call(std::uint64_t tab);
+    void finish_call_start();
+    void read_aloud(const std::optional<std::string>& text, std::uint64_t tab);
+    void focus_tab(std::uint64_t tab, bool compose);
+
+    // Screenshot mode (demo.cpp).
+    void apply_screenshot_settings();
+    void load_demo();
+
     Services services_;
     std::optional<std::filesystem::path> data_dir_;
     bool may_save_ = true;
@@ -196,6 +258,27 @@ private:
     std::shared_ptr<gui::Repaint> repaint_;
     std::uint64_t frame_ = 0;
     std::optional<ScreenshotJob> screenshot_;
+
+    theme::ActiveTheme active_theme_;
+    gui::Rect content_;                      // the window's content rectangle this frame
+    std::optional<process::Detached> reading_;  // the speech synthesizer reading aloud
+    // A call waiting for its key from the keyring, read on a thread.
+    struct PendingCall {
+        struct Slot {
+            std::mutex mutex;
+            bool done = false;
+            std::optional<std::string> key;
+        };
+        std::uint64_t tab = 0;
+        std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+    };
+    std::optional<PendingCall> pending_call_;
+    struct PickedFolder {
+        std::mutex mutex;
+        bool done = false;
+        std::optional<std::string> path;
+    };
+    std::shared_ptr<PickedFolder> picker_;  // while the picker is open or its answer unread
 
     // The font set last installed, compared each frame with what the settings ask for.
     gui::FontRequest fonts_installed_;

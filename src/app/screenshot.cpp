@@ -18,8 +18,16 @@ void Quillmesh::raw_input_hook(ImGuiContext*, gui::FrameInput& input) {
 }
 
 void Quillmesh::one_time_state() {
-    // Screenshot variables that open a dialog, the palette or a menu on the second frame are
-    // read here, each by the view it opens, once that view exists.
+    if (std::getenv("QUILLMESH_DOORS_ASK") && !projects.empty() && projects[0].tabs.size() >= 2) {
+        const Tab& second = projects[0].tabs[1];
+        your_move_note = std::pair{"my-website · " + second.display_title(), second.id};
+    }
+    if (std::getenv("QUILLMESH_DOORS_MENU")) start_menu_open = true;
+    if (const char* folder = std::getenv("QUILLMESH_CHANGES_DEMO")) {
+        changes.show_project(repaint_, "Quillmesh", folder);
+        if (auto palette = parse_u8(std::getenv("QUILLMESH_CHANGES_PALETTE"))) settings.diff_palette = *palette;
+        if (const char* file = std::getenv("QUILLMESH_CHANGES_FILE")) changes.selected_file = file;
+    }
 }
 
 void Quillmesh::capture_step() {

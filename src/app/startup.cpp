@@ -62,6 +62,7 @@ void Quillmesh::start_up(bool screenshot) {
     icloud_hidden = std::move(saved.icloud_hidden);
     icloud_sync = !screenshot && saved.icloud_sync;
 
+    if (screenshot) apply_screenshot_settings();
     shared_bytes_ = shared_settings_json();
 
     if (active >= projects.size()) active = 0;
@@ -72,6 +73,8 @@ void Quillmesh::start_up(bool screenshot) {
         for (const auto& tab : project.tabs) largest = std::max(largest, tab.id);
         if (largest < UINT64_MAX) next_id = std::max(next_id, largest + 1);
     }
+
+    if (screenshot) load_demo();
 
     if (!screenshot && settings.last_version != update::kRunningVersion) {
         if (data_dir_) whats_new = update::take_whats_new(*data_dir_);
@@ -91,6 +94,7 @@ void Quillmesh::on_exit() {
     save();
     wait_for_saves();
     if (call) call->send(voice::Cmd::End);
+    if (reading_) reading_->stop();
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "process/exec_image.h"
 
@@ -195,11 +196,33 @@ void Detached::stop(unsigned grace_ms) const { process::stop(state_, StopPlan{SI
 
 std::optional<Detached> start_detached(const Command& command, std::string* error) {
   Fd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
+  Fd in_r, in_w;
   std::string why;
-  pid_t pid = null_fd.fd < 0 ? -1 : start(command, null_fd.fd, null_fd.fd, null_fd.fd, why);
-  if (pid < 0) {
-    if (error) *error = null_fd.fd < 0 ? std::string(strerror(errno)) : why;
+  bool piped = !command.input.empty();
+  if (null_fd.fd < 0 || (piped && !make_pipe(in_r, in_w))) {
+    if (error) *error = strerror(errno);
     return std::nullopt;
+  }
+  pid_t pid = start(command, piped ? in_r.fd : null_fd.fd, null_fd.fd, null_fd.fd, why);
+  if (pid < 0) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  if (piped) {
+    // The input is written on a thread of its own: a child that reads slowly (a speech
+    // synthesizer) must not hold up the caller.
+    in_r.reset();
+    std::thread([fd = in_w.fd, input = command.input] {
+      NoSigpipe no_sigpipe;
+      size_t written = 0;
+      while (written < input.size()) {
+        ssize_t w = ::write(fd, input.data() + written, input.size() - written);
+        if (w > 0) written += static_cast<size_t>(w);
+        else if (w < 0 && errno != EINTR) break;
+      }
+      ::close(fd);
+    }).detach();
+    in_w.fd = -1;
   }
   return Detached(watch(pid));
 }

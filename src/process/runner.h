@@ -42,8 +42,9 @@ struct Result {
 // Runs to completion (or to the time limit). Blocks: call it from a worker thread, never the UI.
 Result run(const Command& command);
 
-// A child that runs on its own (players, openers, inhibitors): standard streams on /dev/null,
-// reaped in the background whenever it ends.
+// A child that runs on its own (players, openers, inhibitors, speech): standard streams on
+// /dev/null, reaped in the background whenever it ends. A non-empty `input` is written to its
+// standard input from a thread of its own, which then closes it.
 class Detached {
  public:
   explicit Detached(std::shared_ptr<ChildState> state) : state_(std::move(state)) {}

@@ -171,7 +171,8 @@ TEST_F(StartUp, ScreenshotModeLeavesTheDataFolderAlone) {
         return std::make_unique<workers::Server>();
     };
     auto q = app.start_with(services, "/tmp/never-written.png");
-    EXPECT_TRUE(q->projects.empty());
+    ASSERT_EQ(q->projects.size(), 3u);  // the demo scene, not the saved project
+    EXPECT_EQ(q->projects[0].name, "my-website");
     EXPECT_FALSE(q->icloud_sync);
     EXPECT_FALSE(q->workers);
     q->new_tab(app::TabKind::Claude);

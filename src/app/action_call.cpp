@@ -1,0 +1,96 @@
+// Starting a voice call about a tab: the key from the keyring (read on a thread, since the
+// keyring may wait for an unlock), else OPENAI_API_KEY; then the conversation and the config.
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "app/quillmesh.h"
+#include "context/context.h"
+#include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
+
+namespace app {
+
+void Quillmesh::start_call(std::uint64_t tab) {
+    if (screenshot_mode()) return;
+    if (call && voice::going(call->state())) {
+        show_notice("A call is already going. Hang up first.");
+        return;
+    }
+    if (pending_call_) return;  // the press before this one is still reading the key
+    PendingCall pending;
+    pending.tab = tab;
+    std::thread([store = action_services.secrets, slot = pending.slot, repaint = repaint_] {
+        std::optional<std::string> key = store ? store->read("Quillmesh", "openai-api-key") : std::nullopt;
+        {
+            std::lock_guard lock(slot->mutex);
+            slot->key = std::move(key);
+            slot->done = true;
+        }
+        if (repaint) repaint->request();
+    }).detach();
+    pending_call_ = std::move(pending);
+}
+
+void Quillmesh::finish_call_start() {
+    if (!pending_call_) return;
+    std::optional<std::string> stored;
+    {
+        std::lock_guard lock(pending_call_->slot->mutex);
+        if (!pending_call_->slot->done) return;
+        stored = pending_call_->slot->key;
+    }
+    std::uint64_t id = pending_call_->tab;
+    pending_call_.reset();
+
+    // Both sources are trimmed: a key pasted with a line feed is still the key.
+    std::string key;
+    if (stored) key = utf8_text::trim(*stored);
+    if (key.empty())
+        if (const char* env = std::getenv("OPENAI_API_KEY")) key = utf8_text::trim(env);
+    if (key.empty()) {
+        settings_open = true;
+        settings_page = SettingsPage::VoiceCall;
+        voice_key_message = "Voice calls use your own OpenAI key. Paste it here once, then press the phone again.";
+        return;
+    }
+
+    switch (action_services.mic_access()) {
+        case 2:
+            show_notice("The system is asking to use the microphone. Allow it, then press the phone again.");
+            return;
+        case 1:
+            show_notice("The microphone is blocked for Quillmesh. Turn it on in the window that just opened, then call again.");
+            action_services.open_mic_settings();
+            return;
+        default: break;
+    }
+
+    std::size_t p = 0;
+    Tab* tab = find_tab(id, &p);
+    if (!tab) return;
+    const Project& project = projects[p];
+
+    std::string conversation;
+    if (tab->session_id)
+        if (auto text = context::transcript(project.path, *tab->session_id); text && !text->empty())
+            conversation = std::move(*text);
+    if (conversation.empty() && tab->terminal) {
+        std::string screen(utf8_text::trim(tab->terminal->screen_text()));
+        if (!screen.empty()) conversation = "(What the terminal shows right now)\n" + screen;
+    }
+
+    voice::CallConfig config;
+    config.key = std::move(key);
+    config.model = settings.model;
+    config.voice = settings.voice;
+    config.instructions = voice::instructions(context::without_home(tab->display_title()), project.name,
+                                              settings.language, context::without_home(conversation));
+    config.speed = std::clamp(settings.voice_speed, 0.25f, 1.5f);
+    config.max_minutes = settings.max_minutes;
+    config.full_duplex = settings.full_duplex;
+    config.echo_cancel = settings.echo_cancel;
+    call = action_services.start_call(id, config);
+}
+
+}  // namespace app

@@ -1,0 +1,114 @@
+// Carrying out the frame's actions, in the order they were queued.
+
+#include "app/quillmesh.h"
+#include "gui/focus.h"
+#include "platform/reveal.h"
+#include "term/terminal.h"
+
+namespace app {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace
+
+void Quillmesh::run_actions(Actions& actions) {
+    finish_call_start();
+    // An action may queue nothing, but one may close the tab the next names: each looks its tab
+    // up again.
+    for (Action& action : actions) run_action(action);
+    actions.clear();
+}
+
+void Quillmesh::focus_tab(std::uint64_t id, bool compose) {
+    focus_request = id;
+    compose_focus = compose;
+    std::size_t p = 0;
+    if (Tab* tab = find_tab(id, &p)) projects[p].active_tab = std::size_t(tab - projects[p].tabs.data());
+    gui::Focus::of_current().request(gui::widget_id(compose ? "compose" : "term", id));
+}
+
+void Quillmesh::run_action(Action& action) {
+    auto open = [&](const std::string& target) {
+        process::start_detached(process::Command({action_services.opener, target}));
+    };
+    std::visit(
+        Overloaded{
+            [&](Action::Toast& a) { show_notice(std::move(a.text)); },
+            [&](Action::CloseTab& a) { close_tab(a.tab); },
+            [&](Action::StartCall& a) { start_call(a.tab); },
+            [&](Action::HangUp& a) {
+                if (call) call->send(a.with_summary ? voice::Cmd::HangUp : voice::Cmd::End);
+            },
+            [&](Action::Interrupt&) {
+                if (call) call->send(voice::Cmd::Interrupt);
+            },
+            [&](Action::ToggleMute&) {
+                if (call) call->toggle_mute();
+            },
+            [&](Action::FixMicrophone&) { action_services.open_mic_settings(); },
+            [&](Action::Restart& a) {
+                std::size_t p = 0;
+                Tab* tab = find_tab(a.tab, &p);
+                if (!tab) return;
+                tab->stop();
+                ensure_started(p, std::size_t(tab - projects[p].tabs.data()));
+                focus_request = a.tab;
+            },
+            [&](Action::ToggleBig& a) {
+                if (maximized == a.tab)
+                    maximized.reset();
+                else
+                    maximized = a.tab;
+            },
+            [&](Action::Fork& a) { fork_tab(a.tab); },
+            [&](Action::ToggleChatView& a) { toggle_chat_view(a.tab); },
+            [&](Action::OpenLink& a) {
+                if (!a.target.empty() && a.target.front() != '-') open(a.target);
+            },
+            [&](Action::NewTab& a) {
+                std::size_t p = 0;
+                if (!find_tab(a.tab, &p)) return;
+                active = p;
+                new_tab(a.kind);
+            },
+            [&](Action::ReadAloud& a) { read_aloud(a.text, a.tab); },
+            [&](Action::StopReading&) {
+                if (reading_) reading_->stop();
+                reading_.reset();
+            },
+            [&](Action::Rename& a) {
+                if (Tab* tab = find_tab(a.tab)) tab->rename = tab->display_title();
+            },
+            [&](Action::OpenProjectInEditor& a) {
+                std::size_t p = 0;
+                if (find_tab(a.tab, &p) && !projects[p].path.empty() && projects[p].path.front() != '-')
+                    open(projects[p].path);
+            },
+            [&](Action::Reveal& a) {
+                if (!a.path.empty()) platform::reveal(a.path, action_services.opener);
+            },
+            [&](Action::FocusTerminal& a) { focus_tab(a.tab, false); },
+            [&](Action::FocusCompose& a) { focus_tab(a.tab, true); },
+            [&](Action::Submit& a) {
+                Tab* tab = find_tab(a.tab);
+                if (!tab || !tab->terminal) return;
+                std::string_view text = a.text;
+                while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                                         text.back() == '\r'))
+                    text.remove_suffix(1);
+                tab->terminal->write(text);
+                tab->terminal->write("\r");
+                if (tab->first_input_ms == 0) tab->first_input_ms = now_ms();
+            },
+        },
+        action.kind);
+}
+
+}  // namespace app

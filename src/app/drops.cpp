@@ -1,0 +1,81 @@
+// Dropped files and the explorer's path inserts: typed into one tab, once, shell-quoted.
+#include "app/drops.h"
+
+#include "app/quillmesh.h"
+#include "app/shell_quote.h"
+#include "term/terminal.h"
+
+namespace app {
+
+namespace {
+
+bool contains_with_edges(const gui::Rect& r, float x, float y) {
+    return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> drop_target(const std::vector<DropTarget>& targets,
+                                         std::optional<std::pair<float, float>> at, bool must_hit,
+                                         std::optional<std::uint64_t> focused, std::optional<std::uint64_t> active) {
+    if (at)
+        for (auto it = targets.rbegin(); it != targets.rend(); ++it)
+            if (contains_with_edges(it->rect, at->first, at->second)) return it->tab;
+    if (must_hit) return std::nullopt;
+    return focused ? focused : active;
+}
+
+std::string message_with_paths(std::string_view message, std::string_view joined_paths) {
+    std::string out(message);
+    if (!out.empty() && out.back() != ' ' && out.back() != '\n') out += ' ';
+    out += joined_paths;
+    out += ' ';
+    return out;
+}
+
+void Quillmesh::drops(gui::FrameInput& input) {
+    std::vector<DropTarget> targets = std::move(drop_targets);
+    drop_targets.clear();
+
+    // Paths keep their bytes: a name that is not UTF-8 is quoted byte for byte, so the word
+    // still names the file that was dropped.
+    std::vector<std::string> words;
+    std::optional<std::pair<float, float>> at;
+    for (std::size_t i = 0; i < input.events.size(); ++i) {
+        gui::Event& e = input.events[i];
+        if (e.kind != gui::EventKind::Drop || e.consumed) continue;
+        input.consume(i);
+        for (const std::string& path : e.paths)
+            if (!path.empty()) words.push_back(shell_escape_path(path));
+        at = input.pointer_known ? std::pair(input.pointer_x, input.pointer_y) : std::pair(e.x, e.y);
+    }
+    bool must_hit = false;
+    if (pending_path_insert) {
+        PathInsert insert = std::move(*pending_path_insert);
+        pending_path_insert.reset();
+        words.clear();
+        if (!insert.path.empty()) words.push_back(shell_escape_path(insert.path));
+        at = insert.at;
+        must_hit = at.has_value();
+    }
+    if (words.empty()) return;
+
+    std::optional<std::uint64_t> active_tab;
+    if (active < projects.size() && projects[active].active_tab < projects[active].tabs.size())
+        active_tab = projects[active].tabs[projects[active].active_tab].id;
+    auto target = drop_target(targets, at, must_hit, focus_request, active_tab);
+    if (!target) return;
+    Tab* tab = find_tab(*target);
+    if (!tab) return;
+
+    std::string joined;
+    for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
+    if (tab->terminal) {
+        // Until the message box holds its own text, the paths go to the agent directly.
+        tab->terminal->write(message_with_paths("", joined));
+    }
+    focus_request = *target;
+    if (repaint_) repaint_->request();
+}
+
+}  // namespace app

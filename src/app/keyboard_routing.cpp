@@ -1,0 +1,37 @@
+// Keys reach one tab, the focused one, and only while nothing else is in front of it.
+#include <imgui.h>
+
+#include "app/quillmesh.h"
+#include "gui/focus.h"
+#include "gui/modal.h"
+#include "term/terminal.h"
+
+namespace app {
+
+bool Quillmesh::keyboard_taken() const {
+    // Every modal counts, the ones listed here and the others (worker approval, update windows).
+    return gui::any_modal_open() || settings_open || quit_dialog || close_project_dialog.has_value() ||
+           pull_dialog.has_value() || changes.open || your_move_note.has_value() ||
+           boot_splash_start.has_value() || start_menu_open;
+}
+
+KeyRoute Quillmesh::key_route() const {
+    if (keyboard_taken() || !focus_request) return KeyRoute::None;
+    const gui::Focus& focus = gui::Focus::of_current();
+    if (focus.has(gui::widget_id("compose", *focus_request))) return KeyRoute::Compose;
+    if (focus.has(gui::widget_id("term", *focus_request))) return KeyRoute::Terminal;
+    bool nobody = focus.id().empty() && !ImGui::GetIO().WantTextInput;
+    if (!nobody) return KeyRoute::None;  // another widget holds the keys
+    return compose_focus ? KeyRoute::Compose : KeyRoute::Terminal;
+}
+
+void Quillmesh::route_keys(gui::FrameInput& input) {
+    KeyRoute route = key_route();
+    if (route == KeyRoute::None || input.events.empty()) return;
+    Tab* tab = find_tab(*focus_request);
+    if (!tab || !tab->terminal) return;
+    // The terminal's and the message box's own key handling take the events from here.
+    (void)route;
+}
+
+}  // namespace app

@@ -1,0 +1,18 @@
+#include "app/panel_layout.h"
+
+#include <algorithm>
+
+namespace app {
+
+PanelRects panel_rects(const gui::Rect& window, const PanelPlaces& places) {
+    gui::PanelLayout layout(window);
+    PanelRects r;
+    if (places.taskbar) r.taskbar = layout.take_bottom(kTaskbarHeight);
+    if (places.sidebar) r.sidebar = layout.take_left(std::clamp(*places.sidebar, kSidebarMin, kSidebarMax));
+    if (places.explorer) r.explorer = layout.take_left(std::clamp(*places.explorer, kExplorerMin, kExplorerMax));
+    r.topbar = layout.take_top(kTopbarMarginTop + std::max(places.topbar_row, kTopbarMinRow));
+    r.central = layout.remaining();
+    return r;
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// The window's panels, each a fixed window of its own; the central area takes what is left.
+#include <imgui.h>
+
+#include "app/panel_layout.h"
+#include "app/quillmesh.h"
+#include "theme/paint.h"
+
+namespace app {
+
+namespace {
+
+constexpr gui::Color kRetroGrey = gui::Color::hex(0xc0c0c0);
+
+// The 1-px border a side or top panel draws along one edge.
+void edge_line(const gui::Rect& r, bool right, gui::Color color) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    gui::Rect line = right ? gui::Rect{r.x1 - 1, r.y0, r.x1, r.y1} : gui::Rect{r.x0, r.y1 - 1, r.x1, r.y1};
+    theme::fill_rect(dl, line, color);
+}
+
+}  // namespace
+
+void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
+    const theme::Theme& t = theme();
+    PanelPlaces places;
+    places.taskbar = t.retro || settings.taskbar;
+    if (!hide_sidebar) places.sidebar = sidebar_width;
+    if (show_explorer) places.explorer = explorer_width;
+    PanelRects rects = panel_rects(content_, places);
+
+    if (rects.taskbar) {
+        gui::begin_panel("doors-taskbar", *rects.taskbar, t.retro ? kRetroGrey : t.panel);
+        gui::end_panel();
+    }
+    if (rects.sidebar) {
+        gui::begin_panel("sidebar", *rects.sidebar, t.panel);
+        edge_line(*rects.sidebar, true, t.border);
+        gui::splitter("##sidebar-edge", *rects.sidebar, gui::Edge::Right, sidebar_width, kSidebarMin, kSidebarMax);
+        gui::end_panel();
+    }
+    if (rects.explorer) {
+        gui::begin_panel("explorer", *rects.explorer, t.panel);
+        edge_line(*rects.explorer, true, t.border);
+        gui::splitter("##explorer-edge", *rects.explorer, gui::Edge::Right, explorer_width, kExplorerMin,
+                      kExplorerMax);
+        gui::end_panel();
+    }
+
+    gui::begin_panel("topbar", rects.topbar, t.panel);
+    edge_line(rects.topbar, false, t.border);
+    {
+        // The row's place; the tab strip and the view switch draw into it.
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        float y = rects.topbar.y0 + kTopbarMarginTop + kTopbarMinRow / 2;
+        bool any = active < projects.size();
+        theme::text(dl, ImVec2(rects.topbar.x0 + 12, y), theme::Align::Left, any ? projects[active].name : "Quillmesh",
+                    13.0f, any ? t.text : t.text_dim);
+    }
+    gui::end_panel();
+
+    gui::begin_panel("central", rects.central, gui::Color::transparent());
+    central_area(rects.central, actions);
+    gui::end_panel();
+}
+
+}  // namespace app

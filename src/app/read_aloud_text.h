@@ -1,0 +1,15 @@
+#pragma once
+// What "Read aloud" does with a reply before the synthesizer gets it.
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Hebrew when the right-to-left characters are more than a third of the letters.
+bool counts_as_hebrew(std::string_view text);
+
+// Markdown reduced to what is worth hearing: fenced code blocks go, and so do the characters
+// "#", "*", "_", "`" and "|"; every remaining line ends in a line feed.
+std::string speakable_text(std::string_view markdown);
+
+}  // namespace app

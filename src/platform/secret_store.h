@@ -1,0 +1,48 @@
+#pragma once
+// Secrets the user keeps in the desktop keyring (Secret Service), read by service and account.
+// Lookups go over D-Bus and may wait for an unlock prompt: call them off the UI thread.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // The stored value; none when there is none or the keyring fails.
+    virtual std::optional<std::string> read(const std::string& service, const std::string& account) = 0;
+};
+
+// The keyring over libsecret. There is no plain-file fallback.
+std::shared_ptr<SecretStore> keyring();
+
+// A store in memory, for tests.
+class MemorySecretStore final : public SecretStore {
+public:
+    void put(const std::string& service, const std::string& account, std::string value) {
+        std::lock_guard lock(mutex_);
+        values_[{service, account}] = std::move(value);
+    }
+    std::optional<std::string> read(const std::string& service, const std::string& account) override {
+        std::lock_guard lock(mutex_);
+        ++reads_;
+        auto it = values_.find({service, account});
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    }
+    int reads() const {
+        std::lock_guard lock(mutex_);
+        return reads_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, std::string> values_;
+    int reads_ = 0;
+};
+
+}  // namespace platform

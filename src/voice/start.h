@@ -1,0 +1,37 @@
+#pragma once
+// What the main window hands a voice call when it starts one. Audio and the realtime session
+// come with voice calls; until then a started call fails at once with a sentence that says so.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "voice/call.h"
+
+namespace voice {
+
+struct CallConfig {
+    std::string key;
+    std::string model;
+    std::string voice;
+    std::string instructions;
+    float speed = 1.0f;
+    std::uint32_t max_minutes = 10;
+    bool full_duplex = false;
+    bool echo_cancel = true;
+};
+
+// Opens the audio and starts the call's thread; the call's state may already be Failed.
+std::unique_ptr<Call> start(std::uint64_t tab, const CallConfig& config);
+
+// 0: the microphone may be used; 1: access refused; 2: the system is asking the user now.
+// Linux desktops ask nobody, so this is 0.
+int mic_access();
+
+// Opens the desktop's sound input settings when it has a mixer we know.
+void open_mic_settings();
+
+// The model's instructions for a call about one tab.
+std::string instructions(const std::string& title, const std::string& project, const std::string& language,
+                         const std::string& conversation);
+
+}  // namespace voice
