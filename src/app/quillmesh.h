@@ -162,6 +162,12 @@ public:
     // The shell text that starts the tab's agent (empty for a Shell tab).
     std::string launch_command(const Project& project, const Tab& tab) const;
 
+    // ---- housekeeping (tick.cpp, binding.cpp) --------------------------------------------------
+    // Binds new agent session files to the tabs that made them, clears a fork's link once its own
+    // transcript exists, refreshes sub-agent lists and reads each project's branch. At most every
+    // 1.5 s; never in screenshot mode.
+    void binding_pass();
+
     // The first tab with this id over all projects, with its project's index.
     Tab* find_tab(std::uint64_t id, std::size_t* project = nullptr);
     void show_notice(std::string text);
