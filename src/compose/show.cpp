@@ -74,9 +74,9 @@ Shown Compose::show(const ShowArgs& a) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImGuiID id = window->GetID(a.id.data(), a.id.data() + a.id.size());
     ImRect bb(box.x0, box.y0, box.x1, box.y1);
-    ImGui::ItemAdd(bb, id);
     bool held = false;
-    out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &held, ImGuiButtonFlags_PressedOnClick);
+    if (ImGui::ItemAdd(bb, id))
+        out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &held, ImGuiButtonFlags_PressedOnClick);
     if (out.clicked) {
         ImVec2 at = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
         out.click_x = at.x;
