@@ -59,6 +59,11 @@ ImFont* Fonts::get(Family family, float size) {
     return nearest ? nearest : ImGui::GetIO().Fonts->Fonts.empty() ? nullptr : ImGui::GetIO().Fonts->Fonts[0];
 }
 
+void Fonts::set_default(Family family, float size) {
+    default_ = {family, snap(size)};
+    ImGui::GetIO().FontDefault = get(family, size);
+}
+
 bool Fonts::rebuild_if_needed() {
     if (!dirty_) return false;
     build();
@@ -110,7 +115,11 @@ void Fonts::build() {
         atlas->FontBuilderIO = nullptr;
         atlas->Build();
     }
-    ImGui::GetIO().FontDefault = baked_.front().font;
+    ImFont* chosen = baked_.front().font;
+    if (default_)
+        for (const Baked& b : baked_)
+            if (b.family == default_->first && std::fabs(b.size - default_->second) < 0.01f) chosen = b.font;
+    ImGui::GetIO().FontDefault = chosen;
     dirty_ = false;
 }
 

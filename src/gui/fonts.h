@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // The font of a family at a pixel size. Returns the nearest baked size meanwhile (ImGui scales
     // it when drawing with an explicit size) and bakes the exact size before the next frame.
     ImFont* get(Family family, float size);
+    // The font ImGui starts each frame with: this family and size once baked, the nearest
+    // baked size meanwhile. Kept across rebuilds.
+    void set_default(Family family, float size);
     // Between frames: builds the atlas when the set or the sizes changed. Returns true when it
     // did, so the renderer uploads the texture again.
     bool rebuild_if_needed();
@@ -66,6 +70,7 @@ private:
     FontSet set_;
     std::vector<std::pair<Family, float>> wanted_;
     std::vector<Baked> baked_;
+    std::optional<std::pair<Family, float>> default_;
     bool dirty_ = true;
 };
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "gui/repaint.h"
+#include "process/runner.h"
 
 namespace notify {
 
@@ -203,7 +204,12 @@ bool Notifier::refused() const { return impl_->refused; }
 namespace notify {
 
 Notifier& notifier() {
-    static Notifier instance;
+    // Without a notification server on the bus, `notify-send` may still reach one some other way.
+    static Notifier instance([](const std::string& title, const std::string& body) {
+        process::Command command;
+        command.argv = {"notify-send", "--app-name=Quillmesh", "--", title, escape_markup(body)};
+        process::start_detached(command);
+    });
     return instance;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
+
 #include <gio/gio.h>
 
 #include <chrono>
@@ -8,6 +10,8 @@
 #include "gui/repaint.h"
 #include "notify/notify.h"
 #include "support/screenshot_runner.h"
+
+using testing_support::eventually;
 
 TEST(NoteIds, TabIdIsTheSecondPiece) {
     EXPECT_EQ(notify::note_id(42, 1700000000000), "qm-42-1700000000000");
@@ -121,14 +125,6 @@ private:
     std::vector<std::pair<std::string, std::string>> received_;
 };
 
-template <class F>
-bool eventually(F f) {
-    for (int i = 0; i < 500; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 }  // namespace
 

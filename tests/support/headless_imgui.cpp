@@ -1,5 +1,8 @@
 #include "support/headless_imgui.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #include "gui/fonts.h"
 #include "main/fonts.h"
 
@@ -51,6 +54,40 @@ void HeadlessImGui::frame(const std::function<void(gui::FrameInput&)>& body) {
 
 void HeadlessImGui::frames(int n, const std::function<void(gui::FrameInput&)>& body) {
     for (int i = 0; i < n; ++i) frame(body);
+}
+
+std::set<ImU32> Drawn::colours() const {
+    std::set<ImU32> all;
+    for (const ImDrawVert& v : vertices) all.insert(v.col);
+    return all;
+}
+
+ImVec4 Drawn::bounds() const {
+    ImVec4 b(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const ImDrawVert& v : vertices) {
+        b.x = std::min(b.x, v.pos.x);
+        b.y = std::min(b.y, v.pos.y);
+        b.z = std::max(b.z, v.pos.x);
+        b.w = std::max(b.w, v.pos.y);
+    }
+    return b;
+}
+
+std::vector<ImVec2> Drawn::positions_of(ImU32 colour) const {
+    std::vector<ImVec2> out;
+    for (const ImDrawVert& v : vertices)
+        if (v.col == colour) out.push_back(v.pos);
+    return out;
+}
+
+Drawn capture(ImDrawList* dl, const std::function<void()>& paint) {
+    int v0 = dl->VtxBuffer.Size, i0 = dl->IdxBuffer.Size;
+    unsigned base = dl->_VtxCurrentIdx;
+    paint();
+    Drawn d;
+    d.vertices.assign(dl->VtxBuffer.Data + v0, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+    for (int i = i0; i < dl->IdxBuffer.Size; ++i) d.indices.push_back(unsigned(dl->IdxBuffer[i]) - base);
+    return d;
 }
 
 }  // namespace testing_support

@@ -2,6 +2,8 @@
 // ImGui frames without a GPU: the atlas is built in memory, events go through the same input
 // layer as the window, and the draw lists can be inspected after each frame.
 #include <functional>
+#include <set>
+#include <vector>
 
 #include <imgui.h>
 
@@ -30,5 +32,22 @@ private:
     std::vector<gui::Event> queued_;
     gui::FrameInput last_;
 };
+
+// What one painter call added to a draw list: its vertices, and its triangles as indices into
+// those vertices.
+struct Drawn {
+    std::vector<ImDrawVert> vertices;
+    std::vector<unsigned> indices;
+
+    bool empty() const { return vertices.empty(); }
+    std::set<ImU32> colours() const;
+    // Smallest rectangle around every vertex (min x, min y, max x, max y).
+    ImVec4 bounds() const;
+    // Vertices of this colour only.
+    std::vector<ImVec2> positions_of(ImU32 colour) const;
+};
+
+// Runs `paint` and returns what it added to `dl` (a draw list of the current frame).
+Drawn capture(ImDrawList* dl, const std::function<void()>& paint);
 
 }  // namespace testing_support
