@@ -7,13 +7,15 @@
 #include <string_view>
 #include <utility>
 
-#include "compose/palette.h"
 
 namespace gui {
 class FrameInput;
 struct Event;
 class Repaint;
 }  // namespace gui
+namespace theme {
+struct Theme;
+}
 
 namespace compose {
 
@@ -27,7 +29,7 @@ struct Outcome {
 };
 
 struct ShowArgs {
-    Palette palette;
+    const theme::Theme& theme;  // surface, border, accent, text, text_faint, hover, attention, retro
     bool focused = false;
     std::string_view placeholder;
     std::string_view id;  // gui::widget_id("compose", tab id)

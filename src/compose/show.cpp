@@ -3,7 +3,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cfloat>
 
 #include "bidi/bidi.h"
 #include "compose/caret.h"
@@ -15,6 +14,8 @@
 #include "gui/fonts.h"
 #include "gui/repaint.h"
 #include "term/utf8.h"
+#include "theme/paint.h"
+#include "theme/theme.h"
 
 namespace compose {
 
@@ -25,21 +26,18 @@ std::string visual_text(std::string_view text) {
     return term::to_utf8(bidi::unflip_letter_runs(term::decode_utf8(bidi::display_string(text))));
 }
 
-float corner_radius(const ShowArgs& a, bool large) { return a.palette.retro ? 0.0f : large ? 14.0f : 6.0f; }
-
 // A long hint stops at the wrap width rather than running under the send control.
-void draw_placeholder(ImDrawList* dl, ImFont* font, const ShowArgs& a, const Layout& layout, ImVec2 origin) {
-    std::string shown = visual_text(a.placeholder);
-    float x = origin.x;
-    if (is_rtl_line(term::decode_utf8(a.placeholder)))
-        x += layout.wrap_width - font->CalcTextSizeA(a.font_size, FLT_MAX, 0, shown.c_str()).x;
+void draw_placeholder(ImDrawList* dl, const ShowArgs& a, const Layout& layout, ImVec2 origin) {
+    bool rtl = is_rtl_line(term::decode_utf8(a.placeholder));
+    ImVec2 anchor{rtl ? origin.x + layout.wrap_width : origin.x, origin.y + a.font_size / 2};
     dl->PushClipRect({origin.x, origin.y}, {origin.x + layout.wrap_width, origin.y + layout.height}, true);
-    dl->AddText(font, a.font_size, {x, origin.y}, a.palette.text_faint.to_imgui(), shown.c_str());
+    theme::text(dl, anchor, rtl ? theme::Align::Right : theme::Align::Left, visual_text(a.placeholder), a.font_size,
+                a.theme.text_faint);
     dl->PopClipRect();
 }
 
 void draw_rows(ImDrawList* dl, ImFont* font, const ShowArgs& a, const Layout& layout, ImVec2 origin) {
-    ImU32 ink = a.palette.text.to_imgui();
+    ImU32 ink = a.theme.text.to_imgui();
     std::size_t last = std::min(layout.first_visible + layout.visible, layout.rows.size());
     float scrolled = layout.line_height * float(layout.first_visible);
     for (std::size_t k = layout.first_visible; k < last; ++k) {
@@ -55,8 +53,7 @@ void draw_rows(ImDrawList* dl, ImFont* font, const ShowArgs& a, const Layout& la
 void draw_caret(ImDrawList* dl, const ShowArgs& a, const Layout& layout, ImVec2 origin) {
     float x = origin.x + layout.caret_x();
     float top = origin.y + layout.line_height * float(layout.cursor_row - layout.first_visible);
-    dl->AddRectFilled({x - 0.75f, top + 1}, {x + 0.75f, top + layout.line_height - 3},
-                      a.palette.accent.to_imgui());
+    theme::fill_rect(dl, {x - 0.75f, top + 1, x + 0.75f, top + layout.line_height - 3}, a.theme.accent);
 }
 
 }  // namespace
@@ -88,12 +85,12 @@ Shown Compose::show(const ShowArgs& a) {
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect({box.x0 - 1, box.y0 - 1}, {box.x1 + 1, box.y1 + 1}, true);
-    float radius = corner_radius(a, large);
-    dl->AddRectFilled({box.x0, box.y0}, {box.x1, box.y1}, a.palette.surface.to_imgui(), radius);
-    dl->AddRect({box.x0, box.y0}, {box.x1, box.y1}, (a.focused ? a.palette.accent : a.palette.border).to_imgui(),
-                radius, 0, 1.0f);
+    const theme::Theme& t = a.theme;
+    float radius = t.retro ? 0.0f : large ? 14.0f : 6.0f;
+    theme::fill_rect(dl, box, t.surface, radius);
+    theme::outline_rect(dl, box, a.focused ? t.accent : t.border, radius, 1.0f);
     if (text.empty())
-        draw_placeholder(dl, font, a, layout, origin);
+        draw_placeholder(dl, a, layout, origin);
     else
         draw_rows(dl, font, a, layout, origin);
     if (a.focused) {
@@ -102,7 +99,7 @@ Shown Compose::show(const ShowArgs& a) {
         if (a.repaint) a.repaint->request_after(std::uint64_t(until_caret_toggles(blink_since, now) * 1000) + 1);
         if (caret_on(blink_since, now)) draw_caret(dl, a, layout, origin);
     }
-    draw_send_control(dl, box, large, sendable(), ImGui::GetIO().MousePos, a.palette);
+    draw_send_control(dl, box, large, sendable(), ImGui::GetIO().MousePos, t);
     dl->PopClipRect();
     return out;
 }

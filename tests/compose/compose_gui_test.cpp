@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compose/compose.h"
+#include "theme/theme.h"
 #include "gui/repaint.h"
 #include "support/headless_imgui.h"
 
@@ -16,22 +17,14 @@ using testing_support::HeadlessImGui;
 
 namespace {
 
-const compose::Palette kPalette{
-    .surface = Color::hex(0x202020),
-    .border = Color::hex(0x404040),
-    .accent = Color::hex(0x3080ff),
-    .text = Color::hex(0xe0e0e0),
-    .text_faint = Color::hex(0x707070),
-    .hover = Color::hex(0x303030),
-    .attention = Color::hex(0xffaa00),
-};
+const theme::Theme kTheme = theme::Theme::of(theme::ThemeName::Dark);
 
 // A pane-sized window holding one box at (100, 100), 400 wide, font 16: the text starts at
 // (110, 107), rows are 18 apart and the wrap width is 354. ImGui rounds the pointer to whole pixels.
 struct BoxFrame {
     HeadlessImGui imgui{800, 600};
     Compose box;
-    compose::ShowArgs args{.palette = kPalette, .focused = true, .placeholder = "Write here", .id = "compose7",
+    compose::ShowArgs args{.theme = kTheme, .focused = true, .placeholder = "Write here", .id = "compose7",
                            .left = 100, .top = 100, .width = 400, .font_size = 16, .now = 5.0};
     compose::Shown shown;
     std::vector<Outcome> outcomes;
@@ -126,21 +119,21 @@ TEST(ComposeBox, CaretOnlyWithTheFocusAndInItsOnPhase) {
 
     f.args.focused = false;
     f.frame();
-    EXPECT_TRUE(f.text_area_vertices(kPalette.accent).empty());
+    EXPECT_TRUE(f.text_area_vertices(kTheme.accent).empty());
     EXPECT_EQ(f.box.blink_since, 0.0);
     EXPECT_EQ(repaint->next_deadline(), gui::Repaint::Clock::time_point::max());
 
     f.args.focused = true;
     f.frame();
     EXPECT_EQ(f.box.blink_since, 5.0);
-    auto caret = f.text_area_vertices(kPalette.accent);
+    auto caret = f.text_area_vertices(kTheme.accent);
     ASSERT_EQ(caret.size(), 4u);  // one rectangle
     EXPECT_GT(caret[0].x, 112);   // behind "ab"
     EXPECT_NE(repaint->next_deadline(), gui::Repaint::Clock::time_point::max());
 
     f.args.now = 5.45;  // in the off phase
     f.frame();
-    EXPECT_TRUE(f.text_area_vertices(kPalette.accent).empty());
+    EXPECT_TRUE(f.text_area_vertices(kTheme.accent).empty());
 }
 
 TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {
@@ -148,7 +141,7 @@ TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {
     f.args.focused = false;
     f.frame();
     EXPECT_FLOAT_EQ(f.shown.height, 2 * 7 + 18);
-    auto faint = f.text_area_vertices(kPalette.text_faint);
+    auto faint = f.text_area_vertices(kTheme.text_faint);
     ASSERT_FALSE(faint.empty());
     EXPECT_LT(faint.front().x, 120);
 
@@ -156,7 +149,7 @@ TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {
     f.args.placeholder = "כתבו כאן";
     f.frame();
     EXPECT_FLOAT_EQ(f.shown.height, 2 * 14 + 2 * 18);
-    faint = f.text_area_vertices(kPalette.text_faint);
+    faint = f.text_area_vertices(kTheme.text_faint);
     ASSERT_FALSE(faint.empty());
     float leftmost = 1e9f, rightmost = 0;
     for (ImVec2 v : faint) leftmost = std::min(leftmost, v.x), rightmost = std::max(rightmost, v.x);
@@ -166,5 +159,5 @@ TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {
 
     f.box.set_text("x");
     f.frame();
-    EXPECT_TRUE(f.text_area_vertices(kPalette.text_faint).empty());
+    EXPECT_TRUE(f.text_area_vertices(kTheme.text_faint).empty());
 }

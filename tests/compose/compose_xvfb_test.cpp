@@ -7,6 +7,7 @@
 
 #include "app/screenshot.h"
 #include "compose/compose.h"
+#include "theme/theme.h"
 #include "compose/font_metrics.h"
 #include "gui/fonts.h"
 #include "gui/layout.h"
@@ -20,15 +21,7 @@ using testing_support::Rgba;
 
 namespace {
 
-const compose::Palette kPalette{
-    .surface = Color::hex(0x1e2228),
-    .border = Color::hex(0x3a3f47),
-    .accent = Color::hex(0x4c9aff),
-    .text = Color::hex(0xf0f0f0),
-    .text_faint = Color::hex(0x8a9099),
-    .hover = Color::hex(0x333942),
-    .attention = Color::hex(0xf5b942),
-};
+const theme::Theme kTheme = theme::Theme::of(theme::ThemeName::Dark);
 
 constexpr float kSize = 22;
 const gui::Rect kSmall{40, 40, 600, 0};  // bottom from the box's height
@@ -54,7 +47,7 @@ public:
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::PushStyleColor(ImGuiCol_WindowBg, Color::hex(0x14161a).to_imgui());
         ImGui::Begin("shot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        compose::ShowArgs a{.palette = kPalette, .focused = true, .placeholder = "Write to the agent…",
+        compose::ShowArgs a{.theme = kTheme, .focused = true, .placeholder = "Write to the agent…",
                             .id = "compose1", .left = kSmall.x0, .top = kSmall.y0, .width = kSmall.width(),
                             .font_size = kSize, .now = 1.0};
         out_.small_height = small_.show(a).height;
@@ -136,8 +129,8 @@ TEST(ComposeScreenshot, HebrewRowsFromTheRightCaretAndSendControls) {
     const float right = kSmall.x1, bottom = kSmall.y0 + pic.small_height;
 
     // Focused outline, surface inside.
-    EXPECT_TRUE(near(img->pixel(300, int(kSmall.y0)), kPalette.accent, 12));
-    EXPECT_TRUE(near(img->pixel(int(ox) + 4, int(oy + l.line_height / 2)), kPalette.surface, 2));
+    EXPECT_TRUE(near(img->pixel(300, int(kSmall.y0)), kTheme.accent, 12));
+    EXPECT_TRUE(near(img->pixel(int(ox) + 4, int(oy + l.line_height / 2)), kTheme.surface, 2));
 
     // Right-to-left rows end at the wrap width, their left part is empty; every letter has ink
     // where the layout put it. The English row starts at the left.
@@ -163,17 +156,17 @@ TEST(ComposeScreenshot, HebrewRowsFromTheRightCaretAndSendControls) {
     // The caret stands at the first word's left edge.
     float caret = ox + l.caret_x();
     EXPECT_GT(img->share_near(int(caret) - 1, int(oy) + 3, int(caret) + 2, int(oy + l.line_height) - 5,
-                              rgba(kPalette.accent), 40),
+                              rgba(kTheme.accent), 40),
               0.3);
 
     // The small send control is active; the large one inactive, labelled, in an unfocused box.
     float cy = bottom - 15;
-    EXPECT_TRUE(near(img->pixel(int(right - 16 + 6), int(cy + 3)), kPalette.accent, 6));
+    EXPECT_TRUE(near(img->pixel(int(right - 16 + 6), int(cy + 3)), kTheme.accent, 6));
     float large_bottom = kLarge.y0 + pic.large_height;
     EXPECT_EQ(pic.large_height, 2 * 14 + 2 * (kSize + 2));
-    EXPECT_TRUE(near(img->pixel(int(right - 72), int(large_bottom - 28)), kPalette.hover, 2));
-    EXPECT_TRUE(near(img->pixel(300, int(kLarge.y0)), kPalette.border, 12));
+    EXPECT_TRUE(near(img->pixel(int(right - 72), int(large_bottom - 28)), kTheme.hover, 2));
+    EXPECT_TRUE(near(img->pixel(300, int(kLarge.y0)), kTheme.border, 12));
     EXPECT_GT(img->share_near(int(right - 60), int(large_bottom - 40), int(right - 28), int(large_bottom - 16),
-                              rgba(kPalette.text_faint), 30),
+                              rgba(kTheme.text_faint), 30),
               0.02);
 }
