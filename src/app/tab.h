@@ -8,6 +8,7 @@
 
 #include "app/save_file.h"
 #include "app/terminal_facts.h"
+#include "compose/compose.h"
 #include "subagents/subagent.h"
 
 namespace app {
