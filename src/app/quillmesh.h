@@ -27,6 +27,7 @@
 #include "explorer/explorer.h"
 #include "git_sync/git_sync.h"
 #include "gui/fonts.h"
+#include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
 #include "update/updater.h"
 #include "update/whats_new.h"
@@ -117,6 +118,7 @@ public:
     std::optional<Instant> last_update_check;
     Instant last_other_macs;
     std::uint64_t keep_awake_until_ms = 0;
+    std::unique_ptr<keep_awake::KeepAwake> awake_process;  // created on first need
     bool icloud_publish_pending = false;
     bool icloud_joining = false;
 
@@ -167,6 +169,12 @@ public:
     // transcript exists, refreshes sub-agent lists and reads each project's branch. At most every
     // 1.5 s; never in screenshot mode.
     void binding_pass();
+    // The per-frame watchman: tab status changes and their signals, usage limits, keep-awake,
+    // binding, the periodic save.
+    void tick();
+    // The ids of the tabs the user can see now, in display order.
+    std::vector<std::uint64_t> visible_tab_ids() const;
+    void play_sound(const std::string& name);
 
     // The first tab with this id over all projects, with its project's index.
     Tab* find_tab(std::uint64_t id, std::size_t* project = nullptr);
@@ -183,6 +191,8 @@ public:
 
     bool screenshot_mode() const { return screenshot_.has_value(); }
     std::uint64_t frame() const { return frame_; }
+    // Cadences of the housekeeping count frames; tests and the demo set the counter.
+    void set_frame(std::uint64_t n) { frame_ = n; }
 
 private:
     // screenshot.cpp
