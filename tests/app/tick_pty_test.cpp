@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "app/shell_quote.h"
 #include "support/eventually.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -27,10 +28,6 @@ struct TickPty : ::testing::Test {
         s.notify = [this](const std::string&, const std::string& body, std::uint64_t) { notes.push_back(body); };
         s.play_sound = [this](const std::string& name) { sounds.push_back(name); };
         q = app.start_with(s);
-        // The terminals stamp their output with the real clock.
-        app.clock.ms = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count());
         q->projects.push_back(app::Project::for_folder(home.root().string()));
         q->projects[0].name = "web";
     }
@@ -44,11 +41,15 @@ struct TickPty : ::testing::Test {
         t.id = id;
         t.title = title;
         t.custom_title = true;
-        t.terminal = term::Terminal::spawn("printf '" + screen + "'; sleep 1000", home.root().string(), {});
+        t.terminal = term::Terminal::spawn("printf " + app::shell_quote(screen) + "; sleep 1000", home.root().string(), {});
         q->projects[0].tabs.push_back(std::move(t));
         app::Tab& added = q->projects[0].tabs.back();
         EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }, 1000))
             << added.terminal->screen_text();
+        // The terminals stamp their output with the real clock.
+        app.clock.ms = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count());
         return added;
     }
 };
@@ -98,4 +99,40 @@ TEST_F(TickPty, UsageLimitIsNoticedOnceAndContinuedAMinuteAfterTheReset) {
         << tab.terminal->screen_text();
     EXPECT_FALSE(tab.limit_waiting);
     EXPECT_EQ(notes.back(), "a is continuing after its usage limit.");
+}
+
+TEST_F(TickPty, UsageLimitCases) {
+    struct Case {
+        const char* what;
+        const char* line;
+        bool auto_resume;
+        std::vector<std::string> notes;
+        bool continued;
+    } cases[] = {
+        {"a reset long past: both notes and continue at once", "You've hit your limit \xc2\xb7 resets Jan 5th, 2020 9:30am",
+         true, {"a hit its usage limit. It will continue at 09:30.", "a is continuing after its usage limit."}, true},
+        {"no readable time: an hour from now", "Usage limit reached \xc2\xb7 resets soon", true,
+         {"a hit its usage limit. It will continue at HH:MM."}, false},
+        {"continuing switched off: nothing read", "Usage limit reached, try again in 1s", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        notes.clear();
+        q->projects[0].tabs.clear();
+        q->settings.auto_resume = c.auto_resume;
+        app::Tab& tab = agent(1, "a", std::string("\\033[28;1H") + c.line + "\\n", "imit");
+        app.clock.advance(2s);
+        q->set_frame(45);
+        q->tick();
+        std::vector<std::string> want = c.notes;
+        for (auto& n : want) {
+            if (auto at = n.find("HH:MM"); at != std::string::npos) {
+                std::time_t t = std::time_t((app.clock.ms + 3'600'000) / 1000);
+                char hhmm[8];
+                std::strftime(hhmm, sizeof hhmm, "%H:%M", std::gmtime(&t));
+                n.replace(at, 5, hhmm);
+            }
+        }
+        EXPECT_EQ(notes, want) << c.what;
+        EXPECT_EQ(tab.continued_reset_ms != 0, c.continued) << c.what;
+    }
 }
