@@ -4,6 +4,7 @@
 #include "gui/focus.h"
 #include "platform/reveal.h"
 #include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -24,6 +25,13 @@ void Quillmesh::run_actions(Actions& actions) {
     // up again.
     for (Action& action : actions) run_action(action);
     actions.clear();
+}
+
+void Quillmesh::submit(Tab& tab, std::string_view text) {
+    while (!text.empty() && utf8_text::is_white_space(text.back())) text.remove_suffix(1);
+    tab.terminal->write(text);
+    tab.terminal->write("\r");
+    if (tab.first_input_ms == 0) tab.first_input_ms = now_ms();
 }
 
 void Quillmesh::focus_tab(std::uint64_t id, bool compose) {
@@ -97,15 +105,7 @@ void Quillmesh::run_action(Action& action) {
             [&](Action::FocusTerminal& a) { focus_tab(a.tab, false); },
             [&](Action::FocusCompose& a) { focus_tab(a.tab, true); },
             [&](Action::Submit& a) {
-                Tab* tab = find_tab(a.tab);
-                if (!tab || !tab->terminal) return;
-                std::string_view text = a.text;
-                while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
-                                         text.back() == '\r'))
-                    text.remove_suffix(1);
-                tab->terminal->write(text);
-                tab->terminal->write("\r");
-                if (tab->first_input_ms == 0) tab->first_input_ms = now_ms();
+                if (Tab* tab = find_tab(a.tab); tab && tab->terminal) submit(*tab, a.text);
             },
         },
         action.kind);

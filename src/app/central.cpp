@@ -32,21 +32,6 @@ gui::Rect centred(float cx, float cy, float w, float h) { return {cx - w / 2, cy
 
 }  // namespace
 
-std::vector<std::uint64_t> Quillmesh::visible_tab_ids() const {
-    if (active >= projects.size()) return {};
-    const Project& project = projects[active];
-    if (maximized)
-        for (const Tab& tab : project.tabs)
-            if (tab.id == *maximized) return {tab.id};
-    std::vector<std::uint64_t> ids;
-    if (project.grid || project.canvas) {
-        for (const Tab& tab : project.tabs) ids.push_back(tab.id);
-    } else if (project.active_tab < project.tabs.size()) {
-        ids.push_back(project.tabs[project.active_tab].id);
-    }
-    return ids;
-}
-
 void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
     const theme::Theme& t = theme();
     ImDrawList* dl = ImGui::GetWindowDrawList();

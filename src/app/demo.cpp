@@ -99,6 +99,7 @@ void Quillmesh::load_demo() {
     site.tabs.push_back(demo_tab(3, "Terminal 1", TabKind::Shell, false, demo_screen_git_status()));
     // Output ten minutes ahead keeps the first agent working for the whole run.
     site.tabs[0].terminal->set_last_output_ms(at + 600'000);
+    site.tabs[0].message.set_text(texts.message);
 
     Project app_project = demo_project("mobile-app", 5);
     app_project.tabs.push_back(demo_tab(4, "Claude 1", TabKind::Claude, true, ""));

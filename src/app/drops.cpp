@@ -71,8 +71,12 @@ void Quillmesh::drops(gui::FrameInput& input) {
     std::string joined;
     for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
     if (tab->terminal) {
-        // Until the message box holds its own text, the paths go to the agent directly.
-        tab->terminal->write(message_with_paths("", joined));
+        if (tab->compose) {
+            tab->message.set_text(message_with_paths(tab->message.utf8(), joined));
+            compose_focus = true;
+        } else {
+            tab->terminal->write(joined + " ");
+        }
     }
     focus_request = *target;
     if (repaint_) repaint_->request();

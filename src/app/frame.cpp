@@ -25,7 +25,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     ++frame_;
     if (screenshot_mode() && frame_ == 2) one_time_state();
     shortcuts(input);
-    // The housekeeping pass (status signals, limits, binding, periodic save) runs here.
+    tick();
 
     Actions actions;
     notification_clicks();

@@ -29,9 +29,18 @@ void Quillmesh::route_keys(gui::FrameInput& input) {
     KeyRoute route = key_route();
     if (route == KeyRoute::None || input.events.empty()) return;
     Tab* tab = find_tab(*focus_request);
-    if (!tab || !tab->terminal) return;
-    // The terminal's and the message box's own key handling take the events from here.
-    (void)route;
+    if (!tab) return;
+    if (route == KeyRoute::Compose) {
+        compose::Outcome outcome = tab->message.handle_input(input);
+        if (outcome.kind == compose::Outcome::Kind::Send && tab->terminal) {
+            submit(*tab, outcome.text);
+        } else if (outcome.kind == compose::Outcome::Kind::Cancel) {
+            compose_focus = false;
+            gui::Focus::of_current().request(gui::widget_id("term", tab->id));
+        }
+        return;
+    }
+    // The terminal's own key handling takes the events from here once it lands.
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
+#include "gui/focus.h"
 #include "gui/fonts.h"
 #include "term/terminal.h"
 #include "theme/paint.h"
@@ -48,11 +49,25 @@ Actions Quillmesh::pane(std::size_t p, std::size_t k, const gui::Rect& rect, boo
     }
     dl->PopClipRect();
 
-    drop_targets.push_back({rect, tab.id});
     ImGui::SetCursorScreenPos(ImVec2(rect.x0, rect.y0));
     ImGui::InvisibleButton(("##pane" + std::to_string(tab.id)).c_str(),
                            ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
-    if (ImGui::IsItemClicked()) actions.push_back(Action::FocusTerminal{tab.id});
+    ImGui::SetItemAllowOverlap();
+    bool pane_clicked = ImGui::IsItemClicked(), compose_clicked = false;
+    if (tab.compose) {
+        const std::string id = gui::widget_id("compose", tab.id);
+        float top = rect.y1 - kInset - tab.compose_height;
+        ImGui::SetCursorScreenPos(ImVec2(rect.x0 + kInset, top));
+        compose::Shown shown = tab.message.show(compose::ShowArgs{
+            t, gui::Focus::of_current().has(id) || (focus_request == tab.id && compose_focus), "", id,
+            rect.x0 + kInset, top, rect.width() - 2 * kInset, 13.5f * pane_scale, -1, repaint_.get()});
+        tab.compose_height = shown.height;
+        compose_clicked = shown.clicked;
+        if (shown.clicked) actions.push_back(Action::FocusCompose{tab.id});
+    }
+
+    drop_targets.push_back({rect, tab.id});
+    if (pane_clicked && !compose_clicked) actions.push_back(Action::FocusTerminal{tab.id});
     return actions;
 }
 

@@ -31,6 +31,7 @@
 #include "git_sync/git_sync.h"
 #include "gui/fonts.h"
 #include "gui/layout.h"
+#include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
 #include "process/runner.h"
 #include "theme/active_theme.h"
@@ -126,6 +127,7 @@ public:
     std::optional<Instant> last_update_check;
     Instant last_other_macs;
     std::uint64_t keep_awake_until_ms = 0;
+    std::unique_ptr<keep_awake::KeepAwake> awake_process;  // created on first need
     bool icloud_publish_pending = false;
     bool icloud_joining = false;
 
@@ -171,6 +173,18 @@ public:
     // The shell text that starts the tab's agent (empty for a Shell tab).
     std::string launch_command(const Project& project, const Tab& tab) const;
 
+    // ---- housekeeping (tick.cpp, binding.cpp) --------------------------------------------------
+    // Binds new agent session files to the tabs that made them, clears a fork's link once its own
+    // transcript exists, refreshes sub-agent lists and reads each project's branch. At most every
+    // 1.5 s; never in screenshot mode.
+    void binding_pass();
+    // The per-frame watchman: tab status changes and their signals, usage limits, keep-awake,
+    // binding, the periodic save.
+    void tick();
+    // The ids of the tabs the user can see now, in display order.
+    std::vector<std::uint64_t> visible_tab_ids() const;
+    void play_sound(const std::string& name);
+
     // The first tab with this id over all projects, with its project's index.
     Tab* find_tab(std::uint64_t id, std::size_t* project = nullptr);
     void show_notice(std::string text);
@@ -190,8 +204,6 @@ public:
     float explorer_width = 230.0f;  // kept in 160..420
 
     const theme::Theme& theme() const { return active_theme_.theme(); }
-    // The tabs the user sees now, in display order (central.cpp).
-    std::vector<std::uint64_t> visible_tab_ids() const;
     // Draws one tab's pane into `rect` and returns what it queued (pane.cpp). Indexes valid.
     Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
     // Carries the actions out in order (action_queue.cpp); the list is left empty.
@@ -215,6 +227,8 @@ public:
 
     bool screenshot_mode() const { return screenshot_.has_value(); }
     std::uint64_t frame() const { return frame_; }
+    // Cadences of the housekeeping count frames; tests and the demo set the counter.
+    void set_frame(std::uint64_t n) { frame_ = n; }
 
 private:
     // screenshot.cpp
@@ -242,6 +256,8 @@ private:
     void finish_call_start();
     void read_aloud(const std::optional<std::string>& text, std::uint64_t tab);
     void focus_tab(std::uint64_t tab, bool compose);
+    // Sends a message to the tab's agent, trailing white space dropped. The tab has a terminal.
+    void submit(Tab& tab, std::string_view text);
 
     // Screenshot mode (demo.cpp).
     void apply_screenshot_settings();

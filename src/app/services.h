@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
 
 #include "app/clock.h"
@@ -25,6 +26,11 @@ struct Services {
     std::function<std::optional<std::string>()> new_uuid;
     // The Claude sessions folder of a project folder; none when it cannot be known.
     std::function<std::optional<std::filesystem::path>(const std::string& project_folder)> sessions_dir;
+
+    // Posts a desktop notification (title, body, tab id); unset: the desktop's notifier.
+    std::function<void(const std::string&, const std::string&, std::uint64_t)> notify;
+    // Plays a named sound; unset: the chimes and system sounds of the data folder.
+    std::function<void(const std::string&)> play_sound;
 
     static Services system();
 };

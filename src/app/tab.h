@@ -8,6 +8,7 @@
 
 #include "app/save_file.h"
 #include "app/terminal_facts.h"
+#include "compose/compose.h"
 #include "subagents/subagent.h"
 
 namespace app {
@@ -46,6 +47,7 @@ struct Tab : TabSave {
     bool operator==(const Tab&) const = delete;  // the saved fields alone do not make a tab equal
 
     std::unique_ptr<term::Terminal> terminal;  // none until started; dropped to stop the tab
+    compose::Compose message;                  // the text being written in the message box
     float compose_height = 36.0f;              // points, as the pane last measured the message box
     std::optional<std::string> rename;         // the title being edited
     std::vector<subagents::SubAgent> subagents;
