@@ -53,7 +53,8 @@ class TextRun {
       x0_ = x, y_ = y, color_ = color, count_ = 0;
       text_.clear();
     }
-    append_utf8(text_, c);
+    if (c < 0x80) text_ += char(c);
+    else append_utf8(text_, c);
     ++count_;
   }
   // A blank paints nothing: it joins whatever run it follows, whatever its colour.
@@ -81,6 +82,32 @@ class TextRun {
   int count_ = 0;
 };
 
+// Neighbouring cells mostly share their colours: resolve a style once, not once per cell.
+class StyleCache {
+ public:
+  struct Resolved {
+    ImU32 fg = 0, bg = 0;
+    bool has_bg = false;
+  };
+  explicit StyleCache(const Palette& palette) : palette_(palette) {}
+  const Resolved& of(const Cell& cell) {
+    uint16_t attrs = cell.attrs() & (kBold | kDim | kInverse);
+    if (valid_ && cell.fg == fg_ && cell.bg == bg_ && attrs == attrs_) return last_;
+    valid_ = true;
+    fg_ = cell.fg, bg_ = cell.bg, attrs_ = attrs;
+    CellColors c = cell_colors(cell, palette_);
+    last_ = {c.fg.to_imgui(), c.bg.to_imgui(), c.has_bg};
+    return last_;
+  }
+
+ private:
+  const Palette& palette_;
+  bool valid_ = false;
+  Color fg_, bg_;
+  uint16_t attrs_ = 0;
+  Resolved last_;
+};
+
 struct RowOrder {
   bool reordered = false;
   std::u32string chars;
@@ -92,7 +119,10 @@ class RowPainter {
   RowPainter(ImDrawList* dl, const PaintSpec& s, std::string& buffer)
       : dl_(dl), s_(s), scale_(s.font_size / s.font->FontSize), text_y_(std::floor((s.cell_height - s.font_size) / 2)),
         backgrounds_(dl, kBackground), selection_(dl, kSelection), underlines_(dl, kForeground),
-        strikes_(dl, kForeground), run_(dl, s, buffer) {}
+        strikes_(dl, kForeground), run_(dl, s, buffer), styles_(*s.palette),
+        selection_color_(s.palette->selection.to_imgui()) {
+    for (char32_t c = 0; c < 0x80; ++c) ascii_fits_[c] = fits_cell(s.font->FindGlyphNoFallback(ImWchar(c)));
+  }
 
   void paint(const Screen& screen, uint16_t r) {
     RowView v = screen.row(r);
@@ -108,14 +138,14 @@ class RowPainter {
       if (cell.has(kWideRight)) continue;
       float x = s_.origin.x + float(p) * s_.cell_width;
       float width = s_.cell_width * (cell.has(kWide) ? 2.0f : 1.0f);
-      CellColors colors = cell_colors(cell, *s_.palette);
-      if (colors.has_bg) backgrounds_.add(x, x + width + 0.5f, colors.bg.to_imgui(), y, y + s_.cell_height);
+      const StyleCache::Resolved& colors = styles_.of(cell);
+      if (colors.has_bg) backgrounds_.add(x, x + width + 0.5f, colors.bg, y, y + s_.cell_height);
       else backgrounds_.flush();
       if (selected_row && s_.selection->contains(r, index))
-        selection_.add(x, x + width, s_.palette->selection.to_imgui(), y, y + s_.cell_height);
+        selection_.add(x, x + width, selection_color_, y, y + s_.cell_height);
       char32_t ch = cell.ch();
       if (order.reordered && order.visual.levels[index] % 2) ch = bidi::mirrored_bracket(ch);
-      ImU32 fg = colors.fg.to_imgui();
+      ImU32 fg = colors.fg;
       draw_char(ch, cell.has(kWide), x, y, width, fg);
       if (cell.has(kUnderline)) underlines_.add(x, x + width, fg, y + s_.cell_height - 2, y + s_.cell_height - 1);
       if (cell.has(kStrike)) {
@@ -145,11 +175,16 @@ class RowPainter {
     return order_;
   }
 
+  // A glyph exactly one cell wide can join a run.
+  bool fits_cell(const ImFontGlyph* glyph) const {
+    return glyph && std::fabs(glyph->AdvanceX * scale_ - s_.cell_width) < 0.01f;
+  }
+
   void draw_char(char32_t ch, bool wide, float x, float y, float width, ImU32 color) {
     if (ch == 0 || ch == U' ') return run_.add_blank(x);
+    if (ch < 0x80 && ascii_fits_[ch]) return run_.add(x, y + text_y_, ch, color);
     const ImFontGlyph* glyph = ch <= 0xFFFF ? s_.font->FindGlyphNoFallback(ImWchar(ch)) : nullptr;
-    if (!wide && glyph && std::fabs(glyph->AdvanceX * scale_ - s_.cell_width) < 0.01f)
-      return run_.add(x, y + text_y_, ch, color);
+    if (!wide && fits_cell(glyph)) return run_.add(x, y + text_y_, ch, color);
     // Wider or narrower glyphs, and missing ones, are drawn alone, centred in their cells.
     run_.flush();
     if (!glyph) {
@@ -171,6 +206,9 @@ class RowPainter {
   float text_y_;
   Span backgrounds_, selection_, underlines_, strikes_;
   TextRun run_;
+  StyleCache styles_;
+  ImU32 selection_color_;
+  bool ascii_fits_[0x80];
   RowOrder order_;
 };
 

@@ -148,6 +148,7 @@ struct Pointer {
 std::optional<LinkUnderline> handle_pointer(Terminal& t, gui::FrameInput& input, const PointerFrame& f,
                                             ViewResponse& response) {
   Pointer p{t, input, f};
+  if (f.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
   auto underline = p.links_with_super();
   p.secondary_clicks(response);
   for (const Event& e : input.events)

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "gui/fonts.h"
 #include "gui/layout.h"
 #include "support/headless_imgui.h"
 #include "term/terminal.h"
@@ -48,10 +49,10 @@ class TermView : public ::testing::Test {
     show();
     show();  // the font size asked for is baked after the first frame
   }
-  void show(bool focused = true) {
+  void show(bool focused = true, bool right_to_left = false) {
     gui.frame([&](gui::FrameInput& input) {
       gui::begin_panel("pane", rect, theme.bg);
-      response = t->show_with_id(input, rect, theme, false, focused, "term1", 14);
+      response = t->show_with_id(input, rect, theme, right_to_left, focused, "term1", 14);
       gui::end_panel();
     });
   }
@@ -124,6 +125,33 @@ TEST_F(TermView, WideCharacterBackgroundSpansTwoCellsAndItsGlyphIsCentred) {
   EXPECT_EQ(dot_and_x.vertices, 2 * 4);
   EXPECT_GE(dot_and_x.min.x, left() + 0.5f * cw);
   EXPECT_LE(dot_and_x.max.x, left() + 3 * cw + 1);
+}
+
+// The left edge of the glyph drawn for a character, by its place in the font atlas.
+std::optional<float> glyph_x(ImDrawData* dd, char32_t ch) {
+  const ImFontGlyph* g = gui::Fonts::of_current().get(gui::Family::Monospace, 14)->FindGlyph(ImWchar(ch));
+  for (int l = 0; l < dd->CmdListsCount; ++l)
+    for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
+      if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos.x;
+  return std::nullopt;
+}
+
+TEST_F(TermView, RightToLeftRowsInVisualOrderWithMirroredBrackets) {
+  make("ab שלום (עולם)");
+  float cw = t->cell_size.width;
+  auto column_of = [&](char32_t ch) {
+    auto x = glyph_x(gui.draw_data(), ch);
+    return x ? int(std::floor((*x - left()) / cw)) : -1;
+  };
+  EXPECT_EQ(column_of(U'ש'), 3);  // text order without the flag
+  EXPECT_EQ(column_of(U'('), 8);
+  show(true, true);
+  EXPECT_EQ(column_of(U'a'), 0);
+  EXPECT_EQ(column_of(U'ש'), 13);  // where a right-to-left reader starts
+  EXPECT_EQ(column_of(U'ם'), 4);   // the last letter of the second word, first from the left
+  // The brackets turn with the text: the closing one comes first and is drawn as "(".
+  EXPECT_EQ(column_of(U'('), 3);
+  EXPECT_EQ(column_of(U')'), 8);
 }
 
 TEST_F(TermView, CursorFilledWhenFocusedOutlinedWhenNotHiddenWhenScrolledBack) {
