@@ -4,12 +4,35 @@
 // screenshot.cpp, ...).
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/clock.h"
+#include "app/project.h"
+#include "app/save_file.h"
+#include "app/services.h"
+#include "app/settings.h"
+#include "app/settings_page.h"
+#include "app/state_writer.h"
+#include "app/tab.h"
+#include "cloud_sync/cloud_sync.h"
+#include "diff/diff_view.h"
+#include "explorer/explorer.h"
+#include "git_sync/git_sync.h"
 #include "gui/fonts.h"
+#include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
+#include "update/updater.h"
+#include "update/whats_new.h"
+#include "voice/call.h"
+#include "workers/server.h"
 
 namespace app {
 
@@ -21,10 +44,143 @@ struct ScreenshotJob {
     std::shared_ptr<std::atomic<bool>> failed = std::make_shared<std::atomic<bool>>(false);
 };
 
+// The window's one-line notice and when it was shown.
+struct Notice {
+    std::string text;
+    Instant shown;
+};
+
+// A downloaded update to install when the program quits.
+struct StagedUpdate {
+    std::string app_path;
+    bool relaunch = false;
+};
+
 class Quillmesh : public gui::App {
 public:
     Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path);
+    // The same with other services than the system's (tests).
+    Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path, Services services);
     ~Quillmesh() override;
+
+    // ---- saved in state.json ---------------------------------------------------------------
+    std::vector<Project> projects;  // sidebar order
+    std::size_t active = 0;         // the active project; check it against projects before use
+    Settings settings;
+    std::uint64_t next_id = 1;  // the next new tab's id, above every id in use
+    bool hide_sidebar = false;
+    bool show_explorer = false;
+    RowSize rows = RowSize::Medium;
+    std::map<std::string, std::string> icons;  // project folder to the icon the user chose
+    bool icloud_sync = false;
+    std::string mac_id;  // always a UUID or plain hex: it names a file of the sync folder
+    std::uint64_t settings_ms = 0;
+    std::vector<std::string> icloud_hidden;
+
+    // ---- selection ---------------------------------------------------------------------------
+    std::optional<std::uint64_t> maximized;      // tab shown big
+    std::optional<std::uint64_t> focus_request;  // tab whose pane should take the keyboard
+    bool compose_focus = false;                  // keys go to the focused tab's message box
+
+    // ---- windows -----------------------------------------------------------------------------
+    bool settings_open = false;
+    SettingsPage settings_page = SettingsPage::Appearance;
+    bool quit_dialog = false;
+    bool quit_confirmed = false;
+    bool start_menu_open = false;
+    std::optional<std::size_t> close_project_dialog;
+    std::optional<std::size_t> pull_dialog;
+    std::optional<std::pair<std::string, std::uint64_t>> your_move_note;  // retro skin's note
+    std::optional<Notice> notice;
+    std::optional<StagedUpdate> staged_update;
+    bool restart_when_ready = false;
+    std::optional<std::string> update_later;  // release put off in this run
+    std::optional<update::WhatsNew> whats_new;
+    std::optional<std::string> voice_key_message;
+    std::string voice_key_text;
+
+    // ---- components --------------------------------------------------------------------------
+    explorer::Explorer explorer;
+    diff::DiffView changes;
+    std::unique_ptr<voice::Call> call;
+    std::unique_ptr<workers::Server> workers;  // none in screenshot mode or when it failed
+    std::vector<std::uint64_t> allowed_leads;
+    git_sync::GitSync git_sync;
+    cloud_sync::CloudSync cloud_sync;
+    update::Updater updater;
+    std::vector<std::pair<cloud_sync::SharedProject, std::string>> other_mac_projects;
+    std::vector<cloud_sync::SharedProject> pending_copies;
+    float pane_scale = 1.0f;
+
+    // ---- timers and sync ---------------------------------------------------------------------
+    Instant last_save;
+    Instant last_binding;
+    std::optional<Instant> last_update_check;
+    Instant last_other_macs;
+    std::uint64_t keep_awake_until_ms = 0;
+    std::unique_ptr<keep_awake::KeepAwake> awake_process;  // created on first need
+    bool icloud_publish_pending = false;
+    bool icloud_joining = false;
+
+    // ---- start-up and saving (startup.cpp, save.cpp) -----------------------------------------
+    // Saves the whole state: the records are copied now; their text reaches state.json on the
+    // state writer's thread. Nothing in screenshot mode, nor when an unusable state.json could
+    // not be set aside at start-up.
+    void save();
+    // Waits until every save so far is on disk (exit, tests).
+    void wait_for_saves();
+    // The periodic save: when 20 s have passed since the last one.
+    void save_when_due();
+    // The saved records of the current state.
+    SaveFile snapshot() const;
+    // Copies state.json into the backups folder (reasons "icloud-on", "icloud-settings").
+    static void backup_state(const std::string& reason);
+    nlohmann::json shared_settings() const;
+    std::string shared_settings_json() const;
+    // This machine's record for the others.
+    cloud_sync::MacSetup mac_setup();
+    // The data folder of this run; none in screenshot mode or when there is no safe one.
+    const std::optional<std::filesystem::path>& data_folder() const { return data_dir_; }
+    bool saving_blocked() const { return !may_save_; }
+
+    // ---- operations (project_ops.cpp, tab_ops.cpp) -------------------------------------------
+    // Selects the project of that folder, or adds one with a first Claude tab.
+    void add_project(const std::string& path);
+    // add_project, then the other machine's name, colour, pin and mute.
+    void add_shared_project(const cloud_sync::SharedProject& shared);
+    // Pinned projects first, otherwise in order; the active project stays active. No save.
+    void sort_pinned();
+    void new_tab(TabKind kind);
+    void fork_tab(std::uint64_t tab);
+    void close_tab(std::uint64_t tab);
+    void close_project(std::size_t index);
+    void toggle_chat_view(std::uint64_t tab);
+    void open_changes(std::size_t index);
+
+    // ---- launching (launch.cpp) ----------------------------------------------------------------
+    // Starts the tab's terminal if it has none: the session step, the command line, the spawn.
+    // Does nothing in screenshot mode. The indexes must be valid.
+    void ensure_started(std::size_t project, std::size_t tab);
+    // The shell text that starts the tab's agent (empty for a Shell tab).
+    std::string launch_command(const Project& project, const Tab& tab) const;
+
+    // ---- housekeeping (tick.cpp, binding.cpp) --------------------------------------------------
+    // Binds new agent session files to the tabs that made them, clears a fork's link once its own
+    // transcript exists, refreshes sub-agent lists and reads each project's branch. At most every
+    // 1.5 s; never in screenshot mode.
+    void binding_pass();
+    // The per-frame watchman: tab status changes and their signals, usage limits, keep-awake,
+    // binding, the periodic save.
+    void tick();
+    // The ids of the tabs the user can see now, in display order.
+    std::vector<std::uint64_t> visible_tab_ids() const;
+    void play_sound(const std::string& name);
+
+    // The first tab with this id over all projects, with its project's index.
+    Tab* find_tab(std::uint64_t id, std::size_t* project = nullptr);
+    void show_notice(std::string text);
+    std::uint64_t now_ms() const { return services_.clock->now_ms(); }
+    Instant now() const { return services_.clock->now(); }
 
     // gui::App
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
@@ -35,11 +191,22 @@ public:
 
     bool screenshot_mode() const { return screenshot_.has_value(); }
     std::uint64_t frame() const { return frame_; }
+    // Cadences of the housekeeping count frames; tests and the demo set the counter.
+    void set_frame(std::uint64_t n) { frame_ = n; }
 
 private:
     // screenshot.cpp
     void one_time_state();
     void capture_step();
+
+    void start_up(bool screenshot);
+
+    Services services_;
+    std::optional<std::filesystem::path> data_dir_;
+    bool may_save_ = true;
+    std::unique_ptr<StateWriter> writer_;  // present when there is a data folder to save in
+    std::string shared_bytes_;  // shared settings last accounted for in settings_ms
+    std::optional<std::string> mac_name_;
 
     gui::Window* window_ = nullptr;
     std::shared_ptr<gui::Repaint> repaint_;

@@ -1,14 +1,96 @@
+// Building the main struct when the window opens.
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/data_dir.h"
+#include "app/mac_id.h"
 #include "app/quillmesh.h"
+#include "app/state_store.h"
+#include "update/version.h"
 
 namespace app {
 
+namespace {
+
+// The release notes both uses of QUILLMESH_UPDATE_DEMO show.
+constexpr const char* kDemoNotes =
+    "## New\n- Board view: every agent as a card on a zoomable board\n- Soft finish sounds to choose from\n\n"
+    "## Fixed\n- ⇧⌘2 makes a pane big again";
+
+}  // namespace
+
 Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path)
-    : window_(cc.window), repaint_(cc.repaint) {
+    : Quillmesh(cc, std::move(screenshot_path), Services::system()) {}
+
+Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path, Services services)
+    : services_(std::move(services)), window_(cc.window), repaint_(cc.repaint) {
     if (screenshot_path) screenshot_ = ScreenshotJob{*screenshot_path};
+    start_up(screenshot_path.has_value());
 }
 
 Quillmesh::~Quillmesh() = default;
 
-void Quillmesh::on_exit() {}
+void Quillmesh::start_up(bool screenshot) {
+    // The saved state; screenshot mode never touches the data folder.
+    SaveFile saved;
+    if (!screenshot) {
+        data_dir_ = data_dir();
+        if (data_dir_) {
+            LoadedState loaded = load_state(*data_dir_, now_ms());
+            saved = std::move(loaded.file);
+            may_save_ = loaded.may_save;
+            writer_ = std::make_unique<StateWriter>(*data_dir_);
+        }
+    }
+
+    for (const auto& project : saved.projects) projects.push_back(Project::from_save(project));
+    next_id = std::max<std::uint64_t>(saved.next_id, 1);
+
+    if (!screenshot && services_.start_workers) workers = services_.start_workers();
+
+    last_save = last_binding = last_other_macs = now();
+
+    mac_id = mac_id_for(saved.mac_id, services_.new_uuid ? services_.new_uuid() : std::nullopt, now_ms());
+
+    settings = std::move(saved.settings);
+    active = std::size_t(std::min<std::uint64_t>(saved.active, SIZE_MAX));
+    hide_sidebar = saved.hide_sidebar;
+    rows = saved.rows;
+    show_explorer = saved.show_explorer;
+    icons = std::move(saved.icons);
+    settings_ms = saved.settings_ms;
+    icloud_hidden = std::move(saved.icloud_hidden);
+    icloud_sync = !screenshot && saved.icloud_sync;
+
+    shared_bytes_ = shared_settings_json();
+
+    if (active >= projects.size()) active = 0;
+
+    // Tab ids never repeat while the state file lives.
+    for (const auto& project : projects) {
+        std::uint64_t largest = 0;
+        for (const auto& tab : project.tabs) largest = std::max(largest, tab.id);
+        if (largest < UINT64_MAX) next_id = std::max(next_id, largest + 1);
+    }
+
+    if (!screenshot && settings.last_version != update::kRunningVersion) {
+        if (data_dir_) whats_new = update::take_whats_new(*data_dir_);
+        settings.last_version = std::string(update::kRunningVersion);
+        save();
+    }
+
+    if (const char* demo = std::getenv("QUILLMESH_UPDATE_DEMO")) {
+        if (std::string_view(demo) == "whatsnew")
+            whats_new = update::WhatsNew{std::string(update::kRunningVersion), kDemoNotes};
+        else
+            updater.set(update::Available{update::Release{"0.3.0", kDemoNotes, "", "", "", 0}});
+    }
+}
+
+void Quillmesh::on_exit() {
+    save();
+    wait_for_saves();
+    if (call) call->send(voice::Cmd::End);
+}
 
 }  // namespace app

@@ -272,6 +272,8 @@ std::string Terminal::screen_text() const {
 bool Terminal::exited() const { return shared_->exited.load(); }
 uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(); }
 
+void Terminal::set_last_output_ms(uint64_t ms) { shared_->last_output_ms = ms; }
+
 std::optional<pid_t> Terminal::child_pid() const {
   if (!pty_) return std::nullopt;
   return pty_->pid();

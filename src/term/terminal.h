@@ -141,6 +141,8 @@ class Terminal {
   bool running() const { return pty_ && !exited(); }
   bool exited() const;
   uint64_t last_output_ms() const;
+  // For terminals without a process (demo scenes, tests): when their "output" happened.
+  void set_last_output_ms(uint64_t ms);
   std::optional<pid_t> child_pid() const;
   void set_clock(Clock clock) { clock_ = std::move(clock); }
 

@@ -1,0 +1,22 @@
+#pragma once
+// Files that must survive a crash or a power cut whole: written under a temporary name, flushed
+// to the disk, renamed over the target in one step, and the folder flushed so the rename sticks.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Makes the folder and its missing parents with `mode`; true when it is a folder afterwards.
+bool make_dirs(const std::filesystem::path& dir, mode_t mode = 0700);
+
+// Writes `bytes` to `target` through `target` + ".tmp". On failure the previous target is intact
+// and the temporary file is gone.
+bool write_durably(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+
+// The whole file. On failure returns false with errno's value in `error`.
+bool read_whole(const std::filesystem::path& path, std::string& out, int& error);
+
+}  // namespace app

@@ -1,0 +1,151 @@
+// Starting a tab's terminal and the command line of its agent.
+#include <algorithm>
+
+#include "app/quillmesh.h"
+#include "app/shell_quote.h"
+#include "codex/codex.h"
+#include "context/context.h"
+#include "gui/repaint.h"
+#include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
+#include "workers/config.h"
+
+namespace app {
+
+namespace {
+
+bool all_of(std::string_view text, bool (*ok)(char)) {
+    return std::all_of(text.begin(), text.end(), [&](char c) { return ok(c); });
+}
+bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool claude_model_char(char c) { return ascii_alnum(c) || std::string_view("-._[]").find(c) != std::string_view::npos; }
+bool session_char(char c) { return ascii_alnum(c) || c == '-'; }
+
+// A well-formed session id may start a conversation or a fork: the shape of a UUID.
+bool well_formed(std::string_view id) { return id.size() == 36 && context::session_safe(id); }
+
+std::string trimmed(std::string_view text) { return std::string(utf8_text::trim(text)); }
+
+bool removed_from_name(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+}
+
+// "project · tab" without invisible and control characters, at most 128 characters.
+std::string remote_control_name(const std::string& project, const std::string& tab) {
+    std::string joined = project + " \u00b7 " + tab;
+    std::string out;
+    std::size_t kept = 0, pos = 0;
+    while (pos < joined.size() && kept < 128) {
+        std::size_t start = pos;
+        char32_t c = utf8_text::next(joined, pos);
+        if (removed_from_name(c)) continue;
+        out.append(joined, start, pos - start);
+        ++kept;
+    }
+    if (utf8_text::trim(out).empty()) return "Quillmesh";
+    return out;
+}
+
+}  // namespace
+
+std::string Quillmesh::launch_command(const Project& project, const Tab& tab) const {
+    const Settings& s = settings;
+    if (tab.kind == TabKind::Shell) return {};
+
+    if (tab.kind == TabKind::Codex) {
+        std::string line = trimmed(s.codex_cmd);
+        if (line.empty()) line = "codex";
+        if (tab.session_id && s.resume && codex::session_exists(*tab.session_id))
+            return line + " resume " + *tab.session_id;
+        std::string model = trimmed(s.codex_model);
+        if (codex::safe(model)) line += " -m " + model;
+        std::string effort = trimmed(s.codex_effort);
+        if (!effort.empty() && all_of(effort, ascii_letter)) line += " -c model_reasoning_effort=" + effort;
+        if (tab.first_prompt) line += " " + shell_quote_operand(*tab.first_prompt);
+        return line;
+    }
+
+    std::string line = trimmed(s.claude_cmd);
+    if (line.empty()) line = "claude";
+    auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
+    auto has_transcript = [&](const std::string& id) {
+        if (!dir || !context::session_safe(id)) return false;
+        std::error_code ec;
+        return std::filesystem::exists(*dir / (id + ".jsonl"), ec);
+    };
+
+    bool resuming = false;
+    if (const auto& id = tab.session_id) {
+        bool fork_ready = tab.fork_of && all_of(*tab.fork_of, session_char) && has_transcript(*tab.fork_of);
+        if (has_transcript(*id)) {
+            if (s.resume) {
+                line += " --resume " + *id;
+                resuming = true;
+            }
+        } else if (well_formed(*id) && fork_ready) {
+            line += " --resume " + *tab.fork_of + " --fork-session --session-id " + *id;
+        } else if (well_formed(*id) && !user_picks_session(s.claude_args)) {
+            line += " --session-id " + *id;
+        }
+    }
+    if (s.workers_enabled && workers && data_dir_) {
+        if (auto path = workers::config_for(*workers, tab.id, *data_dir_ / "mcp"))
+            line += " --mcp-config " + shell_quote(path->string());
+    }
+    if (!resuming) {
+        if (tab.first_prompt) line += " " + shell_quote_operand(*tab.first_prompt);
+        std::string model = trimmed(s.default_model);
+        if (!model.empty() && s.claude_args.find("--model") == std::string::npos && all_of(model, claude_model_char))
+            line += " --model " + model;
+        std::string effort = trimmed(s.default_effort);
+        if (!effort.empty() && s.claude_args.find("--effort") == std::string::npos && all_of(effort, ascii_letter))
+            line += " --effort " + effort;
+    }
+    if (s.remote_control) line += " --remote-control " + shell_quote(remote_control_name(project.name, tab.title));
+    if (std::string args = trimmed(s.claude_args); !args.empty()) line += " " + args;
+    return line;
+}
+
+void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index) {
+    if (screenshot_mode()) return;
+    Project& project = projects[project_index];
+    Tab& tab = project.tabs[tab_index];
+    if (tab.terminal) return;
+    std::string folder = project.path;
+
+    if (tab.kind == TabKind::Claude && !user_picks_session(settings.claude_args)) {
+        auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
+        bool transcript = false;
+        if (tab.session_id && dir && context::session_safe(*tab.session_id)) {
+            std::error_code ec;
+            transcript = std::filesystem::exists(*dir / (*tab.session_id + ".jsonl"), ec);
+        }
+        bool fresh = !tab.session_id || (transcript && !settings.resume && !tab.fork_of);
+        if (fresh && services_.new_uuid) {
+            if (auto id = services_.new_uuid()) {
+                tab.session_id = *id;
+                save();  // the state names the session before the agent writes it
+            }
+        }
+    } else if (tab.kind == TabKind::Codex && tab.session_id) {
+        if (!settings.resume || !codex::session_exists(*tab.session_id)) {
+            tab.session_id.reset();
+            save();
+        }
+    }
+
+    std::string command = launch_command(project, tab);
+    std::weak_ptr<gui::Repaint> repaint = repaint_;
+    tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
+        if (auto r = repaint.lock()) r->request();
+    });
+    tab.started_ms = now_ms();
+    if (tab.first_prompt) {
+        tab.first_prompt.reset();  // a restart must not send it again
+        save();
+    }
+}
+
+}  // namespace app

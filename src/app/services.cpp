@@ -1,0 +1,17 @@
+#include "app/services.h"
+
+#include "context/context.h"
+#include "subagents/uuid.h"
+#include "workers/server.h"
+
+namespace app {
+
+Services Services::system() {
+    Services s;
+    s.start_workers = [] { return workers::Server::start(); };
+    s.new_uuid = [] { return subagents::new_session_uuid(); };
+    s.sessions_dir = [](const std::string& folder) { return context::sessions_dir(folder); };
+    return s;
+}
+
+}  // namespace app

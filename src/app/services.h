@@ -1,0 +1,38 @@
+#pragma once
+// What the main struct uses of the world beyond its own state: the clock, the random source, the
+// workers server and the agents' session folders. The program passes the real ones; tests pass
+// their own.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <cstdint>
+#include <string>
+
+#include "app/clock.h"
+
+namespace workers {
+class Server;
+}
+
+namespace app {
+
+struct Services {
+    // Must outlive the main struct.
+    const Clock* clock = &system_clock();
+    // Starts the workers server; none when it cannot.
+    std::function<std::unique_ptr<workers::Server>()> start_workers;
+    // A fresh version-4 UUID; none when the random source fails.
+    std::function<std::optional<std::string>()> new_uuid;
+    // The Claude sessions folder of a project folder; none when it cannot be known.
+    std::function<std::optional<std::filesystem::path>(const std::string& project_folder)> sessions_dir;
+
+    // Posts a desktop notification (title, body, tab id); unset: the desktop's notifier.
+    std::function<void(const std::string&, const std::string&, std::uint64_t)> notify;
+    // Plays a named sound; unset: the chimes and system sounds of the data folder.
+    std::function<void(const std::string&)> play_sound;
+
+    static Services system();
+};
+
+}  // namespace app

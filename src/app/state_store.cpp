@@ -1,0 +1,114 @@
+#include "app/state_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "app/durable_file.h"
+
+namespace app {
+
+namespace {
+
+// Renames without replacing anything that already has the name.
+bool rename_new(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the no-replace flag.
+    struct stat st {};
+    return ::lstat(to.c_str(), &st) != 0 && errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool set_aside(const std::filesystem::path& dir, std::uint64_t now_ms, LoadedState& out) {
+    // A name taken in the same millisecond moves on to the next one.
+    for (std::uint64_t ms = now_ms; ms < now_ms + 100; ++ms) {
+        auto aside = dir / ("state-unreadable-" + std::to_string(ms) + ".json");
+        if (rename_new(dir / "state.json", aside)) {
+            out.set_aside = aside;
+            return true;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms) {
+    LoadedState out;
+    std::string text;
+    int error = 0;
+    if (read_whole(dir / "state.json", text, error)) {
+        if (auto file = read_state(text)) {
+            out.file = std::move(*file);
+            return out;
+        }
+    } else if (error == ENOENT) {
+        return out;
+    }
+    out.may_save = set_aside(dir, now_ms, out);
+    return out;
+}
+
+bool store_state(const std::filesystem::path& dir, const std::string& text) {
+    make_dirs(dir);
+    return write_durably(dir / "state.json", text);
+}
+
+namespace {
+
+struct Backup {
+    std::uint64_t ms;
+    std::filesystem::path path;
+};
+
+// "state-<digits>-<reason>.json", the names backup_state_in gives.
+std::optional<std::uint64_t> backup_time(const std::string& name) {
+    constexpr std::string_view kPrefix = "state-", kSuffix = ".json";
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return std::nullopt;
+    std::size_t i = kPrefix.size(), digits_end = i;
+    while (digits_end < name.size() && name[digits_end] >= '0' && name[digits_end] <= '9') ++digits_end;
+    if (digits_end == i || digits_end - i > 19 || name[digits_end] != '-') return std::nullopt;
+    if (digits_end + 1 + kSuffix.size() >= name.size()) return std::nullopt;  // no reason
+    return std::stoull(name.substr(i, digits_end - i));
+}
+
+std::string safe_reason(const std::string& reason) {
+    std::string out;
+    for (char c : reason) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        out += plain ? c : '_';
+    }
+    return out.empty() ? "backup" : out;
+}
+
+}  // namespace
+
+void backup_state_in(const std::filesystem::path& dir, const std::string& reason, std::uint64_t now_ms) {
+    struct stat st {};
+    if (::stat((dir / "state.json").c_str(), &st) != 0) return;
+    auto backups = dir / "backups";
+    make_dirs(backups);
+    std::string bytes;
+    int error = 0;
+    if (read_whole(dir / "state.json", bytes, error))
+        write_durably(backups / ("state-" + std::to_string(now_ms) + "-" + safe_reason(reason) + ".json"), bytes);
+
+    std::error_code ec;
+    std::vector<Backup> found;
+    for (std::filesystem::directory_iterator it(backups, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        if (auto ms = backup_time(it->path().filename().string())) found.push_back({*ms, it->path()});
+    }
+    if (found.size() <= kBackupsKept) return;
+    // Oldest first, by the time in the name (not its text, whose length grows with the years).
+    std::sort(found.begin(), found.end(),
+              [](const Backup& a, const Backup& b) { return a.ms != b.ms ? a.ms < b.ms : a.path < b.path; });
+    for (std::size_t i = 0; i + kBackupsKept < found.size(); ++i) std::filesystem::remove(found[i].path, ec);
+}
+
+}  // namespace app

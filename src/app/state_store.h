@@ -1,0 +1,34 @@
+#pragma once
+// state.json in the data folder: reading it at start-up (setting aside a file that cannot be
+// used), writing it, and the backups made before sync changes anything.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/save_file.h"
+
+namespace app {
+
+struct LoadedState {
+    SaveFile file;  // the defaults unless the file was read
+    // False when an unusable state.json could not be set aside: it must then not be replaced.
+    bool may_save = true;
+    // Where an unusable state.json went.
+    std::optional<std::filesystem::path> set_aside;
+};
+
+// A missing state.json gives the defaults. One that cannot be read or parsed is moved, unchanged,
+// to "state-unreadable-<ms>.json" beside it before anything can overwrite it.
+LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms);
+
+// Writes state.json (through state.json.tmp), making the folder first.
+bool store_state(const std::filesystem::path& dir, const std::string& text);
+
+inline constexpr std::size_t kBackupsKept = 10;
+
+// Copies state.json to backups/state-<ms>-<reason>.json and keeps the newest kBackupsKept of
+// these copies. Files of other names in the folder are neither counted nor touched.
+void backup_state_in(const std::filesystem::path& dir, const std::string& reason, std::uint64_t now_ms);
+
+}  // namespace app

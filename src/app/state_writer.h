@@ -1,0 +1,42 @@
+#pragma once
+// Puts state.json on disk away from the UI thread. A save copies the records on the UI thread and
+// hands them here; turning them into text and flushing that to the disk (which can take tens of
+// milliseconds on a busy disk) happens on this writer's thread. A state handed over while a write
+// runs replaces any state still waiting, so the newest state is always the next one written.
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/save_file.h"
+
+namespace app {
+
+class StateWriter {
+public:
+    explicit StateWriter(std::filesystem::path dir);
+    // Writes what is still waiting, then stops.
+    ~StateWriter();
+    StateWriter(const StateWriter&) = delete;
+    StateWriter& operator=(const StateWriter&) = delete;
+
+    void write(SaveFile state);
+    // Returns once everything handed over so far is on disk (or has failed).
+    void flush();
+
+private:
+    void run();
+
+    std::filesystem::path dir_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<SaveFile> waiting_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // started with the first write
+};
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+// One tab: what it runs, its saved fields, and what lives only while the program runs.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/save_file.h"
+#include "app/terminal_facts.h"
+#include "compose/compose.h"
+#include "subagents/subagent.h"
+
+namespace app {
+
+enum class TabStatus : std::uint8_t {
+    NotStarted = 0,  // no terminal
+    Starting = 1,    // no output yet
+    Working = 2,     // output within the last 1,800 ms and not at a plain shell prompt
+    YourMove = 3,    // the agent asks the user something
+    Ready = 4,       // idle, nothing unseen
+    Unseen = 5,      // finished work the user has not looked at
+    Ended = 6,       // the process exited, or the terminal failed to start
+};
+
+inline constexpr std::uint64_t kWorkingWindowMs = 1800;
+
+// The status from a terminal's facts (none: no terminal) and the tab's flags at `now_ms`.
+TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool unseen_finish,
+                    std::uint64_t now_ms);
+
+// The title to show: the terminal's own title, cleaned, unless the user chose the title or the
+// cleaned title is empty, "Claude Code" or a slash command; else the stored title.
+std::string shown_title(const std::string& stored, bool custom_title, const std::optional<std::string>& terminal_title);
+
+// Starts a title at its first letter or digit (or Hebrew/Arabic character) and trims it, so a
+// spinner or a status symbol in front of a task name goes.
+std::string clean_terminal_title(const std::string& title);
+
+// The saved fields are the TabSave keys; the rest lives only while the program runs and starts
+// at the values below whenever a tab is made or read.
+struct Tab : TabSave {
+    Tab();
+    ~Tab();
+    Tab(Tab&&) noexcept;
+    Tab& operator=(Tab&&) noexcept;
+    bool operator==(const Tab&) const = delete;  // the saved fields alone do not make a tab equal
+
+    std::unique_ptr<term::Terminal> terminal;  // none until started; dropped to stop the tab
+    float compose_height = 36.0f;              // points, as the pane last measured the message box
+    std::optional<std::string> rename;         // the title being edited
+    std::vector<subagents::SubAgent> subagents;
+    std::uint64_t started_ms = 0;      // terminal last launched
+    std::uint64_t first_input_ms = 0;  // the user first typed or sent something
+    std::uint64_t last_input_ms = 0;
+    std::uint64_t work_started_ms = 0;  // start of the current stretch of work
+    bool was_working = false;           // working at the previous frame
+    bool asking = false;                // the agent's screen asks the user something
+    bool unseen_finish = false;         // finished while the user was not looking
+    bool limit_waiting = false;         // a usage-limit message is on the screen
+    std::uint64_t limit_reset_ms = 0;
+    std::uint64_t continued_reset_ms = 0;  // the reset "continue" was already typed for
+
+    // Drops the terminal, which stops its process.
+    void stop();
+
+    static Tab from_save(const TabSave& saved);
+    const TabSave& to_save() const { return *this; }
+
+    // The facts of the terminal, none when the tab has none.
+    std::optional<TerminalFacts> facts() const;
+    TabStatus status(std::uint64_t now_ms) const;
+    std::string display_title() const;
+};
+
+}  // namespace app

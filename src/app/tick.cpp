@@ -1,0 +1,202 @@
+// The per-frame watchman: who started asking, who finished, usage limits, keep-awake, binding and
+// the periodic save.
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/quillmesh.h"
+#include "chimes/player.h"
+#include "limits/limits.h"
+#include "notify/notify.h"
+#include "term/terminal.h"
+#include "theme/theme.h"
+
+namespace app {
+
+namespace {
+
+struct Note {
+    std::string title, body;
+    std::uint64_t tab;
+};
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+// "HH:MM" of a moment in the local time zone.
+std::string local_clock(std::uint64_t ms) {
+    std::time_t t = std::time_t(ms / 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
+    return buf;
+}
+
+bool live_process(const Tab& tab) { return tab.terminal && tab.terminal->running(); }
+
+constexpr std::uint64_t kLimitFallbackMs = 3'600'000;
+constexpr std::uint64_t kContinueAfterMs = 60'000;
+constexpr std::uint64_t kAwakeHoldMs = 120'000;
+constexpr std::uint64_t kFinishedAfterMs = 8'000;
+constexpr std::uint64_t kQuietInputMs = 2'500;
+
+}  // namespace
+
+void Quillmesh::play_sound(const std::string& name) {
+    if (services_.play_sound) return services_.play_sound(name);
+    if (data_dir_) chimes::play(*data_dir_, name);
+}
+
+void Quillmesh::tick() {
+    const std::uint64_t now = now_ms();
+    const bool focused = !window_ || window_->focused();
+    const std::vector<std::uint64_t> visible = visible_tab_ids();
+    auto seen = [&](const Tab& t) { return focused && std::find(visible.begin(), visible.end(), t.id) != visible.end(); };
+    auto saturating = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
+
+    std::vector<Note> notes;
+    std::vector<std::pair<std::string, std::uint64_t>> asking;
+    std::vector<std::string> finished;
+    bool processes = false;
+
+    // Tab pass.
+    for (Project& project : projects) {
+        for (Tab& tab : project.tabs) {
+            TabStatus s = tab.status(now);
+            if (live_process(tab)) processes = true;
+            bool working = s == TabStatus::Working;
+            std::string item = project.name + " \u00b7 " + tab.display_title();
+
+            bool check = tab.kind != TabKind::Shell && !screenshot_mode() &&
+                         (frame_ % 15 == 0 || (!working && tab.was_working));
+            if (check) {
+                if (!live_process(tab)) {
+                    tab.asking = false;
+                } else if (!limits::asks_you(tab.terminal->screen_text())) {
+                    tab.asking = false;
+                } else if (!tab.asking) {
+                    tab.asking = true;
+                    if (!project.muted) {
+                        if (settings.notify && !seen(tab))
+                            notes.push_back({"Quillmesh \u00b7 " + project.name,
+                                             "Your move: " + tab.display_title() + " is asking you something", tab.id});
+                        asking.emplace_back(item, tab.id);
+                    }
+                }
+            }
+
+            if (working) {
+                if (!tab.was_working) tab.work_started_ms = now;
+                tab.was_working = true;
+            } else if (tab.was_working) {
+                bool worked = saturating(now, tab.work_started_ms) > kFinishedAfterMs;
+                if (worked && !seen(tab) && !tab.asking) {
+                    tab.unseen_finish = true;
+                    if (settings.notify && tab.kind != TabKind::Shell && !project.muted)
+                        notes.push_back({"Quillmesh \u00b7 " + project.name, tab.display_title() + " is ready", tab.id});
+                }
+                if (worked && !tab.asking && tab.kind != TabKind::Shell && !project.muted && s != TabStatus::Ended &&
+                    saturating(now, tab.last_input_ms) > kQuietInputMs)
+                    finished.push_back(item);
+                tab.was_working = false;
+            }
+            if (seen(tab)) tab.unseen_finish = false;
+        }
+    }
+
+    // Usage limits: noticed once per reset time, continued a minute after it.
+    if (settings.auto_resume && !screenshot_mode() && frame_ % 45 == 0) {
+        for (Project& project : projects) {
+            for (Tab& tab : project.tabs) {
+                if (tab.kind == TabKind::Shell || tab.status(now) == TabStatus::Working) continue;
+                if (!live_process(tab)) continue;
+                auto limit = limits::detect(tab.terminal->screen_text(), now);
+                if (!limit) {
+                    tab.limit_waiting = false;
+                    continue;
+                }
+                std::uint64_t reset = limit->kind == limits::Limit::Kind::At ? limit->at_ms
+                                      : tab.limit_waiting                     ? tab.limit_reset_ms
+                                                                              : now + kLimitFallbackMs;
+                if (reset == tab.continued_reset_ms) continue;
+                std::string title = "Quillmesh \u00b7 " + project.name;
+                if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
+                    tab.limit_waiting = true;
+                    tab.limit_reset_ms = reset;
+                    notes.push_back({title,
+                                     tab.display_title() + " hit its usage limit. It will continue at " +
+                                         local_clock(reset) + ".",
+                                     tab.id});
+                }
+                if (now >= reset + kContinueAfterMs) {
+                    tab.terminal->write("continue");
+                    tab.terminal->write("\r");
+                    tab.continued_reset_ms = reset;
+                    tab.limit_waiting = false;
+                    notes.push_back({title, tab.display_title() + " is continuing after its usage limit.", tab.id});
+                }
+            }
+        }
+    }
+
+    for (const Note& n : notes) {
+        if (services_.notify)
+            services_.notify(n.title, n.body, n.tab);
+        else
+            notify::send(repaint_, n.title, n.body, n.tab);
+    }
+
+    // Your move.
+    if (!asking.empty() && !screenshot_mode()) {
+        if (settings.needs_sound) play_sound(settings.needs_sound_name);
+        std::vector<std::string> items;
+        for (const auto& a : asking) items.push_back(a.first);
+        if (theme::Theme::of(settings.theme).retro) {
+            your_move_note = std::make_pair(
+                items.size() == 1 ? items[0] : std::to_string(items.size()) + " agents", asking[0].second);
+        } else if (items.size() == 1) {
+            show_notice("Your move \u00b7 " + items[0] + " is asking you something");
+        } else {
+            show_notice("Your move \u00b7 " + std::to_string(items.size()) + " agents are asking you something: " +
+                        joined(items));
+        }
+    }
+
+    // Keep awake while an agent works or waits for its limit, and two minutes after.
+    if (!screenshot_mode() && frame_ % 30 == 0) {
+        for (const Project& project : projects) {
+            if (project.closed) continue;
+            auto busy = std::find_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) {
+                return t.kind != TabKind::Shell && (t.status(now) == TabStatus::Working || t.limit_waiting);
+            });
+            if (busy != project.tabs.end()) {
+                keep_awake_until_ms = now + kAwakeHoldMs;
+                break;
+            }
+        }
+        bool wanted = settings.keep_awake && now < keep_awake_until_ms;
+        if (wanted && !awake_process)
+            awake_process = std::make_unique<keep_awake::KeepAwake>(keep_awake::inhibitor_command(getpid()));
+        if (awake_process) awake_process->update(wanted, now);
+    }
+
+    // Finished.
+    if (!finished.empty() && !screenshot_mode()) {
+        if (settings.finish_sound) play_sound(settings.finish_sound_name);
+        if (settings.finish_note)
+            show_notice(finished.size() == 1
+                            ? "\u2713 " + finished[0] + " finished"
+                            : "\u2713 " + std::to_string(finished.size()) + " agents finished: " + joined(finished));
+    }
+
+    if (processes && repaint_) repaint_->request_after(500);
+    binding_pass();
+    save_when_due();
+}
+
+}  // namespace app

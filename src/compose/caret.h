@@ -1,0 +1,9 @@
+#pragma once
+// The caret blinks 0.375 s on and 0.25 s off, counted from when the box first drew it.
+namespace compose {
+
+bool caret_on(double since, double now);
+// Seconds until the caret next turns on or off: the frame to ask for, and no other.
+double until_caret_toggles(double since, double now);
+
+}  // namespace compose

@@ -1,0 +1,62 @@
+#include "compose/compose.h"
+
+#include <algorithm>
+
+#include "gui/input.h"
+#include "term/utf8.h"
+
+namespace compose {
+
+namespace {
+
+// Line feeds and tabs are text; other control characters (a pasted CR, escape sequences)
+// would only show as boxes and are dropped.
+bool keeps(char32_t c) {
+    if (c == U'\n' || c == U'\t') return true;
+    return !(c < 0x20 || (c >= 0x7F && c < 0xA0));
+}
+
+std::u32string filtered(std::string_view utf8) {
+    std::u32string chars = term::decode_utf8(utf8);
+    std::erase_if(chars, [](char32_t c) { return !keeps(c); });
+    return chars;
+}
+
+}  // namespace
+
+void Compose::insert(std::string_view utf8) {
+    std::u32string chars = filtered(utf8);
+    cursor = std::min(cursor, text.size());
+    text.insert(cursor, chars);
+    cursor += chars.size();
+}
+
+void Compose::set_text(std::string_view utf8) {
+    text = filtered(utf8);
+    cursor = text.size();
+}
+
+std::string Compose::utf8() const { return term::to_utf8(text); }
+
+bool Compose::sendable() const {
+    return std::any_of(text.begin(), text.end(), [](char32_t c) { return !term::is_unicode_space(c); });
+}
+
+Outcome Compose::handle_input(gui::FrameInput& input) {
+    Outcome last;
+    for (std::size_t i = 0; i < input.events.size(); ++i) {
+        const gui::Event& e = input.events[i];
+        if (e.consumed) continue;
+        bool used = false;
+        if (e.kind == gui::EventKind::Text || e.kind == gui::EventKind::Paste) {
+            insert(e.text);
+            used = true;
+        } else if (e.kind == gui::EventKind::Key && e.pressed) {
+            used = press(e, last);
+        }
+        if (used) input.consume(i);
+    }
+    return last;
+}
+
+}  // namespace compose

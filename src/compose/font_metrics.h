@@ -1,0 +1,18 @@
+#pragma once
+// The box's font as the layout sees it: advance widths at a size.
+#include <imgui.h>
+
+#include "compose/layout.h"
+
+namespace compose {
+
+// ImGui's characters are 16 bits wide here; others show as U+FFFD.
+inline ImWchar painter_char(char32_t c) { return c > 0xFFFF ? ImWchar(0xFFFD) : ImWchar(c); }
+
+// Widths of `font` drawn at `size` (it may have been baked at another size meanwhile).
+inline Advance font_advance(const ImFont* font, float size) {
+    float scale = size / font->FontSize;
+    return [font, scale](char32_t c) { return font->GetCharAdvance(painter_char(c)) * scale; };
+}
+
+}  // namespace compose

@@ -1,0 +1,7 @@
+#include "subagents/subagent.h"
+
+namespace subagents {
+
+std::vector<SubAgent> list(const std::string&, const std::string&) { return {}; }
+
+}  // namespace subagents

@@ -1,0 +1,106 @@
+// Binding new session files to the tabs that made them, fork links and branches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "context/context.h"
+#include "support/fake_agents.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+
+using app::TabKind;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::uint64_t wall_ms() {
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
+}
+
+struct Binding : ::testing::Test {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    std::unique_ptr<app::Quillmesh> q = app.start();
+    std::filesystem::path folder = home.root() / "site";
+
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    app::Tab& add(TabKind kind, std::uint64_t id, bool typed) {
+        if (q->projects.empty()) {
+            q->projects.push_back(app::Project::for_folder(folder.string()));
+        }
+        app::Tab t;
+        t.id = id;
+        t.kind = kind;
+        t.title = "t" + std::to_string(id);
+        t.first_input_ms = typed ? wall_ms() - 1000 : 0;
+        t.started_ms = wall_ms() - 1000;
+        q->projects[0].tabs.push_back(std::move(t));
+        return q->projects[0].tabs.back();
+    }
+    void pass() {
+        app.clock.advance(1501ms);
+        q->binding_pass();
+    }
+    std::string new_codex_session() {
+        auto r = testing_support::run_fake("codex", folder, {}, "hello\n");
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return r.output;
+    }
+};
+
+}  // namespace
+
+TEST_F(Binding, CodexIsBoundOnlyWhenOneTabCouldHaveMadeTheSession) {
+    add(TabKind::Codex, 1, true);
+    add(TabKind::Codex, 2, true);
+    add(TabKind::Codex, 3, false);  // never typed into: never a candidate
+    new_codex_session();
+    pass();
+    for (const auto& t : q->projects[0].tabs) EXPECT_FALSE(t.session_id) << t.id;
+
+    q->projects[0].tabs[1].session_id = "known-by-other-means";
+    pass();
+    ASSERT_TRUE(q->projects[0].tabs[0].session_id);
+    EXPECT_FALSE(q->projects[0].tabs[2].session_id);
+
+    // Saved in the same pass.
+    q->wait_for_saves();
+    auto saved = app::read_state(testing_support::read_file(home.data() / "state.json")).value();
+    EXPECT_EQ(saved.projects[0].tabs[0].session_id, q->projects[0].tabs[0].session_id);
+}
+
+TEST_F(Binding, ClaudeSessionPickedByTheAgentItselfAndForkLinkCleared) {
+    add(TabKind::Claude, 1, true);
+    add(TabKind::Claude, 2, false);
+    app::Tab& claude = q->projects[0].tabs[0];
+    app::Tab& fork = q->projects[0].tabs[1];
+    fork.session_id = "bbbbbbbb-2222-4333-8444-555555555555";
+    fork.fork_of = "aaaaaaaa-2222-4333-8444-555555555555";
+    auto dir = *context::sessions_dir(folder.string());
+    pass();
+    EXPECT_FALSE(claude.session_id);
+    EXPECT_TRUE(fork.fork_of);  // its own transcript is not there yet
+
+    testing_support::write_file(dir / "cccccccc-2222-4333-8444-555555555555.jsonl", "{}\n");
+    testing_support::write_file(dir / (*fork.session_id + ".jsonl"), "{}\n");
+    q->binding_pass();  // too soon after the last pass: nothing
+    EXPECT_FALSE(claude.session_id);
+    pass();
+    EXPECT_EQ(claude.session_id, "cccccccc-2222-4333-8444-555555555555");
+    EXPECT_FALSE(fork.fork_of);
+}
+
+TEST_F(Binding, BranchIsReadAtMostEveryTenSeconds) {
+    add(TabKind::Shell, 1, false);
+    testing_support::write_file(folder / ".git" / "HEAD", "ref: refs/heads/feature/x\n");
+    pass();
+    EXPECT_EQ(q->projects[0].branch, "feature/x");
+    testing_support::write_file(folder / ".git" / "HEAD", "0123456789abcdef0123456789abcdef01234567\n");
+    pass();
+    EXPECT_EQ(q->projects[0].branch, "feature/x");
+    app.clock.advance(9000ms);
+    pass();
+    EXPECT_EQ(q->projects[0].branch, "0123456");
+}

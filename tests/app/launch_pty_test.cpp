@@ -1,0 +1,48 @@
+// A tab's agent started for real: a login shell on a pseudo-terminal running the fake claude.
+#include <gtest/gtest.h>
+
+#include "app/save_file.h"
+#include "support/eventually.h"
+#include "support/fake_agents.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+#include "term/terminal.h"
+
+using testing_support::eventually;
+using testing_support::fake_runs;
+
+TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    auto q = app.start();
+    q->settings.claude_cmd = testing_support::fake_agent("claude").string();
+    auto folder = home.root() / "site";
+    std::filesystem::create_directories(folder);
+    q->add_project(folder.string());
+    app::Tab& tab = q->projects[0].tabs[0];
+    tab.first_prompt = "-v fix the button";
+
+    q->ensure_started(0, 0);
+    ASSERT_TRUE(tab.terminal);
+    ASSERT_TRUE(tab.session_id);
+    EXPECT_FALSE(tab.first_prompt);
+
+    // The state file named the session before the agent started, and the prompt is gone from it.
+    q->wait_for_saves();
+    auto saved = app::read_state(testing_support::read_file(home.data() / "state.json")).value();
+    EXPECT_EQ(saved.projects[0].tabs[0].session_id, tab.session_id);
+    EXPECT_FALSE(saved.projects[0].tabs[0].first_prompt);
+
+    auto records = home.home() / ".fake-agents";
+    ASSERT_TRUE(eventually([&] { return !fake_runs(records, "claude").empty(); }, 1000)) << tab.terminal->screen_text();
+    auto run = fake_runs(records, "claude")[0];
+    std::vector<std::string> want = {"--session-id", *tab.session_id, " -v fix the button", "--remote-control",
+                                     "site \u00b7 Claude 1"};
+    EXPECT_EQ(run.argv, want);
+    EXPECT_EQ(run.cwd, folder.string());
+
+    // A second call leaves the running terminal alone.
+    term::Terminal* first = tab.terminal.get();
+    q->ensure_started(0, 0);
+    EXPECT_EQ(tab.terminal.get(), first);
+}

@@ -1,0 +1,117 @@
+// The command lines that start a tab's agent.
+#include <gtest/gtest.h>
+
+#include "context/context.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+#include "term/terminal.h"
+
+using app::TabKind;
+
+namespace {
+
+const std::string kId = "11111111-2222-4333-8444-555555555555";
+const std::string kFork = "aaaaaaaa-2222-4333-8444-555555555555";
+
+struct Launch : ::testing::Test {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    std::unique_ptr<app::Quillmesh> q = app.start();
+
+    app::Project project(const std::string& name = "web") {
+        app::Project p = app::Project::for_folder("/srv/" + name);
+        p.name = name;
+        return p;
+    }
+    app::Tab tab(TabKind kind, const std::string& title, std::optional<std::string> session = std::nullopt) {
+        app::Tab t;
+        t.id = 7;
+        t.kind = kind;
+        t.title = title;
+        t.session_id = std::move(session);
+        return t;
+    }
+    void transcript(const std::string& id, const std::string& folder = "/srv/web") {
+        testing_support::write_file(*context::sessions_dir(folder) / (id + ".jsonl"), "{}\n");
+    }
+};
+
+}  // namespace
+
+TEST_F(Launch, ClaudeLines) {
+    auto p = project();
+    struct Case {
+        const char* what;
+        std::function<void(app::Settings&, app::Tab&)> setup;
+        std::string line;
+    } cases[] = {
+        {"new session", [](auto&, auto&) {},
+         "claude --session-id " + kId + " --remote-control 'web \u00b7 Claude 1'"},
+        {"resume once the transcript exists", [&](auto&, auto&) { transcript(kId); },
+         "claude --resume " + kId + " --remote-control 'web \u00b7 Claude 1'"},
+        {"no resume: no session flag for an existing transcript", [&](auto& s, auto&) { transcript(kId); s.resume = false; },
+         "claude --remote-control 'web \u00b7 Claude 1'"},
+        {"fork", [&](auto&, auto& t) { transcript(kFork); t.fork_of = kFork; },
+         "claude --resume " + kFork + " --fork-session --session-id " + kId + " --remote-control 'web \u00b7 Claude 1'"},
+        {"user picks the session", [](auto& s, auto&) { s.claude_args = " --continue "; s.remote_control = false; },
+         "claude --continue"},
+        {"resume keeps the user's own --continue at the end",
+         [&](auto& s, auto&) { transcript(kId); s.claude_args = "--continue"; s.remote_control = false; },
+         "claude --resume " + kId + " --continue"},
+        {"model and effort", [](auto& s, auto&) { s.default_model = " claude-x[1m].5 "; s.default_effort = "high"; s.remote_control = false; },
+         "claude --session-id " + kId + " --model claude-x[1m].5 --effort high"},
+        {"user's --model wins; bad effort skipped",
+         [](auto& s, auto&) { s.default_model = "opus"; s.claude_args = "--model=opus"; s.default_effort = "very-high"; s.remote_control = false; },
+         "claude --session-id " + kId + " --model=opus"},
+        {"model with a space is skipped", [](auto& s, auto&) { s.default_model = "op us"; s.remote_control = false; },
+         "claude --session-id " + kId},
+        {"first prompt quoted, option-like prompt not an option",
+         [](auto& s, auto& t) { t.first_prompt = "--help me; it's"; s.remote_control = false; },
+         "claude --session-id " + kId + " ' --help me; it'\\''s'"},
+        {"prompt and model left out when resuming",
+         [&](auto& s, auto& t) { transcript(kId); t.first_prompt = "x"; s.default_model = "opus"; s.remote_control = false; },
+         "claude --resume " + kId},
+        {"a blank command is claude", [](auto& s, auto&) { s.claude_cmd = "  "; s.remote_control = false; },
+         "claude --session-id " + kId},
+        {"a malformed id starts no session", [](auto& s, auto& t) { t.session_id = "--dangerous"; s.remote_control = false; },
+         "claude"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(home.home() / ".claude");
+        q->settings = app::Settings{};
+        app::Tab t = tab(TabKind::Claude, "Claude 1", kId);
+        c.setup(q->settings, t);
+        EXPECT_EQ(q->launch_command(p, t), c.line) << c.what;
+    }
+}
+
+TEST_F(Launch, RemoteControlName) {
+    app::Tab t = tab(TabKind::Claude, "\u200b\x01");
+    auto p = project("\u202e");
+    EXPECT_EQ(q->launch_command(p, t), "claude --remote-control ' \u00b7 '");
+    p.name = std::string(300, 'a');
+    std::string line = q->launch_command(p, t);
+    EXPECT_EQ(line, "claude --remote-control '" + std::string(128, 'a') + "'");
+}
+
+TEST_F(Launch, CodexAndShellLines) {
+    auto p = project();
+    app::Tab codex = tab(TabKind::Codex, "Codex 1");
+    q->settings.codex_model = "gpt-5.1-codex";
+    q->settings.codex_effort = "high";
+    codex.first_prompt = "go";
+    EXPECT_EQ(q->launch_command(p, codex), "codex -m gpt-5.1-codex -c model_reasoning_effort=high 'go'");
+    q->settings.codex_model = "bad model";
+    q->settings.codex_effort = "hi-gh";
+    EXPECT_EQ(q->launch_command(p, codex), "codex 'go'");
+    EXPECT_EQ(q->launch_command(p, tab(TabKind::Shell, "Terminal 1")), "");
+}
+
+TEST_F(Launch, ScreenshotModeStartsNothing) {
+    auto shot = app.start(std::string(home.root() / "x.png"));
+    if (!shot->projects.empty()) {
+        shot->ensure_started(0, 0);
+        EXPECT_TRUE(shot->projects[0].tabs.empty() || shot->projects[0].tabs[0].terminal == nullptr ||
+                    !shot->projects[0].tabs[0].terminal->has_process());
+    }
+}

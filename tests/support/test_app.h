@@ -1,0 +1,34 @@
+#pragma once
+// A main struct without a window, on a manual clock, with services a test can replace.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/quillmesh.h"
+#include "support/manual_clock.h"
+
+namespace testing_support {
+
+struct TestApp {
+    ManualClock clock;
+    gui::CreationContext cc{nullptr, nullptr, std::make_shared<gui::Repaint>()};
+
+    // The system's services except the clock.
+    app::Services services() {
+        app::Services s = app::Services::system();
+        s.clock = &clock;
+        return s;
+    }
+
+    std::unique_ptr<app::Quillmesh> start(std::optional<std::string> screenshot = std::nullopt) {
+        return start_with(services(), std::move(screenshot));
+    }
+
+    std::unique_ptr<app::Quillmesh> start_with(app::Services s, std::optional<std::string> screenshot = std::nullopt) {
+        auto q = std::make_unique<app::Quillmesh>(cc, std::move(screenshot), std::move(s));
+        q->wait_for_saves();  // start-up's own save has landed
+        return q;
+    }
+};
+
+}  // namespace testing_support
