@@ -44,7 +44,7 @@ class Span {
 // Consecutive characters of one colour whose glyphs are exactly one cell wide: one AddText.
 class TextRun {
  public:
-  TextRun(ImDrawList* dl, const PaintSpec& s, std::string& buffer) : dl_(dl), s_(s), text_(buffer) {}
+  TextRun(ImDrawList* dl, const PaintParams& s, std::string& buffer) : dl_(dl), s_(s), text_(buffer) {}
   bool continues_at(float x) const { return open_ && std::fabs(x - (x0_ + s_.cell_width * float(count_))) < 0.5f; }
   void add(float x, float y, char32_t c, ImU32 color) {
     if (!(continues_at(x) && color == color_)) {
@@ -74,7 +74,7 @@ class TextRun {
 
  private:
   ImDrawList* dl_;
-  const PaintSpec& s_;
+  const PaintParams& s_;
   std::string& text_;
   bool open_ = false;
   float x0_ = 0, y_ = 0;
@@ -116,7 +116,7 @@ struct RowOrder {
 
 class RowPainter {
  public:
-  RowPainter(ImDrawList* dl, const PaintSpec& s, std::string& buffer)
+  RowPainter(ImDrawList* dl, const PaintParams& s, std::string& buffer)
       : dl_(dl), s_(s), scale_(s.font_size / s.font->FontSize), text_y_(std::floor((s.cell_height - s.font_size) / 2)),
         backgrounds_(dl, kBackground), selection_(dl, kSelection), underlines_(dl, kForeground),
         strikes_(dl, kForeground), run_(dl, s, buffer), styles_(*s.palette),
@@ -201,7 +201,7 @@ class RowPainter {
   }
 
   ImDrawList* dl_;
-  const PaintSpec& s_;
+  const PaintParams& s_;
   float scale_;
   float text_y_;
   Span backgrounds_, selection_, underlines_, strikes_;
@@ -230,13 +230,13 @@ char32_t glyph_substitute(char32_t c) {
   }
 }
 
-void paint_rows(ImDrawList* dl, const Screen& screen, const PaintSpec& spec) {
-  if (!spec.font || !spec.palette) return;
+void paint_rows(ImDrawList* dl, const Screen& screen, const PaintParams& params) {
+  if (!params.font || !params.palette) return;
   // One buffer for the text of every run, kept between frames.
   static thread_local std::string run_text;
   dl->ChannelsSplit(3);
-  RowPainter painter(dl, spec, run_text);
-  uint16_t rows = std::min(spec.rows, screen.rows());
+  RowPainter painter(dl, params, run_text);
+  uint16_t rows = std::min(params.rows, screen.rows());
   for (uint16_t r = 0; r < rows; ++r) painter.paint(screen, r);
   dl->ChannelsMerge();
 }

@@ -11,7 +11,7 @@
 
 namespace term {
 
-struct PaintSpec {
+struct PaintParams {
   ImVec2 origin;  // top-left corner of cell (0, 0)
   float cell_width = 8, cell_height = 16;
   uint16_t rows = 0, cols = 0;
@@ -22,7 +22,7 @@ struct PaintSpec {
   std::optional<SelectionRange> selection;
 };
 
-void paint_rows(ImDrawList* dl, const Screen& screen, const PaintSpec& spec);
+void paint_rows(ImDrawList* dl, const Screen& screen, const PaintParams& params);
 
 // What a character without a glyph in the font is drawn as.
 char32_t glyph_substitute(char32_t c);

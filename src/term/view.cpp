@@ -96,20 +96,20 @@ ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rec
   std::optional<LinkUnderline> link = handle_pointer(*this, input, frame, response);
 
   Palette palette = palette_for(theme);
-  PaintSpec spec;
-  spec.origin = ImVec2(area.left, area.top);
-  spec.cell_width = area.cell_width;
-  spec.cell_height = area.cell_height;
-  spec.rows = area.rows;
-  spec.cols = area.cols;
-  spec.font = font;
-  spec.font_size = font_size;
-  spec.palette = &palette;
-  spec.right_to_left = right_to_left;
-  spec.selection = ordered_selection(selection_anchor, selection_end);
+  PaintParams params;
+  params.origin = ImVec2(area.left, area.top);
+  params.cell_width = area.cell_width;
+  params.cell_height = area.cell_height;
+  params.rows = area.rows;
+  params.cols = area.cols;
+  params.font = font;
+  params.font_size = font_size;
+  params.palette = &palette;
+  params.right_to_left = right_to_left;
+  params.selection = ordered_selection(selection_anchor, selection_end);
   size_t offset = 0;
   if (auto screen = lock_screen()) {
-    paint_rows(dl, *screen, spec);
+    paint_rows(dl, *screen, params);
     offset = screen->view_offset();
     CursorPos cursor = screen->cursor();
     if (screen->modes().cursor_visible && offset == 0 && cursor.row < area.rows && cursor.col < area.cols)

@@ -41,6 +41,15 @@ Painted painted(ImDrawData* dd, gui::Color color, Kind kind) {
   return p;
 }
 
+// The left edge of the glyph drawn for a character, by its place in the font atlas.
+std::optional<float> glyph_x(ImDrawData* dd, char32_t ch) {
+  const ImFontGlyph* g = gui::Fonts::of_current().get(gui::Family::Monospace, 14)->FindGlyph(ImWchar(ch));
+  for (int l = 0; l < dd->CmdListsCount; ++l)
+    for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
+      if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos.x;
+  return std::nullopt;
+}
+
 class TermView : public ::testing::Test {
  protected:
   void make(std::string_view bytes) {
@@ -121,19 +130,12 @@ TEST_F(TermView, WideCharacterBackgroundSpansTwoCellsAndItsGlyphIsCentred) {
   EXPECT_FLOAT_EQ(bg.min.x, left());
   EXPECT_NEAR(bg.max.x, left() + 2 * cw, 0.5f);
   // No CJK glyph in the font: a middle dot in the middle of both cells, then "x" in the third.
-  Painted dot_and_x = glyphs(theme.term_fg);
-  EXPECT_EQ(dot_and_x.vertices, 2 * 4);
-  EXPECT_GE(dot_and_x.min.x, left() + 0.5f * cw);
-  EXPECT_LE(dot_and_x.max.x, left() + 3 * cw + 1);
-}
-
-// The left edge of the glyph drawn for a character, by its place in the font atlas.
-std::optional<float> glyph_x(ImDrawData* dd, char32_t ch) {
-  const ImFontGlyph* g = gui::Fonts::of_current().get(gui::Family::Monospace, 14)->FindGlyph(ImWchar(ch));
-  for (int l = 0; l < dd->CmdListsCount; ++l)
-    for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
-      if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos.x;
-  return std::nullopt;
+  EXPECT_EQ(glyphs(theme.term_fg).vertices, 2 * 4);
+  auto dot = glyph_x(gui.draw_data(), U'·');
+  ASSERT_TRUE(dot);
+  EXPECT_GT(*dot, left() + 0.5f * cw);
+  EXPECT_LT(*dot, left() + cw);
+  EXPECT_NEAR(*glyph_x(gui.draw_data(), U'x'), left() + 2 * cw, 1.5f);
 }
 
 TEST_F(TermView, RightToLeftRowsInVisualOrderWithMirroredBrackets) {
