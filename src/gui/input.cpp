@@ -123,23 +123,23 @@ void set_modifiers(ImGuiIO& io, const Modifiers& m) {
 
 std::vector<Event> FrameInput::apply_to(ImGuiIO& io) {
     io_ = &io;
-    // Keys and buttons pressed in this batch; a release of one of them ends the batch.
-    std::vector<int> keys_pressed;
-    bool buttons_pressed[3] = {false, false, false};
+    // Keys and buttons that changed in this batch; a second change of one of them (a release
+    // after a press, or a press after a release as in a double click) ends the batch.
+    std::vector<int> keys_changed;
+    bool buttons_changed[3] = {false, false, false};
     std::size_t cut = events.size();
     for (std::size_t i = 0; i < events.size(); ++i) {
         const Event& e = events[i];
-        if (e.kind == EventKind::Key && !e.pressed) {
+        if (e.kind == EventKind::Key && (!e.pressed || !e.repeat)) {
             bool seen = false;
-            for (int k : keys_pressed) seen = seen || k == e.key.code;
+            for (int k : keys_changed) seen = seen || k == e.key.code;
             if (seen) { cut = i; break; }
+            keys_changed.push_back(e.key.code);
         }
-        if (e.kind == EventKind::PointerButton && !e.pressed && buttons_pressed[int(e.button)]) {
-            cut = i;
-            break;
+        if (e.kind == EventKind::PointerButton) {
+            if (buttons_changed[int(e.button)]) { cut = i; break; }
+            buttons_changed[int(e.button)] = true;
         }
-        if (e.kind == EventKind::Key && e.pressed) keys_pressed.push_back(e.key.code);
-        if (e.kind == EventKind::PointerButton && e.pressed) buttons_pressed[int(e.button)] = true;
     }
     std::vector<Event> later(std::make_move_iterator(events.begin() + cut),
                              std::make_move_iterator(events.end()));

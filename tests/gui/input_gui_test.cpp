@@ -23,6 +23,20 @@ TEST(FrameInput, PressAndReleaseInOneBatchReachImGuiOnSeparateFrames) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 0}));  // the release carries what followed it
 }
 
+TEST(FrameInput, ADoubleClickInOneBatchReachesImGuiAsTwoClicks) {
+    HeadlessImGui imgui;
+    for (bool pressed : {true, false, true, false})
+        imgui.push(Event::pointer_button(gui::PointerButton::Primary, pressed, 10, 10));
+    std::vector<bool> down;
+    bool doubled = false;
+    imgui.frames(4, [&](gui::FrameInput&) {
+        down.push_back(ImGui::IsMouseDown(ImGuiMouseButton_Left));
+        doubled = doubled || ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+    });
+    EXPECT_EQ(down, (std::vector<bool>{true, false, true, false}));
+    EXPECT_TRUE(doubled);
+}
+
 TEST(FrameInput, ConsumedKeysAndTextNeverReachWidgets) {
     HeadlessImGui imgui;
     char buf[32] = {};
