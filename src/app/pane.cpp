@@ -1,74 +1,104 @@
-// One tab's pane: for now the title and the live screen over the terminal background. Panes take
-// dropped files (registered here, inserted by the frame) and a click gives them the keyboard.
+// One tab's pane: frame, header, body (terminal or chat view) and message box. The pane flips the
+// tab's own display flags at once and asks for everything else through the actions it returns.
 #include <imgui.h>
 
-#include <string_view>
+#include <cstdlib>
 
+#include "app/chat_demo.h"
+#include "app/pane_parts.h"
 #include "app/quillmesh.h"
-#include "bidi/bidi.h"
+#include "doors/colors.h"
+#include "doors/primitives.h"
 #include "gui/focus.h"
-#include "gui/fonts.h"
 #include "term/terminal.h"
 #include "theme/paint.h"
 
 namespace app {
 
 namespace {
-constexpr float kTitleRow = 26.0f;
-constexpr float kInset = 10.0f;
+
+constexpr float kHeader = 30.0f;
+constexpr float kRetroFrame = 3.0f;
+
+// The focused tab keeps the keyboard on the widget it wants, unless another widget (a dialog's
+// text field, the finder) holds it.
+void keep_focus(std::uint64_t tab, bool to_compose) {
+    gui::Focus& focus = gui::Focus::of_current();
+    std::string term = gui::widget_id("term", tab), compose = gui::widget_id("compose", tab);
+    bool free = focus.id().empty() && !ImGui::GetIO().WantTextInput;
+    if (free || focus.has(term) || focus.has(compose)) focus.request(to_compose ? compose : term);
+}
+
 }  // namespace
 
-Actions Quillmesh::pane(std::size_t p, std::size_t k, const gui::Rect& rect, bool multi_pane) {
+Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, const gui::Rect& rect,
+                        bool multi_pane) {
     Actions actions;
     Tab& tab = projects[p].tabs[k];
     const theme::Theme& t = theme();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    theme::fill_rect(dl, rect, t.term_bg, t.retro ? 0.0f : 6.0f);
-    if (multi_pane && focus_request == tab.id) theme::outline_rect(dl, rect, t.accent, t.retro ? 0.0f : 6.0f, 1.0f);
-
-    dl->PushClipRect(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), true);
-    theme::text(dl, ImVec2(rect.x0 + kInset, rect.y0 + kTitleRow / 2), theme::Align::Left, tab.display_title(), 13,
-                t.text_dim);
-    if (tab.terminal) {
-        float size = settings.term_size * pane_scale;
-        ImFont* font = gui::Fonts::of_current().get(gui::Family::Monospace, size);
-        std::string screen = tab.terminal->screen_text();
-        float y = rect.y0 + kTitleRow;
-        for (std::size_t start = 0; start <= screen.size() && y < rect.y1;) {
-            std::size_t end = screen.find('\n', start);
-            if (end == std::string::npos) end = screen.size();
-            std::string_view line(screen.data() + start, end - start);
-            if (!line.empty()) {
-                std::string shown = tab.rtl ? bidi::display_string(line) : std::string(line);
-                dl->AddText(font, size, ImVec2(rect.x0 + kInset, y), t.term_fg.to_imgui(), shown.data(),
-                            shown.data() + shown.size());
-            }
-            y += size * 1.25f;
-            start = end + 1;
-        }
+    bool focused = focus_request == tab.id;
+    std::optional<voice::CallShared> call_copy;
+    if (call && call->tab == tab.id) {
+        std::lock_guard lock(call->shared->mutex);
+        call_copy = call->shared->call;
+    } else if (demo_call && demo_call->first == tab.id) {
+        call_copy = demo_call->second;
     }
-    dl->PopClipRect();
-
-    ImGui::SetCursorScreenPos(ImVec2(rect.x0, rect.y0));
-    ImGui::InvisibleButton(("##pane" + std::to_string(tab.id)).c_str(),
-                           ImVec2(std::max(1.0f, rect.width()), std::max(1.0f, rect.height())));
-    ImGui::SetItemAllowOverlap();
-    bool pane_clicked = ImGui::IsItemClicked(), compose_clicked = false;
-    if (tab.compose) {
-        const std::string id = gui::widget_id("compose", tab.id);
-        float top = rect.y1 - kInset - tab.compose_height;
-        ImGui::SetCursorScreenPos(ImVec2(rect.x0 + kInset, top));
-        compose::Shown shown = tab.message.show(compose::ShowArgs{
-            t, gui::Focus::of_current().has(id) || (focus_request == tab.id && compose_focus), "", id,
-            rect.x0 + kInset, top, rect.width() - 2 * kInset, 13.5f * pane_scale, -1, repaint_.get()});
-        tab.compose_height = shown.height;
-        compose_clicked = shown.clicked;
-        if (shown.clicked) actions.push_back(Action::FocusCompose{tab.id});
-    }
-
+    CallSide call_side = CallSide::Nobody;
+    if (call_copy && voice::going(call_copy->state))
+        call_side = CallSide::ThisTab;
+    else if (call && call->tab != tab.id && voice::going(call->state()))
+        call_side = CallSide::OtherTab;
+    PaneContext c{.tab = tab,
+                  .theme = t,
+                  .dl = ImGui::GetWindowDrawList(),
+                  .rect = rect,
+                  .inner = t.retro ? rect.shrunk(kRetroFrame) : rect,
+                  .multi_pane = multi_pane,
+                  .focused = focused,
+                  .active_look = !multi_pane || focused,
+                  .status = tab.status(now_ms()),
+                  .call = std::move(call_copy),
+                  .call_side = call_side,
+                  .chat_steps = chat_steps(tab, projects[p]),
+                  .actions = actions};
     drop_targets.push_back({rect, tab.id});
-    if (pane_clicked && !compose_clicked) actions.push_back(Action::FocusTerminal{tab.id});
+
+    pane_frame(c);
+    pane_header(c, input);
+
+    bool chat_view = c.chat_steps.has_value();
+    bool compose_shown = tab.terminal && (tab.compose || chat_view);
+    gui::Rect body{c.inner.x0 + 1, c.top() + kHeader + 1, c.inner.x1 - 1, c.inner.y1 - 1};
+    if (compose_shown) body.y1 -= tab.compose_height + (chat_view ? 22 : 12);
+    body.y1 = std::max(body.y1, body.y0);
+    // The call strip goes across the body's top here once calls are drawn.
+    if (chat_view)
+        pane_chat(c, body);
+    else
+        pane_terminal(c, input, body, compose_shown);
+    if (compose_shown) pane_message_box(c);
+    if (focused) keep_focus(tab.id, compose_shown && compose_focus);
     return actions;
+}
+
+void Quillmesh::pane_frame(const PaneContext& c) {
+    const theme::Theme& t = c.theme;
+    if (t.retro) {
+        theme::fill_rect(c.dl, c.rect, doors::kFace);
+        doors::bevel(c.dl, c.rect, true);
+        theme::fill_rect(c.dl, c.inner, t.term_bg);
+        return;
+    }
+    theme::fill_rect(c.dl, c.rect, t.term_bg, 8);
+    theme::outline_rect(c.dl, c.rect, c.focused && c.multi_pane ? t.accent.scaled(0.7f) : t.border, 8, 1);
+}
+
+std::optional<std::vector<subagents::Step>> Quillmesh::chat_steps(const Tab& tab, const Project& project) {
+    if (tab.transcript && tab.kind == TabKind::Claude && tab.terminal && tab.session_id && services_.sessions_dir)
+        if (auto dir = services_.sessions_dir(project.path)) return sub_steps_cached(*dir / (*tab.session_id + ".jsonl"));
+    if (screenshot_mode() && tab.id == 1 && std::getenv("QUILLMESH_CHAT_DEMO")) return demo_conversation();
+    return std::nullopt;
 }
 
 }  // namespace app

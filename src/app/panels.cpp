@@ -20,7 +20,7 @@ void edge_line(const gui::Rect& r, bool right, gui::Color color) {
 
 }  // namespace
 
-void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
+void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     const theme::Theme& t = theme();
     PanelPlaces places;
     places.taskbar = t.retro || settings.taskbar;
@@ -59,7 +59,7 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
     gui::end_panel();
 
     gui::begin_panel("central", rects.central, gui::Color::transparent());
-    central_area(rects.central, actions);
+    central_area(input, rects.central, actions);
     gui::end_panel();
 }
 

@@ -34,6 +34,7 @@
 #include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
 #include "process/runner.h"
+#include "subagents/step.h"
 #include "theme/active_theme.h"
 #include "update/updater.h"
 #include "update/whats_new.h"
@@ -41,6 +42,8 @@
 #include "workers/server.h"
 
 namespace app {
+
+struct PaneContext;
 
 // Where the keys of a frame go.
 enum class KeyRoute { None, Compose, Terminal };
@@ -205,7 +208,11 @@ public:
 
     const theme::Theme& theme() const { return active_theme_.theme(); }
     // Draws one tab's pane into `rect` and returns what it queued (pane.cpp). Indexes valid.
-    Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
+    // `multi_pane`: more than one pane shows, or one is big (close and big buttons, focus ring).
+    Actions pane(gui::FrameInput& input, std::size_t project, std::size_t tab, const gui::Rect& rect,
+                 bool multi_pane);
+    // The parsed steps of a transcript file, read again in the background when it changes.
+    std::vector<subagents::Step> sub_steps_cached(const std::filesystem::path& transcript);
     // Carries the actions out in order (action_queue.cpp); the list is left empty.
     void run_actions(Actions& actions);
     // The folder picker, run off the UI thread; a chosen folder becomes a project on a later
@@ -242,7 +249,7 @@ private:
     void shortcuts(gui::FrameInput& input);
     void notification_clicks();
     void panels(gui::FrameInput& input, Actions& actions);
-    void central_area(const gui::Rect& area, Actions& actions);
+    void central_area(gui::FrameInput& input, const gui::Rect& area, Actions& actions);
     void settings_window();
     void boot_splash(gui::FrameInput& input);
     void drops(gui::FrameInput& input);
@@ -258,6 +265,19 @@ private:
     void focus_tab(std::uint64_t tab, bool compose);
     // Sends a message to the tab's agent, trailing white space dropped. The tab has a terminal.
     void submit(Tab& tab, std::string_view text);
+
+    // One pane's parts (pane_*.cpp), in the order pane() draws them.
+    void pane_frame(const PaneContext& c);
+    void pane_header(PaneContext& c, gui::FrameInput& input);
+    void pane_title(PaneContext& c, gui::FrameInput& input, float buttons_left);
+    void pane_terminal(PaneContext& c, gui::FrameInput& input, const gui::Rect& body, bool compose_shown);
+    void pane_chat(PaneContext& c, const gui::Rect& body);
+    void pane_message_box(PaneContext& c);
+    // The terminal's context menu; true when Paste was chosen.
+    bool pane_menu(PaneContext& c);
+    // Present when the tab shows its conversation as messages instead of its terminal.
+    std::optional<std::vector<subagents::Step>> chat_steps(const Tab& tab, const Project& project);
+    void set_clipboard(const std::string& text);
 
     // Screenshot mode (demo.cpp).
     void apply_screenshot_settings();

@@ -62,6 +62,7 @@ const Fallback kFallbacks[] = {
     {"apple-symbols", {"Noto Sans Symbols2"}, true, true},
     {"noto-symbols", {"Noto Sans Symbols"}, true, true},
     {"arial-unicode", {"DejaVu Sans", "FreeSans"}, true, true},
+    {"noto-math", {"Noto Sans Math"}, true, true},  // ⧉ of the copy entries
 };
 
 }  // namespace

@@ -1,0 +1,123 @@
+// A pane's body: the terminal or the chat view, and the message box below it.
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/chat_demo.h"
+#include "app/chat_view.h"
+#include "app/pane_parts.h"
+#include "app/quillmesh.h"
+#include "compose/send_control.h"
+#include "gui/focus.h"
+#include "gui/repaint.h"
+#include "term/terminal.h"
+#include "theme/paint.h"
+
+namespace app {
+
+namespace {
+
+using theme::Align;
+
+// "↻ Start again" over an ended terminal. Submitted before the terminal so that it, not the
+// terminal under it, takes the pointer; drawn on the upper of two layers so that it shows above
+// it. The terminal's painter splits the draw list itself, so these layers have their own
+// splitter; merge them once the terminal is drawn.
+bool start_again_button(ImDrawList* dl, ImDrawListSplitter& layers, const gui::Rect& body, const theme::Theme& t,
+                        std::uint64_t tab) {
+    layers.Split(dl, 2);
+    layers.SetCurrentChannel(dl, 1);
+    float cx = (body.x0 + body.x1) / 2, cy = body.y1 - 30;
+    ImGui::SetCursorScreenPos({cx - 100, cy - 14});
+    ImGui::PushStyleColor(ImGuiCol_Button, t.hover.to_imgui());
+    ImGui::PushStyleColor(ImGuiCol_Border, t.border_strong.to_imgui());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    bool clicked = ImGui::Button(("↻ Start again##" + gui::widget_id("again", tab)).c_str(), {200, 28});
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor(2);
+    layers.SetCurrentChannel(dl, 0);
+    return clicked;
+}
+
+}  // namespace
+
+void Quillmesh::pane_terminal(PaneContext& c, gui::FrameInput& input, const gui::Rect& body, bool compose_shown) {
+    Tab& tab = c.tab;
+    if (!tab.terminal) {
+        theme::text(c.dl, theme::centre_of(body), Align::Centre, "Starting…", 13, c.theme.text_faint);
+        return;
+    }
+    bool ended = c.status == TabStatus::Ended;
+    ImDrawListSplitter layers;
+    bool start_again = ended && start_again_button(c.dl, layers, body, c.theme, tab.id);
+
+    bool keys_here = c.focused && !(compose_shown && compose_focus);
+    term::ViewResponse r = tab.terminal->show_with_id(input, body, c.theme, tab.rtl, keys_here,
+                                                      gui::widget_id("term", tab.id), settings.term_size * pane_scale);
+    if (r.clicked) c.actions.push_back(Action::FocusTerminal{tab.id});
+    if (auto hit = std::exchange(tab.terminal->link_to_open, std::nullopt))
+        c.actions.push_back(Action::OpenLink{hit->link});
+    if (r.secondary_clicked) ImGui::OpenPopup(gui::widget_id("pane-menu", tab.id).c_str());
+    if (pane_menu(c) && window_) tab.terminal->paste_from_clipboard(*window_);
+
+    if (ended) layers.Merge(c.dl);
+    if (start_again) c.actions.push_back(Action::Restart{tab.id});
+}
+
+void Quillmesh::pane_chat(PaneContext& c, const gui::Rect& body) {
+    Tab& tab = c.tab;
+    std::optional<limits::Question> question;
+    if (tab.asking && tab.terminal) question = limits::question(tab.terminal->screen_text());
+    bool demo = screenshot_mode() && tab.id == 1 && std::getenv("QUILLMESH_CHAT_DEMO");
+    if (demo && !question && std::getenv("QUILLMESH_YOURMOVE_DEMO")) question = demo_question();
+
+    const ImVec2 click = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    bool clicked_here = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+                        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
+                        click.x >= body.x0 && click.x <= body.x1 && click.y >= body.y0 && click.y <= body.y1;
+    auto key = chat::chat_body(body, gui::widget_id("transcript", tab.id), *c.chat_steps, c.theme, question,
+                               c.status == TabStatus::Working, std::max(pane_scale, 0.6f));
+    if (key && tab.terminal) tab.terminal->write(std::string(1, *key));
+    if (clicked_here) c.actions.push_back(Action::FocusTerminal{tab.id});
+    if (repaint_) repaint_->request_after(2000);
+}
+
+void Quillmesh::pane_message_box(PaneContext& c) {
+    Tab& tab = c.tab;
+    bool chat = c.chat_steps.has_value();
+    tab.message.large = chat;
+    float margin = chat ? 14 : 6;
+    float left = c.inner.x0 + margin, width = c.inner.width() - 2 * margin;
+    float top = c.inner.y1 - tab.compose_height - margin;
+    std::string_view hint = chat                         ? "Write to Claude… (Enter sends, Shift+Enter new line)"
+                            : tab.kind == TabKind::Shell ? "Type a command… (Enter runs it)"
+                                                         : "Write to the agent… (Enter sends, Shift+Enter new line) · "
+                                                           "כתבו כאן בעברית";
+    std::string id = gui::widget_id("compose", tab.id);
+    compose::Shown shown = tab.message.show(compose::ShowArgs{
+        .theme = c.theme,
+        .focused = compose_focus && c.focused,
+        .placeholder = hint,
+        .id = id,
+        .left = left,
+        .top = top,
+        .width = width,
+        .font_size = settings.ui_size + (chat ? 1.5f : 0.5f),
+        .repaint = repaint_.get(),
+    });
+    // The body was laid out with the stored height: a change shows from the next frame.
+    if (std::abs(shown.height - tab.compose_height) > 0.5f) {
+        tab.compose_height = shown.height;
+        if (repaint_) repaint_->request();
+    }
+    if (!shown.clicked) return;
+    gui::Rect box{left, top, left + width, top + shown.height};
+    if (compose::send_control_hit(box, chat, shown.click_x, shown.click_y) && tab.message.sendable()) {
+        c.actions.push_back(Action::Submit{tab.message.utf8(), tab.id});
+        tab.message.set_text("");
+    }
+    c.actions.push_back(Action::FocusCompose{tab.id});
+}
+
+}  // namespace app

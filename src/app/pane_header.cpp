@@ -1,0 +1,221 @@
+// A pane's header: status dot, buttons from the right, and the title with its badge, or the
+// rename field while a rename is open.
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <GLFW/glfw3.h>
+
+#include "app/painters.h"
+#include "app/pane_parts.h"
+#include "app/quillmesh.h"
+#include "bidi/bidi.h"
+#include "doors/colors.h"
+#include "doors/primitives.h"
+#include "gui/focus.h"
+#include "gui/repaint.h"
+#include "term/terminal.h"
+#include "theme/paint.h"
+#include "utf8_text/utf8_text.h"
+
+namespace app {
+
+namespace {
+
+using theme::Align;
+
+constexpr float kSlotW = 24, kSlotH = 22, kSlotStep = 26, kRightMargin = 6;
+constexpr gui::Color kRetroTitleDim = gui::Color::hex(0xe8e8e8);
+constexpr gui::Color kRetroBadge = gui::Color::hex(0xe8b54a);
+
+gui::Color status_color(TabStatus s, const theme::Theme& t) {
+    switch (s) {
+    case TabStatus::NotStarted:
+    case TabStatus::Ended: return t.text_faint;
+    case TabStatus::Starting: return t.yellow;
+    case TabStatus::Working: return t.working;
+    case TabStatus::YourMove: return t.attention;
+    case TabStatus::Unseen: return t.unseen;
+    case TabStatus::Ready: return t.ready;
+    }
+    return t.ready;
+}
+
+void draw_button_face(ImDrawList* dl, const HeaderButton& b, const gui::Rect& slot, bool hovered, bool held,
+                      const theme::Theme& t) {
+    gui::Color ink;
+    if (t.retro) {
+        theme::fill_rect(dl, slot, doors::kFace);
+        doors::bevel(dl, slot.shrunk(2), !(held || b.selected));
+        bool kept = b.colour && (*b.colour == t.text_faint || *b.colour == t.green);
+        ink = kept ? *b.colour : doors::kBlack;
+    } else {
+        if (b.selected)
+            theme::fill_rect(dl, slot, t.hover, 5);
+        else if (hovered)
+            theme::fill_rect(dl, slot, t.hover.scaled(0.7f), 5);
+        ink = b.colour ? *b.colour : (b.selected || hovered) ? t.text : t.text_dim;
+    }
+    ImVec2 c = theme::centre_of(slot);
+    auto square = [&](float side) { return gui::Rect{c.x - side / 2, c.y - side / 2, c.x + side / 2, c.y + side / 2}; };
+    float icon = t.retro ? 12 : 14;
+    if (b.glyph == "≡")
+        line_icon(dl, "message-square", square(icon), ink);
+    else if (b.glyph == "▣")
+        line_icon(dl, "square-terminal", square(icon), ink);
+    else if (b.glyph == "📞")
+        draw_phone(dl, Phone::Rotary, square(16), ink);
+    else
+        theme::text(dl, c, Align::Centre, b.glyph, t.retro ? 12 : 13, ink);
+}
+
+// The program in the terminal's foreground, else what the tab runs.
+std::string program_name(Tab& tab) {
+    if (tab.terminal)
+        if (auto name = tab.terminal->foreground()) {
+            std::string_view n = *name;
+            while (!n.empty() && n.front() == '-') n.remove_prefix(1);
+            if (!n.empty()) return std::string(n);
+        }
+    switch (tab.kind) {
+    case TabKind::Shell: return "shell";
+    case TabKind::Codex: return "codex";
+    case TabKind::Claude: break;
+    }
+    return "claude";
+}
+
+// A rounded label after the title: "Your move" or the worker's role.
+void badge(ImDrawList* dl, float x, float top, std::string_view text, float size, float pad, gui::Color fill,
+           gui::Color ink, bool square) {
+    float w = theme::text_extent(text, size).x + 2 * pad;
+    theme::fill_rect(dl, {x, top + 6, x + w, top + 24}, fill, square ? 0 : 9);
+    theme::text(dl, {x + pad, top + 15}, Align::Left, text, size, ink);
+}
+
+}  // namespace
+
+void Quillmesh::pane_header(PaneContext& c, gui::FrameInput& input) {
+    const theme::Theme& t = c.theme;
+    const gui::Rect& in = c.inner;
+    float top = c.top();
+    if (t.retro) {
+        theme::fill_rect(c.dl, {in.x0, top, in.x1, top + 30}, t.panel);
+        doors::gradient(c.dl, {in.x0, top + 1, in.x1, top + 29}, c.active_look ? doors::kNavy : doors::kShade,
+                        c.active_look ? doors::kBlue : gui::Color::hex(0xb5b5b5));
+    } else {
+        c.dl->AddRectFilled({in.x0 + 1, top + 1}, {in.x1 - 1, top + 29}, t.surface.to_imgui(), 7,
+                            ImDrawFlags_RoundCornersTop);
+        theme::fill_rect(c.dl, {in.x0, top + 30, in.x1, top + 31}, t.border);
+    }
+
+    ImVec2 dot{in.x0 + 14, top + 15};
+    c.dl->AddCircleFilled(dot, 4, status_color(c.status, t).to_imgui(), 16);
+    if (auto ring = status_ring(c.status == TabStatus::Working, c.status == TabStatus::YourMove, ImGui::GetTime(), t)) {
+        c.dl->AddCircle(dot, ring->radius, ring->color.to_imgui(), 24, ring->width);
+        if (repaint_) repaint_->request_after(60);
+    }
+
+    HeaderState state{.multi_pane = c.multi_pane,
+                      .maximized = maximized == c.tab.id,
+                      .claude = c.tab.kind == TabKind::Claude,
+                      .chat_view = c.chat_steps.has_value(),
+                      .rtl = c.tab.rtl,
+                      .compose = c.tab.compose,
+                      .call = c.call_side};
+    float x = in.x1 - kRightMargin;
+    for (const HeaderButton& b : header_buttons(state, t)) {
+        gui::Rect slot{x - kSlotW, top + 4, x, top + 4 + kSlotH};
+        x -= kSlotStep;
+        ImGui::SetCursorScreenPos(theme::min_of(slot));
+        bool clicked = ImGui::InvisibleButton(gui::widget_id("hb" + b.glyph, c.tab.id).c_str(), {kSlotW, kSlotH});
+        bool hovered = ImGui::IsItemHovered();
+        draw_button_face(c.dl, b, slot, hovered, ImGui::IsItemActive(), t);
+        if (hovered) ImGui::SetTooltip("%s", b.hover.c_str());
+        if (!clicked) continue;
+        std::uint64_t id = c.tab.id;
+        switch (b.act) {
+        case HeaderAct::CloseTab: c.actions.push_back(Action::CloseTab{id}); break;
+        case HeaderAct::ToggleBig: c.actions.push_back(Action::ToggleBig{id}); break;
+        case HeaderAct::Fork: c.actions.push_back(Action::Fork{id}); break;
+        case HeaderAct::Restart: c.actions.push_back(Action::Restart{id}); break;
+        case HeaderAct::ToggleChatView: c.actions.push_back(Action::ToggleChatView{id}); break;
+        case HeaderAct::FlipRtl:
+            c.tab.rtl = !c.tab.rtl;
+            c.actions.push_back(Action::Toast{c.tab.rtl ? "Hebrew right-to-left is on in this pane: Hebrew lines now "
+                                                          "read from the right."
+                                                        : "Hebrew right-to-left is off in this pane."});
+            break;
+        case HeaderAct::FlipCompose:
+            c.tab.compose = !c.tab.compose;
+            if (c.tab.compose) c.actions.push_back(Action::FocusCompose{id});
+            break;
+        case HeaderAct::StartCall:
+            if (!b.selected) c.actions.push_back(Action::StartCall{id});
+            break;
+        }
+    }
+    pane_title(c, input, x);  // 2 px left of the last slot taken
+}
+
+void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
+    const theme::Theme& t = c.theme;
+    Tab& tab = c.tab;
+    float left = c.inner.x0, top = c.top();
+    float free = x - left - 30;
+
+    if (tab.rename) {
+        ImGui::SetCursorScreenPos({left + 24, top + 4});
+        constexpr float kFontSize = 12.5f;
+        ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, kFontSize));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {6, (22 - kFontSize) / 2});
+        ImGui::SetNextItemWidth(std::max(1.0f, std::min(free, 260.0f)));
+        bool enter = ImGui::InputText(("##" + gui::widget_id("rename", tab.id)).c_str(), &*tab.rename,
+                                      ImGuiInputTextFlags_EnterReturnsTrue);
+        ImGui::PopStyleVar();
+        ImGui::PopFont();
+        bool editing = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
+        if (editing && input.key_pressed(GLFW_KEY_ESCAPE, {})) {
+            tab.rename.reset();  // Escape leaves the title as it was
+        } else if (enter) {
+            std::string name(utf8_text::trim(*tab.rename));
+            if (!name.empty()) {
+                tab.title = std::move(name);
+                tab.custom_title = true;
+            }
+            tab.rename.reset();
+        } else if (!ImGui::IsItemActive()) {
+            ImGui::SetKeyboardFocusHere(-1);  // the field keeps the keys until Enter or Escape
+        }
+        return;
+    }
+
+    std::string title = elide(bidi::display_string(tab.display_title()), title_chars(free));
+    float size = settings.ui_size;
+    gui::Color ink = !t.retro ? t.text : c.active_look ? doors::kWhite : kRetroTitleDim;
+    theme::text(c.dl, {left + 26, top + 15}, Align::Left, title, size, ink);
+    float title_right = left + 26 + theme::text_extent(title, size).x;
+
+    switch (title_extra(x - title_right, c.status == TabStatus::YourMove, tab.role.has_value())) {
+    case TitleExtra::YourMove:
+        badge(c.dl, title_right + 8, top, "Your move", 11, 7, t.retro ? kRetroBadge : t.attention.scaled(0.18f),
+              t.retro ? doors::kBlack : t.attention, t.retro);
+        break;
+    case TitleExtra::Role:
+        badge(c.dl, title_right + 8, top, *tab.role, 10.5f, 6, t.attention.scaled(0.15f), t.attention, false);
+        break;
+    case TitleExtra::ProgramName:
+        theme::text(c.dl, {title_right + 8, top + 15}, Align::Left, program_name(tab), 11,
+                    t.retro ? ink.scaled(0.75f) : t.text_faint);
+        break;
+    case TitleExtra::None: break;
+    }
+
+    ImGui::SetCursorScreenPos({left + 20, top});
+    ImGui::InvisibleButton(gui::widget_id("title", tab.id).c_str(), {std::max(1.0f, title_right - left - 20), 30});
+    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        tab.rename = tab.display_title();
+    else if (ImGui::IsItemClicked())
+        c.actions.push_back(Action::FocusTerminal{tab.id});
+}
+
+}  // namespace app

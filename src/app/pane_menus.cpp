@@ -1,0 +1,128 @@
+// The terminal's context menu and its new-tab submenu. A choice copies, asks the pane to paste,
+// or queues an action; every choice closes the whole menu.
+#include <imgui.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/painters.h"
+#include "app/pane_menu_model.h"
+#include "app/pane_parts.h"
+#include "app/quillmesh.h"
+#include "gui/focus.h"
+#include "links/open.h"
+#include "term/terminal.h"
+#include "theme/paint.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kMenuWidth = 270;
+
+void separator(const theme::Theme& t) {
+    ImGui::Dummy({kMenuWidth, 7});
+    ImVec2 a = ImGui::GetItemRectMin();
+    theme::fill_rect(ImGui::GetWindowDrawList(), {a.x + 8, a.y + 3, a.x + kMenuWidth - 8, a.y + 4}, t.border);
+}
+
+// The row that opens the new-tab submenu beside it when the pointer rests on it or clicks it.
+bool new_tab_submenu(const theme::Theme& t, const MenuEntry& row, Actions& actions, std::uint64_t tab) {
+    constexpr const char* kSubmenu = "new-tab-menu";
+    bool clicked = menu_item(t, row.glyph, row.label, std::nullopt, true, false);
+    bool hovered = ImGui::IsItemHovered();
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    theme::text(ImGui::GetWindowDrawList(), {b.x - 12, (a.y + b.y) / 2}, theme::Align::Centre, "›", 13, t.text_faint);
+    if ((hovered || clicked) && !ImGui::IsPopupOpen(kSubmenu)) {
+        ImGui::OpenPopup(kSubmenu);
+        ImGui::SetNextWindowPos({b.x, a.y - 5});
+    }
+    if (!ImGui::BeginPopup(kSubmenu)) return false;
+    bool chosen = false;
+    for (const NewTabEntry& e : new_tab_entries()) {
+        if (!menu_item(t, e.glyph, e.label, e.shortcut, true, false)) continue;
+        actions.push_back(Action::NewTab{tab, e.kind});
+        chosen = true;
+    }
+    ImGui::EndPopup();
+    return chosen;
+}
+
+bool is_folder(const links::Link& link) {
+    const auto* file = std::get_if<links::File>(&link);
+    std::error_code ec;
+    return file && std::filesystem::is_directory(file->path, ec);
+}
+
+}  // namespace
+
+void Quillmesh::set_clipboard(const std::string& text) {
+    if (window_)
+        window_->set_clipboard_text(text);
+    else
+        ImGui::SetClipboardText(text.c_str());
+}
+
+bool Quillmesh::pane_menu(PaneContext& c) {
+    const theme::Theme& t = c.theme;
+    Tab& tab = c.tab;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 5});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 1});
+    bool open = ImGui::BeginPopup(gui::widget_id("pane-menu", tab.id).c_str());
+    if (!open) {
+        ImGui::PopStyleVar(2);
+        return false;
+    }
+
+    // Gathered only while the menu is open: the editor lookup reads PATH.
+    MenuFacts facts;
+    std::optional<std::string> selection = tab.terminal->selected_text();
+    facts.has_selection = selection.has_value();
+    facts.reading_aloud = reading_ && reading_->running();
+    facts.claude = tab.kind == TabKind::Claude;
+    facts.editor = links::editor_label(settings.open_with);
+    if (tab.terminal->menu_link) {
+        facts.link = tab.terminal->menu_link->link;
+        facts.link_is_folder = is_folder(*facts.link);
+    }
+
+    bool paste = false, chosen = false;
+    std::uint64_t id = tab.id;
+    for (const MenuEntry& e : context_menu_entries(facts)) {
+        if (e.choice == MenuChoice::Separator) {
+            separator(t);
+            continue;
+        }
+        if (e.choice == MenuChoice::AddPane) {
+            chosen |= new_tab_submenu(t, e, c.actions, id);
+            continue;
+        }
+        if (!menu_item(t, e.glyph, e.label, e.shortcut, e.enabled, e.danger)) continue;
+        chosen = true;
+        switch (e.choice) {
+        case MenuChoice::Copy: set_clipboard(*selection); break;
+        case MenuChoice::Paste: paste = true; break;
+        case MenuChoice::ReadReply: c.actions.push_back(Action::ReadAloud{std::nullopt, id}); break;
+        case MenuChoice::ReadSelection: c.actions.push_back(Action::ReadAloud{selection, id}); break;
+        case MenuChoice::StopReading: c.actions.push_back(Action::StopReading{}); break;
+        case MenuChoice::Rename: c.actions.push_back(Action::Rename{id}); break;
+        case MenuChoice::Fork: c.actions.push_back(Action::Fork{id}); break;
+        case MenuChoice::ChatView: c.actions.push_back(Action::ToggleChatView{id}); break;
+        case MenuChoice::OpenProject: c.actions.push_back(Action::OpenProjectInEditor{id}); break;
+        case MenuChoice::OpenLink: c.actions.push_back(Action::OpenLink{*facts.link}); break;
+        case MenuChoice::CopyLink: set_clipboard(links::text(*facts.link)); break;
+        case MenuChoice::Reveal:
+            c.actions.push_back(Action::Reveal{std::get<links::File>(*facts.link).path.string()});
+            break;
+        case MenuChoice::CloseTab: c.actions.push_back(Action::CloseTab{id}); break;
+        case MenuChoice::Separator:
+        case MenuChoice::AddPane: break;
+        }
+    }
+    if (chosen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    ImGui::PopStyleVar(2);
+    return paste;
+}
+
+}  // namespace app

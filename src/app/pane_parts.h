@@ -1,0 +1,36 @@
+#pragma once
+// What the parts of one pane share while it is drawn (pane.cpp and the pane_*.cpp beside it).
+#include <imgui.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/actions.h"
+#include "app/pane_header_model.h"
+#include "app/tab.h"
+#include "gui/layout.h"
+#include "subagents/step.h"
+#include "theme/theme.h"
+#include "voice/call.h"
+
+namespace app {
+
+struct PaneContext {
+    Tab& tab;
+    const theme::Theme& theme;
+    ImDrawList* dl;
+    gui::Rect rect;   // the whole pane
+    gui::Rect inner;  // inside the retro frame; the rect itself otherwise
+    bool multi_pane = false;
+    bool focused = false;      // the focus request names this tab
+    bool active_look = false;  // single pane, or the focused one
+    TabStatus status = TabStatus::NotStarted;
+    std::optional<voice::CallShared> call;  // this tab's call (or screenshot mode's), copied
+    CallSide call_side = CallSide::Nobody;
+    std::optional<std::vector<subagents::Step>> chat_steps;  // present: the pane shows the chat view
+    Actions& actions;
+
+    float top() const { return inner.y0; }
+};
+
+}  // namespace app

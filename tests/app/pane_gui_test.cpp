@@ -1,0 +1,295 @@
+// One pane drawn in headless ImGui frames: its header buttons, the rename field, the message box,
+// the chat view's choices and the context menu, checked by the actions they queue and the model.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <GLFW/glfw3.h>
+
+#include "gui/focus.h"
+#include "gui/layout.h"
+#include "support/fake_window.h"
+#include "support/headless_imgui.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+#include "term/terminal.h"
+
+using app::Action;
+using app::TabKind;
+using gui::Event;
+using gui::PointerButton;
+
+namespace {
+
+template <class Kind>
+bool has(const app::Actions& actions, const std::function<bool(const Kind&)>& ok = [](const Kind&) { return true; }) {
+    for (const Action& a : actions)
+        if (auto* k = std::get_if<Kind>(&a.kind); k && ok(*k)) return true;
+    return false;
+}
+
+struct Pane : ::testing::Test {
+    testing_support::TempHome home;
+    testing_support::FakeWindow window;
+    testing_support::TestApp app;
+    testing_support::HeadlessImGui imgui;
+    std::unique_ptr<app::Quillmesh> q;
+    gui::Rect rect{100, 100, 900, 700};
+    bool multi = true;
+    std::string typed;  // what reached the terminal
+
+    void SetUp() override {
+        app.cc.window = &window;
+        q = app.start();
+        app::Project p = app::Project::for_folder(home.root().string());
+        p.tabs.push_back(tab(TabKind::Claude, ""));
+        q->projects.push_back(std::move(p));
+        q->focus_request = id();
+    }
+    app::Tab tab(TabKind kind, std::string_view screen) {
+        app::Tab t;
+        t.id = q->next_id++;
+        t.kind = kind;
+        t.title = "Fix the login";
+        t.custom_title = true;
+        t.terminal = term::Terminal::demo(screen);
+        t.terminal->set_input_observer([this](std::string_view b) { typed += b; });
+        return t;
+    }
+    app::Tab& the_tab() { return q->projects[0].tabs[0]; }
+    std::uint64_t id() { return q->projects[0].tabs[0].id; }
+
+    // Frames of the pane alone in a window of its own; returns what they queued.
+    app::Actions frames(int n = 1) {
+        app::Actions all;
+        imgui.frames(n, [&](gui::FrameInput& input) {
+            gui::begin_panel("central", {0, 0, 1440, 900}, gui::Color::transparent());
+            for (app::Action& a : q->pane(input, 0, 0, rect, multi)) all.push_back(std::move(a));
+            gui::end_panel();
+        });
+        return all;
+    }
+    app::Actions click(float x, float y, int clicks = 1, int n = 3) {
+        imgui.push(Event::pointer_moved(x, y));
+        for (int i = 0; i < clicks; ++i) {
+            imgui.push(Event::pointer_button(PointerButton::Primary, true, x, y));
+            imgui.push(Event::pointer_button(PointerButton::Primary, false, x, y));
+        }
+        return frames(n + 2 * (clicks - 1));
+    }
+    void key(int code) {
+        imgui.push(Event::key_event(code, true, {}));
+        imgui.push(Event::key_event(code, false, {}));
+    }
+    // The centre of the i-th header button from the right.
+    ImVec2 slot(int i) const { return {rect.x1 - 6 - 26.0f * float(i) - 12, rect.y0 + 15}; }
+    // The top left of the open context menu's first row.
+    ImVec2 menu_origin() const {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        if (g.OpenPopupStack.empty() || !g.OpenPopupStack[0].Window) return {-1, -1};
+        ImVec2 pos = g.OpenPopupStack[0].Window->Pos;
+        return {pos.x, pos.y + 5};
+    }
+    bool menu_open() const { return !ImGui::GetCurrentContext()->OpenPopupStack.empty(); }
+    app::Actions right_click(float x, float y) {
+        imgui.push(Event::pointer_moved(x, y));
+        imgui.push(Event::pointer_button(PointerButton::Secondary, true, x, y));
+        imgui.push(Event::pointer_button(PointerButton::Secondary, false, x, y));
+        return frames(4);  // the menu measures itself before it shows
+    }
+};
+
+}  // namespace
+
+TEST_F(Pane, HeaderButtonsQueueTheirActions) {
+    frames();
+    struct Case {
+        int slot;
+        std::function<bool(const app::Actions&)> queued;
+    } cases[] = {
+        {0, [&](auto& a) { return has<Action::CloseTab>(a, [&](auto& k) { return k.tab == id(); }); }},
+        {1, [&](auto& a) { return has<Action::ToggleBig>(a, [&](auto& k) { return k.tab == id(); }); }},
+        {2, [&](auto& a) { return has<Action::Fork>(a); }},
+        {3, [&](auto& a) { return has<Action::Restart>(a); }},
+        {4, [&](auto& a) { return has<Action::ToggleChatView>(a); }},
+        {7, [&](auto& a) { return has<Action::StartCall>(a); }},
+    };
+    for (const auto& c : cases) {
+        ImVec2 at = slot(c.slot);
+        EXPECT_TRUE(c.queued(click(at.x, at.y))) << "slot " << c.slot;
+    }
+
+    // Carried out, the big button makes the pane big and back, and the close box closes it.
+    app::Actions big = click(slot(1).x, slot(1).y);
+    q->run_actions(big);
+    EXPECT_EQ(q->maximized, id());
+    frames();
+    app::Actions back = click(slot(1).x, slot(1).y);
+    q->run_actions(back);
+    EXPECT_FALSE(q->maximized);
+    app::Actions close = click(slot(0).x, slot(0).y);
+    q->run_actions(close);
+    EXPECT_TRUE(q->projects[0].tabs.empty());
+}
+
+TEST_F(Pane, OnASinglePaneTheFirstSlotIsTheFork) {
+    multi = false;
+    frames();
+    app::Actions a = click(slot(0).x, slot(0).y);
+    EXPECT_TRUE(has<Action::Fork>(a));
+    EXPECT_FALSE(has<Action::CloseTab>(a));
+}
+
+TEST_F(Pane, RightToLeftAndTheMessageBoxFlipAtOnce) {
+    the_tab().rtl = false;
+    the_tab().compose = true;
+    frames();
+    // ✕ ⤢ ⑂ ↻ ≡ א ✎ 📞
+    app::Actions on = click(slot(5).x, slot(5).y);
+    EXPECT_TRUE(the_tab().rtl);
+    EXPECT_TRUE(has<Action::Toast>(on, [](auto& t) {
+        return t.text == "Hebrew right-to-left is on in this pane: Hebrew lines now read from the right.";
+    }));
+    app::Actions off = click(slot(5).x, slot(5).y);
+    EXPECT_FALSE(the_tab().rtl);
+    EXPECT_TRUE(has<Action::Toast>(off, [](auto& t) { return t.text == "Hebrew right-to-left is off in this pane."; }));
+
+    app::Actions hidden = click(slot(6).x, slot(6).y);
+    EXPECT_FALSE(the_tab().compose);
+    EXPECT_TRUE(hidden.empty());
+    app::Actions shown = click(slot(6).x, slot(6).y);
+    EXPECT_TRUE(the_tab().compose);
+    EXPECT_TRUE(has<Action::FocusCompose>(shown));
+}
+
+TEST_F(Pane, RenameEndsWithEnterAndEscapeKeepsTheTitle) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int end_key;
+        std::string want;
+    } cases[] = {
+        {"Enter takes the new name, trimmed", "  Review the API  ", GLFW_KEY_ENTER, "Review the API"},
+        {"Escape keeps the title", "Something else", GLFW_KEY_ESCAPE, "Fix the login"},
+        {"a blank name keeps the title", "   ", GLFW_KEY_ENTER, "Fix the login"},
+    };
+    for (const auto& c : cases) {
+        the_tab().title = "Fix the login";
+        frames(30);  // half a second: the last case's clicks make no double click with these
+        click(rect.x0 + 40, rect.y0 + 15, 2);  // double click on the title
+        ASSERT_EQ(the_tab().rename, "Fix the login") << c.what;
+        frames(2);  // the field takes the keyboard
+        imgui.push(Event::key_event(GLFW_KEY_A, true, {.ctrl = true}));
+        imgui.push(Event::key_event(GLFW_KEY_A, false, {.ctrl = true}));
+        imgui.push(Event::key_event(GLFW_KEY_LEFT_CONTROL, false, {}));
+        imgui.push(Event::text_event(c.text));
+        frames(3);
+        key(c.end_key);
+        frames(3);
+        EXPECT_FALSE(the_tab().rename) << c.what;
+        EXPECT_EQ(the_tab().title, c.want) << c.what;
+    }
+}
+
+TEST_F(Pane, AClickOnTheMessageBoxFocusesItAndTheSendButtonSends) {
+    frames(2);  // the box reports its height
+    float box_bottom = rect.y1 - 6, box_top = box_bottom - the_tab().compose_height;
+    float send_x = rect.x1 - 6 - 16, send_y = box_bottom - std::min(the_tab().compose_height, 30.0f) / 2;
+
+    app::Actions in_box = click(rect.x0 + 60, (box_top + box_bottom) / 2);
+    EXPECT_TRUE(has<Action::FocusCompose>(in_box));
+    EXPECT_FALSE(has<Action::Submit>(in_box));
+    q->run_actions(in_box);
+    EXPECT_TRUE(q->compose_focus);
+    EXPECT_EQ(gui::Focus::of_current().id(), gui::widget_id("compose", id()));
+
+    app::Actions blank = click(send_x, send_y);
+    EXPECT_FALSE(has<Action::Submit>(blank));
+    EXPECT_TRUE(has<Action::FocusCompose>(blank));
+
+    the_tab().message.set_text("run the tests\n");
+    frames();
+    app::Actions sent = click(send_x, send_y);
+    EXPECT_TRUE(has<Action::Submit>(sent, [&](auto& s) { return s.text == "run the tests\n" && s.tab == id(); }));
+    EXPECT_EQ(the_tab().message.utf8(), "");
+}
+
+TEST_F(Pane, AChoiceInTheChatViewIsTypedWithoutEnter) {
+    q->projects[0].tabs[0] = tab(TabKind::Claude, "Do you want to proceed?\r\n\xe2\x9d\xaf 1. Yes\r\n  2. No\r\n");
+    app::Tab& t = the_tab();
+    t.session_id = "4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c";
+    t.transcript = true;
+    t.asking = true;
+    frames(2);
+    // The body ends above the message box; the choices are the last two 28-px rows, 14 px up.
+    float body_bottom = rect.y1 - 1 - (t.compose_height + 22);
+    float second = body_bottom - 14 - 28 + 12;
+    click(rect.x0 + 100, second);
+    EXPECT_EQ(typed, "2");
+}
+
+TEST_F(Pane, TheContextMenuChoosesCopiesAndAddsTabs) {
+    q->projects[0].tabs[0] = tab(TabKind::Shell, "hello world\r\n");
+    frames(2);
+    float x = rect.x0 + 300, y = rect.y0 + 200;
+
+    right_click(x, y);
+    ASSERT_TRUE(menu_open());
+    EXPECT_EQ(q->key_route(), app::KeyRoute::None);  // no keys reach the tab behind a menu
+    // Shell tab, nothing selected: Add pane, —, Copy, Paste, Read, —, Rename, Open project, —, Close.
+    ImVec2 m = menu_origin();
+    float close_y = m.y + 31 * 6 + 8 * 3 + 15;
+    app::Actions closed = click(m.x + 100, close_y);
+    EXPECT_TRUE(has<Action::CloseTab>(closed, [&](auto& k) { return k.tab == id(); }));
+    EXPECT_FALSE(menu_open());
+
+    // Add pane opens the kinds of tab beside it; the third is a terminal.
+    right_click(x, y);
+    m = menu_origin();
+    click(m.x + 100, m.y + 15, 1, 4);
+    ASSERT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.size(), 2);
+    ImVec2 sub = ImGui::GetCurrentContext()->OpenPopupStack[1].Window->Pos;
+    app::Actions added = click(sub.x + 100, sub.y + 5 + 31 * 2 + 15);
+    EXPECT_TRUE(has<Action::NewTab>(added, [&](auto& k) { return k.kind == TabKind::Shell && k.tab == id(); }));
+    EXPECT_FALSE(menu_open());
+
+    // Copy takes the selection to the clipboard; Paste types the clipboard.
+    the_tab().terminal->selection_anchor = term::GridCell{0, 0};
+    the_tab().terminal->selection_end = term::GridCell{0, 4};
+    std::optional<std::string> selected = the_tab().terminal->selected_text();
+    ASSERT_TRUE(selected);
+    right_click(x, y);
+    m = menu_origin();
+    click(m.x + 100, m.y + 31 + 8 + 15);
+    EXPECT_EQ(window.clipboard, *selected);
+
+    window.clipboard = "ls -la";
+    right_click(x, y);
+    m = menu_origin();
+    click(m.x + 100, m.y + 31 * 2 + 8 + 15);
+    EXPECT_NE(typed.find("ls -la"), std::string::npos);
+}
+
+TEST_F(Pane, APathUnderThePointerIsCopiedWithItsLineAndColumn) {
+    auto file = testing_support::write_file(home.root() / "src" / "main.rs", "fn main() {}\n");
+    std::string shown = file.string() + ":12:5";
+    q->projects[0].tabs[0] = tab(TabKind::Shell, "see " + shown + "\r\n");
+    frames(2);
+    const term::CellSize cell = the_tab().terminal->cell_size;
+    // The path's first characters, on the first row of the body.
+    float x = rect.x0 + 1 + 8 + cell.width * 6.5f, y = rect.y0 + 31 + 6 + cell.height * 0.5f;
+    right_click(x, y);
+    ASSERT_TRUE(the_tab().terminal->menu_link);
+    // Shell tab: Add pane, —, Copy, Paste, Read, —, Rename, Open project, —, Open file, Reveal, Copy Path.
+    ImVec2 m = menu_origin();
+    click(m.x + 100, m.y + 31 * 8 + 8 * 3 + 15);
+    EXPECT_EQ(window.clipboard, shown);
+}
+
+TEST_F(Pane, AnEndedTerminalOffersToStartAgain) {
+    the_tab().terminal = term::Terminal::spawn("", (home.root() / "gone").string(), nullptr);
+    the_tab().compose = false;
+    frames(2);
+    float cx = (rect.x0 + rect.x1) / 2, bottom = rect.y1 - 1;
+    app::Actions a = click(cx, bottom - 30);
+    EXPECT_TRUE(has<Action::Restart>(a, [&](auto& r) { return r.tab == id(); }));
+}
