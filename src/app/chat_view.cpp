@@ -15,20 +15,24 @@ struct Line {
     float indent = 0;
 };
 
-// One line per line of a step's text, newest at the end.
+// One line per line of a step's text, newest at the end; a run of tool calls stays together.
 std::vector<Line> lines_of(const std::vector<subagents::Step>& steps, const theme::Theme& t) {
     std::vector<Line> out;
+    bool after_tool = false;
     for (const subagents::Step& step : steps) {
         bool tool = step.kind == "tool" || step.kind == "result";
-        gui::Color color = step.kind == "task" ? t.accent : tool ? t.text_faint : t.text;
+        if (!out.empty() && !(tool && after_tool)) out.push_back({"", t.term_fg});
+        after_tool = tool;
+        // On the terminal's background, like the terminal's own text.
+        gui::Color color = tool ? t.text_faint : t.term_fg;
         std::size_t start = 0;
         while (start <= step.text.size()) {
             std::size_t end = step.text.find('\n', start);
             if (end == std::string::npos) end = step.text.size();
-            out.push_back({(tool ? "· " : "") + step.text.substr(start, end - start), color, tool ? 12.0f : 0.0f});
+            std::string mark = start > 0 ? "" : tool ? "· " : step.kind == "task" ? "› " : "";
+            out.push_back({mark + step.text.substr(start, end - start), color, tool ? 12.0f : 0.0f});
             start = end + 1;
         }
-        out.push_back({"", t.text});
     }
     return out;
 }

@@ -49,6 +49,9 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
         call_side = CallSide::ThisTab;
     else if (call && call->tab != tab.id && voice::going(call->state()))
         call_side = CallSide::OtherTab;
+    std::optional<std::vector<subagents::Step>> steps = chat_steps(tab, projects[p]);
+    bool demo_chat = !steps && screenshot_mode() && tab.id == 1 && std::getenv("QUILLMESH_CHAT_DEMO");
+    if (demo_chat) steps = demo_conversation();
     PaneContext c{.tab = tab,
                   .theme = t,
                   .dl = ImGui::GetWindowDrawList(),
@@ -60,7 +63,8 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
                   .status = tab.status(now_ms()),
                   .call = std::move(call_copy),
                   .call_side = call_side,
-                  .chat_steps = chat_steps(tab, projects[p]),
+                  .chat_steps = std::move(steps),
+                  .demo_chat = demo_chat,
                   .actions = actions};
     drop_targets.push_back({rect, tab.id});
 
@@ -97,7 +101,6 @@ void Quillmesh::pane_frame(const PaneContext& c) {
 std::optional<std::vector<subagents::Step>> Quillmesh::chat_steps(const Tab& tab, const Project& project) {
     if (tab.transcript && tab.kind == TabKind::Claude && tab.terminal && tab.session_id && services_.sessions_dir)
         if (auto dir = services_.sessions_dir(project.path)) return sub_steps_cached(*dir / (*tab.session_id + ".jsonl"));
-    if (screenshot_mode() && tab.id == 1 && std::getenv("QUILLMESH_CHAT_DEMO")) return demo_conversation();
     return std::nullopt;
 }
 

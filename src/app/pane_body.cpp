@@ -69,8 +69,7 @@ void Quillmesh::pane_chat(PaneContext& c, const gui::Rect& body) {
     Tab& tab = c.tab;
     std::optional<limits::Question> question;
     if (tab.asking && tab.terminal) question = limits::question(tab.terminal->screen_text());
-    bool demo = screenshot_mode() && tab.id == 1 && std::getenv("QUILLMESH_CHAT_DEMO");
-    if (demo && !question && std::getenv("QUILLMESH_YOURMOVE_DEMO")) question = demo_question();
+    if (c.demo_chat && !question && std::getenv("QUILLMESH_YOURMOVE_DEMO")) question = demo_question();
 
     const ImVec2 click = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
     bool clicked_here = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&

@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include "app/painters.h"
+#include "app/painters_pen.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
@@ -40,6 +41,32 @@ gui::Color status_color(TabStatus s, const theme::Theme& t) {
     return t.ready;
 }
 
+// The big-pane and fork buttons as line art: the fonts' arrows and fork are a few pixels tall at
+// the header's size.
+bool draw_line_glyph(ImDrawList* dl, std::string_view glyph, const gui::Rect& r, gui::Color ink) {
+    Pen p(dl, r, ink);
+    if (glyph == "⤢") {  // arrows out to two corners
+        p.lines({{14, 4}, {20, 4}, {20, 10}});
+        p.lines({{4, 14}, {4, 20}, {10, 20}});
+        p.lines({{20, 4}, {13.5f, 10.5f}});
+        p.lines({{4, 20}, {10.5f, 13.5f}});
+    } else if (glyph == "⤡") {  // arrows in from two corners
+        p.lines({{13.5f, 4.5f}, {13.5f, 10.5f}, {19.5f, 10.5f}});
+        p.lines({{4.5f, 13.5f}, {10.5f, 13.5f}, {10.5f, 19.5f}});
+        p.lines({{20, 4}, {13.5f, 10.5f}});
+        p.lines({{4, 20}, {10.5f, 13.5f}});
+    } else if (glyph == "⑂") {  // one conversation becoming two
+        p.circle(6, 5, 2.3f);
+        p.circle(18, 5, 2.3f);
+        p.circle(12, 19, 2.3f);
+        p.lines({{6, 7.3f}, {6, 9.5f}, {12, 13}, {18, 9.5f}, {18, 7.3f}});
+        p.lines({{12, 13}, {12, 16.7f}});
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void draw_button_face(ImDrawList* dl, const HeaderButton& b, const gui::Rect& slot, bool hovered, bool held,
                       const theme::Theme& t) {
     gui::Color ink;
@@ -64,7 +91,7 @@ void draw_button_face(ImDrawList* dl, const HeaderButton& b, const gui::Rect& sl
         line_icon(dl, "square-terminal", square(icon), ink);
     else if (b.glyph == "📞")
         draw_phone(dl, Phone::Rotary, square(16), ink);
-    else
+    else if (!draw_line_glyph(dl, b.glyph, square(icon), ink))
         theme::text(dl, c, Align::Centre, b.glyph, t.retro ? 12 : 13, ink);
 }
 
