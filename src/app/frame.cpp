@@ -42,8 +42,6 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     capture_step();
 }
 
-void Quillmesh::shortcuts(gui::FrameInput&) {}
-
 void Quillmesh::notification_clicks() {
     for (std::uint64_t id : notify::take_clicks()) {
         if (window_) window_->focus();

@@ -33,6 +33,7 @@
 #include "gui/layout.h"
 #include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
+#include "palette/palette.h"
 #include "process/runner.h"
 #include "theme/active_theme.h"
 #include "update/updater.h"
@@ -41,6 +42,9 @@
 #include "workers/server.h"
 
 namespace app {
+
+struct ShortcutKeys;
+struct TopbarChoice;
 
 // Where the keys of a frame go.
 enum class KeyRoute { None, Compose, Terminal };
@@ -110,6 +114,7 @@ public:
 
     // ---- components --------------------------------------------------------------------------
     explorer::Explorer explorer;
+    palette::Palette palette;
     diff::DiffView changes;
     std::unique_ptr<voice::Call> call;
     std::unique_ptr<workers::Server> workers;  // none in screenshot mode or when it failed
@@ -213,6 +218,11 @@ public:
     void open_project_dialog();
     // Tabs over all projects whose agent has worked in the last 1,800 ms.
     std::size_t working_agents() const;
+    // The tab a tab shortcut acts on: the focused one, else the first one on screen.
+    std::optional<std::uint64_t> target_tab() const;
+    // Opens the project again and makes it the active one with the keyboard on its active tab;
+    // asks for a git check of its folder. No save. The index must be valid.
+    void select_project(std::size_t index);
     // Keys go to no tab while a dialog, the palette or a menu is open (keyboard_routing.cpp).
     bool keyboard_taken() const;
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
@@ -240,9 +250,14 @@ private:
     // The frame's steps, in the order ui() runs them.
     void apply_theme_and_fonts();
     void shortcuts(gui::FrameInput& input);
+    void shortcut_effects(const ShortcutKeys& keys);
     void notification_clicks();
     void panels(gui::FrameInput& input, Actions& actions);
     void central_area(const gui::Rect& area, Actions& actions);
+    // The top bar's rows inside the panel's margins (topbar.cpp, tab_strip.cpp).
+    void topbar(const gui::Rect& area, Actions& actions);
+    void project_row(const gui::Rect& row, TopbarChoice& choice);
+    void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
     void boot_splash(gui::FrameInput& input);
     void drops(gui::FrameInput& input);

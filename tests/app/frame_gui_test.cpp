@@ -4,6 +4,7 @@
 
 #include "app/panel_layout.h"
 #include "app/grid_layout.h"
+#include "app/topbar_layout.h"
 #include "gui/focus.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
@@ -31,9 +32,11 @@ struct Frame : ::testing::Test {
         imgui.push(Event::pointer_button(PointerButton::Primary, false, x, y));
         frames(3);
     }
-    // The central area with the default panels: the sidebar at 224 and the 28-px top bar.
-    gui::Rect central() const {
-        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::kTopbarMinRow}).central;
+    // The central area with the default panels: the sidebar at 224 and the top bar, which has two
+    // rows while a project is active.
+    gui::Rect central(bool active_project = true) const {
+        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(active_project)})
+            .central;
     }
     // A project whose tabs have terminals already, so nothing is started for real.
     app::Project& project_with(std::vector<TabKind> kinds, bool grid) {
@@ -75,7 +78,7 @@ bool painted(ImDrawData* data, const gui::Rect& r, gui::Color color) {
 
 TEST_F(Frame, WithoutProjectsTheWelcomeCardSitsInTheMiddle) {
     frames();
-    gui::Rect c = central();
+    gui::Rect c = central(false);
     float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
     EXPECT_TRUE(painted(imgui.draw_data(), {cx - 220, cy - 125, cx + 220, cy + 125}, q->theme().surface));
 }

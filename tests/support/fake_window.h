@@ -1,5 +1,6 @@
 #pragma once
-// A window that only keeps a clipboard, for widgets that copy and paste.
+// A window that only keeps a clipboard, for widgets that copy and paste, and counts the window
+// commands it was sent.
 #include <string>
 
 #include "gui/shell.h"
@@ -9,12 +10,13 @@ namespace testing_support {
 class FakeWindow final : public gui::Window {
 public:
     std::string clipboard;
+    int closes = 0, minimizes = 0;
 
     void screenshot(std::function<void(gui::WindowImage)>) override {}
-    void close() override {}
+    void close() override { ++closes; }
     void cancel_close() override {}
     void focus() override {}
-    void minimize() override {}
+    void minimize() override { ++minimizes; }
     bool focused() const override { return true; }
     std::string clipboard_text() override { return clipboard; }
     void set_clipboard_text(const std::string& text) override { clipboard = text; }
