@@ -216,7 +216,7 @@ ModeSniffer::Event ModeSniffer::apply_sgr() {
       default: break;
     }
   }
-  return assign(dim_, dim) ? Event::Dim : Event::None;
+  return assign(dim_, dim) ? Event::Dim : Event::Pen;
 }
 
 ModeSniffer::Event ModeSniffer::finish_osc() {

@@ -15,7 +15,9 @@ namespace term {
 
 class ModeSniffer {
  public:
-  enum class Event { None, Modes, Dim, ClearScrollback, Title, Reset };
+  // Pen: any other SGR. The parser must take each SGR before the scan passes the next one, or
+  // libvterm's pen callbacks would read a dim state that belongs to a later sequence.
+  enum class Event { None, Modes, Dim, Pen, ClearScrollback, Title, Reset };
 
   // Scans from `pos` and stops just after the first sequence that changed something, or at the
   // end. Returns the event and sets `pos` to where scanning stopped.

@@ -163,6 +163,7 @@ void Screen::apply(ModeSniffer::Event event) {
       title_ = t.empty() ? std::nullopt : std::optional(t);
       break;
     }
+    case ModeSniffer::Event::Pen:
     case ModeSniffer::Event::None: break;
   }
 }

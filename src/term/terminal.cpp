@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <deque>
 #include <fstream>
 #include <vector>
 
@@ -26,8 +28,15 @@ struct Terminal::Shared {
   std::atomic<uint64_t> last_output_ms{0};
   std::atomic<bool> exited{false};
 
-  std::mutex write_mutex;  // every byte for the child goes through the outbox
-  std::string outbox;
+  // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
+  // that long after everything before it has been written (the Enter after a message).
+  struct Chunk {
+    std::string bytes;
+    uint32_t pause_ms = 0;
+  };
+  std::mutex write_mutex;
+  std::deque<Chunk> outbox;
+  std::optional<std::chrono::steady_clock::time_point> head_due;  // of a paused chunk at the head
   int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   std::atomic<bool> stopping{false};
 
@@ -39,31 +48,50 @@ struct Terminal::Shared {
     ssize_t ignored = ::write(wake_fd, &one, sizeof one);
     (void)ignored;
   }
-  // Writes what the outbox holds until the pty would block. False when the pty is gone.
-  bool flush(int master) {
+  struct Flushed {
+    bool blocked = false;  // the pty is full: wait until it can take more
+    int wait_ms = -1;      // a paused chunk is due then (-1: nothing waits)
+  };
+  // Writes what is due until the pty would block. A gone child loses its input.
+  Flushed flush(int master) {
     std::lock_guard lock(write_mutex);
-    size_t done = 0;
-    while (done < outbox.size()) {
-      ssize_t w = ::write(master, outbox.data() + done, outbox.size() - done);
-      if (w > 0) {
-        done += size_t(w);
-      } else if (w < 0 && errno == EINTR) {
-        continue;
-      } else if (w < 0 && errno == EAGAIN) {
-        break;
-      } else {
-        outbox.clear();  // the child is gone; its input is lost
-        return false;
+    while (!outbox.empty()) {
+      Chunk& head = outbox.front();
+      if (head.pause_ms) {
+        auto now = std::chrono::steady_clock::now();
+        if (!head_due) head_due = now + std::chrono::milliseconds(head.pause_ms);
+        if (now < *head_due) {
+          auto left = std::chrono::ceil<std::chrono::milliseconds>(*head_due - now).count();
+          return {false, int(left)};
+        }
+        head.pause_ms = 0;
+        head_due.reset();
       }
+      size_t done = 0;
+      while (done < head.bytes.size()) {
+        ssize_t w = ::write(master, head.bytes.data() + done, head.bytes.size() - done);
+        if (w > 0) {
+          done += size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+          continue;
+        } else if (w < 0 && errno == EAGAIN) {
+          head.bytes.erase(0, done);
+          return {true, -1};
+        } else {
+          outbox.clear();
+          head_due.reset();
+          return {};
+        }
+      }
+      outbox.pop_front();
     }
-    outbox.erase(0, done);
-    return true;
+    return {};
   }
-  void queue(std::string_view bytes) {
+  void queue(std::string_view bytes, uint32_t pause_ms = 0) {
     if (bytes.empty()) return;
     {
       std::lock_guard lock(write_mutex);
-      outbox.append(bytes);
+      outbox.push_back({std::string(bytes), pause_ms});
     }
     wake();
   }
@@ -79,13 +107,10 @@ constexpr uint64_t kForegroundRefreshMs = 1000;
 void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint) {
   std::vector<char> block(kReadBlock);
   for (;;) {
-    bool pending;
-    {
-      std::lock_guard lock(shared->write_mutex);
-      pending = !shared->outbox.empty();
-    }
-    pollfd fds[2] = {{master, short(POLLIN | (pending ? POLLOUT : 0)), 0}, {shared->wake_fd, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
+    Shared::Flushed flushed = shared->flush(master);
+    pollfd fds[2] = {{master, short(POLLIN | (flushed.blocked ? POLLOUT : 0)), 0}, {shared->wake_fd, POLLIN, 0}};
+    int ready = poll(fds, 2, flushed.wait_ms);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -95,7 +120,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
       (void)ignored;
       if (shared->stopping) return;
     }
-    if (fds[0].revents & POLLOUT) shared->flush(master);  // a gone child still leaves output to read
+    // Writing happens at the top of the loop; a gone child still leaves output to read.
     if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     ssize_t n = ::read(master, block.data(), block.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -194,10 +219,28 @@ void Terminal::fail(const std::string& message) {
   shared_->screen.feed("\x1b[31mCould not start: " + message + "\x1b[0m\r\n");
 }
 
+void Terminal::send(std::string_view bytes, uint32_t pause_ms) {
+  if (bytes.empty()) return;
+  if (observer_) observer_(bytes);
+  if (pty_ && !exited()) shared_->queue(bytes, pause_ms);
+}
+
+std::function<void(std::string_view)> Terminal::sender_for_workers() const {
+  if (!pty_) return [](std::string_view) {};
+  return [shared = std::weak_ptr<Shared>(shared_)](std::string_view bytes) {
+    if (auto s = shared.lock(); s && !s->stopping && !s->exited) s->queue(bytes);
+  };
+}
+
 void Terminal::write(std::string_view bytes) {
-  if (pty_ && !exited()) shared_->queue(bytes);
+  send(bytes);
   std::lock_guard lock(shared_->screen_mutex);
   if (!shared_->broken && shared_->screen.view_offset() != 0) shared_->screen.set_view_offset(0);
+}
+
+Modes Terminal::modes() const {
+  auto screen = lock_screen();
+  return screen ? screen->modes() : Modes{};
 }
 
 void Terminal::resize(uint16_t new_rows, uint16_t new_cols, uint16_t pixel_width, uint16_t pixel_height) {

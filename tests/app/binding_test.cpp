@@ -7,17 +7,12 @@
 #include "support/fake_agents.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
+#include "term/clock.h"
 
 using app::TabKind;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::uint64_t wall_ms() {
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count());
-}
 
 struct Binding : ::testing::Test {
     testing_support::TempHome home;
@@ -34,8 +29,8 @@ struct Binding : ::testing::Test {
         t.id = id;
         t.kind = kind;
         t.title = "t" + std::to_string(id);
-        t.first_input_ms = typed ? wall_ms() - 1000 : 0;
-        t.started_ms = wall_ms() - 1000;
+        t.first_input_ms = typed ? term::now_ms() - 1000 : 0;
+        t.started_ms = term::now_ms() - 1000;
         q->projects[0].tabs.push_back(std::move(t));
         return q->projects[0].tabs.back();
     }

@@ -6,8 +6,10 @@
 
 #include "app/shell_quote.h"
 #include "support/eventually.h"
+#include "support/fake_agents.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
+#include "term/clock.h"
 #include "term/terminal.h"
 
 using namespace std::chrono_literals;
@@ -47,9 +49,7 @@ struct TickPty : ::testing::Test {
         EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }, 1000))
             << added.terminal->screen_text();
         // The terminals stamp their output with the real clock.
-        app.clock.ms = std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::system_clock::now().time_since_epoch())
-                                         .count());
+        app.clock.ms = term::now_ms();
         return added;
     }
 };
@@ -135,4 +135,20 @@ TEST_F(TickPty, UsageLimitCases) {
         EXPECT_EQ(notes, want) << c.what;
         EXPECT_EQ(tab.continued_reset_ms != 0, c.continued) << c.what;
     }
+}
+
+TEST_F(TickPty, TheFakeClaudeAskingShowsYourMove) {
+    q->settings.claude_cmd = testing_support::fake_agent("claude").string();
+    setenv("FAKE_AGENT_SCREEN", "question", 1);
+    q->add_project((home.root() / "site").string());
+    std::filesystem::create_directories(home.root() / "site");
+    q->ensure_started(1, 0);
+    unsetenv("FAKE_AGENT_SCREEN");
+    app::Tab& tab = q->projects[1].tabs[0];
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("1. Yes") != std::string::npos; }, 1000))
+        << tab.terminal->screen_text();
+    app.clock.ms = term::now_ms() + 2000;
+    q->set_frame(15);
+    q->tick();
+    EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::YourMove);
 }

@@ -59,6 +59,16 @@ TEST(Screen, DimFollowsSgr2And22AndExcludesBold) {
   }
 }
 
+TEST(Screen, DimChangesOnlyTheTextAfterItInOneBlock) {
+  Screen s(2, 20);
+  s.feed("\x1b[31mr\x1b[1mb\x1b[2md\x1b[33my\x1b[22mn");
+  EXPECT_EQ(s.cell(0, 0).attrs(), 0);
+  EXPECT_EQ(s.cell(0, 1).attrs(), kBold);
+  EXPECT_EQ(s.cell(0, 2).attrs(), kDim);
+  EXPECT_EQ(s.cell(0, 3).attrs(), kDim);
+  EXPECT_EQ(s.cell(0, 4).attrs(), 0);
+}
+
 TEST(Screen, WideCharactersTakeTwoCells) {
   Screen s(2, 10);
   s.feed("a中b");

@@ -17,6 +17,7 @@
 #include "main/fonts.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
+#include "support/test_window.h"
 #include "theme/active_theme.h"
 #include "theme/paint.h"
 
@@ -150,14 +151,6 @@ private:
     bool fonts_retro_ = false;
 };
 
-Rgba rgba(gui::Color c) { return {c.r, c.g, c.b, 255}; }
-
-// The accent at its selection strength over the card's surface, as the blending gives it.
-Rgba over(gui::Color top, gui::Color under) {
-    auto mix = [&](int t, int u) { return std::uint8_t(t + u * (255 - top.a) / 255.0 + 0.5); };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
-}
-
 double share(const Image& img, const gui::Rect& r, Rgba c, int tolerance = 2) {
     return img.share_near(int(r.x0), int(r.y0), int(r.x1), int(r.y1), c, tolerance);
 }
@@ -188,13 +181,7 @@ TEST(Gallery, EveryThemePaintsItsRolesAndTheRetroPrimitivesPixelExact) {
     TempHome home;
     std::filesystem::path folder = home.root() / "gallery";
     std::vector<Shot> shots;
-    gui::WindowOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.take_focus = false;
-    options.keep_geometry = false;
-    gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
-        entry::load_fonts_for(cc.imgui, false, "Default", "Default");
+    gui::ShellResult result = run_test_window(kWidth, kHeight, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
         return std::make_unique<Gallery>(cc, folder, shots);
     });
     ASSERT_FALSE(result.error) << *result.error;
