@@ -19,6 +19,7 @@ bool Quillmesh::before_frame(ImGuiContext* ctx) {
 void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     const ImGuiIO& io = ImGui::GetIO();
     content_ = {0, 0, io.DisplaySize.x, io.DisplaySize.y};
+    input_ = &input;
     gui::modal_new_frame();
 
     apply_theme_and_fonts();
@@ -40,6 +41,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
 
     if (call && repaint_) repaint_->request_after(100);
     capture_step();
+    input_ = nullptr;
 }
 
 void Quillmesh::shortcuts(gui::FrameInput&) {}
