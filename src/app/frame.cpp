@@ -47,8 +47,12 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
 void Quillmesh::shortcuts(gui::FrameInput&) {}
 
 void Quillmesh::notification_clicks() {
-    for (std::uint64_t id : notify::take_clicks()) {
-        if (window_) window_->focus();
+    for (std::uint64_t id : services_.take_clicks ? services_.take_clicks() : notify::take_clicks()) {
+        if (window_) {
+            window_->show();
+            window_->restore();
+            window_->focus();
+        }
         std::size_t p = 0;
         Tab* tab = find_tab(id, &p);
         if (!tab) continue;

@@ -39,6 +39,8 @@ public:
     virtual void screenshot(std::function<void(WindowImage)> done) = 0;
     virtual void close() = 0;                 // goes through the close request like the close box
     virtual void cancel_close() = 0;          // called from a close request to keep the window
+    virtual void show() = 0;     // visible again if it was hidden
+    virtual void restore() = 0;  // out of the minimized state
     virtual void focus() = 0;
     virtual void minimize() = 0;
     virtual bool focused() const = 0;

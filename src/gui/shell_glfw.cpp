@@ -42,6 +42,8 @@ public:
     void screenshot(std::function<void(WindowImage)> done) override { screenshot_callback = std::move(done); }
     void close() override { close_wanted = true; }
     void cancel_close() override { close_cancelled = true; }
+    void show() override { glfwShowWindow(handle); }
+    void restore() override { glfwRestoreWindow(handle); }
     void focus() override { glfwFocusWindow(handle); }
     void minimize() override { glfwIconifyWindow(handle); }
     bool focused() const override { return glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0; }

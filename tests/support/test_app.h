@@ -5,13 +5,15 @@
 #include <string>
 
 #include "app/quillmesh.h"
+#include "support/fake_window.h"
 #include "support/manual_clock.h"
 
 namespace testing_support {
 
 struct TestApp {
     ManualClock clock;
-    gui::CreationContext cc{nullptr, nullptr, std::make_shared<gui::Repaint>()};
+    FakeWindow window;
+    gui::CreationContext cc{nullptr, &window, std::make_shared<gui::Repaint>()};
 
     // The system's services except the clock.
     app::Services services() {
