@@ -74,6 +74,11 @@ struct CreationContext {
 
 using Creator = std::function<std::unique_ptr<App>(CreationContext&)>;
 
+// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread; call it first in main, before any
+// thread starts, so that run_shell alone receives them and closes the window like a quit (the
+// state is saved on the way out) instead of the process dying with unsaved work.
+void block_quit_signals();
+
 // Opens the window and runs until it closes. Returns the app's exit code, or an error sentence
 // when the window cannot open (no display, no OpenGL).
 struct ShellResult {

@@ -4,9 +4,14 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "gui/fonts.h"
 #include "gui/shell.h"
@@ -15,6 +20,15 @@
 namespace gui {
 
 namespace {
+
+sigset_t quit_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
 
 std::string g_glfw_error;
 
@@ -118,6 +132,11 @@ void install_callbacks(GLFWwindow* w) {
 
 }  // namespace
 
+void block_quit_signals() {
+    sigset_t set = quit_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit())
@@ -183,6 +202,24 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     CreationContext cc{ctx, &window, repaint};
     std::unique_ptr<App> app = creator(cc);
 
+    // A quit signal ends the loop as a normal quit would. The waiting thread outlives the loop
+    // only to be ended with the process.
+    auto quit_signal = std::make_shared<std::atomic<bool>>(false);
+    {
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        if (sigismember(&blocked, SIGTERM) == 1) {
+            std::thread([quit_signal, repaint] {
+                sigset_t set = quit_signals();
+                int sig = 0;
+                if (sigwait(&set, &sig) == 0) {
+                    quit_signal->store(true);
+                    repaint->request();
+                }
+            }).detach();
+        }
+    }
+
     GLFWcursor* cursors[ImGuiMouseCursor_COUNT] = {};
     cursors[ImGuiMouseCursor_Arrow] = glfwCreateStandardCursor(GLFW_ARROW_CURSOR);
     cursors[ImGuiMouseCursor_TextInput] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
@@ -194,6 +231,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
+        if (quit_signal->load()) break;
         if (window.close_wanted) {
             window.close_wanted = false;
             window.close_cancelled = false;

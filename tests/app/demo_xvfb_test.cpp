@@ -2,6 +2,8 @@
 // computes, and one real run that starts an agent (the fake claude) and saves its tab.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include "app/grid_layout.h"
 #include "app/panel_layout.h"
 #include "app/save_file.h"
@@ -100,8 +102,14 @@ TEST(RealRun, TheTabStartsItsAgentAndTheStateKeepsItsSession) {
     ASSERT_TRUE(program);
     auto records = home.home() / ".fake-agents";
     bool started = eventually([&] { return !fake_runs(records, "claude").empty(); }, 2000);
-    program->stop();
+    // A quit signal closes the program as a quit does: the state is saved, the agent stopped.
+    kill(program->pid(), SIGTERM);
+    bool ended = eventually([&] { return !program->running(); }, 1000);
+    if (!ended) program->stop();
     ASSERT_TRUE(started);
+    EXPECT_TRUE(ended);
+    pid_t agent = std::stoi(read_file(records / "claude.runs"));
+    EXPECT_TRUE(eventually([&] { return kill(agent, 0) != 0; })) << "the agent outlived the program";
     auto run = fake_runs(records, "claude")[0];
     ASSERT_EQ(run.argv.size(), 2u);
     EXPECT_EQ(run.argv[0], "--session-id");
