@@ -16,6 +16,7 @@
 #include "gui/fonts.h"
 #include "gui/shell.h"
 #include "platform/window_geometry.h"
+#include "utf8_text/utf8_text.h"
 
 namespace gui {
 
@@ -90,7 +91,9 @@ void install_callbacks(GLFWwindow* w) {
         auto* s = self(w);
         // X11 still types the letter of a Super shortcut: it is a shortcut, not text.
         if (s->mods.super) return;
-        s->pending.push_back(Event::text_event(utf8_of(char32_t(codepoint))));
+        std::string text;
+        utf8_text::append(text, char32_t(codepoint));
+        s->pending.push_back(Event::text_event(std::move(text)));
     });
     glfwSetCursorPosCallback(w, [](GLFWwindow* w, double x, double y) {
         auto* s = self(w);
