@@ -15,10 +15,7 @@ TEST(ActionsPty, ARestartBeforeASubmitSubmitsIntoTheNewTerminal) {
     testing_support::TempHome home;
     testing_support::TestApp app;
     auto q = app.start();
-    q->settings.claude_cmd = testing_support::fake_agent("claude").string();
-    auto folder = home.root() / "site";
-    std::filesystem::create_directories(folder);
-    q->add_project(folder.string());
+    testing_support::add_fake_claude_project(*q, home.root());
     q->ensure_started(0, 0);
     std::uint64_t id = q->projects[0].tabs[0].id;
     auto records = home.home() / ".fake-agents";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/quillmesh.h"
+#include "support/fake_agents.h"
 #include "support/fake_window.h"
 #include "support/manual_clock.h"
 
@@ -32,5 +33,14 @@ struct TestApp {
         return q;
     }
 };
+
+// A project in `root`/site whose Claude tabs run the fake claude; returns its folder.
+inline std::filesystem::path add_fake_claude_project(app::Quillmesh& q, const std::filesystem::path& root) {
+    q.settings.claude_cmd = fake_agent("claude").string();
+    auto folder = root / "site";
+    std::filesystem::create_directories(folder);
+    q.add_project(folder.string());
+    return folder;
+}
 
 }  // namespace testing_support
