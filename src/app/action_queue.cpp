@@ -2,6 +2,7 @@
 
 #include "app/quillmesh.h"
 #include "gui/focus.h"
+#include "links/open.h"
 #include "platform/reveal.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
@@ -29,8 +30,7 @@ void Quillmesh::run_actions(Actions& actions) {
 
 void Quillmesh::submit(Tab& tab, std::string_view text) {
     while (!text.empty() && utf8_text::is_white_space(text.back())) text.remove_suffix(1);
-    tab.terminal->write(text);
-    tab.terminal->write("\r");
+    tab.terminal->submit(text);
     if (tab.first_input_ms == 0) tab.first_input_ms = now_ms();
 }
 
@@ -43,9 +43,6 @@ void Quillmesh::focus_tab(std::uint64_t id, bool compose) {
 }
 
 void Quillmesh::run_action(Action& action) {
-    auto open = [&](const std::string& target) {
-        process::start_detached(process::Command({action_services.opener, target}));
-    };
     std::visit(
         Overloaded{
             [&](Action::Toast& a) { show_notice(std::move(a.text)); },
@@ -77,9 +74,7 @@ void Quillmesh::run_action(Action& action) {
             },
             [&](Action::Fork& a) { fork_tab(a.tab); },
             [&](Action::ToggleChatView& a) { toggle_chat_view(a.tab); },
-            [&](Action::OpenLink& a) {
-                if (!a.target.empty() && a.target.front() != '-') open(a.target);
-            },
+            [&](Action::OpenLink& a) { links::open(a.link, settings.open_with); },
             [&](Action::NewTab& a) {
                 std::size_t p = 0;
                 if (!find_tab(a.tab, &p)) return;
@@ -96,8 +91,7 @@ void Quillmesh::run_action(Action& action) {
             },
             [&](Action::OpenProjectInEditor& a) {
                 std::size_t p = 0;
-                if (find_tab(a.tab, &p) && !projects[p].path.empty() && projects[p].path.front() != '-')
-                    open(projects[p].path);
+                if (find_tab(a.tab, &p)) links::open(links::File{projects[p].path, {}, {}}, settings.open_with);
             },
             [&](Action::Reveal& a) {
                 if (!a.path.empty()) platform::reveal(a.path, action_services.opener);

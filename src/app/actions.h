@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/save_file.h"
+#include "links/links.h"
 #include "platform/secret_store.h"
 #include "voice/start.h"
 
@@ -28,7 +29,7 @@ struct Action {
     struct ToggleBig { std::uint64_t tab; };
     struct Fork { std::uint64_t tab; };
     struct ToggleChatView { std::uint64_t tab; };
-    struct OpenLink { std::string target; };  // a web address or a file path
+    struct OpenLink { links::Link link; };
     struct NewTab { std::uint64_t tab; TabKind kind; };
     struct ReadAloud { std::optional<std::string> text; std::uint64_t tab; };
     struct StopReading {};
@@ -59,7 +60,7 @@ struct ActionServices {
     std::function<int()> mic_access = voice::mic_access;
     std::function<void()> open_mic_settings = voice::open_mic_settings;
     std::string speech_program = "espeak-ng";
-    std::string opener = "xdg-open";  // web addresses, folders, and the file manager's fallback
+    std::string opener = "xdg-open";  // the file manager's fallback: the folder of the file
 };
 
 }  // namespace app

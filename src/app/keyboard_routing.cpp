@@ -40,7 +40,10 @@ void Quillmesh::route_keys(gui::FrameInput& input) {
         }
         return;
     }
-    // The terminal's own key handling takes the events from here once it lands.
+    if (tab->terminal && window_ && tab->terminal->handle_input(input, *window_)) {
+        tab->last_input_ms = now_ms();
+        if (tab->first_input_ms == 0) tab->first_input_ms = tab->last_input_ms;
+    }
 }
 
 }  // namespace app

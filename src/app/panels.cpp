@@ -31,6 +31,8 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
     if (show_explorer) places.explorer = explorer_width;
     places.topbar_row = topbar_row_height(active < projects.size());
     PanelRects rects = panel_rects(content_, places);
+    // A panel is as high as its strip, even below ImGui's smallest window.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
 
     if (rects.taskbar) {
         gui::begin_panel("doors-taskbar", *rects.taskbar, t.retro ? kRetroGrey : t.panel);
@@ -60,6 +62,7 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
     gui::begin_panel("central", rects.central, gui::Color::transparent());
     central_area(rects.central, actions);
     gui::end_panel();
+    ImGui::PopStyleVar();
 }
 
 }  // namespace app

@@ -67,9 +67,6 @@ struct Event {
 // ImGui's named keys, mapped to the GLFW key codes the events carry.
 void install_key_map(ImGuiIO& io);
 
-// One code point as UTF-8 (invalid ones as U+FFFD).
-std::string utf8_of(char32_t c);
-
 class FrameInput {
 public:
     std::vector<Event> events;

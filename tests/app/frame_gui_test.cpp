@@ -197,3 +197,30 @@ TEST_F(Frame, ANoticeGoesAfterFiveWholeSeconds) {
     frames();
     EXPECT_FALSE(q->notice);
 }
+
+TEST_F(Frame, ANotificationClickBringsTheWindowAndItsTabForward) {
+    std::vector<std::uint64_t> clicks;
+    app::Services s = app.services();
+    s.take_clicks = [&] { return std::exchange(clicks, {}); };
+    q = app.start_with(s);
+    app::Project& first = project_with({TabKind::Claude}, false);
+    first.closed = true;
+    const std::uint64_t wanted = first.tabs[0].id;
+    project_with({TabKind::Claude, TabKind::Claude}, false);
+    q->maximized = q->projects[1].tabs[1].id;
+
+    clicks = {wanted};
+    frames();
+    EXPECT_EQ(app.window.commands, (std::vector<std::string>{"show", "restore", "focus"}));
+    EXPECT_EQ(q->active, 0u);
+    EXPECT_FALSE(q->projects[0].closed);
+    EXPECT_EQ(q->focus_request, wanted);
+    EXPECT_FALSE(q->maximized);
+
+    // An id of no open tab only raises the window.
+    app.window.commands.clear();
+    clicks = {9999};
+    frames();
+    EXPECT_EQ(app.window.commands.size(), 3u);
+    EXPECT_EQ(q->focus_request, wanted);
+}

@@ -194,19 +194,19 @@ TEST_F(Shortcuts, PanelAndWindowFlags) {
     key(GLFW_KEY_G, kCmd, 'g');
     EXPECT_TRUE(q->projects[1].grid);
     key(GLFW_KEY_H, kCmd, 'h');
-    EXPECT_EQ(window.minimizes, 1);
+    EXPECT_EQ(app.window.commands, std::vector<std::string>{"minimize"});
 }
 
 TEST(ShortcutsQuit, AsksFirstUnlessTurnedOff) {
     testing_support::AppFrames f(false);
     f.key(GLFW_KEY_Q, kCmd, 'q');
     EXPECT_TRUE(f.q->quit_dialog);
-    EXPECT_EQ(f.window.closes, 0);
+    EXPECT_TRUE(f.app.window.commands.empty());
 
     f.q->quit_dialog = false;
     f.q->settings.confirm_quit = false;
     f.key(GLFW_KEY_Q, kCmd, 'q');
     EXPECT_FALSE(f.q->quit_dialog);
     EXPECT_TRUE(f.q->quit_confirmed);
-    EXPECT_EQ(f.window.closes, 1);
+    EXPECT_EQ(f.app.window.commands, std::vector<std::string>{"close"});
 }

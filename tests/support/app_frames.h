@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/quillmesh.h"
-#include "support/fake_window.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -16,7 +15,6 @@ namespace testing_support {
 
 struct AppFrames {
     TempHome home;
-    FakeWindow window;
     TestApp app;
     HeadlessImGui imgui;
     std::unique_ptr<app::Quillmesh> q;
@@ -24,7 +22,6 @@ struct AppFrames {
     // In screenshot mode (the default) tabs that a frame makes start no process and nothing is
     // saved; the demo scene is cleared away.
     explicit AppFrames(bool screenshot = true, float width = 1440, float height = 900) : imgui(width, height) {
-        app.cc.window = &window;
         q = screenshot ? app.start((home.root() / "unused.png").string()) : app.start();
         q->projects.clear();
         q->focus_request.reset();

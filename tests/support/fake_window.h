@@ -1,7 +1,7 @@
 #pragma once
-// A window that only keeps a clipboard, for widgets that copy and paste, and counts the window
-// commands it was sent.
+// A window without a screen: it keeps a clipboard and records the commands it was given.
 #include <string>
+#include <vector>
 
 #include "gui/shell.h"
 
@@ -10,13 +10,16 @@ namespace testing_support {
 class FakeWindow final : public gui::Window {
 public:
     std::string clipboard;
-    int closes = 0, minimizes = 0;
 
     void screenshot(std::function<void(gui::WindowImage)>) override {}
-    void close() override { ++closes; }
+    void close() override { commands.push_back("close"); }
     void cancel_close() override {}
-    void focus() override {}
-    void minimize() override { ++minimizes; }
+    std::vector<std::string> commands;  // show, restore, focus, minimize, close, in order
+
+    void show() override { commands.push_back("show"); }
+    void restore() override { commands.push_back("restore"); }
+    void focus() override { commands.push_back("focus"); }
+    void minimize() override { commands.push_back("minimize"); }
     bool focused() const override { return true; }
     std::string clipboard_text() override { return clipboard; }
     void set_clipboard_text(const std::string& text) override { clipboard = text; }
