@@ -51,7 +51,7 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
         if (auto target = target_tab()) close_tab(*target);
     if (k.open_project) open_project_dialog();
 
-    std::optional<std::uint64_t> target = target_tab();
+    std::optional<std::uint64_t> target = k.fork || k.rename || k.maximize ? target_tab() : std::nullopt;
     if (k.fork && target) fork_tab(*target);
     if (k.rename && target)
         if (Tab* tab = find_tab(*target)) tab->rename = tab->display_title();
