@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <utility>
 
@@ -102,23 +103,21 @@ void set_modifiers(ImGuiIO& io, const Modifiers& m) {
 
 std::vector<Event> FrameInput::apply_to(ImGuiIO& io) {
     io_ = &io;
-    // Keys and buttons pressed in this batch; a release of one of them ends the batch.
-    std::vector<int> keys_pressed;
-    bool buttons_pressed[3] = {false, false, false};
+    // ImGui 1.86 keeps only the state of each key and button at the frame's start, so a second
+    // change of the same one within a batch (press then release, or release then press) would be
+    // lost: the batch ends before it and the rest waits for the next frame. Repeats change nothing.
+    std::vector<int> keys_changed;
+    bool buttons_changed[3] = {false, false, false};
     std::size_t cut = events.size();
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    for (std::size_t i = 0; i < events.size() && cut == events.size(); ++i) {
         const Event& e = events[i];
-        if (e.kind == EventKind::Key && !e.pressed) {
-            bool seen = false;
-            for (int k : keys_pressed) seen = seen || k == e.key.code;
-            if (seen) { cut = i; break; }
+        if (e.kind == EventKind::Key && !e.repeat) {
+            if (std::find(keys_changed.begin(), keys_changed.end(), e.key.code) != keys_changed.end()) cut = i;
+            else keys_changed.push_back(e.key.code);
+        } else if (e.kind == EventKind::PointerButton) {
+            if (buttons_changed[int(e.button)]) cut = i;
+            else buttons_changed[int(e.button)] = true;
         }
-        if (e.kind == EventKind::PointerButton && !e.pressed && buttons_pressed[int(e.button)]) {
-            cut = i;
-            break;
-        }
-        if (e.kind == EventKind::Key && e.pressed) keys_pressed.push_back(e.key.code);
-        if (e.kind == EventKind::PointerButton && e.pressed) buttons_pressed[int(e.button)] = true;
     }
     std::vector<Event> later(std::make_move_iterator(events.begin() + cut),
                              std::make_move_iterator(events.end()));

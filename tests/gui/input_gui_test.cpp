@@ -23,6 +23,20 @@ TEST(FrameInput, PressAndReleaseInOneBatchReachImGuiOnSeparateFrames) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 0}));  // the release carries what followed it
 }
 
+TEST(FrameInput, AClickBetweenTwoFramesIsNotLost) {
+    HeadlessImGui imgui;
+    auto draw = [&](gui::FrameInput&) {};
+    imgui.push(Event::pointer_button(gui::PointerButton::Primary, true, 5, 5));
+    imgui.frame(draw);
+    // Released and pressed again before the next frame: a second click, not a held button.
+    imgui.push(Event::pointer_button(gui::PointerButton::Primary, false, 5, 5));
+    imgui.push(Event::pointer_button(gui::PointerButton::Primary, true, 5, 5));
+    std::vector<bool> down;
+    for (int i = 0; i < 2; ++i)
+        imgui.frame([&](gui::FrameInput&) { down.push_back(ImGui::IsMouseDown(ImGuiMouseButton_Left)); });
+    EXPECT_EQ(down, (std::vector<bool>{false, true}));
+}
+
 TEST(FrameInput, ConsumedKeysAndTextNeverReachWidgets) {
     HeadlessImGui imgui;
     char buf[32] = {};
