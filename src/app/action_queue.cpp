@@ -30,8 +30,7 @@ void Quillmesh::run_actions(Actions& actions) {
 
 void Quillmesh::submit(Tab& tab, std::string_view text) {
     while (!text.empty() && utf8_text::is_white_space(text.back())) text.remove_suffix(1);
-    tab.terminal->write(text);
-    tab.terminal->write("\r");
+    tab.terminal->submit(text);
     if (tab.first_input_ms == 0) tab.first_input_ms = now_ms();
 }
 
@@ -92,8 +91,7 @@ void Quillmesh::run_action(Action& action) {
             },
             [&](Action::OpenProjectInEditor& a) {
                 std::size_t p = 0;
-                if (find_tab(a.tab, &p) && !projects[p].path.empty())
-                    links::open(links::File{projects[p].path, std::nullopt, std::nullopt}, settings.open_with);
+                if (find_tab(a.tab, &p)) links::open(links::File{projects[p].path, {}, {}}, settings.open_with);
             },
             [&](Action::Reveal& a) {
                 if (!a.path.empty()) platform::reveal(a.path, action_services.opener);

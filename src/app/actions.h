@@ -60,7 +60,7 @@ struct ActionServices {
     std::function<int()> mic_access = voice::mic_access;
     std::function<void()> open_mic_settings = voice::open_mic_settings;
     std::string speech_program = "espeak-ng";
-    std::string opener = "xdg-open";  // opens the folder when the file manager cannot select a file
+    std::string opener = "xdg-open";  // the file manager's fallback: the folder of the file
 };
 
 }  // namespace app

@@ -32,7 +32,7 @@ gui::Rect centred(float cx, float cy, float w, float h) { return {cx - w / 2, cy
 
 }  // namespace
 
-void Quillmesh::central_area(gui::FrameInput& input, const gui::Rect& area, Actions& actions) {
+void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
     const theme::Theme& t = theme();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     theme::fill_rect(dl, area, t.bg);
@@ -88,7 +88,7 @@ void Quillmesh::central_area(gui::FrameInput& input, const gui::Rect& area, Acti
         for (std::size_t k = 0; k < shown.tabs.size(); ++k) {
             if (shown.tabs[k].id != ids[i]) continue;
             ensure_started(active, k);
-            Actions from_pane = pane(input, active, k, rects[i], multi);
+            Actions from_pane = pane(active, k, rects[i], multi);
             for (Action& a : from_pane) queued.push_back(std::move(a));
             break;
         }

@@ -23,7 +23,8 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-Tab demo_tab(std::uint64_t id, std::string title, TabKind kind, bool compose, const std::string& screen) {
+Tab demo_tab(std::uint64_t id, std::string title, TabKind kind, bool compose, const std::string& screen,
+             std::uint64_t now_ms) {
     Tab tab;
     tab.id = id;
     tab.title = std::move(title);
@@ -32,6 +33,7 @@ Tab demo_tab(std::uint64_t id, std::string title, TabKind kind, bool compose, co
     tab.rtl = true;
     tab.compose = compose;
     tab.terminal = term::Terminal::demo(screen);
+    tab.terminal->set_last_output_ms(now_ms - 60'000);  // idle: its output is a minute old
     return tab;
 }
 
@@ -94,15 +96,15 @@ void Quillmesh::load_demo() {
     site.grid = true;
     site.pinned = true;
     site.branch = "main";
-    site.tabs.push_back(demo_tab(1, "Fix home button", TabKind::Claude, true, demo_screen_fix_button(english)));
-    site.tabs.push_back(demo_tab(2, "Payment webhook", TabKind::Claude, false, demo_screen_webhook()));
-    site.tabs.push_back(demo_tab(3, "Terminal 1", TabKind::Shell, false, demo_screen_git_status()));
+    site.tabs.push_back(demo_tab(1, "Fix home button", TabKind::Claude, true, demo_screen_fix_button(english), at));
+    site.tabs.push_back(demo_tab(2, "Payment webhook", TabKind::Claude, false, demo_screen_webhook(), at));
+    site.tabs.push_back(demo_tab(3, "Terminal 1", TabKind::Shell, false, demo_screen_git_status(), at));
     // Output ten minutes ahead keeps the first agent working for the whole run.
     site.tabs[0].terminal->set_last_output_ms(at + 600'000);
     site.tabs[0].message.set_text(texts.message);
 
     Project app_project = demo_project("mobile-app", 5);
-    app_project.tabs.push_back(demo_tab(4, "Claude 1", TabKind::Claude, true, ""));
+    app_project.tabs.push_back(demo_tab(4, "Claude 1", TabKind::Claude, true, "", at));
     app_project.tabs[0].unseen_finish = true;
 
     Project own = demo_project("Quillmesh", std::nullopt);

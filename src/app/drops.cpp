@@ -75,7 +75,7 @@ void Quillmesh::drops(gui::FrameInput& input) {
             tab->message.set_text(message_with_paths(tab->message.utf8(), joined));
             compose_focus = true;
         } else {
-            tab->terminal->write(joined + " ");
+            tab->terminal->paste(joined + " ");
         }
     }
     focus_request = *target;

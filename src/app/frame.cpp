@@ -19,6 +19,7 @@ bool Quillmesh::before_frame(ImGuiContext* ctx) {
 void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     const ImGuiIO& io = ImGui::GetIO();
     content_ = {0, 0, io.DisplaySize.x, io.DisplaySize.y};
+    input_ = &input;
     gui::modal_new_frame();
 
     apply_theme_and_fonts();
@@ -40,13 +41,16 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
 
     if (call && repaint_) repaint_->request_after(100);
     capture_step();
+    input_ = nullptr;
 }
 
-void Quillmesh::shortcuts(gui::FrameInput&) {}
-
 void Quillmesh::notification_clicks() {
-    for (std::uint64_t id : notify::take_clicks()) {
-        if (window_) window_->focus();
+    for (std::uint64_t id : services_.take_clicks ? services_.take_clicks() : notify::take_clicks()) {
+        if (window_) {
+            window_->show();
+            window_->restore();
+            window_->focus();
+        }
         std::size_t p = 0;
         Tab* tab = find_tab(id, &p);
         if (!tab) continue;

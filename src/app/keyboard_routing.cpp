@@ -12,8 +12,9 @@ bool Quillmesh::keyboard_taken() const {
     // Every modal counts, the ones listed here and the others (worker approval, update windows).
     return gui::any_modal_open() || settings_open || quit_dialog || close_project_dialog.has_value() ||
            pull_dialog.has_value() || changes.open || your_move_note.has_value() ||
-           boot_splash_start.has_value() || start_menu_open ||
-           ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);  // a pane's menu
+           boot_splash_start.has_value() || start_menu_open || palette.open ||
+           (ImGui::GetCurrentContext() &&
+            ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));  // a menu
 }
 
 KeyRoute Quillmesh::key_route() const {
@@ -41,7 +42,10 @@ void Quillmesh::route_keys(gui::FrameInput& input) {
         }
         return;
     }
-    // The terminal's own key handling takes the events from here once it lands.
+    if (tab->terminal && window_ && tab->terminal->handle_input(input, *window_)) {
+        tab->last_input_ms = now_ms();
+        if (tab->first_input_ms == 0) tab->first_input_ms = tab->last_input_ms;
+    }
 }
 
 }  // namespace app

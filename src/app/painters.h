@@ -24,6 +24,8 @@ bool small_icon(std::string_view glyph, std::string_view hover_text, const theme
 
 // The top bar's rounded button with a plus sign; the primary one is filled with `attention`.
 bool toolbar_button(const theme::Theme& theme, std::string_view label, bool primary);
+// Its width for a label (it is 26 high).
+float toolbar_button_width(std::string_view label);
 
 // One 270 × 30 row of a context menu. A disabled row is dimmed and never reports a click.
 bool menu_item(const theme::Theme& theme, std::string_view glyph, std::string_view label,

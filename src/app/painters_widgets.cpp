@@ -37,9 +37,12 @@ bool small_icon(std::string_view glyph, std::string_view hover_text, const theme
     return clicked;
 }
 
+constexpr float kToolbarTextSize = 12.5f;
+
+float toolbar_button_width(std::string_view label) { return theme::text_extent(label, kToolbarTextSize).x + 34; }
+
 bool toolbar_button(const theme::Theme& t, std::string_view label, bool primary) {
-    constexpr float kTextSize = 12.5f;
-    bool clicked = sense(label, {theme::text_extent(label, kTextSize).x + 34, 26});
+    bool clicked = sense(label, {toolbar_button_width(label), 26});
     bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
     gui::Rect r = last_item();
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -60,7 +63,7 @@ bool toolbar_button(const theme::Theme& t, std::string_view label, bool primary)
     float stroke = primary ? 1.8f : 1.5f;
     theme::segment(dl, {px - 4, cy}, {px + 4, cy}, ink, stroke);
     theme::segment(dl, {px, cy - 4}, {px, cy + 4}, ink, stroke);
-    theme::text(dl, {r.x0 + 24, cy}, Align::Left, label, kTextSize, ink);
+    theme::text(dl, {r.x0 + 24, cy}, Align::Left, label, kToolbarTextSize, ink);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return clicked;
 }

@@ -7,9 +7,9 @@
 #include "app/chat_demo.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
+#include "app/tab_focus.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
-#include "gui/focus.h"
 #include "term/terminal.h"
 #include "theme/paint.h"
 
@@ -20,16 +20,12 @@ namespace {
 constexpr float kHeader = 30.0f;
 constexpr float kRetroFrame = 3.0f;
 
-// The focused tab keeps the keyboard on the widget it wants, unless another widget (a dialog's
-// text field, the finder) holds it.
-void keep_focus(std::uint64_t tab, bool to_compose) {
-    gui::Focus& focus = gui::Focus::of_current();
-    std::string term = gui::widget_id("term", tab), compose = gui::widget_id("compose", tab);
-    bool free = focus.id().empty() && !ImGui::GetIO().WantTextInput;
-    if (free || focus.has(term) || focus.has(compose)) focus.request(to_compose ? compose : term);
-}
-
 }  // namespace
+
+Actions Quillmesh::pane(std::size_t p, std::size_t k, const gui::Rect& rect, bool multi_pane) {
+    gui::FrameInput none;
+    return pane(input_ ? *input_ : none, p, k, rect, multi_pane);
+}
 
 Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, const gui::Rect& rect,
                         bool multi_pane) {
@@ -82,7 +78,7 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
     else
         pane_terminal(c, input, body, compose_shown);
     if (compose_shown) pane_message_box(c);
-    if (focused) keep_focus(tab.id, compose_shown && compose_focus);
+    if (focused) keep_tab_focus(tab.id, compose_shown && compose_focus);
     return actions;
 }
 

@@ -13,6 +13,7 @@ inline constexpr float kExplorerMin = 160.0f, kExplorerMax = 420.0f;
 // The top bar's row is at least this high; the panel adds its 8-px top margin.
 inline constexpr float kTopbarMinRow = 20.0f;
 inline constexpr float kTopbarMarginTop = 8.0f;
+inline constexpr float kTopbarMarginLeft = 12.0f, kTopbarMarginRight = 10.0f;
 
 struct PanelPlaces {
     bool taskbar = false;

@@ -1,8 +1,11 @@
 // The window's panels, each a fixed window of its own; the central area takes what is left.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/panel_layout.h"
 #include "app/quillmesh.h"
+#include "app/topbar_layout.h"
 #include "theme/paint.h"
 
 namespace app {
@@ -20,13 +23,16 @@ void edge_line(const gui::Rect& r, bool right, gui::Color color) {
 
 }  // namespace
 
-void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
+void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
     const theme::Theme& t = theme();
     PanelPlaces places;
     places.taskbar = t.retro || settings.taskbar;
     if (!hide_sidebar) places.sidebar = sidebar_width;
     if (show_explorer) places.explorer = explorer_width;
+    places.topbar_row = topbar_row_height(active < projects.size());
     PanelRects rects = panel_rects(content_, places);
+    // A panel is as high as its strip, even below ImGui's smallest window.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
 
     if (rects.taskbar) {
         gui::begin_panel("doors-taskbar", *rects.taskbar, t.retro ? kRetroGrey : t.panel);
@@ -48,19 +54,15 @@ void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
 
     gui::begin_panel("topbar", rects.topbar, t.panel);
     edge_line(rects.topbar, false, t.border);
-    {
-        // The row's place; the tab strip and the view switch draw into it.
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        float y = rects.topbar.y0 + kTopbarMarginTop + kTopbarMinRow / 2;
-        bool any = active < projects.size();
-        theme::text(dl, ImVec2(rects.topbar.x0 + 12, y), theme::Align::Left, any ? projects[active].name : "Quillmesh",
-                    13.0f, any ? t.text : t.text_dim);
-    }
+    topbar({rects.topbar.x0 + kTopbarMarginLeft, rects.topbar.y0 + kTopbarMarginTop,
+            std::max(rects.topbar.x0 + kTopbarMarginLeft, rects.topbar.x1 - kTopbarMarginRight), rects.topbar.y1},
+           actions);
     gui::end_panel();
 
     gui::begin_panel("central", rects.central, gui::Color::transparent());
-    central_area(input, rects.central, actions);
+    central_area(rects.central, actions);
     gui::end_panel();
+    ImGui::PopStyleVar();
 }
 
 }  // namespace app

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -18,8 +18,8 @@ std::string folder_name(const std::string& path) {
         break;
     }
     std::string_view last = rest.substr(rest.rfind('/') + 1);
-    if (last.empty() || last == "..") return term::to_valid_utf8(path);
-    return term::to_valid_utf8(last);
+    if (last.empty() || last == "..") return utf8_text::to_valid(path);
+    return utf8_text::to_valid(last);
 }
 
 Project Project::for_folder(const std::string& path) {

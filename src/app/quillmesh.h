@@ -33,6 +33,7 @@
 #include "gui/layout.h"
 #include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
+#include "palette/palette.h"
 #include "process/runner.h"
 #include "subagents/step.h"
 #include "theme/active_theme.h"
@@ -43,6 +44,8 @@
 
 namespace app {
 
+struct ShortcutKeys;
+struct TopbarChoice;
 struct PaneContext;
 
 // Where the keys of a frame go.
@@ -113,6 +116,7 @@ public:
 
     // ---- components --------------------------------------------------------------------------
     explorer::Explorer explorer;
+    palette::Palette palette;
     diff::DiffView changes;
     std::unique_ptr<voice::Call> call;
     std::unique_ptr<workers::Server> workers;  // none in screenshot mode or when it failed
@@ -209,6 +213,8 @@ public:
     const theme::Theme& theme() const { return active_theme_.theme(); }
     // Draws one tab's pane into `rect` and returns what it queued (pane.cpp). Indexes valid.
     // `multi_pane`: more than one pane shows, or one is big (close and big buttons, focus ring).
+    Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
+    // The same with the input given, for panes drawn outside the frame (tests).
     Actions pane(gui::FrameInput& input, std::size_t project, std::size_t tab, const gui::Rect& rect,
                  bool multi_pane);
     // The parsed steps of a transcript file, read again in the background when it changes.
@@ -220,6 +226,11 @@ public:
     void open_project_dialog();
     // Tabs over all projects whose agent has worked in the last 1,800 ms.
     std::size_t working_agents() const;
+    // The tab a tab shortcut acts on: the focused one, else the first one on screen.
+    std::optional<std::uint64_t> target_tab() const;
+    // Opens the project again and makes it the active one with the keyboard on its active tab;
+    // asks for a git check of its folder. No save. The index must be valid.
+    void select_project(std::size_t index);
     // Keys go to no tab while a dialog, the palette or a menu is open (keyboard_routing.cpp).
     bool keyboard_taken() const;
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
@@ -247,9 +258,14 @@ private:
     // The frame's steps, in the order ui() runs them.
     void apply_theme_and_fonts();
     void shortcuts(gui::FrameInput& input);
+    void shortcut_effects(const ShortcutKeys& keys);
     void notification_clicks();
     void panels(gui::FrameInput& input, Actions& actions);
-    void central_area(gui::FrameInput& input, const gui::Rect& area, Actions& actions);
+    void central_area(const gui::Rect& area, Actions& actions);
+    // The top bar's rows inside the panel's margins (topbar.cpp, tab_strip.cpp).
+    void topbar(const gui::Rect& area, Actions& actions);
+    void project_row(const gui::Rect& row, TopbarChoice& choice);
+    void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
     void boot_splash(gui::FrameInput& input);
     void drops(gui::FrameInput& input);
@@ -297,6 +313,7 @@ private:
 
     theme::ActiveTheme active_theme_;
     gui::Rect content_;                      // the window's content rectangle this frame
+    gui::FrameInput* input_ = nullptr;       // this frame's input, for the widgets of the panes
     std::optional<process::Detached> reading_;  // the speech synthesizer reading aloud
     // A call waiting for its key from the keyring, read on a thread.
     struct PendingCall {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/clock.h"
 
@@ -31,6 +32,9 @@ struct Services {
     std::function<void(const std::string&, const std::string&, std::uint64_t)> notify;
     // Plays a named sound; unset: the chimes and system sounds of the data folder.
     std::function<void(const std::string&)> play_sound;
+
+    // Tab ids of the desktop notifications clicked since the last call; unset: the desktop's.
+    std::function<std::vector<std::uint64_t>()> take_clicks;
 
     static Services system();
 };

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace bidi {
 
@@ -109,7 +109,7 @@ std::string display_string(std::string_view text) {
   bool maybe = false;
   for (unsigned char c : text) maybe |= (c >= 0xD6 && c <= 0xE0) || c == 0xEF;
   if (!maybe) return std::string(text);
-  std::u32string all = term::decode_utf8(text);
+  std::u32string all = utf8_text::decode(text);
   if (!has_rtl(all)) return std::string(text);
   std::u32string out;
   size_t start = 0;
@@ -121,7 +121,7 @@ std::string display_string(std::string_view text) {
     out += U'\n';
     start = end + 1;
   }
-  return term::to_utf8(out);
+  return utf8_text::encode(out);
 }
 
 }  // namespace bidi

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 #include "utf8_text/utf8_text.h"
 
 namespace cloud_sync {
@@ -32,7 +32,7 @@ std::string pretty_hostname(const std::string& path) {
     constexpr std::string_view kKey = "PRETTY_HOSTNAME=";
     while (std::getline(in, line)) {
         if (!line.starts_with(kKey)) continue;
-        std::string value = term::to_valid_utf8(unquote(utf8_text::trim(std::string_view(line).substr(kKey.size()))));
+        std::string value = utf8_text::to_valid(unquote(utf8_text::trim(std::string_view(line).substr(kKey.size()))));
         return std::string(utf8_text::trim(value));
     }
     return {};
@@ -42,7 +42,7 @@ std::string pretty_hostname(const std::string& path) {
 
 std::string mac_name_from(const std::string& machine_info_path, const std::string& host_name) {
     if (auto pretty = pretty_hostname(machine_info_path); !pretty.empty()) return pretty;
-    std::string host = term::to_valid_utf8(host_name);
+    std::string host = utf8_text::to_valid(host_name);
     if (auto trimmed = utf8_text::trim(host); !trimmed.empty()) return std::string(trimmed);
     return "This computer";
 }

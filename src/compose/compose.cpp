@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gui/input.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace compose {
 
@@ -17,7 +17,7 @@ bool keeps(char32_t c) {
 }
 
 std::u32string filtered(std::string_view utf8) {
-    std::u32string chars = term::decode_utf8(utf8);
+    std::u32string chars = utf8_text::decode(utf8);
     std::erase_if(chars, [](char32_t c) { return !keeps(c); });
     return chars;
 }
@@ -36,10 +36,10 @@ void Compose::set_text(std::string_view utf8) {
     cursor = text.size();
 }
 
-std::string Compose::utf8() const { return term::to_utf8(text); }
+std::string Compose::utf8() const { return utf8_text::encode(text); }
 
 bool Compose::sendable() const {
-    return std::any_of(text.begin(), text.end(), [](char32_t c) { return !term::is_unicode_space(c); });
+    return std::any_of(text.begin(), text.end(), [](char32_t c) { return !utf8_text::is_white_space(c); });
 }
 
 Outcome Compose::handle_input(gui::FrameInput& input) {

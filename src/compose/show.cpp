@@ -13,7 +13,7 @@
 #include "compose/send_control.h"
 #include "gui/fonts.h"
 #include "gui/repaint.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 #include "theme/paint.h"
 #include "theme/theme.h"
 
@@ -23,12 +23,12 @@ namespace {
 
 // ImGui draws every run left to right, so right-to-left words must reach it in visual order.
 std::string visual_text(std::string_view text) {
-    return term::to_utf8(bidi::unflip_letter_runs(term::decode_utf8(bidi::display_string(text))));
+    return utf8_text::encode(bidi::unflip_letter_runs(utf8_text::decode(bidi::display_string(text))));
 }
 
 // A long hint stops at the wrap width rather than running under the send control.
 void draw_placeholder(ImDrawList* dl, const ShowArgs& a, const Layout& layout, ImVec2 origin) {
-    bool rtl = is_rtl_line(term::decode_utf8(a.placeholder));
+    bool rtl = is_rtl_line(utf8_text::decode(a.placeholder));
     ImVec2 anchor{rtl ? origin.x + layout.wrap_width : origin.x, origin.y + a.font_size / 2};
     dl->PushClipRect({origin.x, origin.y}, {origin.x + layout.wrap_width, origin.y + layout.height}, true);
     theme::text(dl, anchor, rtl ? theme::Align::Right : theme::Align::Left, visual_text(a.placeholder), a.font_size,
@@ -43,7 +43,7 @@ void draw_rows(ImDrawList* dl, ImFont* font, const ShowArgs& a, const Layout& la
     for (std::size_t k = layout.first_visible; k < last; ++k) {
         const Line& row = layout.rows[k];
         for (const Glyph& g : row.glyphs) {
-            if (term::is_unicode_space(g.ch)) continue;
+            if (utf8_text::is_white_space(g.ch)) continue;
             char32_t c = g.rtl ? bidi::mirrored_bracket(g.ch) : g.ch;
             font->RenderChar(dl, a.font_size, {origin.x + g.x, origin.y + row.y - scrolled}, ink, painter_char(c));
         }

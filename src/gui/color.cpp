@@ -18,6 +18,11 @@ Color Color::unmultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::u
 
 Color Color::scaled(float f) const { return {round_cap(r * f), round_cap(g * f), round_cap(b * f), round_cap(a * f)}; }
 
+Color Color::lerp_to(Color to, float t) const {
+    auto mix = [t](std::uint8_t a, std::uint8_t b) { return round_cap(float(a) + (float(b) - float(a)) * t); };
+    return {mix(r, to.r), mix(g, to.g), mix(b, to.b), mix(a, to.a)};
+}
+
 ImU32 Color::to_imgui() const {
     if (a == 0) return 0;
     if (a == 255) return IM_COL32(r, g, b, 255);

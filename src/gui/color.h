@@ -24,6 +24,9 @@ struct Color {
     // Each of the four channels × f, rounded to nearest (add 0.5, truncate), capped at 255.
     Color scaled(float f) const;
 
+    // Each channel moved the share t of the way to `to`, rounded to nearest (gamma space).
+    Color lerp_to(Color to, float t) const;
+
     // Straight-alpha colour for ImGui's draw lists.
     ImU32 to_imgui() const;
 

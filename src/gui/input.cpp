@@ -3,31 +3,11 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <utility>
 
 namespace gui {
-
-std::string utf8_of(char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 Event Event::key_event(int code, bool pressed, Modifiers mods, char32_t logical, bool repeat) {
     Event e;
@@ -123,22 +103,20 @@ void set_modifiers(ImGuiIO& io, const Modifiers& m) {
 
 std::vector<Event> FrameInput::apply_to(ImGuiIO& io) {
     io_ = &io;
-    // Keys and buttons that changed in this batch; a second change of one of them (a release
-    // after a press, or a press after a release as in a double click) ends the batch.
+    // ImGui 1.86 keeps only the state of each key and button at the frame's start, so a second
+    // change of the same one within a batch (press then release, or release then press) would be
+    // lost: the batch ends before it and the rest waits for the next frame. Repeats change nothing.
     std::vector<int> keys_changed;
     bool buttons_changed[3] = {false, false, false};
     std::size_t cut = events.size();
-    for (std::size_t i = 0; i < events.size(); ++i) {
+    for (std::size_t i = 0; i < events.size() && cut == events.size(); ++i) {
         const Event& e = events[i];
-        if (e.kind == EventKind::Key && (!e.pressed || !e.repeat)) {
-            bool seen = false;
-            for (int k : keys_changed) seen = seen || k == e.key.code;
-            if (seen) { cut = i; break; }
-            keys_changed.push_back(e.key.code);
-        }
-        if (e.kind == EventKind::PointerButton) {
-            if (buttons_changed[int(e.button)]) { cut = i; break; }
-            buttons_changed[int(e.button)] = true;
+        if (e.kind == EventKind::Key && !e.repeat) {
+            if (std::find(keys_changed.begin(), keys_changed.end(), e.key.code) != keys_changed.end()) cut = i;
+            else keys_changed.push_back(e.key.code);
+        } else if (e.kind == EventKind::PointerButton) {
+            if (buttons_changed[int(e.button)]) cut = i;
+            else buttons_changed[int(e.button)] = true;
         }
     }
     std::vector<Event> later(std::make_move_iterator(events.begin() + cut),

@@ -67,9 +67,6 @@ struct Event {
 // ImGui's named keys, mapped to the GLFW key codes the events carry.
 void install_key_map(ImGuiIO& io);
 
-// One code point as UTF-8 (invalid ones as U+FFFD).
-std::string utf8_of(char32_t c);
-
 class FrameInput {
 public:
     std::vector<Event> events;
@@ -85,8 +82,8 @@ public:
     // (a held key, queued characters), so widgets drawn after the consumer don't see it.
     void consume(std::size_t i);
 
-    // Applies the events to ImGui's io before NewFrame. A key or button pressed and released
-    // within one batch would be lost on ImGui 1.86, so the release and everything after it are
+    // Applies the events to ImGui's io before NewFrame. A key or button that changes twice within
+    // one batch would be lost on ImGui 1.86, so its second change and everything after it are
     // handed back (returned) for the next frame.
     std::vector<Event> apply_to(ImGuiIO& io);
 

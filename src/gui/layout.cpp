@@ -34,7 +34,8 @@ Rect PanelLayout::take_bottom(float height) {
 
 void begin_panel(const char* id, const Rect& rect, Color fill, float padding) {
     ImGui::SetNextWindowPos(ImVec2(rect.x0, rect.y0));
-    ImGui::SetNextWindowSize(ImVec2(rect.width(), rect.height()));
+    // ImGui reads a size of 0 as "fit the contents": an emptied strip stays one pixel instead.
+    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 1.0f), std::max(rect.height(), 1.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);

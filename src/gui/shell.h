@@ -39,6 +39,8 @@ public:
     virtual void screenshot(std::function<void(WindowImage)> done) = 0;
     virtual void close() = 0;                 // goes through the close request like the close box
     virtual void cancel_close() = 0;          // called from a close request to keep the window
+    virtual void show() = 0;     // visible again if it was hidden
+    virtual void restore() = 0;  // out of the minimized state
     virtual void focus() = 0;
     virtual void minimize() = 0;
     virtual bool focused() const = 0;
@@ -71,6 +73,11 @@ struct CreationContext {
 };
 
 using Creator = std::function<std::unique_ptr<App>(CreationContext&)>;
+
+// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread; call it first in main, before any
+// thread starts, so that run_shell alone receives them and closes the window like a quit (the
+// state is saved on the way out) instead of the process dying with unsaved work.
+void block_quit_signals();
 
 // Opens the window and runs until it closes. Returns the app's exit code, or an error sentence
 // when the window cannot open (no display, no OpenGL).

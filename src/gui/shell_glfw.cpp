@@ -4,17 +4,32 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "gui/fonts.h"
 #include "gui/shell.h"
 #include "platform/window_geometry.h"
+#include "utf8_text/utf8_text.h"
 
 namespace gui {
 
 namespace {
+
+sigset_t quit_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
 
 std::string g_glfw_error;
 
@@ -42,6 +57,8 @@ public:
     void screenshot(std::function<void(WindowImage)> done) override { screenshot_callback = std::move(done); }
     void close() override { close_wanted = true; }
     void cancel_close() override { close_cancelled = true; }
+    void show() override { glfwShowWindow(handle); }
+    void restore() override { glfwRestoreWindow(handle); }
     void focus() override { glfwFocusWindow(handle); }
     void minimize() override { glfwIconifyWindow(handle); }
     bool focused() const override { return glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0; }
@@ -74,7 +91,9 @@ void install_callbacks(GLFWwindow* w) {
         auto* s = self(w);
         // X11 still types the letter of a Super shortcut: it is a shortcut, not text.
         if (s->mods.super) return;
-        s->pending.push_back(Event::text_event(utf8_of(char32_t(codepoint))));
+        std::string text;
+        utf8_text::append(text, char32_t(codepoint));
+        s->pending.push_back(Event::text_event(std::move(text)));
     });
     glfwSetCursorPosCallback(w, [](GLFWwindow* w, double x, double y) {
         auto* s = self(w);
@@ -115,6 +134,11 @@ void install_callbacks(GLFWwindow* w) {
 }
 
 }  // namespace
+
+void block_quit_signals() {
+    sigset_t set = quit_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwSetErrorCallback(on_glfw_error);
@@ -181,6 +205,24 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     CreationContext cc{ctx, &window, repaint};
     std::unique_ptr<App> app = creator(cc);
 
+    // A quit signal ends the loop as a normal quit would. The waiting thread outlives the loop
+    // only to be ended with the process.
+    auto quit_signal = std::make_shared<std::atomic<bool>>(false);
+    {
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        if (sigismember(&blocked, SIGTERM) == 1) {
+            std::thread([quit_signal, repaint] {
+                sigset_t set = quit_signals();
+                int sig = 0;
+                if (sigwait(&set, &sig) == 0) {
+                    quit_signal->store(true);
+                    repaint->request();
+                }
+            }).detach();
+        }
+    }
+
     GLFWcursor* cursors[ImGuiMouseCursor_COUNT] = {};
     cursors[ImGuiMouseCursor_Arrow] = glfwCreateStandardCursor(GLFW_ARROW_CURSOR);
     cursors[ImGuiMouseCursor_TextInput] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
@@ -192,6 +234,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
+        if (quit_signal->load()) break;
         if (window.close_wanted) {
             window.close_wanted = false;
             window.close_cancelled = false;

@@ -1,5 +1,7 @@
 #include "gui/shortcut.h"
 
+#include "utf8_text/utf8_text.h"
+
 #include <GLFW/glfw3.h>
 
 namespace gui {
@@ -99,7 +101,7 @@ std::string shortcut_label(const Shortcut& s) {
     if (s.command) out += "Super+";
     if (s.ch) {
         char32_t c = s.ch >= 'a' && s.ch <= 'z' ? s.ch - 'a' + 'A' : s.ch;
-        out += utf8_of(c);
+        utf8_text::append(out, c);
         return out;
     }
     switch (s.code) {

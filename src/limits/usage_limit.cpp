@@ -1,7 +1,7 @@
 #include <array>
 
 #include "limits/limits.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace limits {
 
@@ -19,7 +19,7 @@ size_t reset_phrase(std::string_view text, size_t from = 0) {
 std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone) {
   auto lines = last_lines(screen, kLimitWindow);
   for (size_t i = lines.size(); i-- > 0;) {
-    std::string line = term::to_lower(lines[i]);
+    std::string line = utf8_text::to_lower(lines[i]);
     bool limit = line.find("limit reached") != std::string::npos || line.find("hit your limit") != std::string::npos ||
                  line.find("usage limit") != std::string::npos;
     if (!limit) continue;
@@ -27,7 +27,7 @@ std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone
   }
   std::string joined;
   for (size_t i = 0; i < lines.size(); ++i) joined += (i ? " " : "") + lines[i];
-  joined = term::to_lower(joined);
+  joined = utf8_text::to_lower(joined);
   std::optional<size_t> start;
   for (auto phrase : kLimitPhrases)
     if (size_t at = joined.rfind(phrase); at != std::string::npos) start = std::max(start.value_or(0), at);

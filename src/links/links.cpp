@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/home_folder.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace links {
 
@@ -92,13 +92,13 @@ std::optional<Found> find_url(std::u32string_view row, std::optional<std::u32str
   std::u32string_view trimmed = trim_trailing(address);
   size_t end = std::min(row.size(), q + trimmed.size());
   if (trimmed.size() <= scheme.size() || column >= end) return std::nullopt;
-  return Found{Url{term::to_utf8(trimmed)}, q, end};
+  return Found{Url{utf8_text::encode(trimmed)}, q, end};
 }
 
 }  // namespace
 
 bool is_delim(char32_t c) {
-  if (c == 0 || term::is_unicode_space(c)) return true;
+  if (c == 0 || utf8_text::is_white_space(c)) return true;
   if (std::u32string_view(U"\"'`<>()[]{}|,").find(c) != std::u32string_view::npos) return true;
   return (c >= 0x2500 && c <= 0x259F) || (c >= 0x23BA && c <= 0x23FF);
 }
@@ -118,7 +118,7 @@ std::optional<Found> find(std::u32string_view row, std::optional<std::u32string_
     std::u32string_view trimmed = trim_trailing(word);
     size_t span_end = start + trimmed.size();
     if (column >= span_end) return std::nullopt;
-    return Found{Url{"http://" + term::to_utf8(trimmed)}, start, span_end};
+    return Found{Url{"http://" + utf8_text::encode(trimmed)}, start, span_end};
   }
 
   size_t dropped = 0;
@@ -129,7 +129,7 @@ std::optional<Found> find(std::u32string_view row, std::optional<std::u32string_
   if (!looks_like_path || pos.path.find(U"://") != std::u32string_view::npos) return std::nullopt;
   size_t span_start = start + dropped, span_end = span_start + text.size();
   if (column < span_start || column >= span_end) return std::nullopt;
-  auto resolved = resolve(term::to_utf8(pos.path), cwd);
+  auto resolved = resolve(utf8_text::encode(pos.path), cwd);
   if (!resolved || !path_exists(*resolved)) return std::nullopt;
   return Found{File{*resolved, pos.line, pos.col}, span_start, span_end};
 }
@@ -137,7 +137,7 @@ std::optional<Found> find(std::u32string_view row, std::optional<std::u32string_
 std::string text(const Link& link) {
   if (const Url* url = std::get_if<Url>(&link)) return url->address;
   const File& file = std::get<File>(link);
-  std::string out = term::to_valid_utf8(file.path.string());
+  std::string out = utf8_text::to_valid(file.path.string());
   if (file.line) {
     out += ":" + std::to_string(*file.line);
     if (file.col) out += ":" + std::to_string(*file.col);

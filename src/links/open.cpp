@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/opener.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace links {
 
@@ -82,7 +82,7 @@ std::vector<std::string> open_command(const Link& link, std::string_view open_wi
     return {};
   }
   const File& file = std::get<File>(link);
-  std::string path = term::to_valid_utf8(file.path.string());
+  std::string path = utf8_text::to_valid(file.path.string());
   // A path that an editor could take for an option.
   if (path.starts_with("-")) path = "./" + path;
   std::string position;

@@ -13,6 +13,7 @@
 #include "main/args.h"
 #include "main/fonts.h"
 #include "platform/window_geometry.h"
+#include "process/reaper.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void start_screenshot_watchdog() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    gui::block_quit_signals();
     std::vector<std::string> args(argv, argv + argc);
     std::optional<std::string> shot = entry::screenshot_path(args);
 
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
         entry::load_fonts_for(cc.imgui, false, "Default", "Default");
         return std::make_unique<app::Quillmesh>(cc, shot);
     });
+    // Terminals dropped with the window are still in their hang-up grace time: no agent may
+    // outlive the program.
+    process::finish_stops();
     if (result.error) {
         std::fprintf(stderr, "%s\n", result.error->c_str());
         return 1;

@@ -176,7 +176,15 @@ Notifier::Notifier(Fallback fallback) : impl_(std::make_unique<Impl>()) {
 }
 
 Notifier::~Notifier() {
-    g_main_loop_quit(impl_->loop);
+    // Quit from inside the loop: a quit sent before the thread reached g_main_loop_run would be
+    // lost, and the join would wait for ever.
+    g_main_context_invoke(
+        impl_->context,
+        [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        },
+        impl_->loop);
     impl_->thread.join();
     g_main_loop_unref(impl_->loop);
     g_main_context_unref(impl_->context);

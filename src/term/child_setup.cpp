@@ -8,20 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
 namespace {
 
 bool usable(const char* text) {
-  return text && *text && to_valid_utf8(text) == text;
+  return text && *text && utf8_text::to_valid(text) == text;
 }
 
 bool names_agent_variable(std::string_view name) {
   // Variables of an agent session this program itself may run inside; a child must not
   // think it is nested in one.
-  if (to_valid_utf8(name) != name) return false;
+  if (utf8_text::to_valid(name) != name) return false;
   return name.starts_with("CLAUDE_CODE_") || name == "CLAUDE_AGENT_SDK_VERSION" || name == "CLAUDE_EFFORT" ||
          name == "CLAUDECODE" || name == "CLAUDE_PID";
 }
@@ -54,7 +54,7 @@ std::string login_shell() {
 
 std::vector<std::string> shell_arguments(const std::string& shell, const std::string& command) {
   std::vector<std::string> argv{shell, "-l", "-i"};
-  if (!trim_whitespace(command).empty()) {
+  if (!std::string(utf8_text::trim(command)).empty()) {
     argv.push_back("-c");
     argv.push_back(command + "; exec " + single_quoted(shell) + " -l -i");
   }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
@@ -22,7 +22,7 @@ std::string mouse_report_bytes(MouseEncoding encoding, uint8_t code, const gui::
     if (encoding == MouseEncoding::Utf8) {
       // A program in this mode reads its input as UTF-8: raw bytes past 127 would not decode.
       if (v > 2047) return {};
-      append_utf8(out, char32_t(v));
+      utf8_text::append(out, char32_t(v));
     } else {
       if (v > 255) return {};
       out += char(v);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bidi/bidi.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
@@ -54,7 +54,7 @@ class TextRun {
       text_.clear();
     }
     if (c < 0x80) text_ += char(c);
-    else append_utf8(text_, c);
+    else utf8_text::append(text_, c);
     ++count_;
   }
   // A blank paints nothing: it joins whatever run it follows, whatever its colour.
@@ -193,7 +193,7 @@ class RowPainter {
       if (!glyph) return;
     }
     std::string one;  // short enough to stay in the string itself
-    append_utf8(one, ch);
+    utf8_text::append(one, ch);
     float advance = glyph->AdvanceX * scale_;
     dl_->ChannelsSetCurrent(kForeground);
     dl_->AddText(s_.font, s_.font_size, ImVec2(std::round(x + (width - advance) / 2), y + text_y_), color,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
@@ -33,7 +33,7 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 std::string sanitize_pasted(std::string_view text) {
   // Markers first: once every ESC is gone they could not be recognised any more, and their
   // leftovers would be typed as text.
-  std::u32string chars = decode_utf8(without_markers(text));
+  std::u32string chars = utf8_text::decode(without_markers(text));
   std::string out;
   out.reserve(chars.size());
   for (size_t i = 0; i < chars.size(); ++i) {
@@ -43,7 +43,7 @@ std::string sanitize_pasted(std::string_view text) {
       c = U'\n';  // a lone CR is a line end too (old Mac text), never a bare Enter
     }
     if (is_control(c) && c != U'\n' && c != U'\t') continue;
-    append_utf8(out, c);
+    utf8_text::append(out, c);
   }
   return out;
 }

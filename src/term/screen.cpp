@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
@@ -20,7 +20,7 @@ Color from_vterm(const VTermColor& c, bool background) {
 void append_cell_text(std::string& out, const Cell& cell) {
   if (cell.has(kWideRight)) return;
   char32_t ch = cell.ch();
-  append_utf8(out, ch ? ch : U' ');
+  utf8_text::append(out, ch ? ch : U' ');
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ void Screen::apply(ModeSniffer::Event event) {
     case ModeSniffer::Event::Reset: update_pen(); break;
     case ModeSniffer::Event::ClearScrollback: clear_scrollback(); break;
     case ModeSniffer::Event::Title: {
-      std::string t = trim_whitespace(to_valid_utf8(sniffer_.title()));
+      std::string t = std::string(utf8_text::trim(utf8_text::to_valid(sniffer_.title())));
       title_ = t.empty() ? std::nullopt : std::optional(t);
       break;
     }

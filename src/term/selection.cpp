@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bidi/bidi.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
@@ -29,10 +29,10 @@ std::string selection_text(const Screen& screen, const SelectionRange& range) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (line.ends_with('\r')) line.remove_suffix(1);
-    std::u32string chars = decode_utf8(line);
-    while (!chars.empty() && is_unicode_space(chars.back())) chars.pop_back();
+    std::u32string chars = utf8_text::decode(line);
+    while (!chars.empty() && utf8_text::is_white_space(chars.back())) chars.pop_back();
     if (i > 0) out += '\n';
-    out += to_utf8(chars);
+    out += utf8_text::encode(chars);
   }
   return out;
 }

@@ -15,7 +15,7 @@
 #include "term/child_setup.h"
 #include "term/clock.h"
 #include "term/pty.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 extern char** environ;
 
@@ -151,7 +151,7 @@ std::optional<std::string> process_name(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
   if (!in || !std::getline(in, name)) return std::nullopt;
-  name = trim_whitespace(to_valid_utf8(name));
+  name = std::string(utf8_text::trim(utf8_text::to_valid(name)));
   if (name.empty()) return std::nullopt;
   return name;
 }
@@ -300,7 +300,7 @@ bool Terminal::at_shell_prompt() {
 bool is_shell_name(std::string_view name) {
   if (name.starts_with('-')) name.remove_prefix(1);
   if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  std::string lower = to_lower(name);
+  std::string lower = utf8_text::to_lower(name);
   if (lower.size() >= 4 && lower.ends_with(".exe")) lower.resize(lower.size() - 4);
   for (const char* shell : {"sh", "zsh", "ksh", "csh", "cmd", "bash", "fish", "dash", "tcsh", "pwsh", "powershell"})
     if (lower == shell) return true;

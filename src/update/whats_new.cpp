@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 #include "utf8_text/utf8_text.h"
 
 namespace update {
@@ -16,7 +16,7 @@ std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder, std:
     buffer << in.rdbuf();
     if (in.bad()) return std::nullopt;
     std::string text = buffer.str();
-    if (term::to_valid_utf8(text) != text) return std::nullopt;
+    if (utf8_text::to_valid(text) != text) return std::nullopt;
     std::error_code ec;
     std::filesystem::remove(path, ec);
 

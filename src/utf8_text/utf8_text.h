@@ -1,5 +1,5 @@
 #pragma once
-// Small UTF-8 helpers for texts that count characters or split at Unicode white space.
+// UTF-8 helpers: decoding and encoding, Unicode white space, character counts, lower case.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +14,15 @@ char32_t next(std::string_view text, std::size_t& pos);
 // Unicode White_Space (tab to carriage return, space, U+0085, no-break spaces, the U+2000 range,
 // line and paragraph separators, ideographic space).
 bool is_white_space(char32_t c);
+
+// Appends one code point (invalid ones as U+FFFD).
+void append(std::string& out, char32_t c);
+std::string encode(std::u32string_view text);
+// Decodes UTF-8; each invalid sequence becomes one U+FFFD.
+std::u32string decode(std::string_view bytes);
+std::string to_valid(std::string_view bytes);
+// Full Unicode lower-casing, character by character.
+std::string to_lower(std::string_view text);
 
 std::string_view trim(std::string_view text);
 std::vector<std::string_view> split_white_space(std::string_view text);

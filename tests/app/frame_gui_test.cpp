@@ -4,6 +4,7 @@
 
 #include "app/panel_layout.h"
 #include "app/grid_layout.h"
+#include "app/topbar_layout.h"
 #include "gui/focus.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
@@ -31,9 +32,11 @@ struct Frame : ::testing::Test {
         imgui.push(Event::pointer_button(PointerButton::Primary, false, x, y));
         frames(3);
     }
-    // The central area with the default panels: the sidebar at 224 and the 28-px top bar.
-    gui::Rect central() const {
-        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::kTopbarMinRow}).central;
+    // The central area with the default panels: the sidebar at 224 and the top bar, which has two
+    // rows while a project is active.
+    gui::Rect central(bool active_project = true) const {
+        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(active_project)})
+            .central;
     }
     // A project whose tabs have terminals already, so nothing is started for real.
     app::Project& project_with(std::vector<TabKind> kinds, bool grid) {
@@ -75,7 +78,7 @@ bool painted(ImDrawData* data, const gui::Rect& r, gui::Color color) {
 
 TEST_F(Frame, WithoutProjectsTheWelcomeCardSitsInTheMiddle) {
     frames();
-    gui::Rect c = central();
+    gui::Rect c = central(false);
     float cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
     EXPECT_TRUE(painted(imgui.draw_data(), {cx - 220, cy - 125, cx + 220, cy + 125}, q->theme().surface));
 }
@@ -193,4 +196,31 @@ TEST_F(Frame, ANoticeGoesAfterFiveWholeSeconds) {
     app.clock.advance(std::chrono::milliseconds(1));
     frames();
     EXPECT_FALSE(q->notice);
+}
+
+TEST_F(Frame, ANotificationClickBringsTheWindowAndItsTabForward) {
+    std::vector<std::uint64_t> clicks;
+    app::Services s = app.services();
+    s.take_clicks = [&] { return std::exchange(clicks, {}); };
+    q = app.start_with(s);
+    app::Project& first = project_with({TabKind::Claude}, false);
+    first.closed = true;
+    const std::uint64_t wanted = first.tabs[0].id;
+    project_with({TabKind::Claude, TabKind::Claude}, false);
+    q->maximized = q->projects[1].tabs[1].id;
+
+    clicks = {wanted};
+    frames();
+    EXPECT_EQ(app.window.commands, (std::vector<std::string>{"show", "restore", "focus"}));
+    EXPECT_EQ(q->active, 0u);
+    EXPECT_FALSE(q->projects[0].closed);
+    EXPECT_EQ(q->focus_request, wanted);
+    EXPECT_FALSE(q->maximized);
+
+    // An id of no open tab only raises the window.
+    app.window.commands.clear();
+    clicks = {9999};
+    frames();
+    EXPECT_EQ(app.window.commands.size(), 3u);
+    EXPECT_EQ(q->focus_request, wanted);
 }

@@ -15,10 +15,7 @@ TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
     testing_support::TempHome home;
     testing_support::TestApp app;
     auto q = app.start();
-    q->settings.claude_cmd = testing_support::fake_agent("claude").string();
-    auto folder = home.root() / "site";
-    std::filesystem::create_directories(folder);
-    q->add_project(folder.string());
+    auto folder = testing_support::add_fake_claude_project(*q, home.root());
     app::Tab& tab = q->projects[0].tabs[0];
     tab.first_prompt = "-v fix the button";
 

@@ -4,6 +4,7 @@
 
 #include "app/grid_layout.h"
 #include "app/panel_layout.h"
+#include "app/topbar_layout.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
 #include "theme/theme.h"
@@ -30,7 +31,8 @@ protected:
     }
     // The demo project's three panes in the grid, with the sidebar and the top bar of the frame.
     gui::Rect first_pane() const {
-        gui::Rect central = app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::kTopbarMinRow}).central;
+        gui::Rect central =
+            app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)}).central;
         return app::grid_rects(3, central)[0];
     }
     TempHome home;

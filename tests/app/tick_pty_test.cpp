@@ -138,10 +138,8 @@ TEST_F(TickPty, UsageLimitCases) {
 }
 
 TEST_F(TickPty, TheFakeClaudeAskingShowsYourMove) {
-    q->settings.claude_cmd = testing_support::fake_agent("claude").string();
     setenv("FAKE_AGENT_SCREEN", "question", 1);
-    q->add_project((home.root() / "site").string());
-    std::filesystem::create_directories(home.root() / "site");
+    testing_support::add_fake_claude_project(*q, home.root());
     q->ensure_started(1, 0);
     unsetenv("FAKE_AGENT_SCREEN");
     app::Tab& tab = q->projects[1].tabs[0];

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace bidi {
 namespace {
@@ -47,8 +47,8 @@ TEST(Bidi, VisualOrderAndLevels) {
   };
   for (const auto& c : cases) {
     VisualOrder v = visual_order(c.line, c.rtl);
-    EXPECT_EQ(v.order, c.order) << term::to_utf8(c.line);
-    EXPECT_EQ(v.levels, c.levels) << term::to_utf8(c.line);
+    EXPECT_EQ(v.order, c.order) << utf8_text::encode(c.line);
+    EXPECT_EQ(v.levels, c.levels) << utf8_text::encode(c.line);
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "compose/compose.h"
 #include "gui/input.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 using compose::Compose;
 using compose::Outcome;
@@ -14,7 +14,7 @@ namespace {
 
 // "ab|c": the text with the cursor marked by "|".
 Compose box_of(std::string_view marked) {
-    std::u32string chars = term::decode_utf8(marked);
+    std::u32string chars = utf8_text::decode(marked);
     Compose box;
     box.cursor = chars.find(U'|');
     chars.erase(box.cursor, 1);
@@ -25,7 +25,7 @@ Compose box_of(std::string_view marked) {
 std::string marked(const Compose& box) {
     std::u32string chars = box.text;
     chars.insert(box.cursor, 1, U'|');
-    return term::to_utf8(chars);
+    return utf8_text::encode(chars);
 }
 
 Outcome press(Compose& box, int code, Modifiers mods = {}, char32_t logical = 0) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compose/layout.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 using compose::Layout;
 
@@ -17,7 +17,7 @@ constexpr float kRowHeight = 16;  // line height 18
 
 Layout lay(std::string_view text, std::size_t cursor = 0, float width = 106, bool large = false,
            std::size_t first_row = 0) {
-    return compose::lay_out(term::decode_utf8(text), cursor, first_row, large, width, kRowHeight, ten);
+    return compose::lay_out(utf8_text::decode(text), cursor, first_row, large, width, kRowHeight, ten);
 }
 
 using Extents = std::vector<std::pair<std::size_t, std::size_t>>;

@@ -22,6 +22,12 @@ TEST(Color, ScalingRoundsEachPremultipliedChannel) {
     for (const auto& c : cases) EXPECT_EQ(c.in.scaled(c.f), c.out) << c.f;
 }
 
+TEST(Color, LerpMovesEachChannelAndRounds) {
+    EXPECT_EQ(Color::rgb(10, 200, 0).lerp_to(Color::rgb(20, 100, 255), 0.4f), Color::rgb(14, 160, 102));
+    EXPECT_EQ(Color::rgb(0, 0, 0).lerp_to(Color::rgb(5, 3, 1), 0.5f), Color::rgb(3, 2, 1));  // halves up
+    EXPECT_EQ(Color::rgb(7, 8, 9).lerp_to(Color::transparent(), 0.0f), Color::rgb(7, 8, 9));
+}
+
 TEST(Color, ImGuiGetsStraightAlpha) {
     EXPECT_EQ(Color::premultiplied(20, 66, 87, 89).to_imgui(), IM_COL32(57, 189, 249, 89));
     EXPECT_EQ(Color::rgb(1, 2, 3).to_imgui(), IM_COL32(1, 2, 3, 255));

@@ -23,18 +23,18 @@ TEST(FrameInput, PressAndReleaseInOneBatchReachImGuiOnSeparateFrames) {
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 0}));  // the release carries what followed it
 }
 
-TEST(FrameInput, ADoubleClickInOneBatchReachesImGuiAsTwoClicks) {
+TEST(FrameInput, AClickBetweenTwoFramesIsNotLost) {
     HeadlessImGui imgui;
-    for (bool pressed : {true, false, true, false})
-        imgui.push(Event::pointer_button(gui::PointerButton::Primary, pressed, 10, 10));
+    auto draw = [&](gui::FrameInput&) {};
+    imgui.push(Event::pointer_button(gui::PointerButton::Primary, true, 5, 5));
+    imgui.frame(draw);
+    // Released and pressed again before the next frame: a second click, not a held button.
+    imgui.push(Event::pointer_button(gui::PointerButton::Primary, false, 5, 5));
+    imgui.push(Event::pointer_button(gui::PointerButton::Primary, true, 5, 5));
     std::vector<bool> down;
-    bool doubled = false;
-    imgui.frames(4, [&](gui::FrameInput&) {
-        down.push_back(ImGui::IsMouseDown(ImGuiMouseButton_Left));
-        doubled = doubled || ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-    });
-    EXPECT_EQ(down, (std::vector<bool>{true, false, true, false}));
-    EXPECT_TRUE(doubled);
+    for (int i = 0; i < 2; ++i)
+        imgui.frame([&](gui::FrameInput&) { down.push_back(ImGui::IsMouseDown(ImGuiMouseButton_Left)); });
+    EXPECT_EQ(down, (std::vector<bool>{false, true}));
 }
 
 TEST(FrameInput, ConsumedKeysAndTextNeverReachWidgets) {

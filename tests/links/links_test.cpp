@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_home.h"
-#include "term/utf8.h"
+#include "utf8_text/utf8_text.h"
 
 namespace links {
 namespace {
@@ -24,10 +24,10 @@ class FindLinks : public ::testing::Test {
   }
   std::optional<Found> at(const std::string& row, const std::string& word, size_t offset = 0,
                           std::optional<std::string> next = std::nullopt, std::string cwd = "-") {
-    std::u32string r = term::decode_utf8(row), w = term::decode_utf8(word);
+    std::u32string r = utf8_text::decode(row), w = utf8_text::decode(word);
     size_t column = r.find(w);
     EXPECT_NE(column, std::u32string::npos) << word;
-    std::u32string n = next ? term::decode_utf8(*next) : std::u32string();
+    std::u32string n = next ? utf8_text::decode(*next) : std::u32string();
     return find(r, next ? std::optional<std::u32string_view>(n) : std::nullopt, column + offset,
                 cwd == "-" ? project.string() : cwd);
   }

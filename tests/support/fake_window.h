@@ -1,6 +1,7 @@
 #pragma once
-// A window that only keeps a clipboard, for widgets that copy and paste.
+// A window without a screen: it keeps a clipboard and records the commands it was given.
 #include <string>
+#include <vector>
 
 #include "gui/shell.h"
 
@@ -11,10 +12,14 @@ public:
     std::string clipboard;
 
     void screenshot(std::function<void(gui::WindowImage)>) override {}
-    void close() override {}
+    void close() override { commands.push_back("close"); }
     void cancel_close() override {}
-    void focus() override {}
-    void minimize() override {}
+    std::vector<std::string> commands;  // show, restore, focus, minimize, close, in order
+
+    void show() override { commands.push_back("show"); }
+    void restore() override { commands.push_back("restore"); }
+    void focus() override { commands.push_back("focus"); }
+    void minimize() override { commands.push_back("minimize"); }
     bool focused() const override { return true; }
     std::string clipboard_text() override { return clipboard; }
     void set_clipboard_text(const std::string& text) override { clipboard = text; }

@@ -5,13 +5,16 @@
 #include <string>
 
 #include "app/quillmesh.h"
+#include "support/fake_agents.h"
+#include "support/fake_window.h"
 #include "support/manual_clock.h"
 
 namespace testing_support {
 
 struct TestApp {
     ManualClock clock;
-    gui::CreationContext cc{nullptr, nullptr, std::make_shared<gui::Repaint>()};
+    FakeWindow window;
+    gui::CreationContext cc{nullptr, &window, std::make_shared<gui::Repaint>()};
 
     // The system's services except the clock.
     app::Services services() {
@@ -30,5 +33,14 @@ struct TestApp {
         return q;
     }
 };
+
+// A project in `root`/site whose Claude tabs run the fake claude; returns its folder.
+inline std::filesystem::path add_fake_claude_project(app::Quillmesh& q, const std::filesystem::path& root) {
+    q.settings.claude_cmd = fake_agent("claude").string();
+    auto folder = root / "site";
+    std::filesystem::create_directories(folder);
+    q.add_project(folder.string());
+    return folder;
+}
 
 }  // namespace testing_support

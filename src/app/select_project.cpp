@@ -1,0 +1,15 @@
+// Making a project the one on screen, as the project shortcuts, the palette and the taskbar do.
+#include "app/quillmesh.h"
+
+namespace app {
+
+void Quillmesh::select_project(std::size_t index) {
+    Project& project = projects[index];
+    project.closed = false;
+    active = index;
+    git_sync.check_now(project.path);
+    maximized.reset();
+    if (project.active_tab < project.tabs.size()) focus_request = project.tabs[project.active_tab].id;
+}
+
+}  // namespace app

@@ -1,0 +1,118 @@
+// The shortcut pass of the frame: the changes window and the palette first, then every other
+// shortcut's press is read, and only then are their effects carried out, in a fixed order.
+#include <algorithm>
+
+#include "app/quillmesh.h"
+#include "app/shortcuts.h"
+#include "app/tab_focus.h"
+
+namespace app {
+
+void Quillmesh::shortcuts(gui::FrameInput& input) {
+    if (take_every(input, keys::changes(), true)) {
+        if (changes.open)
+            changes.open = false;
+        else
+            open_changes(active);
+    }
+    if (changes.open) return;
+    if (take_every(input, keys::palette(), true)) {
+        palette.toggle();
+        start_menu_open = false;
+    }
+    if (palette.open) return;
+    shortcut_effects(read_shortcut_keys(input));
+}
+
+std::optional<std::uint64_t> Quillmesh::target_tab() const {
+    if (focus_request) return focus_request;
+    std::vector<std::uint64_t> visible = visible_tab_ids();
+    if (visible.empty()) return std::nullopt;
+    return visible.front();
+}
+
+void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
+    if (k.project_position && *k.project_position < projects.size()) {
+        select_project(*k.project_position);
+        save();
+    }
+
+    if (k.new_codex && !projects.empty())
+        new_tab(TabKind::Codex);
+    else if (k.new_shell)
+        new_tab(TabKind::Shell);
+    else if (k.new_claude) {
+        if (projects.empty())
+            open_project_dialog();
+        else
+            new_tab(TabKind::Claude);
+    }
+    if (k.close)
+        if (auto target = target_tab()) close_tab(*target);
+    if (k.open_project) open_project_dialog();
+
+    std::optional<std::uint64_t> target = k.fork || k.rename || k.maximize ? target_tab() : std::nullopt;
+    if (k.fork && target) fork_tab(*target);
+    if (k.rename && target)
+        if (Tab* tab = find_tab(*target)) tab->rename = tab->display_title();
+    if (k.maximize && target) {
+        if (maximized == target)
+            maximized.reset();
+        else
+            maximized = target;
+    }
+    if (k.mark_read)
+        for (Project& project : projects)
+            for (Tab& tab : project.tabs) tab.unseen_finish = false;
+    if (k.settings) settings_open = !settings_open;
+    if (k.quit) {
+        if (settings.confirm_quit && !screenshot_mode()) {
+            quit_dialog = true;
+        } else {
+            quit_confirmed = true;
+            if (window_) window_->close();
+        }
+    }
+    if (k.hide && window_) window_->minimize();
+    if (k.sidebar) hide_sidebar = !hide_sidebar;
+    if (k.explorer) {
+        show_explorer = !show_explorer;
+        save();
+    }
+    if (k.find_file) {
+        if (!show_explorer) {
+            show_explorer = true;
+            save();
+        }
+        explorer.focus_finder = true;
+    }
+    if (k.mute && call) call->toggle_mute();
+    if (k.text_size) settings.term_size = std::clamp(settings.term_size + float(k.text_size), 9.0f, 24.0f);
+    if (k.message_box && focus_request)
+        if (Tab* tab = find_tab(*focus_request)) {
+            tab->compose = true;
+            compose_focus = !compose_focus;
+            // The pane keeps this every frame; doing it now lets this frame's keys follow.
+            keep_tab_focus(tab->id, compose_focus);
+        }
+
+    if (active >= projects.size()) return;
+    Project& project = projects[active];
+    if (k.grid) {
+        project.grid = !project.grid;
+        project.canvas = false;
+        maximized.reset();
+    }
+    if (k.tab_position && !k.project_position && *k.tab_position < project.tabs.size()) {
+        project.active_tab = *k.tab_position;
+        focus_request = project.tabs[project.active_tab].id;
+        maximized.reset();
+    }
+    if (k.tab_step && !project.tabs.empty()) {
+        auto n = std::ptrdiff_t(project.tabs.size());
+        project.active_tab = std::size_t(((std::ptrdiff_t(project.active_tab) + k.tab_step) % n + n) % n);
+        focus_request = project.tabs[project.active_tab].id;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+// The window's global shortcuts: which keys they are, and reading one frame's presses of them.
+// They are read before anything is drawn, and a press they take is gone from the frame's input.
+#include <cstddef>
+#include <optional>
+
+#include "gui/input.h"
+#include "gui/shortcut.h"
+
+namespace app {
+
+// The keys of the shortcuts that hover texts and menus name as well.
+namespace keys {
+gui::Shortcut changes();     // ⇧⌘D, exact
+gui::Shortcut palette();     // ⌘K, exact
+gui::Shortcut new_claude();  // ⌘T
+gui::Shortcut new_shell();   // ⇧⌘T
+gui::Shortcut new_codex();   // ⌥⌘T
+gui::Shortcut close_tab();   // ⌘W
+gui::Shortcut grid();        // ⌘G
+gui::Shortcut sidebar();     // ⌘B
+}  // namespace keys
+
+// What one frame's presses asked for. Of several keys of one kind, the one tested last wins.
+struct ShortcutKeys {
+    bool fork = false, rename = false, maximize = false, mark_read = false;
+    bool new_codex = false, new_shell = false, new_claude = false;
+    bool close = false, grid = false, open_project = false, find_file = false, settings = false;
+    bool mute = false, explorer = false, message_box = false, sidebar = false, quit = false, hide = false;
+    int text_size = 0;                         // +1 or −1 point
+    int tab_step = 0;                          // +1 next tab, −1 previous
+    std::optional<std::size_t> tab_position;   // ⌘1..⌘9 as 0..8
+    std::optional<std::size_t> project_position;  // ⌃1..⌃9 as 0..8
+
+    bool operator==(const ShortcutKeys&) const = default;
+};
+
+// Takes every press of the shortcuts after ⇧⌘D and ⌘K, in their fixed order: a standard match
+// lets extra Shift and Option through, so ⌥⌘T and ⇧⌘T are taken before ⌘T can see them.
+ShortcutKeys read_shortcut_keys(gui::FrameInput& input);
+
+// Takes every press of one shortcut; true when there was one.
+bool take_every(gui::FrameInput& input, const gui::Shortcut& shortcut, bool exact);
+
+}  // namespace app

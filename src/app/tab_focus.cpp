@@ -1,0 +1,36 @@
+#include "app/tab_focus.h"
+
+#include <imgui.h>
+
+#include <cctype>
+#include <string_view>
+
+#include "gui/focus.h"
+
+namespace app {
+
+namespace {
+
+// "term7", "compose12": a widget the focus request moves between tabs. Focus left on another tab's
+// widget is stale (that tab was left by a shortcut or a chip), not a widget holding the keys.
+bool is_tab_widget(std::string_view id) {
+    for (std::string_view name : {"term", "compose"}) {
+        if (id.size() <= name.size() || id.substr(0, name.size()) != name) continue;
+        std::string_view rest = id.substr(name.size());
+        bool digits = true;
+        for (char c : rest) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+        if (digits) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void keep_tab_focus(std::uint64_t tab, bool compose) {
+    gui::Focus& focus = gui::Focus::of_current();
+    bool text_field_active = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
+    bool free = focus.id().empty() ? !text_field_active : is_tab_widget(focus.id());
+    if (free) focus.request(gui::widget_id(compose ? "compose" : "term", tab));
+}
+
+}  // namespace app
