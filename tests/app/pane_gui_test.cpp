@@ -68,6 +68,10 @@ struct Pane : ::testing::Test {
         });
         return all;
     }
+    // Whole frames of the main struct: shortcuts, panels, actions and key routing.
+    void ui_frames(int n) {
+        imgui.frames(n, [&](gui::FrameInput& input) { q->ui(imgui.context(), input); });
+    }
     app::Actions click(float x, float y, int clicks = 1, int n = 3) {
         imgui.push(Event::pointer_moved(x, y));
         for (int i = 0; i < clicks; ++i) {
@@ -188,6 +192,27 @@ TEST_F(Pane, RenameEndsWithEnterAndEscapeKeepsTheTitle) {
         EXPECT_FALSE(the_tab().rename) << c.what;
         EXPECT_EQ(the_tab().title, c.want) << c.what;
     }
+}
+
+TEST_F(Pane, InTheWholeFrameF2RenamesAndNoKeyReachesTheTerminalMeanwhile) {
+    the_tab().compose = false;
+    ui_frames(2);
+    key(GLFW_KEY_F2);
+    ui_frames(3);
+    ASSERT_EQ(the_tab().rename, "Fix the login");
+    imgui.push(Event::text_event("zz"));
+    ui_frames(3);
+    ASSERT_TRUE(the_tab().rename);
+    EXPECT_NE(the_tab().rename->find("zz"), std::string::npos);
+    key(GLFW_KEY_ESCAPE);
+    ui_frames(3);
+    EXPECT_FALSE(the_tab().rename);
+    EXPECT_EQ(the_tab().title, "Fix the login");
+    EXPECT_EQ(typed, "");
+
+    imgui.push(Event::text_event("ls"));  // the terminal has the keys again
+    ui_frames(2);
+    EXPECT_EQ(typed, "ls");
 }
 
 TEST_F(Pane, AClickOnTheMessageBoxFocusesItAndTheSendButtonSends) {
