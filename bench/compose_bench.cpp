@@ -20,7 +20,8 @@ void lay_out_text(benchmark::State& state, const std::u32string& text) {
 }
 
 std::u32string message(int lines) {
-    std::u32string line = utf8_text::decode("שלום, תקן בבקשה את הבדיקות ב-src/compose (שורה 12) ואז run the tests again\n");
+    std::u32string line =
+        utf8_text::decode("שלום, תקן בבקשה את הבדיקות ב-src/compose (שורה 12) ואז run the tests again\n");
     std::u32string text;
     for (int i = 0; i < lines; ++i) text += line;
     return text;

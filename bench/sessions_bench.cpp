@@ -66,8 +66,8 @@ struct Homes {
             set_mtime(path, old);
         }
         for (int d = 0; d < 200; ++d) {
-            auto path = root / "codex" / "sessions" / "2025" / std::to_string(10 + d / 28) / std::to_string(10 + d % 28) /
-                        ("rollout-" + uuid(100000 + d) + ".jsonl");
+            auto path = root / "codex" / "sessions" / "2025" / std::to_string(10 + d / 28) /
+                        std::to_string(10 + d % 28) / ("rollout-" + uuid(100000 + d) + ".jsonl");
             write(path, "{}\n");
         }
     }

@@ -21,89 +21,101 @@ constexpr size_t kBlock = 64 * 1024;
 // Output like an agent's: 16, 256 and 24-bit colours, box drawing, Hebrew,
 // dim text, cursor moves and line erases.
 std::string agent_stream() {
-  std::string s;
-  const char* words[] = {"Reading", "src/term/screen.cpp", "⏺", "Update(tests)", "שלום", "עולם", "│", "✻", "⎿", "def",
-                         "return", "const", "❯"};
-  for (int i = 0; s.size() < (8u << 20); ++i) {
-    s += "\x1b[38;5;" + std::to_string(i % 256) + "m╭" + std::string("─") + "──────────────────────╮\x1b[0m\r\n";
-    s += "\x1b[38;2;" + std::to_string(i % 256) + ";120;200m⏺\x1b[39m ";
-    for (int w = 0; w < 14; ++w) {
-      s += (w % 3 == 0) ? "\x1b[3" + std::to_string(w % 8) + "m" : (w % 5 == 0 ? "\x1b[2m" : "");
-      s += words[(i + w) % 13];
-      s += "\x1b[22;39m ";
+    std::string s;
+    const char* words[] = {"Reading", "src/term/screen.cpp",
+                           "⏺",     "Update(tests)",
+                           "שלום",    "עולם",
+                           "│",       "✻",
+                           "⎿",       "def",
+                           "return",  "const",
+                           "❯"};
+    for (int i = 0; s.size() < (8u << 20); ++i) {
+        s += "\x1b[38;5;" + std::to_string(i % 256) + "m╭" + std::string("─") + "──────────────────────╮\x1b[0m\r\n";
+        s += "\x1b[38;2;" + std::to_string(i % 256) + ";120;200m⏺\x1b[39m ";
+        for (int w = 0; w < 14; ++w) {
+            s += (w % 3 == 0) ? "\x1b[3" + std::to_string(w % 8) + "m" : (w % 5 == 0 ? "\x1b[2m" : "");
+            s += words[(i + w) % 13];
+            s += "\x1b[22;39m ";
+        }
+        s += "\r\n  ⎿  \x1b[48;5;236m\x1b[32m+ added line " + std::to_string(i) + "\x1b[K\x1b[0m\r\n";
+        if (i % 10 == 0)
+            s += "\x1b[" + std::to_string(1 + i % 40) + ";5H\x1b[1;33mstatus " + std::to_string(i) +
+                 "\x1b[0m\x1b[K\x1b[50;1H\r\n";
     }
-    s += "\r\n  ⎿  \x1b[48;5;236m\x1b[32m+ added line " + std::to_string(i) + "\x1b[K\x1b[0m\r\n";
-    if (i % 10 == 0) s += "\x1b[" + std::to_string(1 + i % 40) + ";5H\x1b[1;33mstatus " + std::to_string(i) + "\x1b[0m\x1b[K\x1b[50;1H\r\n";
-  }
-  return s;
+    return s;
 }
 
 // `seq`-like output: one short line after another.
 std::string line_stream() {
-  std::string s;
-  for (int i = 1; s.size() < (8u << 20); ++i) s += std::to_string(i) + "\r\n";
-  return s;
+    std::string s;
+    for (int i = 1; s.size() < (8u << 20); ++i) s += std::to_string(i) + "\r\n";
+    return s;
 }
 
 const std::string& stream(int which) {
-  static const std::string agent = agent_stream(), lines = line_stream();
-  return which == 0 ? agent : lines;
+    static const std::string agent = agent_stream(), lines = line_stream();
+    return which == 0 ? agent : lines;
 }
 
 template <class Feed>
 void run(benchmark::State& state, Feed&& feed) {
-  const std::string& s = stream(int(state.range(0)));
-  for (auto _ : state) {
-    for (size_t at = 0; at < s.size(); at += kBlock) feed(std::string_view(s).substr(at, kBlock));
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
-  state.SetLabel(state.range(0) == 0 ? "agent-like" : "line-by-line");
+    const std::string& s = stream(int(state.range(0)));
+    for (auto _ : state) {
+        for (size_t at = 0; at < s.size(); at += kBlock) feed(std::string_view(s).substr(at, kBlock));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
+    state.SetLabel(state.range(0) == 0 ? "agent-like" : "line-by-line");
 }
 
 void BM_Screen(benchmark::State& state) {
-  term::Screen screen(kRows, kCols);
-  run(state, [&](std::string_view b) {
-    screen.feed(b);
-    screen.take_output();
-  });
+    term::Screen screen(kRows, kCols);
+    run(state, [&](std::string_view b) {
+        screen.feed(b);
+        screen.take_output();
+    });
 }
 
 void BM_VTermStateOnly(benchmark::State& state) {
-  VTerm* vt = vterm_new(kRows, kCols);
-  vterm_set_utf8(vt, 1);
-  static const VTermStateCallbacks callbacks = {
-      [](VTermGlyphInfo*, VTermPos, void*) { return 1; },
-      [](VTermPos, VTermPos, int, void*) { return 1; },
-      [](VTermRect, int, int, void*) { return 1; },
-      [](VTermRect, VTermRect, void*) { return 1; },
-      [](VTermRect, int, void*) { return 1; },
-      nullptr,
-      [](VTermAttr, VTermValue*, void*) { return 1; },
-      [](VTermProp, VTermValue*, void*) { return 1; },
-      nullptr,
-      nullptr,
-      nullptr,
-  };
-  VTermState* st = vterm_obtain_state(vt);
-  vterm_state_set_callbacks(st, &callbacks, nullptr);
-  vterm_state_reset(st, 1);
-  run(state, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
-  vterm_free(vt);
+    VTerm* vt = vterm_new(kRows, kCols);
+    vterm_set_utf8(vt, 1);
+    static const VTermStateCallbacks callbacks = {
+        [](VTermGlyphInfo*, VTermPos, void*) { return 1; },
+        [](VTermPos, VTermPos, int, void*) { return 1; },
+        [](VTermRect, int, int, void*) { return 1; },
+        [](VTermRect, VTermRect, void*) { return 1; },
+        [](VTermRect, int, void*) { return 1; },
+        nullptr,
+        [](VTermAttr, VTermValue*, void*) { return 1; },
+        [](VTermProp, VTermValue*, void*) { return 1; },
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    VTermState* st = vterm_obtain_state(vt);
+    vterm_state_set_callbacks(st, &callbacks, nullptr);
+    vterm_state_reset(st, 1);
+    run(state, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
+    vterm_free(vt);
 }
 
 void BM_VTermScreenLayer(benchmark::State& state) {
-  VTerm* vt = vterm_new(kRows, kCols);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  static const VTermScreenCallbacks callbacks = {
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-      [](int, const VTermScreenCell*, void*) { return 1; },  // scrollback lines handed out and dropped
-      nullptr,
-  };
-  vterm_screen_set_callbacks(screen, &callbacks, nullptr);
-  vterm_screen_reset(screen, 1);
-  run(state, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
-  vterm_free(vt);
+    VTerm* vt = vterm_new(kRows, kCols);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    static const VTermScreenCallbacks callbacks = {
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        [](int, const VTermScreenCell*, void*) { return 1; },  // scrollback lines handed out and dropped
+        nullptr,
+    };
+    vterm_screen_set_callbacks(screen, &callbacks, nullptr);
+    vterm_screen_reset(screen, 1);
+    run(state, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
+    vterm_free(vt);
 }
 
 BENCHMARK(BM_Screen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -111,29 +123,30 @@ BENCHMARK(BM_VTermStateOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VTermScreenLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 size_t resident_bytes() {
-  std::ifstream statm("/proc/self/statm");
-  size_t pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * size_t(sysconf(_SC_PAGESIZE));
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // 20 terminals of 50×200 whose 5000-line scrollbacks are full of agent-like lines.
 void BM_MemoryOf20FullTerminals(benchmark::State& state) {
-  const std::string& s = stream(0);
-  for (auto _ : state) {
-    size_t before = resident_bytes();
-    std::vector<std::unique_ptr<term::Screen>> screens;
-    size_t model = 0;
-    for (int t = 0; t < 20; ++t) {
-      auto screen = std::make_unique<term::Screen>(kRows, kCols);
-      for (size_t at = 0; screen->scrollback_lines() < term::Screen::kScrollbackLines; at = (at + kBlock) % s.size())
-        screen->feed(std::string_view(s).substr(at, kBlock));
-      model += screen->memory_bytes();
-      screens.push_back(std::move(screen));
+    const std::string& s = stream(0);
+    for (auto _ : state) {
+        size_t before = resident_bytes();
+        std::vector<std::unique_ptr<term::Screen>> screens;
+        size_t model = 0;
+        for (int t = 0; t < 20; ++t) {
+            auto screen = std::make_unique<term::Screen>(kRows, kCols);
+            for (size_t at = 0; screen->scrollback_lines() < term::Screen::kScrollbackLines;
+                 at = (at + kBlock) % s.size())
+                screen->feed(std::string_view(s).substr(at, kBlock));
+            model += screen->memory_bytes();
+            screens.push_back(std::move(screen));
+        }
+        state.counters["MB_per_terminal_model"] = double(model) / 20 / (1 << 20);
+        state.counters["MB_per_terminal_rss"] = double(resident_bytes() - before) / 20 / (1 << 20);
     }
-    state.counters["MB_per_terminal_model"] = double(model) / 20 / (1 << 20);
-    state.counters["MB_per_terminal_rss"] = double(resident_bytes() - before) / 20 / (1 << 20);
-  }
 }
 BENCHMARK(BM_MemoryOf20FullTerminals)->Iterations(1)->Unit(benchmark::kMillisecond);
 

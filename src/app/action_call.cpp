@@ -60,10 +60,12 @@ void Quillmesh::finish_call_start() {
             show_notice("The system is asking to use the microphone. Allow it, then press the phone again.");
             return;
         case 1:
-            show_notice("The microphone is blocked for Quillmesh. Turn it on in the window that just opened, then call again.");
+            show_notice(
+                "The microphone is blocked for Quillmesh. Turn it on in the window that just opened, then call again.");
             action_services.open_mic_settings();
             return;
-        default: break;
+        default:
+            break;
     }
 
     std::size_t p = 0;

@@ -43,66 +43,65 @@ void Quillmesh::focus_tab(std::uint64_t id, bool compose) {
 }
 
 void Quillmesh::run_action(Action& action) {
-    std::visit(
-        Overloaded{
-            [&](Action::Toast& a) { show_notice(std::move(a.text)); },
-            [&](Action::CloseTab& a) { close_tab(a.tab); },
-            [&](Action::StartCall& a) { start_call(a.tab); },
-            [&](Action::HangUp& a) {
-                if (call) call->send(a.with_summary ? voice::Cmd::HangUp : voice::Cmd::End);
-            },
-            [&](Action::Interrupt&) {
-                if (call) call->send(voice::Cmd::Interrupt);
-            },
-            [&](Action::ToggleMute&) {
-                if (call) call->toggle_mute();
-            },
-            [&](Action::FixMicrophone&) { action_services.open_mic_settings(); },
-            [&](Action::Restart& a) {
-                std::size_t p = 0;
-                Tab* tab = find_tab(a.tab, &p);
-                if (!tab) return;
-                tab->stop();
-                ensure_started(p, std::size_t(tab - projects[p].tabs.data()));
-                focus_request = a.tab;
-            },
-            [&](Action::ToggleBig& a) {
-                if (maximized == a.tab)
-                    maximized.reset();
-                else
-                    maximized = a.tab;
-            },
-            [&](Action::Fork& a) { fork_tab(a.tab); },
-            [&](Action::ToggleChatView& a) { toggle_chat_view(a.tab); },
-            [&](Action::OpenLink& a) { links::open(a.link, settings.open_with); },
-            [&](Action::NewTab& a) {
-                std::size_t p = 0;
-                if (!find_tab(a.tab, &p)) return;
-                active = p;
-                new_tab(a.kind);
-            },
-            [&](Action::ReadAloud& a) { read_aloud(a.text, a.tab); },
-            [&](Action::StopReading&) {
-                if (reading_) reading_->stop();
-                reading_.reset();
-            },
-            [&](Action::Rename& a) {
-                if (Tab* tab = find_tab(a.tab)) tab->rename = tab->display_title();
-            },
-            [&](Action::OpenProjectInEditor& a) {
-                std::size_t p = 0;
-                if (find_tab(a.tab, &p)) links::open(links::File{projects[p].path, {}, {}}, settings.open_with);
-            },
-            [&](Action::Reveal& a) {
-                if (!a.path.empty()) platform::reveal(a.path, action_services.opener);
-            },
-            [&](Action::FocusTerminal& a) { focus_tab(a.tab, false); },
-            [&](Action::FocusCompose& a) { focus_tab(a.tab, true); },
-            [&](Action::Submit& a) {
-                if (Tab* tab = find_tab(a.tab); tab && tab->terminal) submit(*tab, a.text);
-            },
-        },
-        action.kind);
+    std::visit(Overloaded{
+                   [&](Action::Toast& a) { show_notice(std::move(a.text)); },
+                   [&](Action::CloseTab& a) { close_tab(a.tab); },
+                   [&](Action::StartCall& a) { start_call(a.tab); },
+                   [&](Action::HangUp& a) {
+                       if (call) call->send(a.with_summary ? voice::Cmd::HangUp : voice::Cmd::End);
+                   },
+                   [&](Action::Interrupt&) {
+                       if (call) call->send(voice::Cmd::Interrupt);
+                   },
+                   [&](Action::ToggleMute&) {
+                       if (call) call->toggle_mute();
+                   },
+                   [&](Action::FixMicrophone&) { action_services.open_mic_settings(); },
+                   [&](Action::Restart& a) {
+                       std::size_t p = 0;
+                       Tab* tab = find_tab(a.tab, &p);
+                       if (!tab) return;
+                       tab->stop();
+                       ensure_started(p, std::size_t(tab - projects[p].tabs.data()));
+                       focus_request = a.tab;
+                   },
+                   [&](Action::ToggleBig& a) {
+                       if (maximized == a.tab)
+                           maximized.reset();
+                       else
+                           maximized = a.tab;
+                   },
+                   [&](Action::Fork& a) { fork_tab(a.tab); },
+                   [&](Action::ToggleChatView& a) { toggle_chat_view(a.tab); },
+                   [&](Action::OpenLink& a) { links::open(a.link, settings.open_with); },
+                   [&](Action::NewTab& a) {
+                       std::size_t p = 0;
+                       if (!find_tab(a.tab, &p)) return;
+                       active = p;
+                       new_tab(a.kind);
+                   },
+                   [&](Action::ReadAloud& a) { read_aloud(a.text, a.tab); },
+                   [&](Action::StopReading&) {
+                       if (reading_) reading_->stop();
+                       reading_.reset();
+                   },
+                   [&](Action::Rename& a) {
+                       if (Tab* tab = find_tab(a.tab)) tab->rename = tab->display_title();
+                   },
+                   [&](Action::OpenProjectInEditor& a) {
+                       std::size_t p = 0;
+                       if (find_tab(a.tab, &p)) links::open(links::File{projects[p].path, {}, {}}, settings.open_with);
+                   },
+                   [&](Action::Reveal& a) {
+                       if (!a.path.empty()) platform::reveal(a.path, action_services.opener);
+                   },
+                   [&](Action::FocusTerminal& a) { focus_tab(a.tab, false); },
+                   [&](Action::FocusCompose& a) { focus_tab(a.tab, true); },
+                   [&](Action::Submit& a) {
+                       if (Tab* tab = find_tab(a.tab); tab && tab->terminal) submit(*tab, a.text);
+                   },
+               },
+               action.kind);
 }
 
 }  // namespace app

@@ -18,27 +18,64 @@
 namespace app {
 
 struct Action {
-    struct Toast { std::string text; };
-    struct CloseTab { std::uint64_t tab; };
-    struct StartCall { std::uint64_t tab; };
-    struct HangUp { bool with_summary; };
+    struct Toast {
+        std::string text;
+    };
+    struct CloseTab {
+        std::uint64_t tab;
+    };
+    struct StartCall {
+        std::uint64_t tab;
+    };
+    struct HangUp {
+        bool with_summary;
+    };
     struct Interrupt {};
     struct ToggleMute {};
     struct FixMicrophone {};
-    struct Restart { std::uint64_t tab; };
-    struct ToggleBig { std::uint64_t tab; };
-    struct Fork { std::uint64_t tab; };
-    struct ToggleChatView { std::uint64_t tab; };
-    struct OpenLink { links::Link link; };
-    struct NewTab { std::uint64_t tab; TabKind kind; };
-    struct ReadAloud { std::optional<std::string> text; std::uint64_t tab; };
+    struct Restart {
+        std::uint64_t tab;
+    };
+    struct ToggleBig {
+        std::uint64_t tab;
+    };
+    struct Fork {
+        std::uint64_t tab;
+    };
+    struct ToggleChatView {
+        std::uint64_t tab;
+    };
+    struct OpenLink {
+        links::Link link;
+    };
+    struct NewTab {
+        std::uint64_t tab;
+        TabKind kind;
+    };
+    struct ReadAloud {
+        std::optional<std::string> text;
+        std::uint64_t tab;
+    };
     struct StopReading {};
-    struct Rename { std::uint64_t tab; };
-    struct OpenProjectInEditor { std::uint64_t tab; };
-    struct Reveal { std::string path; };
-    struct FocusTerminal { std::uint64_t tab; };
-    struct FocusCompose { std::uint64_t tab; };
-    struct Submit { std::string text; std::uint64_t tab; };
+    struct Rename {
+        std::uint64_t tab;
+    };
+    struct OpenProjectInEditor {
+        std::uint64_t tab;
+    };
+    struct Reveal {
+        std::string path;
+    };
+    struct FocusTerminal {
+        std::uint64_t tab;
+    };
+    struct FocusCompose {
+        std::uint64_t tab;
+    };
+    struct Submit {
+        std::string text;
+        std::uint64_t tab;
+    };
 
     using Kind = std::variant<Toast, CloseTab, StartCall, HangUp, Interrupt, ToggleMute, FixMicrophone, Restart,
                               ToggleBig, Fork, ToggleChatView, OpenLink, NewTab, ReadAloud, StopReading, Rename,
@@ -46,8 +83,7 @@ struct Action {
     Kind kind;
 
     template <class T>
-        requires std::is_constructible_v<Kind, T&&>
-    Action(T&& value) : kind(std::forward<T>(value)) {}
+    requires std::is_constructible_v<Kind, T&&> Action(T&& value) : kind(std::forward<T>(value)) {}
 };
 
 using Actions = std::vector<Action>;

@@ -47,8 +47,7 @@ void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
         theme::text(dl, ImVec2(cx, card.y0 + 94), theme::Align::Centre, "Welcome to Quillmesh", 20, t.text);
         theme::text(dl, ImVec2(cx, card.y0 + 124), theme::Align::Centre,
                     "Open a project folder, then run Claude agents side by side.", 13, t.text_dim);
-        if (placed_button("Open a project folder", centred(cx, card.y0 + 178, 190, 36), true, t))
-            open_project_dialog();
+        if (placed_button("Open a project folder", centred(cx, card.y0 + 178, 190, 36), true, t)) open_project_dialog();
         std::string keys = gui::shortcut_label(gui::Shortcut::key('o')) + " open · " +
                            gui::shortcut_label(gui::Shortcut::key('t')) + " new agent · " +
                            gui::shortcut_label(gui::Shortcut::key('g')) + " grid";
@@ -58,8 +57,8 @@ void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
     if (active >= projects.size()) return;
     Project& project = projects[active];
     if (project.closed) {
-        theme::text(dl, ImVec2(cx, cy - 30), theme::Align::Centre, "This project is closed, its agents are stopped",
-                    16, t.text_dim);
+        theme::text(dl, ImVec2(cx, cy - 30), theme::Align::Centre, "This project is closed, its agents are stopped", 16,
+                    t.text_dim);
         if (placed_button("Open project", centred(cx, cy + 10, 170, 32), true, t)) {
             project.closed = false;
             save();

@@ -21,7 +21,8 @@ std::vector<subagents::Step> demo_conversation() {
 
 limits::Question demo_question() {
     return {"Do you want to run npm test?",
-            {{'1', "Yes"}, {'2', "Yes, and don't ask again for npm test"},
+            {{'1', "Yes"},
+             {'2', "Yes, and don't ask again for npm test"},
              {'3', "No, and tell Claude what to do differently"}}};
 }
 

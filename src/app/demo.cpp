@@ -64,10 +64,13 @@ std::optional<SettingsPage> settings_page_named(std::string_view name) {
         std::string_view name;
         SettingsPage page;
     };
-    static constexpr Named pages[] = {{"appearance", SettingsPage::Appearance}, {"agents", SettingsPage::Agents},
+    static constexpr Named pages[] = {{"appearance", SettingsPage::Appearance},
+                                      {"agents", SettingsPage::Agents},
                                       {"notifications", SettingsPage::Notifications},
-                                      {"voice call", SettingsPage::VoiceCall}, {"shortcuts", SettingsPage::Shortcuts},
-                                      {"sync", SettingsPage::Sync}, {"updates", SettingsPage::Updates}};
+                                      {"voice call", SettingsPage::VoiceCall},
+                                      {"shortcuts", SettingsPage::Shortcuts},
+                                      {"sync", SettingsPage::Sync},
+                                      {"updates", SettingsPage::Updates}};
     for (const Named& n : pages)
         if (same_ignoring_ascii_case(name, n.name)) return n.page;
     return std::nullopt;
@@ -159,9 +162,9 @@ void Quillmesh::load_demo() {
     shared.level = 0.12f;
     shared.peak = 0.3f;
     shared.echo = true;
-    shared.captions = {{"We just finished the webhook refactor and the build passes. What do you want to go over?",
-                        false, true},
-                       {texts.caption, true, true}};
+    shared.captions = {
+        {"We just finished the webhook refactor and the build passes. What do you want to go over?", false, true},
+        {texts.caption, true, true}};
     demo_call = std::pair{std::uint64_t(2), std::move(shared)};
 }
 

@@ -50,7 +50,9 @@ std::string step(std::string_view tool, std::string_view argument) {
            std::string(kReset) + "(" + std::string(argument) + ")\r\n";
 }
 
-std::string result(std::string_view text) { return "  " + std::string(kGrey) + "⎿  " + std::string(text) + std::string(kReset) + "\r\n"; }
+std::string result(std::string_view text) {
+    return "  " + std::string(kGrey) + "⎿  " + std::string(text) + std::string(kReset) + "\r\n";
+}
 
 }  // namespace
 
@@ -83,15 +85,19 @@ std::string demo_screen_fix_button(bool english) {
 
 std::string demo_screen_webhook() {
     std::string s = welcome();
-    s += line(std::string(kGrey) + "> " + std::string(kReset) + "refactor the payment webhook and add retries") + line();
+    s +=
+        line(std::string(kGrey) + "> " + std::string(kReset) + "refactor the payment webhook and add retries") + line();
     s += std::string(kGreen) + "● " + std::string(kReset) + line("I'll do it in three steps:");
-    s += line("  " + std::string(kGreen) + "☒" + std::string(kReset) + " Move the signature check into verifySignature()");
-    s += line("  " + std::string(kGreen) + "☒" + std::string(kReset) + " Retry failed deliveries with exponential backoff");
+    s += line("  " + std::string(kGreen) + "☒" + std::string(kReset) +
+              " Move the signature check into verifySignature()");
+    s += line("  " + std::string(kGreen) + "☒" + std::string(kReset) +
+              " Retry failed deliveries with exponential backoff");
     s += line("  " + std::string(kGreen) + "☒" + std::string(kReset) + " Cover both with tests") + line();
     s += step("Bash", "npm run build");
     s += result("> my-website@1.4.0 build");
     s += line("     " + std::string(kGreen) + "✓ Compiled successfully" + std::string(kReset)) + line();
-    s += std::string(kGreen) + "● " + std::string(kReset) + line("All three steps are done and the build passes.") + line();
+    s += std::string(kGreen) + "● " + std::string(kReset) + line("All three steps are done and the build passes.") +
+         line();
     s += box({">"}, 58, kGrey);
     return s;
 }

@@ -11,7 +11,7 @@ struct DemoTexts {
 DemoTexts demo_texts(bool english);
 
 std::string demo_screen_fix_button(bool english);  // an agent at work on the home page button
-std::string demo_screen_webhook();                  // a finished refactor with a passing build
-std::string demo_screen_git_status();               // a shell after `git status`
+std::string demo_screen_webhook();                 // a finished refactor with a passing build
+std::string demo_screen_git_status();              // a shell after `git status`
 
 }  // namespace app

@@ -9,8 +9,7 @@ void Quillmesh::open_project_dialog() {
     if (picker_) return;  // one picker at a time
     picker_ = std::make_shared<PickedFolder>();
     std::thread([slot = picker_, repaint = repaint_] {
-        process::Command command(
-            {"zenity", "--file-selection", "--directory", "--title=Open a project folder"});
+        process::Command command({"zenity", "--file-selection", "--directory", "--title=Open a project folder"});
         process::Result result = process::run(command);
         std::optional<std::string> path;
         if (result.ok()) {

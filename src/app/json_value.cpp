@@ -55,8 +55,10 @@ private:
             return true;
         }
         Value& top = stack_.back().value;
-        if (auto* obj = std::get_if<Object>(&top.data)) obj->emplace_back(std::move(pending_key_), std::move(v));
-        else std::get<Array>(top.data).push_back(std::move(v));
+        if (auto* obj = std::get_if<Object>(&top.data))
+            obj->emplace_back(std::move(pending_key_), std::move(v));
+        else
+            std::get<Array>(top.data).push_back(std::move(v));
         return true;
     }
 
@@ -77,15 +79,20 @@ private:
 std::optional<Value> convert(const nlohmann::json& j, std::size_t depth) {
     using T = nlohmann::json::value_t;
     switch (j.type()) {
-        case T::null: return Value{nullptr};
-        case T::boolean: return Value{j.get<bool>()};
-        case T::number_unsigned: return Value{j.get<std::uint64_t>()};
+        case T::null:
+            return Value{nullptr};
+        case T::boolean:
+            return Value{j.get<bool>()};
+        case T::number_unsigned:
+            return Value{j.get<std::uint64_t>()};
         case T::number_integer: {
             auto v = j.get<std::int64_t>();
             return v >= 0 ? Value{std::uint64_t(v)} : Value{Negative{v}};
         }
-        case T::number_float: return Value{j.get<double>()};
-        case T::string: return Value{j.get<std::string>()};
+        case T::number_float:
+            return Value{j.get<double>()};
+        case T::string:
+            return Value{j.get<std::string>()};
         case T::array:
         case T::object: {
             if (depth >= kMaxDepth) return std::nullopt;
@@ -106,7 +113,8 @@ std::optional<Value> convert(const nlohmann::json& j, std::size_t depth) {
             }
             return Value{std::move(out)};
         }
-        default: return std::nullopt;  // binary and discarded values have no JSON text
+        default:
+            return std::nullopt;  // binary and discarded values have no JSON text
     }
 }
 

@@ -31,7 +31,9 @@ struct Value {
 
     bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
     template <class T>
-    const T* get() const { return std::get_if<T>(&data); }
+    const T* get() const {
+        return std::get_if<T>(&data);
+    }
 };
 
 // Nesting deeper than this fails the parse; our files nest about six levels.

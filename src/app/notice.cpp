@@ -24,8 +24,8 @@ void Quillmesh::floating_notice() {
     ImGui::PushStyleColor(ImGuiCol_Text, t.text.to_imgui());
     ImGui::Begin("toast", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
-                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                     ImGuiWindowFlags_NoInputs);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
     ImGui::TextUnformatted(notice->text.c_str());
     ImGui::PopTextWrapPos();

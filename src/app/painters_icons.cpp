@@ -118,7 +118,7 @@ void rotary(const Pen& p) {
 }
 
 constexpr NamedIcon kLineIcons[] = {
-    {"square-terminal", square_terminal}, {"message-square", message_square}, {"app-window", app_window},
+    {"square-terminal", square_terminal}, {"message-square", message_square},     {"app-window", app_window},
     {"layout-grid", layout_grid},         {"layout-dashboard", layout_dashboard},
 };
 
@@ -128,8 +128,7 @@ constexpr NamedIcon kSettingsIcons[] = {
 };
 
 template <std::size_t N>
-void draw_named(const NamedIcon (&set)[N], ImDrawList* dl, std::string_view name, const gui::Rect& r,
-                gui::Color tint) {
+void draw_named(const NamedIcon (&set)[N], ImDrawList* dl, std::string_view name, const gui::Rect& r, gui::Color tint) {
     for (const NamedIcon& icon : set)
         if (icon.name == name) return icon.draw(Pen(dl, r, tint));
 }

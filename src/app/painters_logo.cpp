@@ -14,7 +14,8 @@ namespace app {
 namespace {
 
 const ImVec2 kNodes[] = {{150, 170}, {256, 120}, {362, 170}, {150, 300}, {256, 250}, {362, 300}, {256, 392}};
-constexpr int kEdges[][2] = {{0, 1}, {1, 2}, {0, 4}, {1, 4}, {2, 4}, {0, 3}, {2, 5}, {3, 4}, {4, 5}, {3, 6}, {5, 6}, {4, 6}};
+constexpr int kEdges[][2] = {{0, 1}, {1, 2}, {0, 4}, {1, 4}, {2, 4}, {0, 3},
+                             {2, 5}, {3, 4}, {4, 5}, {3, 6}, {5, 6}, {4, 6}};
 
 struct Grid {
     float x, y, u;
@@ -54,7 +55,8 @@ void draw_logo(ImDrawList* dl, const gui::Rect& r) {
     ImGui::ShadeVertsLinearColorGradientKeepAlpha(dl, first, dl->VtxBuffer.Size, g.at({0, 24}), g.at({0, 488}),
                                                   IM_COL32(25, 29, 50, 255), IM_COL32(43, 42, 86, 255));
     quill(dl, g);
-    for (const auto& e : kEdges) dl->AddLine(g.at(kNodes[e[0]]), g.at(kNodes[e[1]]), IM_COL32(90, 200, 220, 255), 12 * g.u);
+    for (const auto& e : kEdges)
+        dl->AddLine(g.at(kNodes[e[0]]), g.at(kNodes[e[1]]), IM_COL32(90, 200, 220, 255), 12 * g.u);
     for (ImVec2 n : kNodes) {
         dl->AddCircleFilled(g.at(n), 26 * g.u, IM_COL32(30, 36, 60, 255));
         dl->AddCircleFilled(g.at(n), 18 * g.u, IM_COL32(250, 180, 70, 255));

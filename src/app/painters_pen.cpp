@@ -5,8 +5,13 @@
 namespace app {
 
 Pen::Pen(ImDrawList* dl, const gui::Rect& r, gui::Color tint)
-    : dl_(dl), x0_(r.x0), y0_(r.y0), sx_(r.width() / kGrid), sy_(r.height() / kGrid),
-      unit_(std::min(sx_, sy_)), color_(tint.to_imgui()) {}
+    : dl_(dl),
+      x0_(r.x0),
+      y0_(r.y0),
+      sx_(r.width() / kGrid),
+      sy_(r.height() / kGrid),
+      unit_(std::min(sx_, sy_)),
+      color_(tint.to_imgui()) {}
 
 void Pen::lines(std::initializer_list<ImVec2> grid_points, bool closed) const {
     for (ImVec2 p : grid_points) dl_->PathLineTo(at(p.x, p.y));

@@ -27,8 +27,7 @@ Actions Quillmesh::pane(std::size_t p, std::size_t k, const gui::Rect& rect, boo
     return pane(input_ ? *input_ : none, p, k, rect, multi_pane);
 }
 
-Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, const gui::Rect& rect,
-                        bool multi_pane) {
+Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, const gui::Rect& rect, bool multi_pane) {
     Actions actions;
     Tab& tab = projects[p].tabs[k];
     const theme::Theme& t = theme();
@@ -96,7 +95,8 @@ void Quillmesh::pane_frame(const PaneContext& c) {
 
 std::optional<std::vector<subagents::Step>> Quillmesh::chat_steps(const Tab& tab, const Project& project) {
     if (tab.transcript && tab.kind == TabKind::Claude && tab.terminal && tab.session_id && services_.sessions_dir)
-        if (auto dir = services_.sessions_dir(project.path)) return sub_steps_cached(*dir / (*tab.session_id + ".jsonl"));
+        if (auto dir = services_.sessions_dir(project.path))
+            return sub_steps_cached(*dir / (*tab.session_id + ".jsonl"));
     return std::nullopt;
 }
 

@@ -73,8 +73,8 @@ void Quillmesh::pane_chat(PaneContext& c, const gui::Rect& body) {
 
     const ImVec2 click = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
     bool clicked_here = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
-                        click.x >= body.x0 && click.x <= body.x1 && click.y >= body.y0 && click.y <= body.y1;
+                        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && click.x >= body.x0 &&
+                        click.x <= body.x1 && click.y >= body.y0 && click.y <= body.y1;
     auto key = chat::chat_body(body, gui::widget_id("transcript", tab.id), *c.chat_steps, c.theme, question,
                                c.status == TabStatus::Working, std::max(pane_scale, 0.6f));
     if (key && tab.terminal) tab.terminal->write(std::string(1, *key));

@@ -30,13 +30,19 @@ constexpr gui::Color kRetroBadge = gui::Color::hex(0xe8b54a);
 
 gui::Color status_color(TabStatus s, const theme::Theme& t) {
     switch (s) {
-    case TabStatus::NotStarted:
-    case TabStatus::Ended: return t.text_faint;
-    case TabStatus::Starting: return t.yellow;
-    case TabStatus::Working: return t.working;
-    case TabStatus::YourMove: return t.attention;
-    case TabStatus::Unseen: return t.unseen;
-    case TabStatus::Ready: return t.ready;
+        case TabStatus::NotStarted:
+        case TabStatus::Ended:
+            return t.text_faint;
+        case TabStatus::Starting:
+            return t.yellow;
+        case TabStatus::Working:
+            return t.working;
+        case TabStatus::YourMove:
+            return t.attention;
+        case TabStatus::Unseen:
+            return t.unseen;
+        case TabStatus::Ready:
+            return t.ready;
     }
     return t.ready;
 }
@@ -104,9 +110,12 @@ std::string program_name(Tab& tab) {
             if (!n.empty()) return std::string(n);
         }
     switch (tab.kind) {
-    case TabKind::Shell: return "shell";
-    case TabKind::Codex: return "codex";
-    case TabKind::Claude: break;
+        case TabKind::Shell:
+            return "shell";
+        case TabKind::Codex:
+            return "codex";
+        case TabKind::Claude:
+            break;
     }
     return "claude";
 }
@@ -161,24 +170,35 @@ void Quillmesh::pane_header(PaneContext& c, gui::FrameInput& input) {
         if (!clicked) continue;
         std::uint64_t id = c.tab.id;
         switch (b.act) {
-        case HeaderAct::CloseTab: c.actions.push_back(Action::CloseTab{id}); break;
-        case HeaderAct::ToggleBig: c.actions.push_back(Action::ToggleBig{id}); break;
-        case HeaderAct::Fork: c.actions.push_back(Action::Fork{id}); break;
-        case HeaderAct::Restart: c.actions.push_back(Action::Restart{id}); break;
-        case HeaderAct::ToggleChatView: c.actions.push_back(Action::ToggleChatView{id}); break;
-        case HeaderAct::FlipRtl:
-            c.tab.rtl = !c.tab.rtl;
-            c.actions.push_back(Action::Toast{c.tab.rtl ? "Hebrew right-to-left is on in this pane: Hebrew lines now "
-                                                          "read from the right."
-                                                        : "Hebrew right-to-left is off in this pane."});
-            break;
-        case HeaderAct::FlipCompose:
-            c.tab.compose = !c.tab.compose;
-            if (c.tab.compose) c.actions.push_back(Action::FocusCompose{id});
-            break;
-        case HeaderAct::StartCall:
-            if (!b.selected) c.actions.push_back(Action::StartCall{id});
-            break;
+            case HeaderAct::CloseTab:
+                c.actions.push_back(Action::CloseTab{id});
+                break;
+            case HeaderAct::ToggleBig:
+                c.actions.push_back(Action::ToggleBig{id});
+                break;
+            case HeaderAct::Fork:
+                c.actions.push_back(Action::Fork{id});
+                break;
+            case HeaderAct::Restart:
+                c.actions.push_back(Action::Restart{id});
+                break;
+            case HeaderAct::ToggleChatView:
+                c.actions.push_back(Action::ToggleChatView{id});
+                break;
+            case HeaderAct::FlipRtl:
+                c.tab.rtl = !c.tab.rtl;
+                c.actions.push_back(Action::Toast{c.tab.rtl
+                                                      ? "Hebrew right-to-left is on in this pane: Hebrew lines now "
+                                                        "read from the right."
+                                                      : "Hebrew right-to-left is off in this pane."});
+                break;
+            case HeaderAct::FlipCompose:
+                c.tab.compose = !c.tab.compose;
+                if (c.tab.compose) c.actions.push_back(Action::FocusCompose{id});
+                break;
+            case HeaderAct::StartCall:
+                if (!b.selected) c.actions.push_back(Action::StartCall{id});
+                break;
         }
     }
     pane_title(c, input, x);  // 2 px left of the last slot taken
@@ -223,18 +243,19 @@ void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
     float title_right = left + 26 + theme::text_extent(title, size).x;
 
     switch (title_extra(x - title_right, c.status == TabStatus::YourMove, tab.role.has_value())) {
-    case TitleExtra::YourMove:
-        badge(c.dl, title_right + 8, top, "Your move", 11, 7, t.retro ? kRetroBadge : t.attention.scaled(0.18f),
-              t.retro ? doors::kBlack : t.attention, t.retro);
-        break;
-    case TitleExtra::Role:
-        badge(c.dl, title_right + 8, top, *tab.role, 10.5f, 6, t.attention.scaled(0.15f), t.attention, false);
-        break;
-    case TitleExtra::ProgramName:
-        theme::text(c.dl, {title_right + 8, top + 15}, Align::Left, program_name(tab), 11,
-                    t.retro ? ink.scaled(0.75f) : t.text_faint);
-        break;
-    case TitleExtra::None: break;
+        case TitleExtra::YourMove:
+            badge(c.dl, title_right + 8, top, "Your move", 11, 7, t.retro ? kRetroBadge : t.attention.scaled(0.18f),
+                  t.retro ? doors::kBlack : t.attention, t.retro);
+            break;
+        case TitleExtra::Role:
+            badge(c.dl, title_right + 8, top, *tab.role, 10.5f, 6, t.attention.scaled(0.15f), t.attention, false);
+            break;
+        case TitleExtra::ProgramName:
+            theme::text(c.dl, {title_right + 8, top + 15}, Align::Left, program_name(tab), 11,
+                        t.retro ? ink.scaled(0.75f) : t.text_faint);
+            break;
+        case TitleExtra::None:
+            break;
     }
 
     ImGui::SetCursorScreenPos({left + 20, top});

@@ -17,8 +17,8 @@ std::string with_keys(const char* text, const gui::Shortcut& keys) {
 std::vector<HeaderButton> header_buttons(const HeaderState& s, const theme::Theme& t) {
     std::vector<HeaderButton> out;
     if (s.multi_pane) {
-        out.push_back({"✕", with_keys("Close this tab", gui::Shortcut::key('w')), false, std::nullopt,
-                       HeaderAct::CloseTab});
+        out.push_back(
+            {"✕", with_keys("Close this tab", gui::Shortcut::key('w')), false, std::nullopt, HeaderAct::CloseTab});
         out.push_back({s.maximized ? "⤡" : "⤢", "Make this pane big / back to the grid", s.maximized, std::nullopt,
                        HeaderAct::ToggleBig});
     }
@@ -37,15 +37,15 @@ std::vector<HeaderButton> header_buttons(const HeaderState& s, const theme::Them
     out.push_back({"✎", with_keys("Message box that writes Hebrew right-to-left", gui::Shortcut::key('e')), s.compose,
                    std::nullopt, HeaderAct::FlipCompose});
     switch (s.call) {
-    case CallSide::ThisTab:
-        out.push_back({"📞", "On a call with this agent", true, t.green, HeaderAct::StartCall});
-        break;
-    case CallSide::OtherTab:
-        out.push_back({"📞", "Another pane is on a call", false, t.text_faint, HeaderAct::StartCall});
-        break;
-    case CallSide::Nobody:
-        out.push_back({"📞", "Talk with this agent (voice call)", false, t.attention, HeaderAct::StartCall});
-        break;
+        case CallSide::ThisTab:
+            out.push_back({"📞", "On a call with this agent", true, t.green, HeaderAct::StartCall});
+            break;
+        case CallSide::OtherTab:
+            out.push_back({"📞", "Another pane is on a call", false, t.text_faint, HeaderAct::StartCall});
+            break;
+        case CallSide::Nobody:
+            out.push_back({"📞", "Talk with this agent (voice call)", false, t.attention, HeaderAct::StartCall});
+            break;
     }
     return out;
 }

@@ -47,7 +47,8 @@ std::vector<MenuEntry> context_menu_entries(const MenuFacts& f) {
         } else {
             std::string what = f.link_is_folder ? "folder" : "file";
             out.push_back({MenuChoice::OpenLink, "{ }", "Open " + what + " in " + f.editor, link_click()});
-            out.push_back({MenuChoice::Reveal, "▤", "Reveal in " + std::string(platform::kFileManagerName), std::nullopt});
+            out.push_back(
+                {MenuChoice::Reveal, "▤", "Reveal in " + std::string(platform::kFileManagerName), std::nullopt});
             out.push_back({MenuChoice::CopyLink, "⧉", "Copy Path", std::nullopt});
         }
     }

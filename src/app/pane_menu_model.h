@@ -43,9 +43,9 @@ struct MenuFacts {
     bool has_selection = false;
     bool reading_aloud = false;  // the read-aloud process still runs
     bool claude = false;
-    std::string editor{};  // the editor label of the open_with setting
+    std::string editor{};               // the editor label of the open_with setting
     std::optional<links::Link> link{};  // under the last secondary click
-    bool link_is_folder = false;      // a file link naming an existing folder
+    bool link_is_folder = false;        // a file link naming an existing folder
 };
 
 std::vector<MenuEntry> context_menu_entries(const MenuFacts& facts);

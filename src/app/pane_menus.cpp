@@ -100,23 +100,48 @@ bool Quillmesh::pane_menu(PaneContext& c) {
         if (!menu_item(t, e.glyph, e.label, e.shortcut, e.enabled, e.danger)) continue;
         chosen = true;
         switch (e.choice) {
-        case MenuChoice::Copy: set_clipboard(*selection); break;
-        case MenuChoice::Paste: paste = true; break;
-        case MenuChoice::ReadReply: c.actions.push_back(Action::ReadAloud{std::nullopt, id}); break;
-        case MenuChoice::ReadSelection: c.actions.push_back(Action::ReadAloud{selection, id}); break;
-        case MenuChoice::StopReading: c.actions.push_back(Action::StopReading{}); break;
-        case MenuChoice::Rename: c.actions.push_back(Action::Rename{id}); break;
-        case MenuChoice::Fork: c.actions.push_back(Action::Fork{id}); break;
-        case MenuChoice::ChatView: c.actions.push_back(Action::ToggleChatView{id}); break;
-        case MenuChoice::OpenProject: c.actions.push_back(Action::OpenProjectInEditor{id}); break;
-        case MenuChoice::OpenLink: c.actions.push_back(Action::OpenLink{*facts.link}); break;
-        case MenuChoice::CopyLink: set_clipboard(links::text(*facts.link)); break;
-        case MenuChoice::Reveal:
-            c.actions.push_back(Action::Reveal{std::get<links::File>(*facts.link).path.string()});
-            break;
-        case MenuChoice::CloseTab: c.actions.push_back(Action::CloseTab{id}); break;
-        case MenuChoice::Separator:
-        case MenuChoice::AddPane: break;
+            case MenuChoice::Copy:
+                set_clipboard(*selection);
+                break;
+            case MenuChoice::Paste:
+                paste = true;
+                break;
+            case MenuChoice::ReadReply:
+                c.actions.push_back(Action::ReadAloud{std::nullopt, id});
+                break;
+            case MenuChoice::ReadSelection:
+                c.actions.push_back(Action::ReadAloud{selection, id});
+                break;
+            case MenuChoice::StopReading:
+                c.actions.push_back(Action::StopReading{});
+                break;
+            case MenuChoice::Rename:
+                c.actions.push_back(Action::Rename{id});
+                break;
+            case MenuChoice::Fork:
+                c.actions.push_back(Action::Fork{id});
+                break;
+            case MenuChoice::ChatView:
+                c.actions.push_back(Action::ToggleChatView{id});
+                break;
+            case MenuChoice::OpenProject:
+                c.actions.push_back(Action::OpenProjectInEditor{id});
+                break;
+            case MenuChoice::OpenLink:
+                c.actions.push_back(Action::OpenLink{*facts.link});
+                break;
+            case MenuChoice::CopyLink:
+                set_clipboard(links::text(*facts.link));
+                break;
+            case MenuChoice::Reveal:
+                c.actions.push_back(Action::Reveal{std::get<links::File>(*facts.link).path.string()});
+                break;
+            case MenuChoice::CloseTab:
+                c.actions.push_back(Action::CloseTab{id});
+                break;
+            case MenuChoice::Separator:
+            case MenuChoice::AddPane:
+                break;
         }
     }
     if (chosen) ImGui::CloseCurrentPopup();

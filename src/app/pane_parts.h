@@ -28,7 +28,7 @@ struct PaneContext {
     std::optional<voice::CallShared> call;  // this tab's call (or screenshot mode's), copied
     CallSide call_side = CallSide::Nobody;
     std::optional<std::vector<subagents::Step>> chat_steps;  // present: the pane shows the chat view
-    bool demo_chat = false;  // screenshot mode's conversation stands in for the tab's
+    bool demo_chat = false;                                  // screenshot mode's conversation stands in for the tab's
     Actions& actions;
 
     float top() const { return inner.y0; }

@@ -47,8 +47,7 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
     if (rects.explorer) {
         gui::begin_panel("explorer", *rects.explorer, t.panel);
         edge_line(*rects.explorer, true, t.border);
-        gui::splitter("##explorer-edge", *rects.explorer, gui::Edge::Right, explorer_width, kExplorerMin,
-                      kExplorerMax);
+        gui::splitter("##explorer-edge", *rects.explorer, gui::Edge::Right, explorer_width, kExplorerMin, kExplorerMax);
         gui::end_panel();
     }
 

@@ -65,8 +65,10 @@ ProjectSave Project::to_save() const {
 }
 
 void Project::clamp_active_tab() {
-    if (tabs.empty()) active_tab = 0;
-    else if (active_tab >= tabs.size()) active_tab = tabs.size() - 1;
+    if (tabs.empty())
+        active_tab = 0;
+    else if (active_tab >= tabs.size())
+        active_tab = tabs.size() - 1;
 }
 
 Tab* Project::find_tab(std::uint64_t id) {

@@ -31,8 +31,8 @@
 #include "git_sync/git_sync.h"
 #include "gui/fonts.h"
 #include "gui/layout.h"
-#include "keep_awake/keep_awake.h"
 #include "gui/shell.h"
+#include "keep_awake/keep_awake.h"
 #include "palette/palette.h"
 #include "process/runner.h"
 #include "subagents/step.h"
@@ -215,8 +215,7 @@ public:
     // `multi_pane`: more than one pane shows, or one is big (close and big buttons, focus ring).
     Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
     // The same with the input given, for panes drawn outside the frame (tests).
-    Actions pane(gui::FrameInput& input, std::size_t project, std::size_t tab, const gui::Rect& rect,
-                 bool multi_pane);
+    Actions pane(gui::FrameInput& input, std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
     // The parsed steps of a transcript file, read again in the background when it changes.
     std::vector<subagents::Step> sub_steps_cached(const std::filesystem::path& transcript);
     // Carries the actions out in order (action_queue.cpp); the list is left empty.
@@ -303,7 +302,7 @@ private:
     std::optional<std::filesystem::path> data_dir_;
     bool may_save_ = true;
     std::unique_ptr<StateWriter> writer_;  // present when there is a data folder to save in
-    std::string shared_bytes_;  // shared settings last accounted for in settings_ms
+    std::string shared_bytes_;             // shared settings last accounted for in settings_ms
     std::optional<std::string> mac_name_;
 
     gui::Window* window_ = nullptr;
@@ -312,8 +311,8 @@ private:
     std::optional<ScreenshotJob> screenshot_;
 
     theme::ActiveTheme active_theme_;
-    gui::Rect content_;                      // the window's content rectangle this frame
-    gui::FrameInput* input_ = nullptr;       // this frame's input, for the widgets of the panes
+    gui::Rect content_;                         // the window's content rectangle this frame
+    gui::FrameInput* input_ = nullptr;          // this frame's input, for the widgets of the panes
     std::optional<process::Detached> reading_;  // the speech synthesizer reading aloud
     // A call waiting for its key from the keyring, read on a thread.
     struct PendingCall {

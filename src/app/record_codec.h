@@ -61,7 +61,9 @@ template <class T>
 struct Codec;
 
 template <class R>
-concept Record = requires { Fields<R>::list; };
+concept Record = requires {
+    Fields<R>::list;
+};
 
 // --- scalars -----------------------------------------------------------------------------------
 
@@ -84,8 +86,7 @@ struct Codec<std::string> {
 };
 
 template <class U>
-    requires(std::is_unsigned_v<U> && !std::is_same_v<U, bool>)
-struct Codec<U> {
+requires(std::is_unsigned_v<U> && !std::is_same_v<U, bool>) struct Codec<U> {
     static U read(const json::Value& v) {
         auto* n = v.get<std::uint64_t>();
         if (!n) throw ReadError("expected a whole number that is not negative");
@@ -112,7 +113,7 @@ struct Codec<float> {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Codec<E> {
     static E read(const json::Value& v) {
         // "Name", or {"Name": null}.
@@ -322,8 +323,8 @@ std::string write_pretty(const R& record) {
 
 }  // namespace app::record
 
-#define QUILLMESH_RECORD_IO(R)                                                                     \
-    template std::optional<R> app::record::read_value<R>(const app::json::Value&, std::string*);  \
-    template std::optional<R> app::record::read_text<R>(std::string_view, std::string*);          \
-    template nlohmann::ordered_json app::record::to_json<R>(const R&, app::record::FloatStyle);    \
+#define QUILLMESH_RECORD_IO(R)                                                                   \
+    template std::optional<R> app::record::read_value<R>(const app::json::Value&, std::string*); \
+    template std::optional<R> app::record::read_text<R>(std::string_view, std::string*);         \
+    template nlohmann::ordered_json app::record::to_json<R>(const R&, app::record::FloatStyle);  \
     template std::string app::record::write_pretty<R>(const R&)

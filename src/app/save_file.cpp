@@ -53,18 +53,12 @@ template <>
 struct Fields<SaveFile> {
     using F = SaveFile;
     static constexpr std::array list = {
-        field<&F::projects>("projects"),
-        field<&F::active>("active"),
-        field<&F::settings>("settings"),
-        field<&F::next_id>("next_id"),
-        field<&F::hide_sidebar>("hide_sidebar"),
-        field<&F::rows>("rows"),
-        field<&F::show_explorer>("show_explorer"),
-        field<&F::icons>("icons"),
-        field<&F::icloud_sync>("icloud_sync"),
-        field<&F::mac_id>("mac_id"),
-        field<&F::settings_ms>("settings_ms"),
-        field<&F::icloud_hidden>("icloud_hidden"),
+        field<&F::projects>("projects"),           field<&F::active>("active"),
+        field<&F::settings>("settings"),           field<&F::next_id>("next_id"),
+        field<&F::hide_sidebar>("hide_sidebar"),   field<&F::rows>("rows"),
+        field<&F::show_explorer>("show_explorer"), field<&F::icons>("icons"),
+        field<&F::icloud_sync>("icloud_sync"),     field<&F::mac_id>("mac_id"),
+        field<&F::settings_ms>("settings_ms"),     field<&F::icloud_hidden>("icloud_hidden"),
     };
 };
 

@@ -36,16 +36,16 @@ void Quillmesh::capture_step() {
     ScreenshotJob& job = *screenshot_;
     if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested) {
         job.requested = true;
-        window_->screenshot([path = job.path, done = job.done, failed = job.failed,
-                             repaint = repaint_](gui::WindowImage image) {
-            unpremultiply(image.pixels);
-            if (auto error = write_image(path, image.width, image.height, image.pixels)) {
-                std::fprintf(stderr, "screenshot failed: %s\n", error->c_str());
-                failed->store(true);
-            }
-            done->store(true);
-            repaint->request();
-        });
+        window_->screenshot(
+            [path = job.path, done = job.done, failed = job.failed, repaint = repaint_](gui::WindowImage image) {
+                unpremultiply(image.pixels);
+                if (auto error = write_image(path, image.width, image.height, image.pixels)) {
+                    std::fprintf(stderr, "screenshot failed: %s\n", error->c_str());
+                    failed->store(true);
+                }
+                done->store(true);
+                repaint->request();
+            });
     }
     if (job.done->load()) window_->close();
 }

@@ -2,11 +2,11 @@
 // What the main struct uses of the world beyond its own state: the clock, the random source, the
 // workers server and the agents' session folders. The program passes the real ones; tests pass
 // their own.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -64,9 +64,9 @@ struct Settings {
 
 // The keys that travel between machines, in the order they are looked up.
 inline constexpr std::array<std::string_view, 19> kSharedSettingKeys = {
-    "theme",       "ui_size",     "term_size", "default_model",     "default_effort", "codex_model", "codex_effort",
-    "resume",      "auto_resume", "notify",    "finish_sound",      "finish_sound_name", "finish_note", "open_with",
-    "voice",       "voice_speed", "language",  "model",             "max_minutes"};
+    "theme",  "ui_size",     "term_size", "default_model", "default_effort",    "codex_model", "codex_effort",
+    "resume", "auto_resume", "notify",    "finish_sound",  "finish_sound_name", "finish_note", "open_with",
+    "voice",  "voice_speed", "language",  "model",         "max_minutes"};
 
 // The shared keys of the settings with their values, ordered by key.
 nlohmann::json shared_settings(const Settings& settings);

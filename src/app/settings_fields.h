@@ -1,7 +1,7 @@
 #pragma once
 // The key table of the settings record, for the sources that read or write it.
-#include "app/settings.h"
 #include "app/record_codec.h"
+#include "app/settings.h"
 
 namespace app::record {
 

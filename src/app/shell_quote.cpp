@@ -51,8 +51,10 @@ std::string ansi_c_quote(std::string_view text) {
 std::string shell_quote(std::string_view text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -76,8 +78,8 @@ std::string shell_escape_path(std::string_view path) {
 }
 
 bool user_picks_session(std::string_view claude_args) {
-    static constexpr std::array<std::string_view, 6> kFlags = {"-r", "-c", "--continue", "--session-id",
-                                                                "--fork-session", "--resume"};
+    static constexpr std::array<std::string_view, 6> kFlags = {
+        "-r", "-c", "--continue", "--session-id", "--fork-session", "--resume"};
     auto words = utf8_text::split_white_space(claude_args);
     return std::any_of(words.begin(), words.end(), [](std::string_view word) {
         return std::find(kFlags.begin(), kFlags.end(), word) != kFlags.end();

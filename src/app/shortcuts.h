@@ -27,9 +27,9 @@ struct ShortcutKeys {
     bool new_codex = false, new_shell = false, new_claude = false;
     bool close = false, grid = false, open_project = false, find_file = false, settings = false;
     bool mute = false, explorer = false, message_box = false, sidebar = false, quit = false, hide = false;
-    int text_size = 0;                         // +1 or −1 point
-    int tab_step = 0;                          // +1 next tab, −1 previous
-    std::optional<std::size_t> tab_position;   // ⌘1..⌘9 as 0..8
+    int text_size = 0;                            // +1 or −1 point
+    int tab_step = 0;                             // +1 next tab, −1 previous
+    std::optional<std::size_t> tab_position;      // ⌘1..⌘9 as 0..8
     std::optional<std::size_t> project_position;  // ⌃1..⌃9 as 0..8
 
     bool operator==(const ShortcutKeys&) const = default;

@@ -7,8 +7,7 @@
 
 namespace app {
 
-TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool unseen_finish,
-                    std::uint64_t now_ms) {
+TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool unseen_finish, std::uint64_t now_ms) {
     if (!facts) return TabStatus::NotStarted;
     if (facts->ended) return TabStatus::Ended;
     if (facts->last_output_ms == 0) return TabStatus::Starting;
@@ -47,7 +46,8 @@ std::string clean_terminal_title(const std::string& title) {
     return std::string(utf8_text::trim(std::string_view(title).substr(i)));
 }
 
-std::string shown_title(const std::string& stored, bool custom_title, const std::optional<std::string>& terminal_title) {
+std::string shown_title(const std::string& stored, bool custom_title,
+                        const std::optional<std::string>& terminal_title) {
     if (custom_title || !terminal_title) return stored;
     // Cleaning drops a leading "/", so a slash command is recognised on the title as set.
     if (utf8_text::trim(*terminal_title).starts_with('/')) return stored;

@@ -26,8 +26,7 @@ enum class TabStatus : std::uint8_t {
 inline constexpr std::uint64_t kWorkingWindowMs = 1800;
 
 // The status from a terminal's facts (none: no terminal) and the tab's flags at `now_ms`.
-TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool unseen_finish,
-                    std::uint64_t now_ms);
+TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool unseen_finish, std::uint64_t now_ms);
 
 // The title to show: the terminal's own title, cleaned, unless the user chose the title or the
 // cleaned title is empty, "Claude Code" or a slash command; else the stored title.

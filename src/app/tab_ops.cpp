@@ -9,9 +9,12 @@ namespace {
 
 std::string_view title_word(TabKind kind) {
     switch (kind) {
-        case TabKind::Claude: return "Claude";
-        case TabKind::Shell: return "Terminal";
-        case TabKind::Codex: return "Codex";
+        case TabKind::Claude:
+            return "Claude";
+        case TabKind::Shell:
+            return "Terminal";
+        case TabKind::Codex:
+            return "Codex";
     }
     return "Claude";
 }

@@ -38,22 +38,32 @@ constexpr std::array<NewTabButton, 3> kNewTabButtons = {{
 
 std::string_view kind_name(TabKind kind) {
     switch (kind) {
-        case TabKind::Claude: return "Claude agent";
-        case TabKind::Shell: return "Terminal";
-        case TabKind::Codex: return "Codex agent (OpenAI)";
+        case TabKind::Claude:
+            return "Claude agent";
+        case TabKind::Shell:
+            return "Terminal";
+        case TabKind::Codex:
+            return "Codex agent (OpenAI)";
     }
     return "";
 }
 
 std::string_view status_word(TabStatus status) {
     switch (status) {
-        case TabStatus::NotStarted: return "not started";
-        case TabStatus::Starting: return "starting";
-        case TabStatus::Working: return "working";
-        case TabStatus::YourMove: return "your move: it is asking you something";
-        case TabStatus::Ready: return "ready";
-        case TabStatus::Unseen: return "finished, not seen yet";
-        case TabStatus::Ended: return "ended";
+        case TabStatus::NotStarted:
+            return "not started";
+        case TabStatus::Starting:
+            return "starting";
+        case TabStatus::Working:
+            return "working";
+        case TabStatus::YourMove:
+            return "your move: it is asking you something";
+        case TabStatus::Ready:
+            return "ready";
+        case TabStatus::Unseen:
+            return "finished, not seen yet";
+        case TabStatus::Ended:
+            return "ended";
     }
     return "";
 }
@@ -94,8 +104,8 @@ ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus st
         theme::text(dl, theme::centre_of(box), theme::Align::Centre, "×", 14, t.text_dim);
     }
     if (hovered) {
-        std::string tip = std::string(kind_name(tab.kind)) + " · " + std::string(status_word(status)) +
-                          " · double-click to rename";
+        std::string tip =
+            std::string(kind_name(tab.kind)) + " · " + std::string(status_word(status)) + " · double-click to rename";
         ImGui::SetTooltip("%s", tip.c_str());
     }
 
@@ -141,8 +151,9 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
     float width = tab_strip_width(row.width(), buttons_width);
     if (width < 1) return;
     ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y0));
-    ImGui::BeginChild("tabs", ImVec2(width, kTabStripHeight), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    ImGui::BeginChild(
+        "tabs", ImVec2(width, kTabStripHeight), false,
+        ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     const std::uint64_t now = now_ms();
     for (std::size_t i = 0; i < project.tabs.size(); ++i) {
         const Tab& tab = project.tabs[i];

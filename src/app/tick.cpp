@@ -56,7 +56,9 @@ void Quillmesh::tick() {
     const std::uint64_t now = now_ms();
     const bool focused = !window_ || window_->focused();
     const std::vector<std::uint64_t> visible = visible_tab_ids();
-    auto seen = [&](const Tab& t) { return focused && std::find(visible.begin(), visible.end(), t.id) != visible.end(); };
+    auto seen = [&](const Tab& t) {
+        return focused && std::find(visible.begin(), visible.end(), t.id) != visible.end();
+    };
     auto saturating = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
 
     std::vector<Note> notes;
@@ -72,8 +74,8 @@ void Quillmesh::tick() {
             bool working = s == TabStatus::Working;
             std::string item = project.name + " \u00b7 " + tab.display_title();
 
-            bool check = tab.kind != TabKind::Shell && !screenshot_mode() &&
-                         (frame_ % 15 == 0 || (!working && tab.was_working));
+            bool check =
+                tab.kind != TabKind::Shell && !screenshot_mode() && (frame_ % 15 == 0 || (!working && tab.was_working));
             if (check) {
                 if (!live_process(tab)) {
                     tab.asking = false;
@@ -98,7 +100,8 @@ void Quillmesh::tick() {
                 if (worked && !seen(tab) && !tab.asking) {
                     tab.unseen_finish = true;
                     if (settings.notify && tab.kind != TabKind::Shell && !project.muted)
-                        notes.push_back({"Quillmesh \u00b7 " + project.name, tab.display_title() + " is ready", tab.id});
+                        notes.push_back(
+                            {"Quillmesh \u00b7 " + project.name, tab.display_title() + " is ready", tab.id});
                 }
                 if (worked && !tab.asking && tab.kind != TabKind::Shell && !project.muted && s != TabStatus::Ended &&
                     saturating(now, tab.last_input_ms) > kQuietInputMs)
@@ -121,17 +124,17 @@ void Quillmesh::tick() {
                     continue;
                 }
                 std::uint64_t reset = limit->kind == limits::Limit::Kind::At ? limit->at_ms
-                                      : tab.limit_waiting                     ? tab.limit_reset_ms
-                                                                              : now + kLimitFallbackMs;
+                                      : tab.limit_waiting                    ? tab.limit_reset_ms
+                                                                             : now + kLimitFallbackMs;
                 if (reset == tab.continued_reset_ms) continue;
                 std::string title = "Quillmesh \u00b7 " + project.name;
                 if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
                     tab.limit_waiting = true;
                     tab.limit_reset_ms = reset;
-                    notes.push_back({title,
-                                     tab.display_title() + " hit its usage limit. It will continue at " +
-                                         local_clock(reset) + ".",
-                                     tab.id});
+                    notes.push_back(
+                        {title,
+                         tab.display_title() + " hit its usage limit. It will continue at " + local_clock(reset) + ".",
+                         tab.id});
                 }
                 if (now >= reset + kContinueAfterMs) {
                     tab.terminal->write("continue");
@@ -157,13 +160,13 @@ void Quillmesh::tick() {
         std::vector<std::string> items;
         for (const auto& a : asking) items.push_back(a.first);
         if (theme::Theme::of(settings.theme).retro) {
-            your_move_note = std::make_pair(
-                items.size() == 1 ? items[0] : std::to_string(items.size()) + " agents", asking[0].second);
+            your_move_note = std::make_pair(items.size() == 1 ? items[0] : std::to_string(items.size()) + " agents",
+                                            asking[0].second);
         } else if (items.size() == 1) {
             show_notice("Your move \u00b7 " + items[0] + " is asking you something");
         } else {
-            show_notice("Your move \u00b7 " + std::to_string(items.size()) + " agents are asking you something: " +
-                        joined(items));
+            show_notice("Your move \u00b7 " + std::to_string(items.size()) +
+                        " agents are asking you something: " + joined(items));
         }
     }
 

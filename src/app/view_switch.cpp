@@ -32,9 +32,12 @@ constexpr std::array<Segment, 3> kSegments = {{
 std::string hover_text(ViewMode mode) {
     std::string grid_keys = " (" + gui::shortcut_label(keys::grid()) + ")";
     switch (mode) {
-        case ViewMode::Tabs: return "One agent at a time" + grid_keys;
-        case ViewMode::Grid: return "See every agent at once" + grid_keys;
-        case ViewMode::Board: return "Every agent as a card on a zoomable board";
+        case ViewMode::Tabs:
+            return "One agent at a time" + grid_keys;
+        case ViewMode::Grid:
+            return "See every agent at once" + grid_keys;
+        case ViewMode::Board:
+            return "Every agent as a card on a zoomable board";
     }
     return {};
 }

@@ -14,8 +14,8 @@ bool is_rtl(char32_t ch);
 bool has_rtl(std::u32string_view text);
 
 struct VisualOrder {
-  std::vector<uint32_t> order;  // entry v: the logical index shown at visual position v
-  std::vector<uint8_t> levels;  // per character in logical order; odd runs right to left
+    std::vector<uint32_t> order;  // entry v: the logical index shown at visual position v
+    std::vector<uint8_t> levels;  // per character in logical order; odd runs right to left
 };
 
 // One line as one paragraph. `right_to_left`: none picks the direction from the first

@@ -76,12 +76,13 @@ void put_u16(std::vector<unsigned char>& out, std::uint16_t v) {
     out.push_back(v & 0xFF);
     out.push_back(v >> 8);
 }
-void put_tag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::vector<unsigned char>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+}
 
 std::string slug(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
-        return c == ' ' ? '-' : char(std::tolower(c));
-    });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return c == ' ' ? '-' : char(std::tolower(c)); });
     return name;
 }
 

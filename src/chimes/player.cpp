@@ -11,9 +11,14 @@ namespace {
 
 // The eight system sound names, mapped to sounds of the same character in the freedesktop theme.
 const std::pair<const char*, const char*> kSystemSounds[] = {
-    {"Pop", "message-new-instant"}, {"Ping", "bell"},           {"Tink", "audio-volume-change"},
-    {"Purr", "message"},            {"Hero", "complete"},       {"Glass", "dialog-information"},
-    {"Bottle", "window-attention"}, {"Submarine", "service-login"},
+    {"Pop", "message-new-instant"},
+    {"Ping", "bell"},
+    {"Tink", "audio-volume-change"},
+    {"Purr", "message"},
+    {"Hero", "complete"},
+    {"Glass", "dialog-information"},
+    {"Bottle", "window-attention"},
+    {"Submarine", "service-login"},
 };
 
 }  // namespace

@@ -9,8 +9,8 @@
 namespace chimes {
 
 // The file for a named system sound ("Glass", "Pop", ...), when the sound theme is installed.
-std::optional<std::filesystem::path> system_sound(const std::string& name,
-                                                  const std::filesystem::path& theme_dir = "/usr/share/sounds/freedesktop/stereo");
+std::optional<std::filesystem::path> system_sound(
+    const std::string& name, const std::filesystem::path& theme_dir = "/usr/share/sounds/freedesktop/stereo");
 
 // What would be played for `name`: the chime's file (written the first time) or a system sound.
 std::optional<std::filesystem::path> sound_file(const std::filesystem::path& data_folder, const std::string& name);

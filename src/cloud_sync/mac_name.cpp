@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "utf8_text/utf8_text.h"
-#include "utf8_text/utf8_text.h"
 
 namespace cloud_sync {
 

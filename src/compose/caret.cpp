@@ -5,7 +5,7 @@
 namespace compose {
 
 namespace {
-constexpr double kRate = 1.6;    // blinks per second
+constexpr double kRate = 1.6;  // blinks per second
 constexpr double kOnShare = 0.6;
 
 double fraction(double since, double now) {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-
 namespace gui {
 class FrameInput;
 struct Event;
@@ -47,10 +46,10 @@ struct Shown {
 };
 
 struct Compose {
-    std::u32string text;     // line feeds between lines, never carriage returns
-    std::size_t cursor = 0;  // 0 … text.size()
-    double blink_since = 0;  // when the caret started blinking; 0 until first drawn focused
-    bool large = false;      // the chat view's layout, set by the pane before every drawing
+    std::u32string text;        // line feeds between lines, never carriage returns
+    std::size_t cursor = 0;     // 0 … text.size()
+    double blink_since = 0;     // when the caret started blinking; 0 until first drawn focused
+    bool large = false;         // the chat view's layout, set by the pane before every drawing
     std::size_t first_row = 0;  // the top row shown, kept so the view moves only with the cursor
 
     // Takes the frame's unconsumed text, pastes and key presses in order and consumes those it

@@ -24,8 +24,8 @@ float width_of(const std::vector<float>& advances, std::size_t from, std::size_t
 
 // The rows of the logical line [from, to): a row that would grow past the wrap width ends after
 // its last space (not counting its first character), else before the character that overflowed.
-void wrap_line(std::u32string_view text, const std::vector<float>& advances, std::size_t from, std::size_t to,
-               bool rtl, float wrap_width, std::vector<Line>& rows) {
+void wrap_line(std::u32string_view text, const std::vector<float>& advances, std::size_t from, std::size_t to, bool rtl,
+               float wrap_width, std::vector<Line>& rows) {
     std::size_t start = from;
     float width = 0;
     for (std::size_t i = from; i < to;) {
@@ -37,7 +37,12 @@ void wrap_line(std::u32string_view text, const std::vector<float>& advances, std
                     break;
                 }
             }
-            rows.push_back({.glyphs = {}, .start = start, .end = end, .width = width_of(advances, start, end), .y = 0, .rtl = rtl});
+            rows.push_back({.glyphs = {},
+                            .start = start,
+                            .end = end,
+                            .width = width_of(advances, start, end),
+                            .y = 0,
+                            .rtl = rtl});
             start = end;
             width = width_of(advances, start, i);
             continue;  // the overflowing character again, on the new row
@@ -87,8 +92,8 @@ Layout lay_out(std::u32string_view text, std::size_t cursor, std::size_t first_r
     }
     for (std::size_t k = 0; k < out.rows.size(); ++k) out.rows[k].y = float(k) * out.line_height;
 
-    while (out.cursor_row + 1 < out.rows.size() && !(out.rows[out.cursor_row].start <= out.cursor &&
-                                                     out.cursor <= out.rows[out.cursor_row].end))
+    while (out.cursor_row + 1 < out.rows.size() &&
+           !(out.rows[out.cursor_row].start <= out.cursor && out.cursor <= out.rows[out.cursor_row].end))
         ++out.cursor_row;
     out.visible = std::max(std::min(out.rows.size(), kMaxVisibleRows), std::size_t(large ? 2 : 1));
     // Scroll only as far as the cursor's row needs, and never past the last row.

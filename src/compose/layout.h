@@ -16,9 +16,9 @@ constexpr std::size_t kMaxVisibleRows = 8;
 struct Glyph {
     std::size_t index = 0;  // into the text
     char32_t ch = 0;
-    float x = 0;            // from the text's left edge
+    float x = 0;  // from the text's left edge
     float advance = 0;
-    bool rtl = false;       // runs right to left (odd level)
+    bool rtl = false;  // runs right to left (odd level)
 };
 
 // One visual row. Glyphs are in visual order and filled only for the rows that are shown.

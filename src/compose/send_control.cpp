@@ -17,9 +17,7 @@ ImVec2 circle_centre(const gui::Rect& box) { return {box.x1 - 16, box.y1 - std::
 
 void draw_button(ImDrawList* dl, const gui::Rect& box, bool active, ImVec2 pointer, const theme::Theme& t) {
     gui::Rect r = button_rect(box);
-    gui::Color fill = !active                          ? t.hover
-                      : r.contains(pointer.x, pointer.y) ? t.attention.scaled(0.85f)
-                                                         : t.attention;
+    gui::Color fill = !active ? t.hover : r.contains(pointer.x, pointer.y) ? t.attention.scaled(0.85f) : t.attention;
     theme::fill_rect(dl, r, fill, t.retro ? 0.0f : 9.0f);
     gui::Color label = active ? gui::Color::hex(0x1a1202) : t.text_faint;
     theme::text(dl, theme::centre_of(r), theme::Align::Centre, "Send", kLabelSize, label);

@@ -13,9 +13,9 @@
 #include "compose/send_control.h"
 #include "gui/fonts.h"
 #include "gui/repaint.h"
-#include "utf8_text/utf8_text.h"
 #include "theme/paint.h"
 #include "theme/theme.h"
+#include "utf8_text/utf8_text.h"
 
 namespace compose {
 

@@ -18,8 +18,7 @@ public:
     std::optional<std::string> selected_file;
 
     // Opens the window on a project. Another folder than the one shown drops the selected file.
-    void show_project(const std::shared_ptr<gui::Repaint>& repaint, const std::string& name,
-                      const std::string& folder);
+    void show_project(const std::shared_ptr<gui::Repaint>& repaint, const std::string& name, const std::string& folder);
 
     const std::string& folder() const { return folder_; }
     const std::string& name() const { return name_; }

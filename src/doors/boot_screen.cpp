@@ -52,8 +52,7 @@ void progress(ImDrawList* dl, float cx, float bottom, double t) {
         BootBlock b = boot_block(i, t);
         if (!b.lit) continue;
         float x = cx - 158 + 17.0f * float(i);
-        theme::fill_rect(dl, {x, bottom - 66, x + 14, bottom - 54},
-                         gui::Color::hex(b.leading ? 0xe8b54a : 0x4a8ce0));
+        theme::fill_rect(dl, {x, bottom - 66, x + 14, bottom - 54}, gui::Color::hex(b.leading ? 0xe8b54a : 0x4a8ce0));
     }
 }
 

@@ -16,8 +16,8 @@ void door_logo(ImDrawList* dl, const gui::Rect& r) {
     auto at = [&](float gx, float gy) { return ImVec2(x + gx * u, y + gy * u); };
     auto col = [](std::uint32_t hex) { return gui::Color::hex(hex).to_imgui(); };
 
-    dl->AddRectFilled(at(3, 1), at(13, 15), col(0x3a2410));                    // frame
-    dl->AddRectFilled(at(4, 2), at(12, 15), col(0xfff3c4));                    // doorway
+    dl->AddRectFilled(at(3, 1), at(13, 15), col(0x3a2410));                          // frame
+    dl->AddRectFilled(at(4, 2), at(12, 15), col(0xfff3c4));                          // doorway
     dl->AddQuadFilled(at(4, 15), at(12, 15), at(15, 16), at(2, 16), col(0xffe28a));  // light on the floor
     ImVec2 leaf[4] = {at(4, 2), at(9, 3.5f), at(9, 15.5f), at(4, 15)};
     dl->AddQuadFilled(leaf[0], leaf[1], leaf[2], leaf[3], col(0xe8b54a));

@@ -21,8 +21,8 @@ void bevel(ImDrawList* dl, const gui::Rect& r, bool raised) {
 
 void gradient(ImDrawList* dl, const gui::Rect& r, gui::Color left, gui::Color right) {
     // Corners clockwise from the top-left: left, right, right, left.
-    dl->AddRectFilledMultiColor(theme::min_of(r), theme::max_of(r), left.to_imgui(), right.to_imgui(),
-                                right.to_imgui(), left.to_imgui());
+    dl->AddRectFilledMultiColor(theme::min_of(r), theme::max_of(r), left.to_imgui(), right.to_imgui(), right.to_imgui(),
+                                left.to_imgui());
 }
 
 }  // namespace doors

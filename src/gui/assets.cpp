@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#define QM_ASSET(name)                                    \
-    extern "C" const unsigned char qm_asset_##name[];     \
+#define QM_ASSET(name)                                \
+    extern "C" const unsigned char qm_asset_##name[]; \
     extern "C" const unsigned long qm_asset_##name##_size;
 
 QM_ASSET(geist_regular)

@@ -16,10 +16,9 @@ namespace {
 // blocks agents and the window draw: Latin, Greek, Cyrillic, Hebrew, punctuation, arrows,
 // technical symbols, box drawing, blocks, shapes, dingbats, braille spinners.
 const ImWchar kRanges[] = {
-    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x0590, 0x05FF, 0x2000, 0x206F,
-    0x20A0, 0x20CF, 0x2100, 0x214F, 0x2190, 0x23FF, 0x2400, 0x24FF, 0x2500, 0x27BF,
-    0x27C0, 0x27FF, 0x2800, 0x28FF, 0x2900, 0x297F, 0x2980, 0x29FF, 0x2B00, 0x2BFF, 0xFB1D, 0xFB4F,
-    0xFFFD, 0xFFFD, 0,
+    0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x0590, 0x05FF, 0x2000, 0x206F, 0x20A0, 0x20CF,
+    0x2100, 0x214F, 0x2190, 0x23FF, 0x2400, 0x24FF, 0x2500, 0x27BF, 0x27C0, 0x27FF, 0x2800, 0x28FF,
+    0x2900, 0x297F, 0x2980, 0x29FF, 0x2B00, 0x2BFF, 0xFB1D, 0xFB4F, 0xFFFD, 0xFFFD, 0,
 };
 
 float snap(float size) { return std::round(size * 2.0f) / 2.0f; }
@@ -30,7 +29,7 @@ std::shared_ptr<const std::vector<unsigned char>> read_font_file(const std::stri
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
     auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                               std::istreambuf_iterator<char>());
+                                                              std::istreambuf_iterator<char>());
     if (in.bad() || bytes->empty()) return nullptr;
     return bytes;
 }

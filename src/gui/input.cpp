@@ -66,17 +66,28 @@ Event Event::drop(std::vector<std::string> paths, float x, float y) {
 
 void install_key_map(ImGuiIO& io) {
     const std::pair<ImGuiKey_, int> map[] = {
-        {ImGuiKey_Tab, GLFW_KEY_TAB},          {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
-        {ImGuiKey_RightArrow, GLFW_KEY_RIGHT}, {ImGuiKey_UpArrow, GLFW_KEY_UP},
-        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},   {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
-        {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN}, {ImGuiKey_Home, GLFW_KEY_HOME},
-        {ImGuiKey_End, GLFW_KEY_END},          {ImGuiKey_Insert, GLFW_KEY_INSERT},
-        {ImGuiKey_Delete, GLFW_KEY_DELETE},    {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
-        {ImGuiKey_Space, GLFW_KEY_SPACE},      {ImGuiKey_Enter, GLFW_KEY_ENTER},
-        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},    {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
-        {ImGuiKey_A, GLFW_KEY_A},              {ImGuiKey_C, GLFW_KEY_C},
-        {ImGuiKey_V, GLFW_KEY_V},              {ImGuiKey_X, GLFW_KEY_X},
-        {ImGuiKey_Y, GLFW_KEY_Y},              {ImGuiKey_Z, GLFW_KEY_Z},
+        {ImGuiKey_Tab, GLFW_KEY_TAB},
+        {ImGuiKey_LeftArrow, GLFW_KEY_LEFT},
+        {ImGuiKey_RightArrow, GLFW_KEY_RIGHT},
+        {ImGuiKey_UpArrow, GLFW_KEY_UP},
+        {ImGuiKey_DownArrow, GLFW_KEY_DOWN},
+        {ImGuiKey_PageUp, GLFW_KEY_PAGE_UP},
+        {ImGuiKey_PageDown, GLFW_KEY_PAGE_DOWN},
+        {ImGuiKey_Home, GLFW_KEY_HOME},
+        {ImGuiKey_End, GLFW_KEY_END},
+        {ImGuiKey_Insert, GLFW_KEY_INSERT},
+        {ImGuiKey_Delete, GLFW_KEY_DELETE},
+        {ImGuiKey_Backspace, GLFW_KEY_BACKSPACE},
+        {ImGuiKey_Space, GLFW_KEY_SPACE},
+        {ImGuiKey_Enter, GLFW_KEY_ENTER},
+        {ImGuiKey_Escape, GLFW_KEY_ESCAPE},
+        {ImGuiKey_KeyPadEnter, GLFW_KEY_KP_ENTER},
+        {ImGuiKey_A, GLFW_KEY_A},
+        {ImGuiKey_C, GLFW_KEY_C},
+        {ImGuiKey_V, GLFW_KEY_V},
+        {ImGuiKey_X, GLFW_KEY_X},
+        {ImGuiKey_Y, GLFW_KEY_Y},
+        {ImGuiKey_Z, GLFW_KEY_Z},
     };
     for (auto [imgui_key, glfw_key] : map) io.KeyMap[imgui_key] = glfw_key;
 }
@@ -112,53 +123,56 @@ std::vector<Event> FrameInput::apply_to(ImGuiIO& io) {
     for (std::size_t i = 0; i < events.size() && cut == events.size(); ++i) {
         const Event& e = events[i];
         if (e.kind == EventKind::Key && !e.repeat) {
-            if (std::find(keys_changed.begin(), keys_changed.end(), e.key.code) != keys_changed.end()) cut = i;
-            else keys_changed.push_back(e.key.code);
+            if (std::find(keys_changed.begin(), keys_changed.end(), e.key.code) != keys_changed.end())
+                cut = i;
+            else
+                keys_changed.push_back(e.key.code);
         } else if (e.kind == EventKind::PointerButton) {
-            if (buttons_changed[int(e.button)]) cut = i;
-            else buttons_changed[int(e.button)] = true;
+            if (buttons_changed[int(e.button)])
+                cut = i;
+            else
+                buttons_changed[int(e.button)] = true;
         }
     }
-    std::vector<Event> later(std::make_move_iterator(events.begin() + cut),
-                             std::make_move_iterator(events.end()));
+    std::vector<Event> later(std::make_move_iterator(events.begin() + cut), std::make_move_iterator(events.end()));
     events.erase(events.begin() + cut, events.end());
 
     for (const Event& e : events) {
         switch (e.kind) {
-        case EventKind::Key:
-            if (key_in_range(e.key.code)) io.KeysDown[e.key.code] = e.pressed;
-            set_modifiers(io, e.mods);
-            break;
-        case EventKind::Text:
-            io.AddInputCharactersUTF8(e.text.c_str());
-            break;
-        case EventKind::PointerMoved:
-            pointer_known = e.x > -FLT_MAX / 2;  // the shell reports leaving as -FLT_MAX
-            pointer_x = e.x;
-            pointer_y = e.y;
-            break;
-        case EventKind::PointerButton:
-            pointer_known = true;
-            pointer_x = e.x;
-            pointer_y = e.y;
-            io.MouseDown[int(e.button)] = e.pressed;
-            set_modifiers(io, e.mods);
-            break;
-        case EventKind::Scroll:
-            io.MouseWheel += e.dy;
-            io.MouseWheelH += e.dx;
-            break;
-        case EventKind::WindowFocus:
-            window_focused = e.pressed;
-            if (!e.pressed) {
-                // Keys held when the focus left would otherwise stay down forever.
-                for (bool& down : io.KeysDown) down = false;
-                set_modifiers(io, {});
-            }
-            break;
-        case EventKind::Paste:
-        case EventKind::Drop:
-            break;
+            case EventKind::Key:
+                if (key_in_range(e.key.code)) io.KeysDown[e.key.code] = e.pressed;
+                set_modifiers(io, e.mods);
+                break;
+            case EventKind::Text:
+                io.AddInputCharactersUTF8(e.text.c_str());
+                break;
+            case EventKind::PointerMoved:
+                pointer_known = e.x > -FLT_MAX / 2;  // the shell reports leaving as -FLT_MAX
+                pointer_x = e.x;
+                pointer_y = e.y;
+                break;
+            case EventKind::PointerButton:
+                pointer_known = true;
+                pointer_x = e.x;
+                pointer_y = e.y;
+                io.MouseDown[int(e.button)] = e.pressed;
+                set_modifiers(io, e.mods);
+                break;
+            case EventKind::Scroll:
+                io.MouseWheel += e.dy;
+                io.MouseWheelH += e.dx;
+                break;
+            case EventKind::WindowFocus:
+                window_focused = e.pressed;
+                if (!e.pressed) {
+                    // Keys held when the focus left would otherwise stay down forever.
+                    for (bool& down : io.KeysDown) down = false;
+                    set_modifiers(io, {});
+                }
+                break;
+            case EventKind::Paste:
+            case EventKind::Drop:
+                break;
         }
     }
     io.MousePos = pointer_known ? ImVec2(pointer_x, pointer_y) : ImVec2(-FLT_MAX, -FLT_MAX);

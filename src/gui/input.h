@@ -22,19 +22,19 @@ struct Modifiers {
 // Keys by their GLFW key codes (physical, US-layout position). `logical` is the character the key
 // gives on the user's layout for printable keys (lower case), 0 for the others.
 struct Key {
-    int code = -1;          // GLFW_KEY_*
-    char32_t logical = 0;   // layout character, e.g. 't'
+    int code = -1;         // GLFW_KEY_*
+    char32_t logical = 0;  // layout character, e.g. 't'
     int scancode = 0;
 };
 
 enum class EventKind : std::uint8_t {
-    Key,            // key press, repeat or release
-    Text,           // typed text (already composed by the layout)
-    Paste,          // text pasted by a shortcut handler (filled in by the frame, not by GLFW)
+    Key,    // key press, repeat or release
+    Text,   // typed text (already composed by the layout)
+    Paste,  // text pasted by a shortcut handler (filled in by the frame, not by GLFW)
     PointerMoved,
     PointerButton,
     Scroll,
-    Drop,           // files dropped on the window
+    Drop,  // files dropped on the window
     WindowFocus,
 };
 
@@ -47,13 +47,13 @@ struct Event {
     Key key;
     bool pressed = false;  // Key, PointerButton; WindowFocus: gained
     bool repeat = false;
-    Modifiers mods;        // Key, PointerButton, Scroll
+    Modifiers mods;  // Key, PointerButton, Scroll
     // Text, Paste
-    std::string text;      // UTF-8
+    std::string text;  // UTF-8
     // Pointer, Scroll, Drop
-    float x = 0, y = 0;    // pointer position (logical pixels)
+    float x = 0, y = 0;  // pointer position (logical pixels)
     PointerButton button = PointerButton::Primary;
-    float dx = 0, dy = 0;  // Scroll, in lines (GLFW offsets)
+    float dx = 0, dy = 0;            // Scroll, in lines (GLFW offsets)
     std::vector<std::string> paths;  // Drop
 
     static Event key_event(int code, bool pressed, Modifiers mods, char32_t logical = 0, bool repeat = false);

@@ -11,7 +11,7 @@ namespace gui {
 
 struct ModalOptions {
     float width = 480.0f;
-    float height = 0.0f;              // 0: fits its content
+    float height = 0.0f;  // 0: fits its content
     Color backdrop = Color::premultiplied(0, 0, 0, 110);
     bool close_on_escape = true;
     bool close_on_outside_click = true;

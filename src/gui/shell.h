@@ -21,9 +21,9 @@ struct WindowOptions {
     int min_width = 760, min_height = 480;
     std::vector<unsigned char> icon_rgba;  // 512x512 straight RGBA; empty: no icon
     int icon_size = 0;
-    bool take_focus = true;          // off in screenshot mode
-    bool keep_geometry = true;       // off in screenshot mode
-    std::string geometry_file;       // where the geometry is kept between runs
+    bool take_focus = true;     // off in screenshot mode
+    bool keep_geometry = true;  // off in screenshot mode
+    std::string geometry_file;  // where the geometry is kept between runs
 };
 
 // Image handed to a screenshot callback: premultiplied RGBA, top row first.
@@ -37,10 +37,10 @@ class Window {
 public:
     virtual ~Window() = default;
     virtual void screenshot(std::function<void(WindowImage)> done) = 0;
-    virtual void close() = 0;                 // goes through the close request like the close box
-    virtual void cancel_close() = 0;          // called from a close request to keep the window
-    virtual void show() = 0;     // visible again if it was hidden
-    virtual void restore() = 0;  // out of the minimized state
+    virtual void close() = 0;         // goes through the close request like the close box
+    virtual void cancel_close() = 0;  // called from a close request to keep the window
+    virtual void show() = 0;          // visible again if it was hidden
+    virtual void restore() = 0;       // out of the minimized state
     virtual void focus() = 0;
     virtual void minimize() = 0;
     virtual bool focused() const = 0;

@@ -1,8 +1,8 @@
 // The GLFW + OpenGL 3 shell. GLFW callbacks only record events; the loop turns them into one
 // FrameInput per frame, so the program sees every event in order and can consume it.
 #include <GLFW/glfw3.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <pthread.h>
 #include <signal.h>
@@ -130,7 +130,9 @@ void install_callbacks(GLFWwindow* w) {
         glfwSetWindowShouldClose(w, GLFW_FALSE);
         self(w)->close_wanted = true;
     });
-    glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { self(w)->pending.push_back(Event::pointer_moved(self(w)->cursor_x, self(w)->cursor_y)); });
+    glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) {
+        self(w)->pending.push_back(Event::pointer_moved(self(w)->cursor_x, self(w)->cursor_y));
+    });
 }
 
 }  // namespace
@@ -144,7 +146,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwSetErrorCallback(on_glfw_error);
     if (!glfwInit())
         return {1, "Quillmesh could not open its window: no graphical display is available (" + g_glfw_error +
-                        "). Set DISPLAY, or take a screenshot under Xvfb with --screenshot."};
+                       "). Set DISPLAY, or take a screenshot under Xvfb with --screenshot."};
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -157,7 +159,8 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_name.c_str());
 
     std::optional<platform::WindowGeometry> geometry;
-    if (options.keep_geometry && !options.geometry_file.empty()) geometry = platform::load_geometry(options.geometry_file);
+    if (options.keep_geometry && !options.geometry_file.empty())
+        geometry = platform::load_geometry(options.geometry_file);
     int width = geometry ? std::max(geometry->width, options.min_width) : options.width;
     int height = geometry ? std::max(geometry->height, options.min_height) : options.height;
 

@@ -12,12 +12,22 @@ namespace {
 int us_code_of(char32_t ch) {
     if (ch >= 'a' && ch <= 'z') return int(ch - 'a' + 'A');
     switch (ch) {
-    case '\'': case ',': case '-': case '.': case '/': case ';': case '=': case '[': case '\\': case ']': case '`':
-    case ' ':
-        return int(ch);
-    default:
-        if (ch >= '0' && ch <= '9') return int(ch);
-        return -1;
+        case '\'':
+        case ',':
+        case '-':
+        case '.':
+        case '/':
+        case ';':
+        case '=':
+        case '[':
+        case '\\':
+        case ']':
+        case '`':
+        case ' ':
+            return int(ch);
+        default:
+            if (ch >= '0' && ch <= '9') return int(ch);
+            return -1;
     }
 }
 
@@ -105,13 +115,18 @@ std::string shortcut_label(const Shortcut& s) {
         return out;
     }
     switch (s.code) {
-    case GLFW_KEY_ESCAPE: return out + "Esc";
-    case GLFW_KEY_ENTER: return out + "Enter";
-    case GLFW_KEY_TAB: return out + "Tab";
-    case GLFW_KEY_SPACE: return out + "Space";
-    default:
-        if (s.code >= GLFW_KEY_F1 && s.code <= GLFW_KEY_F25) return out + "F" + std::to_string(s.code - GLFW_KEY_F1 + 1);
-        return out + "?";
+        case GLFW_KEY_ESCAPE:
+            return out + "Esc";
+        case GLFW_KEY_ENTER:
+            return out + "Enter";
+        case GLFW_KEY_TAB:
+            return out + "Tab";
+        case GLFW_KEY_SPACE:
+            return out + "Space";
+        default:
+            if (s.code >= GLFW_KEY_F1 && s.code <= GLFW_KEY_F25)
+                return out + "F" + std::to_string(s.code - GLFW_KEY_F1 + 1);
+            return out + "?";
     }
 }
 

@@ -13,10 +13,26 @@ struct Shortcut {
 
     static Shortcut key(char32_t ch, bool command = true);  // code from the US layout
     static Shortcut named(int glfw_code);
-    Shortcut with_shift() const { auto s = *this; s.shift = true; return s; }
-    Shortcut with_option() const { auto s = *this; s.option = true; return s; }
-    Shortcut with_control() const { auto s = *this; s.control = true; return s; }
-    Shortcut without_command() const { auto s = *this; s.command = false; return s; }
+    Shortcut with_shift() const {
+        auto s = *this;
+        s.shift = true;
+        return s;
+    }
+    Shortcut with_option() const {
+        auto s = *this;
+        s.option = true;
+        return s;
+    }
+    Shortcut with_control() const {
+        auto s = *this;
+        s.control = true;
+        return s;
+    }
+    Shortcut without_command() const {
+        auto s = *this;
+        s.command = false;
+        return s;
+    }
 };
 
 // The key's identity on the user's layout: a lower-case character for printable keys, else 0.

@@ -3,8 +3,15 @@
 namespace keep_awake {
 
 std::vector<std::string> inhibitor_command(int own_pid) {
-    return {"systemd-inhibit", "--what=idle", "--who=Quillmesh", "--why=Agents are working", "--mode=block",
-            "tail", "--pid=" + std::to_string(own_pid), "-f", "/dev/null"};
+    return {"systemd-inhibit",
+            "--what=idle",
+            "--who=Quillmesh",
+            "--why=Agents are working",
+            "--mode=block",
+            "tail",
+            "--pid=" + std::to_string(own_pid),
+            "-f",
+            "/dev/null"};
 }
 
 KeepAwake::~KeepAwake() {

@@ -14,19 +14,19 @@
 namespace limits {
 
 struct Limit {
-  enum class Kind { At, NoTime };
-  Kind kind = Kind::NoTime;
-  uint64_t at_ms = 0;  // when the limit resets (Kind::At), ms since the epoch
+    enum class Kind { At, NoTime };
+    Kind kind = Kind::NoTime;
+    uint64_t at_ms = 0;  // when the limit resets (Kind::At), ms since the epoch
 
-  static Limit at(uint64_t ms) { return {Kind::At, ms}; }
-  static Limit no_time() { return {Kind::NoTime, 0}; }
-  bool operator==(const Limit&) const = default;
+    static Limit at(uint64_t ms) { return {Kind::At, ms}; }
+    static Limit no_time() { return {Kind::NoTime, 0}; }
+    bool operator==(const Limit&) const = default;
 };
 
 struct Question {
-  std::string text;
-  std::vector<std::pair<char, std::string>> choices;  // digit and label, in screen order
-  bool operator==(const Question&) const = default;
+    std::string text;
+    std::vector<std::pair<char, std::string>> choices;  // digit and label, in screen order
+    bool operator==(const Question&) const = default;
 };
 
 // The screen's lines: split at line feeds, trimmed, empty ones left out; the last `count`.

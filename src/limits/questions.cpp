@@ -20,79 +20,81 @@ constexpr std::array<std::string_view, 8> kPromptPhrases = {
     "would you like to grant these permissions",
 };
 
-bool is_choice_mark(char32_t c) { return utf8_text::is_white_space(c) || c == U'>' || c == U'›' || c == U'│' || c == U'❯'; }
+bool is_choice_mark(char32_t c) {
+    return utf8_text::is_white_space(c) || c == U'>' || c == U'›' || c == U'│' || c == U'❯';
+}
 
 std::u32string trim_chars(std::u32string s, bool (*drop)(char32_t)) {
-  size_t a = 0, b = s.size();
-  while (a < b && drop(s[a])) ++a;
-  while (b > a && drop(s[b - 1])) --b;
-  return s.substr(a, b - a);
+    size_t a = 0, b = s.size();
+    while (a < b && drop(s[a])) ++a;
+    while (b > a && drop(s[b - 1])) --b;
+    return s.substr(a, b - a);
 }
 
 bool space_or_bar(char32_t c) { return utf8_text::is_white_space(c) || c == U'│'; }
 
 std::string join(const std::vector<std::string>& lines, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i) out += sep;
-    out += lines[i];
-  }
-  return out;
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += sep;
+        out += lines[i];
+    }
+    return out;
 }
 
 }  // namespace
 
 std::vector<std::string> last_lines(std::string_view screen, size_t count) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= screen.size()) {
-    size_t end = screen.find('\n', start);
-    if (end == std::string_view::npos) end = screen.size();
-    std::string line = std::string(utf8_text::trim(screen.substr(start, end - start)));
-    if (!line.empty()) lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  if (lines.size() > count) lines.erase(lines.begin(), lines.end() - std::ptrdiff_t(count));
-  return lines;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= screen.size()) {
+        size_t end = screen.find('\n', start);
+        if (end == std::string_view::npos) end = screen.size();
+        std::string line = std::string(utf8_text::trim(screen.substr(start, end - start)));
+        if (!line.empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - std::ptrdiff_t(count));
+    return lines;
 }
 
 bool asks_you(std::string_view screen) {
-  std::string text = utf8_text::to_lower(join(last_lines(screen, kQuestionWindow), "\n"));
-  for (auto phrase : kPromptPhrases)
-    if (text.find(phrase) != std::string::npos) return true;
-  return false;
+    std::string text = utf8_text::to_lower(join(last_lines(screen, kQuestionWindow), "\n"));
+    for (auto phrase : kPromptPhrases)
+        if (text.find(phrase) != std::string::npos) return true;
+    return false;
 }
 
 std::optional<Question> question(std::string_view screen) {
-  if (!asks_you(screen)) return std::nullopt;
-  auto lines = last_lines(screen, kQuestionWindow);
-  Question q;
-  std::optional<size_t> first;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::u32string line = utf8_text::decode(lines[i]);
-    size_t k = 0;
-    while (k < line.size() && is_choice_mark(line[k])) ++k;
-    if (line.size() < k + 2 || line[k] < U'0' || line[k] > U'9' || line[k + 1] != U'.') continue;
-    std::u32string label = trim_chars(line.substr(k + 2), utf8_text::is_white_space);
-    while (!label.empty() && label.back() == U'│') label.pop_back();
-    label = trim_chars(label, utf8_text::is_white_space);
-    if (label.empty()) continue;
-    if (!first) first = i;
-    char digit = char(line[k]);
-    bool taken = false;
-    for (const auto& [d, _] : q.choices) taken |= d == digit;
-    if (!taken) q.choices.emplace_back(digit, utf8_text::encode(label));
-  }
-  if (!first) return std::nullopt;
-  q.text = "The agent is asking you something.";
-  for (size_t i = *first; i-- > 0;) {
-    std::u32string line = trim_chars(utf8_text::decode(lines[i]), space_or_bar);
-    if (!line.empty() && line.back() == U'?') {
-      q.text = utf8_text::encode(line);
-      break;
+    if (!asks_you(screen)) return std::nullopt;
+    auto lines = last_lines(screen, kQuestionWindow);
+    Question q;
+    std::optional<size_t> first;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::u32string line = utf8_text::decode(lines[i]);
+        size_t k = 0;
+        while (k < line.size() && is_choice_mark(line[k])) ++k;
+        if (line.size() < k + 2 || line[k] < U'0' || line[k] > U'9' || line[k + 1] != U'.') continue;
+        std::u32string label = trim_chars(line.substr(k + 2), utf8_text::is_white_space);
+        while (!label.empty() && label.back() == U'│') label.pop_back();
+        label = trim_chars(label, utf8_text::is_white_space);
+        if (label.empty()) continue;
+        if (!first) first = i;
+        char digit = char(line[k]);
+        bool taken = false;
+        for (const auto& [d, _] : q.choices) taken |= d == digit;
+        if (!taken) q.choices.emplace_back(digit, utf8_text::encode(label));
     }
-  }
-  return q;
+    if (!first) return std::nullopt;
+    q.text = "The agent is asking you something.";
+    for (size_t i = *first; i-- > 0;) {
+        std::u32string line = trim_chars(utf8_text::decode(lines[i]), space_or_bar);
+        if (!line.empty() && line.back() == U'?') {
+            q.text = utf8_text::encode(line);
+            break;
+        }
+    }
+    return q;
 }
 
 }  // namespace limits

@@ -10,183 +10,187 @@ namespace {
 
 constexpr uint64_t kMinute = 60'000, kHour = 3'600'000, kDay = 86'400'000;
 constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separators) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && separators.find(text[i]) != std::string_view::npos) ++i;
-    size_t start = i;
-    while (i < text.size() && separators.find(text[i]) == std::string_view::npos) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && separators.find(text[i]) != std::string_view::npos) ++i;
+        size_t start = i;
+        while (i < text.size() && separators.find(text[i]) == std::string_view::npos) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
 }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 template <class T>
 std::optional<T> number(std::string_view s) {
-  T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-  return v;
+    T v{};
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
 }
 
 // An unsigned 32-bit number with an optional leading "+".
 std::optional<uint32_t> u32(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return std::nullopt;
-  return number<uint32_t>(s);
+    if (s.starts_with('+')) s.remove_prefix(1);
+    if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return std::nullopt;
+    return number<uint32_t>(s);
 }
 
 // "in 2h 30m", "in 5 hours", "in 2 days 3 hours 5 minutes": a total, or none.
 std::optional<uint64_t> relative(std::string_view text) {
-  size_t in = text.find(" in ");
-  if (in == std::string_view::npos) return std::nullopt;
-  std::string rest(text.substr(in + 4));
-  for (char& c : rest)
-    if (c == ',') c = ' ';
-  uint64_t total = 0, pending = 0;
-  bool has_pending = false, found = false;
-  for (std::string_view word : split(rest, " \t\n\r\f\v")) {
-    size_t digits = 0;
-    while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits]))) ++digits;
-    std::optional<uint64_t> n = digits ? number<uint64_t>(word.substr(0, digits)) : std::nullopt;
-    uint64_t amount;
-    std::string_view unit;
-    if (!n) {
-      if (!has_pending) break;
-      amount = pending;
-      unit = word;
-      has_pending = false;
-    } else if (digits == word.size()) {
-      pending = *n;
-      has_pending = true;
-      continue;
-    } else {
-      amount = *n;
-      unit = word.substr(digits);
+    size_t in = text.find(" in ");
+    if (in == std::string_view::npos) return std::nullopt;
+    std::string rest(text.substr(in + 4));
+    for (char& c : rest)
+        if (c == ',') c = ' ';
+    uint64_t total = 0, pending = 0;
+    bool has_pending = false, found = false;
+    for (std::string_view word : split(rest, " \t\n\r\f\v")) {
+        size_t digits = 0;
+        while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits]))) ++digits;
+        std::optional<uint64_t> n = digits ? number<uint64_t>(word.substr(0, digits)) : std::nullopt;
+        uint64_t amount;
+        std::string_view unit;
+        if (!n) {
+            if (!has_pending) break;
+            amount = pending;
+            unit = word;
+            has_pending = false;
+        } else if (digits == word.size()) {
+            pending = *n;
+            has_pending = true;
+            continue;
+        } else {
+            amount = *n;
+            unit = word.substr(digits);
+        }
+        if (unit.starts_with("ms")) break;
+        uint64_t size = unit[0] == 'd' ? kDay : unit[0] == 'h' ? kHour : unit[0] == 'm' ? kMinute : 0;
+        if (!size) break;
+        total += amount * size;
+        found = true;
     }
-    if (unit.starts_with("ms")) break;
-    uint64_t size = unit[0] == 'd' ? kDay : unit[0] == 'h' ? kHour : unit[0] == 'm' ? kMinute : 0;
-    if (!size) break;
-    total += amount * size;
-    found = true;
-  }
-  return found ? std::optional(total) : std::nullopt;
+    return found ? std::optional(total) : std::nullopt;
 }
 
 struct Date {
-  int month = 0, day = 0;
-  std::optional<int> year;  // only when written out in full ("oct 5th, 2025")
+    int month = 0, day = 0;
+    std::optional<int> year;  // only when written out in full ("oct 5th, 2025")
 };
 
 std::optional<Date> month_and_day(const std::vector<std::string_view>& words) {
-  std::optional<Date> found;
-  for (size_t i = 0; i + 1 < words.size(); ++i) {
-    if (words[i].size() < 3) continue;
-    int month = 0;
-    for (size_t m = 0; m < kMonths.size(); ++m)
-      if (words[i].substr(0, 3) == kMonths[m]) month = int(m) + 1;
-    if (!month) continue;
-    std::string_view day = words[i + 1];
-    while (!day.empty() && std::isalpha(static_cast<unsigned char>(day.back()))) day.remove_suffix(1);
-    auto d = day.empty() ? std::nullopt : u32(day);
-    if (!d) continue;
-    Date date{month, int(std::min<uint32_t>(*d, 100000)), std::nullopt};
-    if (i + 2 < words.size() && words[i + 2].size() == 4)
-      if (auto y = number<int>(words[i + 2]); y && *y >= 1970) date.year = *y;
-    found = date;
-  }
-  return found;
+    std::optional<Date> found;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i].size() < 3) continue;
+        int month = 0;
+        for (size_t m = 0; m < kMonths.size(); ++m)
+            if (words[i].substr(0, 3) == kMonths[m]) month = int(m) + 1;
+        if (!month) continue;
+        std::string_view day = words[i + 1];
+        while (!day.empty() && std::isalpha(static_cast<unsigned char>(day.back()))) day.remove_suffix(1);
+        auto d = day.empty() ? std::nullopt : u32(day);
+        if (!d) continue;
+        Date date{month, int(std::min<uint32_t>(*d, 100000)), std::nullopt};
+        if (i + 2 < words.size() && words[i + 2].size() == 4)
+            if (auto y = number<int>(words[i + 2]); y && *y >= 1970) date.year = *y;
+        found = date;
+    }
+    return found;
 }
 
 struct Clock {
-  int hour = 0, minute = 0;
+    int hour = 0, minute = 0;
 };
 
 // "5pm", "9:30am", "15:00"; none for any other word.
 std::optional<Clock> clock_time(std::string_view word) {
-  enum { None, Am, Pm } half = None;
-  std::string_view core = word;
-  if (word.ends_with("pm")) half = Pm;
-  else if (word.ends_with("am")) half = Am;
-  if (half != None) core.remove_suffix(2);
-  std::string_view hour_text, minute_text;
-  if (size_t colon = core.find(':'); colon != std::string_view::npos) {
-    hour_text = core.substr(0, colon);
-    minute_text = core.substr(colon + 1);
-  } else if (half != None) {
-    hour_text = core;
-    minute_text = "0";
-  } else {
-    return std::nullopt;
-  }
-  auto hour = u32(hour_text), minute = u32(minute_text);
-  if (!hour || !minute || *hour >= 24 || *minute >= 60) return std::nullopt;
-  uint32_t h = *hour;
-  if (half != None) {
-    if (h < 1 || h > 12) return std::nullopt;
-    h = half == Pm ? (h == 12 ? 12 : h + 12) : (h == 12 ? 0 : h);
-  }
-  return Clock{int(h), int(*minute)};
+    enum { None, Am, Pm } half = None;
+    std::string_view core = word;
+    if (word.ends_with("pm"))
+        half = Pm;
+    else if (word.ends_with("am"))
+        half = Am;
+    if (half != None) core.remove_suffix(2);
+    std::string_view hour_text, minute_text;
+    if (size_t colon = core.find(':'); colon != std::string_view::npos) {
+        hour_text = core.substr(0, colon);
+        minute_text = core.substr(colon + 1);
+    } else if (half != None) {
+        hour_text = core;
+        minute_text = "0";
+    } else {
+        return std::nullopt;
+    }
+    auto hour = u32(hour_text), minute = u32(minute_text);
+    if (!hour || !minute || *hour >= 24 || *minute >= 60) return std::nullopt;
+    uint32_t h = *hour;
+    if (half != None) {
+        if (h < 1 || h > 12) return std::nullopt;
+        h = half == Pm ? (h == 12 ? 12 : h + 12) : (h == 12 ? 0 : h);
+    }
+    return Clock{int(h), int(*minute)};
 }
 
 // "(europe/berlin)": the zone the message's clock times are in.
 std::unique_ptr<Zone> bracketed_zone(std::string_view text) {
-  for (size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
-    size_t close = text.find(')', open);
-    if (close == std::string_view::npos) break;
-    std::string_view inside = text.substr(open + 1, close - open - 1);
-    if (inside.find('/') != std::string_view::npos || inside == "utc")
-      if (auto zone = named_zone(inside)) return zone;
-  }
-  return nullptr;
+    for (size_t open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
+        size_t close = text.find(')', open);
+        if (close == std::string_view::npos) break;
+        std::string_view inside = text.substr(open + 1, close - open - 1);
+        if (inside.find('/') != std::string_view::npos || inside == "utc")
+            if (auto zone = named_zone(inside)) return zone;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 Limit read(std::string_view text, uint64_t now_ms, const Zone& given_zone) {
-  if (auto total = relative(text)) return Limit::at(now_ms + *total);
+    if (auto total = relative(text)) return Limit::at(now_ms + *total);
 
-  auto own_zone = bracketed_zone(text);
-  const Zone& zone = own_zone ? *own_zone : given_zone;
-  std::string spaced = replace_all(replace_all(std::string(text), " pm", "pm"), " am", "am");
-  auto words = split(spaced, " \t\n\r\f\v(),.");
-  auto date = month_and_day(words);
-  for (std::string_view word : words) {
-    auto clock = clock_time(word);
-    if (!clock) continue;
-    std::tm fields = zone.local(std::time_t(now_ms / 1000));
-    fields.tm_sec = 0;
-    fields.tm_min = clock->minute;
-    fields.tm_hour = clock->hour;
-    fields.tm_isdst = -1;
-    if (date) {
-      fields.tm_mday = date->day;
-      fields.tm_mon = date->month - 1;
-      if (date->year) fields.tm_year = *date->year - 1900;
+    auto own_zone = bracketed_zone(text);
+    const Zone& zone = own_zone ? *own_zone : given_zone;
+    std::string spaced = replace_all(replace_all(std::string(text), " pm", "pm"), " am", "am");
+    auto words = split(spaced, " \t\n\r\f\v(),.");
+    auto date = month_and_day(words);
+    for (std::string_view word : words) {
+        auto clock = clock_time(word);
+        if (!clock) continue;
+        std::tm fields = zone.local(std::time_t(now_ms / 1000));
+        fields.tm_sec = 0;
+        fields.tm_min = clock->minute;
+        fields.tm_hour = clock->hour;
+        fields.tm_isdst = -1;
+        if (date) {
+            fields.tm_mday = date->day;
+            fields.tm_mon = date->month - 1;
+            if (date->year) fields.tm_year = *date->year - 1900;
+        }
+        std::tm asked = fields;
+        std::time_t t = zone.make(fields);
+        if (t < 0) return Limit::no_time();
+        // A moment more than a minute past is the next one; a year written out is taken as it is.
+        if (uint64_t(t) * 1000 + kMinute < now_ms && !(date && date->year)) {
+            if (date)
+                asked.tm_year += 1;
+            else
+                asked.tm_mday += 1;
+            asked.tm_isdst = -1;
+            t = zone.make(asked);
+            if (t < 0) return Limit::no_time();
+        }
+        return Limit::at(uint64_t(t) * 1000);
     }
-    std::tm asked = fields;
-    std::time_t t = zone.make(fields);
-    if (t < 0) return Limit::no_time();
-    // A moment more than a minute past is the next one; a year written out is taken as it is.
-    if (uint64_t(t) * 1000 + kMinute < now_ms && !(date && date->year)) {
-      if (date) asked.tm_year += 1;
-      else asked.tm_mday += 1;
-      asked.tm_isdst = -1;
-      t = zone.make(asked);
-      if (t < 0) return Limit::no_time();
-    }
-    return Limit::at(uint64_t(t) * 1000);
-  }
-  return Limit::no_time();
+    return Limit::no_time();
 }
 
 }  // namespace limits

@@ -8,11 +8,11 @@
 namespace limits {
 
 class Zone {
- public:
-  virtual ~Zone() = default;
-  virtual std::tm local(std::time_t t) const = 0;
-  // mktime semantics: fields out of range carry over; tm_isdst -1 lets the zone decide; -1 on failure.
-  virtual std::time_t make(std::tm fields) const = 0;
+public:
+    virtual ~Zone() = default;
+    virtual std::tm local(std::time_t t) const = 0;
+    // mktime semantics: fields out of range carry over; tm_isdst -1 lets the zone decide; -1 on failure.
+    virtual std::time_t make(std::tm fields) const = 0;
 };
 
 // The system's local time zone.

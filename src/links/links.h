@@ -11,23 +11,23 @@
 namespace links {
 
 struct Url {
-  std::string address;
-  bool operator==(const Url&) const = default;
+    std::string address;
+    bool operator==(const Url&) const = default;
 };
 
 struct File {
-  std::filesystem::path path;
-  std::optional<uint32_t> line;
-  std::optional<uint32_t> col;  // only together with a line
-  bool operator==(const File&) const = default;
+    std::filesystem::path path;
+    std::optional<uint32_t> line;
+    std::optional<uint32_t> col;  // only together with a line
+    bool operator==(const File&) const = default;
 };
 
 using Link = std::variant<Url, File>;
 
 // A link with its span in the row's characters: [start, end).
 struct Found {
-  Link link;
-  size_t start = 0, end = 0;
+    Link link;
+    size_t start = 0, end = 0;
 };
 
 // White space, NUL, quotes, brackets, "<>|,", box drawing and blocks (U+2500–U+259F) and the

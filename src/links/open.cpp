@@ -11,10 +11,10 @@ namespace links {
 namespace {
 
 struct Editor {
-  std::string_view key;      // open_with value
-  std::string_view label;
-  std::string_view command;  // its command-line tool
-  std::string_view scheme;   // its address scheme, when it has one
+    std::string_view key;  // open_with value
+    std::string_view label;
+    std::string_view command;  // its command-line tool
+    std::string_view scheme;   // its address scheme, when it has one
 };
 
 // In the order "auto" tries them.
@@ -26,82 +26,92 @@ constexpr std::array<Editor, 4> kEditors = {{
 }};
 
 const Editor* editor_named(std::string_view name) {
-  for (const Editor& e : kEditors)
-    if (e.key == name || e.label == name) return &e;
-  return nullptr;
+    for (const Editor& e : kEditors)
+        if (e.key == name || e.label == name) return &e;
+    return nullptr;
 }
 
 bool has_command(const Editor& e) { return platform::on_path(std::string(e.command)); }
 
 // The editor "auto" and the named values stand for; none: the default application.
 const Editor* chosen_editor(std::string_view open_with) {
-  if (open_with == "auto") {
-    for (const Editor& e : kEditors)
-      if (has_command(e)) return &e;
-    return nullptr;
-  }
-  return editor_named(open_with);
+    if (open_with == "auto") {
+        for (const Editor& e : kEditors)
+            if (has_command(e)) return &e;
+        return nullptr;
+    }
+    return editor_named(open_with);
 }
 
 // Only the characters that would end the path part of the address are escaped.
 std::string address_path(std::string_view path) {
-  std::string out;
-  for (char c : path) {
-    switch (c) {
-      case '%': out += "%25"; break;
-      case '?': out += "%3F"; break;
-      case ' ': out += "%20"; break;
-      case '#': out += "%23"; break;
-      default: out += c;
+    std::string out;
+    for (char c : path) {
+        switch (c) {
+            case '%':
+                out += "%25";
+                break;
+            case '?':
+                out += "%3F";
+                break;
+            case ' ':
+                out += "%20";
+                break;
+            case '#':
+                out += "%23";
+                break;
+            default:
+                out += c;
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 bool is_folder(const std::filesystem::path& p) {
-  std::error_code ec;
-  return std::filesystem::is_directory(p, ec);
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
 }
 
 }  // namespace
 
 std::string editor_label(std::string_view open_with) {
-  const Editor* e = chosen_editor(open_with);
-  return e ? std::string(e->label) : "default app";
+    const Editor* e = chosen_editor(open_with);
+    return e ? std::string(e->label) : "default app";
 }
 
 bool installed(std::string_view editor) {
-  const Editor* e = editor_named(editor);
-  return e && has_command(*e);
+    const Editor* e = editor_named(editor);
+    return e && has_command(*e);
 }
 
 std::vector<std::string> open_command(const Link& link, std::string_view open_with) {
-  if (const Url* url = std::get_if<Url>(&link)) {
-    const std::string& a = url->address;
-    if (a.size() > 6 && (a.starts_with("http://") || a.starts_with("https://"))) return platform::open_default_command(a);
-    return {};
-  }
-  const File& file = std::get<File>(link);
-  std::string path = utf8_text::to_valid(file.path.string());
-  // A path that an editor could take for an option.
-  if (path.starts_with("-")) path = "./" + path;
-  std::string position;
-  if (file.line) position = ":" + std::to_string(*file.line) + (file.col ? ":" + std::to_string(*file.col) : "");
+    if (const Url* url = std::get_if<Url>(&link)) {
+        const std::string& a = url->address;
+        if (a.size() > 6 && (a.starts_with("http://") || a.starts_with("https://")))
+            return platform::open_default_command(a);
+        return {};
+    }
+    const File& file = std::get<File>(link);
+    std::string path = utf8_text::to_valid(file.path.string());
+    // A path that an editor could take for an option.
+    if (path.starts_with("-")) path = "./" + path;
+    std::string position;
+    if (file.line) position = ":" + std::to_string(*file.line) + (file.col ? ":" + std::to_string(*file.col) : "");
 
-  const Editor* e = chosen_editor(open_with);
-  if (!e) return platform::open_default_command(path);
-  bool go_to_line = file.line && !is_folder(file.path);
-  if (has_command(*e)) {
-    std::string command(e->command);
-    if (!go_to_line) return {command, path};
-    // Both families of editors take "file:line:col"; the VS Code family wants -g for it.
-    if (!e->scheme.empty()) return {command, "-g", path + position};
-    return {command, path + position};
-  }
-  if (!e->scheme.empty())
-    return platform::open_default_command(std::string(e->scheme) + "://file" + address_path(path) +
-                                          (go_to_line ? position : ""));
-  return platform::open_default_command(path);
+    const Editor* e = chosen_editor(open_with);
+    if (!e) return platform::open_default_command(path);
+    bool go_to_line = file.line && !is_folder(file.path);
+    if (has_command(*e)) {
+        std::string command(e->command);
+        if (!go_to_line) return {command, path};
+        // Both families of editors take "file:line:col"; the VS Code family wants -g for it.
+        if (!e->scheme.empty()) return {command, "-g", path + position};
+        return {command, path + position};
+    }
+    if (!e->scheme.empty())
+        return platform::open_default_command(std::string(e->scheme) + "://file" + address_path(path) +
+                                              (go_to_line ? position : ""));
+    return platform::open_default_command(path);
 }
 
 void open(const Link& link, std::string_view open_with) { platform::start(open_command(link, open_with)); }

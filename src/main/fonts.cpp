@@ -13,18 +13,15 @@ namespace {
 
 struct SystemFont {
     const char* name;
-    const char* family;  // fontconfig family
-    int collection_face; // face to take when the file is a collection
+    const char* family;   // fontconfig family
+    int collection_face;  // face to take when the file is a collection
 };
 
 // Names the settings offer that are not held by the program: looked up by family.
 const SystemFont kSystemFonts[] = {
-    {"SF Pro", "SF Pro", 0},
-    {"Helvetica Neue", "Helvetica Neue", 0},
-    {"Avenir Next", "Avenir Next", 7},
-    {"Menlo", "Menlo", 0},
-    {"SF Mono", "SF Mono", 0},
-    {"Monaco", "Monaco", 0},
+    {"SF Pro", "SF Pro", 0},           {"Helvetica Neue", "Helvetica Neue", 0},
+    {"Avenir Next", "Avenir Next", 7}, {"Menlo", "Menlo", 0},
+    {"SF Mono", "SF Mono", 0},         {"Monaco", "Monaco", 0},
     {"Courier New", "Courier New", 0},
 };
 

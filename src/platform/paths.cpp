@@ -16,8 +16,7 @@ std::optional<std::filesystem::path> home_dir() {
     std::vector<char> buf(size > 0 ? std::size_t(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-        *found->pw_dir)
+    if (getpwuid_r(getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
         return std::filesystem::path(found->pw_dir);
     return std::nullopt;
 }

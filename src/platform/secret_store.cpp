@@ -23,8 +23,8 @@ class Keyring final : public SecretStore {
 public:
     std::optional<std::string> read(const std::string& service, const std::string& account) override {
         GError* error = nullptr;
-        gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "service", service.c_str(),
-                                                   "account", account.c_str(), nullptr);
+        gchar* value = secret_password_lookup_sync(schema(), nullptr, &error, "service", service.c_str(), "account",
+                                                   account.c_str(), nullptr);
         if (error) {
             g_error_free(error);
             if (value) secret_password_free(value);

@@ -10,24 +10,24 @@
 namespace process {
 
 class Environment {
- public:
-  using NamePredicate = std::function<bool(std::string_view name)>;
+public:
+    using NamePredicate = std::function<bool(std::string_view name)>;
 
-  Environment& set(std::string name, std::string value);
-  Environment& unset(std::string name);
-  Environment& unset_if(NamePredicate matches);
+    Environment& set(std::string name, std::string value);
+    Environment& unset(std::string name);
+    Environment& unset_if(NamePredicate matches);
 
-  // NAME=value entries: `base` (nullptr: this program's environment) with the edits applied.
-  std::vector<std::string> build(char* const* base = nullptr) const;
+    // NAME=value entries: `base` (nullptr: this program's environment) with the edits applied.
+    std::vector<std::string> build(char* const* base = nullptr) const;
 
- private:
-  struct Edit {
-    std::string name;
-    std::string value;
-    bool remove = false;
-    NamePredicate matches;
-  };
-  std::vector<Edit> edits_;
+private:
+    struct Edit {
+        std::string name;
+        std::string value;
+        bool remove = false;
+        NamePredicate matches;
+    };
+    std::vector<Edit> edits_;
 };
 
 // Value of NAME in a list of NAME=value entries; none when it is absent.

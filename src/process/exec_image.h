@@ -8,12 +8,12 @@
 namespace process {
 
 struct ExecImage {
-  std::string path;                 // resolved program file
-  std::vector<std::string> argv;
-  std::vector<std::string> env;     // NAME=value
-  std::string cwd;                  // empty: stay where we are
-  std::vector<char*> argv_ptrs;     // null-terminated views of argv and env
-  std::vector<char*> env_ptrs;
+    std::string path;  // resolved program file
+    std::vector<std::string> argv;
+    std::vector<std::string> env;  // NAME=value
+    std::string cwd;               // empty: stay where we are
+    std::vector<char*> argv_ptrs;  // null-terminated views of argv and env
+    std::vector<char*> env_ptrs;
 };
 
 // Resolves argv[0] on the PATH of `env` (else of this program) and fills the pointer arrays.

@@ -20,151 +20,151 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Entry {
-  std::shared_ptr<ChildState> child;
-  std::optional<Clock::time_point> kill_at;  // set by stop()
-  StopPlan plan;
-  bool killed = false;
+    std::shared_ptr<ChildState> child;
+    std::optional<Clock::time_point> kill_at;  // set by stop()
+    StopPlan plan;
+    bool killed = false;
 };
 
 // Live (non-zombie) processes of the given session or process groups, from /proc.
 std::vector<pid_t> members(pid_t session, const std::vector<pid_t>& groups) {
-  std::vector<pid_t> found;
-  DIR* dir = opendir("/proc");
-  if (!dir) return found;
-  while (dirent* d = readdir(dir)) {
-    char* end = nullptr;
-    long pid = strtol(d->d_name, &end, 10);
-    if (pid <= 0 || *end) continue;
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    FILE* f = fopen(path, "re");
-    if (!f) continue;
-    char buf[512];
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    buf[n] = 0;
-    const char* close = strrchr(buf, ')');
-    if (!close) continue;
-    char state = 0;
-    long ppid = 0, pgrp = 0, sid = 0;
-    if (sscanf(close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &sid) != 4 || state == 'Z') continue;
-    bool in_group = false;
-    for (pid_t g : groups) in_group |= (g > 0 && pgrp == g);
-    if ((session > 0 && sid == session) || in_group) found.push_back(static_cast<pid_t>(pid));
-  }
-  closedir(dir);
-  return found;
+    std::vector<pid_t> found;
+    DIR* dir = opendir("/proc");
+    if (!dir) return found;
+    while (dirent* d = readdir(dir)) {
+        char* end = nullptr;
+        long pid = strtol(d->d_name, &end, 10);
+        if (pid <= 0 || *end) continue;
+        char path[64];
+        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        FILE* f = fopen(path, "re");
+        if (!f) continue;
+        char buf[512];
+        size_t n = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        buf[n] = 0;
+        const char* close = strrchr(buf, ')');
+        if (!close) continue;
+        char state = 0;
+        long ppid = 0, pgrp = 0, sid = 0;
+        if (sscanf(close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &sid) != 4 || state == 'Z') continue;
+        bool in_group = false;
+        for (pid_t g : groups) in_group |= (g > 0 && pgrp == g);
+        if ((session > 0 && sid == session) || in_group) found.push_back(static_cast<pid_t>(pid));
+    }
+    closedir(dir);
+    return found;
 }
 
 std::vector<pid_t> remaining(const Entry& e) {
-  std::vector<pid_t> groups = e.plan.also_groups;
-  groups.push_back(e.child->pid);
-  return members(e.plan.whole_session ? e.child->pid : 0, groups);
+    std::vector<pid_t> groups = e.plan.also_groups;
+    groups.push_back(e.child->pid);
+    return members(e.plan.whole_session ? e.child->pid : 0, groups);
 }
 
 void send(const Entry& e, int sig) {
-  // The child's own group by id only while it is unreaped (its pid cannot be reused yet);
-  // everything else by the pids found in /proc.
-  if (!e.child->reaped) kill(-e.child->pid, sig);
-  for (pid_t p : remaining(e)) kill(p, sig);
+    // The child's own group by id only while it is unreaped (its pid cannot be reused yet);
+    // everything else by the pids found in /proc.
+    if (!e.child->reaped) kill(-e.child->pid, sig);
+    for (pid_t p : remaining(e)) kill(p, sig);
 }
 
 class Reaper {
- public:
-  std::shared_ptr<ChildState> watch(pid_t pid) {
-    auto child = std::make_shared<ChildState>(pid);
-    std::lock_guard lock(mutex_);
-    entries_.push_back({child, std::nullopt, {}, false});
-    start_locked();
-    return child;
-  }
-
-  void stop(const std::shared_ptr<ChildState>& child, StopPlan plan) {
-    std::lock_guard lock(mutex_);
-    Entry* entry = nullptr;
-    for (auto& e : entries_)
-      if (e.child == child) entry = &e;
-    if (!entry) {
-      entries_.push_back({child, std::nullopt, {}, false});
-      entry = &entries_.back();
+public:
+    std::shared_ptr<ChildState> watch(pid_t pid) {
+        auto child = std::make_shared<ChildState>(pid);
+        std::lock_guard lock(mutex_);
+        entries_.push_back({child, std::nullopt, {}, false});
+        start_locked();
+        return child;
     }
-    entry->plan = std::move(plan);
-    entry->kill_at = Clock::now() + std::chrono::milliseconds(entry->plan.grace_ms);
-    // A group signal cannot hit a stranger while the child is unreaped: its pid stays taken.
-    if (!child->reaped) {
-      send(*entry, entry->plan.first_signal);
-      send(*entry, SIGCONT);  // stopped jobs must wake up to see the signal
-    }
-    start_locked();
-    wake_.notify_all();
-  }
 
-  void finish_stops() {
-    std::lock_guard lock(mutex_);
-    for (auto& e : entries_)
-      if (e.kill_at && !e.killed) e.kill_at = Clock::now();
-    wake_.notify_all();
-  }
-
-  bool signal_group(const ChildState& child, int sig) {
-    std::lock_guard lock(mutex_);
-    return !child.reaped && kill(-child.pid, sig) == 0;
-  }
-
-  bool busy() {
-    std::lock_guard lock(mutex_);
-    return !entries_.empty();
-  }
-
- private:
-  void start_locked() {
-    if (started_) return;
-    started_ = true;
-    std::thread([this] { loop(); }).detach();
-  }
-
-  void loop() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return !entries_.empty(); });
-      auto now = Clock::now();
-      bool stopping = false;
-      for (auto& e : entries_) {
-        if (!e.child->reaped) {
-          int status = 0;
-          pid_t r = waitpid(e.child->pid, &status, WNOHANG);
-          if (r == e.child->pid || (r < 0 && errno == ECHILD)) {
-            e.child->wait_status = status;
-            e.child->reaped = true;
-          }
+    void stop(const std::shared_ptr<ChildState>& child, StopPlan plan) {
+        std::lock_guard lock(mutex_);
+        Entry* entry = nullptr;
+        for (auto& e : entries_)
+            if (e.child == child) entry = &e;
+        if (!entry) {
+            entries_.push_back({child, std::nullopt, {}, false});
+            entry = &entries_.back();
         }
-        if (e.kill_at && !e.killed) {
-          bool left = !e.child->reaped || !remaining(e).empty();
-          if (!left) {
-            e.killed = true;
-          } else if (now >= *e.kill_at) {
-            send(e, SIGKILL);
-            e.killed = true;
-          } else {
-            stopping = true;
-          }
+        entry->plan = std::move(plan);
+        entry->kill_at = Clock::now() + std::chrono::milliseconds(entry->plan.grace_ms);
+        // A group signal cannot hit a stranger while the child is unreaped: its pid stays taken.
+        if (!child->reaped) {
+            send(*entry, entry->plan.first_signal);
+            send(*entry, SIGCONT);  // stopped jobs must wake up to see the signal
         }
-      }
-      std::erase_if(entries_, [](const Entry& e) { return e.child->reaped && (!e.kill_at || e.killed); });
-      wake_.wait_for(lock, std::chrono::milliseconds(stopping ? 10 : 50));
+        start_locked();
+        wake_.notify_all();
     }
-  }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::vector<Entry> entries_;
-  bool started_ = false;
+    void finish_stops() {
+        std::lock_guard lock(mutex_);
+        for (auto& e : entries_)
+            if (e.kill_at && !e.killed) e.kill_at = Clock::now();
+        wake_.notify_all();
+    }
+
+    bool signal_group(const ChildState& child, int sig) {
+        std::lock_guard lock(mutex_);
+        return !child.reaped && kill(-child.pid, sig) == 0;
+    }
+
+    bool busy() {
+        std::lock_guard lock(mutex_);
+        return !entries_.empty();
+    }
+
+private:
+    void start_locked() {
+        if (started_) return;
+        started_ = true;
+        std::thread([this] { loop(); }).detach();
+    }
+
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return !entries_.empty(); });
+            auto now = Clock::now();
+            bool stopping = false;
+            for (auto& e : entries_) {
+                if (!e.child->reaped) {
+                    int status = 0;
+                    pid_t r = waitpid(e.child->pid, &status, WNOHANG);
+                    if (r == e.child->pid || (r < 0 && errno == ECHILD)) {
+                        e.child->wait_status = status;
+                        e.child->reaped = true;
+                    }
+                }
+                if (e.kill_at && !e.killed) {
+                    bool left = !e.child->reaped || !remaining(e).empty();
+                    if (!left) {
+                        e.killed = true;
+                    } else if (now >= *e.kill_at) {
+                        send(e, SIGKILL);
+                        e.killed = true;
+                    } else {
+                        stopping = true;
+                    }
+                }
+            }
+            std::erase_if(entries_, [](const Entry& e) { return e.child->reaped && (!e.kill_at || e.killed); });
+            wake_.wait_for(lock, std::chrono::milliseconds(stopping ? 10 : 50));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Entry> entries_;
+    bool started_ = false;
 };
 
 // Never destroyed: its detached thread may outlive static destruction.
 Reaper& the_reaper() {
-  static Reaper* r = new Reaper;
-  return *r;
+    static Reaper* r = new Reaper;
+    return *r;
 }
 
 }  // namespace

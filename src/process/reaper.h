@@ -13,17 +13,17 @@ namespace process {
 
 // Shared between the reaper and whoever started the child.
 struct ChildState {
-  explicit ChildState(pid_t p) : pid(p) {}
-  const pid_t pid;
-  std::atomic<bool> reaped{false};
-  std::atomic<int> wait_status{0};  // as waitpid gives it, once reaped
+    explicit ChildState(pid_t p) : pid(p) {}
+    const pid_t pid;
+    std::atomic<bool> reaped{false};
+    std::atomic<int> wait_status{0};  // as waitpid gives it, once reaped
 };
 
 struct StopPlan {
-  int first_signal = SIGTERM;      // sent at once to the child's group and `also_groups`
-  unsigned grace_ms = 500;         // then SIGKILL to whatever is left
-  std::vector<pid_t> also_groups;  // more process groups (e.g. a terminal's foreground job)
-  bool whole_session = false;      // the child leads a session: every process in it counts
+    int first_signal = SIGTERM;      // sent at once to the child's group and `also_groups`
+    unsigned grace_ms = 500;         // then SIGKILL to whatever is left
+    std::vector<pid_t> also_groups;  // more process groups (e.g. a terminal's foreground job)
+    bool whole_session = false;      // the child leads a session: every process in it counts
 };
 
 // Starts tracking a child; it is reaped whenever it exits.

@@ -16,27 +16,27 @@
 namespace process {
 
 struct Command {
-  Command() = default;
-  explicit Command(std::vector<std::string> args) : argv(std::move(args)) {}
+    Command() = default;
+    explicit Command(std::vector<std::string> args) : argv(std::move(args)) {}
 
-  std::vector<std::string> argv;         // argv[0] is looked up on PATH when it holds no "/"
-  Environment env;                       // edits over this program's environment
-  std::string cwd;                       // empty: this program's folder
-  std::string input;                     // written to standard input, which is then closed
-  std::optional<uint64_t> timeout_ms;    // the whole group is killed when it runs longer
-  size_t output_cap = 16u << 20;         // bytes kept of each of stdout and stderr
+    std::vector<std::string> argv;       // argv[0] is looked up on PATH when it holds no "/"
+    Environment env;                     // edits over this program's environment
+    std::string cwd;                     // empty: this program's folder
+    std::string input;                   // written to standard input, which is then closed
+    std::optional<uint64_t> timeout_ms;  // the whole group is killed when it runs longer
+    size_t output_cap = 16u << 20;       // bytes kept of each of stdout and stderr
 };
 
 struct Result {
-  std::optional<std::string> start_error;  // the program could not be started
-  int exit_code = -1;                      // -1 unless it exited normally
-  int signal = 0;                          // the signal that ended it, if any
-  bool timed_out = false;
-  bool truncated = false;                  // some output went past the cap and was dropped
-  std::string out;
-  std::string err;
+    std::optional<std::string> start_error;  // the program could not be started
+    int exit_code = -1;                      // -1 unless it exited normally
+    int signal = 0;                          // the signal that ended it, if any
+    bool timed_out = false;
+    bool truncated = false;  // some output went past the cap and was dropped
+    std::string out;
+    std::string err;
 
-  bool ok() const { return !start_error && !timed_out && exit_code == 0; }
+    bool ok() const { return !start_error && !timed_out && exit_code == 0; }
 };
 
 // Runs to completion (or to the time limit). Blocks: call it from a worker thread, never the UI.
@@ -46,15 +46,15 @@ Result run(const Command& command);
 // /dev/null, reaped in the background whenever it ends. A non-empty `input` is written to its
 // standard input from a thread of its own, which then closes it.
 class Detached {
- public:
-  explicit Detached(std::shared_ptr<ChildState> state) : state_(std::move(state)) {}
-  pid_t pid() const { return state_->pid; }
-  bool running() const { return !state_->reaped; }
-  // TERM to its group, KILL after the grace time; returns at once.
-  void stop(unsigned grace_ms = 500) const;
+public:
+    explicit Detached(std::shared_ptr<ChildState> state) : state_(std::move(state)) {}
+    pid_t pid() const { return state_->pid; }
+    bool running() const { return !state_->reaped; }
+    // TERM to its group, KILL after the grace time; returns at once.
+    void stop(unsigned grace_ms = 500) const;
 
- private:
-  std::shared_ptr<ChildState> state_;
+private:
+    std::shared_ptr<ChildState> state_;
 };
 
 // Starts a detached child; an error text when it cannot be started.

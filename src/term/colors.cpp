@@ -18,56 +18,56 @@ namespace {
 uint8_t cube_level(int v) { return v == 0 ? 0 : uint8_t(55 + 40 * v); }
 
 gui::Color resolve(const Color& c, const Palette& p) {
-  if (c.kind() == Color::Kind::Rgb) return gui::Color::rgb(c.r(), c.g(), c.b());
-  return p.indexed[c.index()];
+    if (c.kind() == Color::Kind::Rgb) return gui::Color::rgb(c.r(), c.g(), c.b());
+    return p.indexed[c.index()];
 }
 
 }  // namespace
 
 Palette palette_for(const theme::Theme& theme) {
-  Palette p;
-  const gui::Color& bg = theme.term_bg;
-  p.light = theme.light && int(bg.r) + bg.g + bg.b > 384;
-  const auto& base = p.light ? kLightBase : kDarkBase;
-  for (int i = 0; i < 16; ++i) p.indexed[i] = gui::Color::hex(base[i]);
-  for (int k = 0; k < 216; ++k)
-    p.indexed[16 + k] = gui::Color::rgb(cube_level(k / 36), cube_level(k / 6 % 6), cube_level(k % 6));
-  for (int i = 0; i < 24; ++i) {
-    auto grey = uint8_t(8 + 10 * i);
-    p.indexed[232 + i] = gui::Color::rgb(grey, grey, grey);
-  }
-  p.term_fg = theme.term_fg;
-  p.term_bg = theme.term_bg;
-  p.bold_default = p.light ? gui::Color::rgb(0, 0, 0) : gui::Color::rgb(255, 255, 255);
-  p.selection = theme.accent.scaled(0.35f);
-  return p;
+    Palette p;
+    const gui::Color& bg = theme.term_bg;
+    p.light = theme.light && int(bg.r) + bg.g + bg.b > 384;
+    const auto& base = p.light ? kLightBase : kDarkBase;
+    for (int i = 0; i < 16; ++i) p.indexed[i] = gui::Color::hex(base[i]);
+    for (int k = 0; k < 216; ++k)
+        p.indexed[16 + k] = gui::Color::rgb(cube_level(k / 36), cube_level(k / 6 % 6), cube_level(k % 6));
+    for (int i = 0; i < 24; ++i) {
+        auto grey = uint8_t(8 + 10 * i);
+        p.indexed[232 + i] = gui::Color::rgb(grey, grey, grey);
+    }
+    p.term_fg = theme.term_fg;
+    p.term_bg = theme.term_bg;
+    p.bold_default = p.light ? gui::Color::rgb(0, 0, 0) : gui::Color::rgb(255, 255, 255);
+    p.selection = theme.accent.scaled(0.35f);
+    return p;
 }
 
 CellColors cell_colors(const Cell& cell, const Palette& p) {
-  CellColors out;
-  bool bold = cell.has(kBold);
-  if (cell.fg.is_default()) {
-    out.fg = bold ? p.bold_default : p.term_fg;
-  } else if (cell.fg.kind() == Color::Kind::Indexed && bold && cell.fg.index() < 8) {
-    out.fg = p.indexed[cell.fg.index() + 8];
-  } else {
-    out.fg = resolve(cell.fg, p);
-  }
-  if (!cell.bg.is_default()) {
-    out.bg = resolve(cell.bg, p);
-    out.has_bg = true;
-  }
-  if (cell.has(kInverse)) {
-    if (!out.has_bg) {
-      out.bg = out.fg;
-      out.fg = p.term_bg;
-      out.has_bg = true;
+    CellColors out;
+    bool bold = cell.has(kBold);
+    if (cell.fg.is_default()) {
+        out.fg = bold ? p.bold_default : p.term_fg;
+    } else if (cell.fg.kind() == Color::Kind::Indexed && bold && cell.fg.index() < 8) {
+        out.fg = p.indexed[cell.fg.index() + 8];
     } else {
-      std::swap(out.fg, out.bg);
+        out.fg = resolve(cell.fg, p);
     }
-  }
-  if (cell.has(kDim)) out.fg = out.fg.scaled(0.6f);
-  return out;
+    if (!cell.bg.is_default()) {
+        out.bg = resolve(cell.bg, p);
+        out.has_bg = true;
+    }
+    if (cell.has(kInverse)) {
+        if (!out.has_bg) {
+            out.bg = out.fg;
+            out.fg = p.term_bg;
+            out.has_bg = true;
+        } else {
+            std::swap(out.fg, out.bg);
+        }
+    }
+    if (cell.has(kDim)) out.fg = out.fg.scaled(0.6f);
+    return out;
 }
 
 }  // namespace term

@@ -17,20 +17,20 @@ extern const std::array<uint32_t, 16> kDarkBase;
 extern const std::array<uint32_t, 16> kLightBase;
 
 struct Palette {
-  std::array<gui::Color, 256> indexed;  // base table, 6×6×6 cube, greys
-  gui::Color term_fg, term_bg;
-  gui::Color bold_default;  // default foreground of bold text
-  gui::Color selection;
-  bool light = false;       // the light base table is in use
+    std::array<gui::Color, 256> indexed;  // base table, 6×6×6 cube, greys
+    gui::Color term_fg, term_bg;
+    gui::Color bold_default;  // default foreground of bold text
+    gui::Color selection;
+    bool light = false;  // the light base table is in use
 };
 
 // The light table only for a light theme whose terminal background is light too.
 Palette palette_for(const theme::Theme& theme);
 
 struct CellColors {
-  gui::Color fg;
-  gui::Color bg;
-  bool has_bg = false;  // false: the terminal background shows
+    gui::Color fg;
+    gui::Color bg;
+    bool has_bg = false;  // false: the terminal background shows
 };
 
 CellColors cell_colors(const Cell& cell, const Palette& palette);

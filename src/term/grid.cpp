@@ -11,49 +11,51 @@ Grid::Grid(uint16_t rows, uint16_t cols)
       cells_(size_t(rows_) * cols_),
       wrapped_(rows_, 0),
       used_(rows_, 0) {
-  for (uint32_t i = 0; i < rows_; ++i) ring_[i] = i;
+    for (uint32_t i = 0; i < rows_; ++i) ring_[i] = i;
 }
 
 void Grid::fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank) {
-  if (to > cols_) to = cols_;
-  if (from >= to) return;
-  Cell* cells = row(r);
-  uint16_t& used = used_[slot(r)];
-  if (blank == Cell{}) {
-    // Past `used` the cells are empty already.
-    if (from < used) std::fill(cells + from, cells + std::min(to, used), blank);
-    if (to >= used) used = std::min(used, from);
-  } else {
-    std::fill(cells + from, cells + to, blank);
-    used = std::max(used, to);
-  }
+    if (to > cols_) to = cols_;
+    if (from >= to) return;
+    Cell* cells = row(r);
+    uint16_t& used = used_[slot(r)];
+    if (blank == Cell{}) {
+        // Past `used` the cells are empty already.
+        if (from < used) std::fill(cells + from, cells + std::min(to, used), blank);
+        if (to >= used) used = std::min(used, from);
+    } else {
+        std::fill(cells + from, cells + to, blank);
+        used = std::max(used, to);
+    }
 }
 
 void Grid::clear(const Cell& blank) {
-  std::fill(cells_.begin(), cells_.end(), blank);
-  std::fill(wrapped_.begin(), wrapped_.end(), 0);
-  std::fill(used_.begin(), used_.end(), blank == Cell{} ? 0 : cols_);
+    std::fill(cells_.begin(), cells_.end(), blank);
+    std::fill(wrapped_.begin(), wrapped_.end(), 0);
+    std::fill(used_.begin(), used_.end(), blank == Cell{} ? 0 : cols_);
 }
 
 void Grid::rotate_region(uint16_t top, uint16_t bottom, uint16_t by) {
-  // Slot numbers of the region in row order, rotated, written back.
-  scratch_.clear();
-  for (uint16_t r = top; r < bottom; ++r) scratch_.push_back(slot(r));
-  std::rotate(scratch_.begin(), scratch_.begin() + by, scratch_.end());
-  for (uint16_t r = top; r < bottom; ++r) ring_[(start_ + r) % rows_] = scratch_[r - top];
+    // Slot numbers of the region in row order, rotated, written back.
+    scratch_.clear();
+    for (uint16_t r = top; r < bottom; ++r) scratch_.push_back(slot(r));
+    std::rotate(scratch_.begin(), scratch_.begin() + by, scratch_.end());
+    for (uint16_t r = top; r < bottom; ++r) ring_[(start_ + r) % rows_] = scratch_[r - top];
 }
 
 void Grid::scroll_down(uint16_t top, uint16_t bottom, uint16_t n, const Cell& blank) {
-  if (bottom > rows_) bottom = rows_;
-  if (top >= bottom || n == 0) return;
-  uint16_t height = bottom - top;
-  if (n > height) n = height;
-  if (top == 0 && bottom == rows_) start_ = uint16_t((start_ + rows_ - n) % rows_);
-  else rotate_region(top, bottom, uint16_t(height - n));
-  for (uint16_t r = top; r < top + n; ++r) {
-    fill(r, 0, cols_, blank);
-    set_wrapped(r, false);
-  }
+    if (bottom > rows_) bottom = rows_;
+    if (top >= bottom || n == 0) return;
+    uint16_t height = bottom - top;
+    if (n > height) n = height;
+    if (top == 0 && bottom == rows_)
+        start_ = uint16_t((start_ + rows_ - n) % rows_);
+    else
+        rotate_region(top, bottom, uint16_t(height - n));
+    for (uint16_t r = top; r < top + n; ++r) {
+        fill(r, 0, cols_, blank);
+        set_wrapped(r, false);
+    }
 }
 
 }  // namespace term

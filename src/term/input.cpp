@@ -16,61 +16,62 @@ constexpr char kCtrlV = 0x16;           // tells an agent to read the image on t
 
 // Super+key, or the Linux terminals' Ctrl+Shift+key.
 bool is_clipboard_shortcut(const gui::Event& e, char32_t key) {
-  if (gui::logical_key(e) != key) return false;
-  const gui::Modifiers& m = e.mods;
-  return (m.super && !m.ctrl && !m.alt) || (m.ctrl && m.shift && !m.super && !m.alt);
+    if (gui::logical_key(e) != key) return false;
+    const gui::Modifiers& m = e.mods;
+    return (m.super && !m.ctrl && !m.alt) || (m.ctrl && m.shift && !m.super && !m.alt);
 }
 
 }  // namespace
 
 bool Terminal::handle_input(gui::FrameInput& input, gui::Window& window) {
-  bool app_cursor = modes().app_cursor;
-  bool wrote = false;
-  bool meta = false;  // the key behind the next text was pressed with Alt: send it ESC-prefixed
-  for (size_t i = 0; i < input.events.size(); ++i) {
-    const gui::Event& e = input.events[i];
-    if (e.consumed) continue;
-    switch (e.kind) {
-      case gui::EventKind::Key: {
-        if (!e.pressed) break;
-        meta = e.mods.alt && !e.mods.ctrl && !e.mods.super;
-        if (is_clipboard_shortcut(e, U'c')) {
-          input.consume(i);
-          if (auto text = selected_text()) window.set_clipboard_text(*text);
-          break;
+    bool app_cursor = modes().app_cursor;
+    bool wrote = false;
+    bool meta = false;  // the key behind the next text was pressed with Alt: send it ESC-prefixed
+    for (size_t i = 0; i < input.events.size(); ++i) {
+        const gui::Event& e = input.events[i];
+        if (e.consumed) continue;
+        switch (e.kind) {
+            case gui::EventKind::Key: {
+                if (!e.pressed) break;
+                meta = e.mods.alt && !e.mods.ctrl && !e.mods.super;
+                if (is_clipboard_shortcut(e, U'c')) {
+                    input.consume(i);
+                    if (auto text = selected_text()) window.set_clipboard_text(*text);
+                    break;
+                }
+                if (is_clipboard_shortcut(e, U'v')) {
+                    input.consume(i);
+                    paste_from_clipboard(window);
+                    wrote = true;
+                    break;
+                }
+                std::string bytes = key_sequence(e, app_cursor);
+                if (bytes.empty()) break;
+                input.consume(i);
+                write(bytes);
+                selection_anchor.reset();
+                selection_end.reset();
+                wrote = true;
+                break;
+            }
+            case gui::EventKind::Text: {
+                std::string bytes = meta ? "\x1b" + e.text : e.text;
+                meta = false;
+                input.consume(i);
+                write(bytes);
+                wrote = true;
+                break;
+            }
+            case gui::EventKind::Paste:
+                input.consume(i);
+                paste(e.text);
+                wrote = true;
+                break;
+            default:
+                break;
         }
-        if (is_clipboard_shortcut(e, U'v')) {
-          input.consume(i);
-          paste_from_clipboard(window);
-          wrote = true;
-          break;
-        }
-        std::string bytes = key_sequence(e, app_cursor);
-        if (bytes.empty()) break;
-        input.consume(i);
-        write(bytes);
-        selection_anchor.reset();
-        selection_end.reset();
-        wrote = true;
-        break;
-      }
-      case gui::EventKind::Text: {
-        std::string bytes = meta ? "\x1b" + e.text : e.text;
-        meta = false;
-        input.consume(i);
-        write(bytes);
-        wrote = true;
-        break;
-      }
-      case gui::EventKind::Paste:
-        input.consume(i);
-        paste(e.text);
-        wrote = true;
-        break;
-      default: break;
     }
-  }
-  return wrote;
+    return wrote;
 }
 
 void Terminal::paste(std::string_view text) { write(paste_bytes(text, modes().bracketed_paste)); }
@@ -78,27 +79,29 @@ void Terminal::paste(std::string_view text) { write(paste_bytes(text, modes().br
 void Terminal::stage(std::string_view text) { write(stage_bytes(text)); }
 
 void Terminal::submit(std::string_view text) {
-  std::string clean = sanitize_pasted(text);
-  if (clean.find('\n') != std::string::npos) write(stage_bytes(clean));
-  else write(clean);
-  send("\r", kEnterPauseMs);
+    std::string clean = sanitize_pasted(text);
+    if (clean.find('\n') != std::string::npos)
+        write(stage_bytes(clean));
+    else
+        write(clean);
+    send("\r", kEnterPauseMs);
 }
 
 void Terminal::paste_from_clipboard(gui::Window& window) {
-  std::string text = window.clipboard_text();
-  if (!text.empty()) {
-    paste(text);
-    return;
-  }
-  // xclip may wait on the clipboard's owner: ask on a worker and type Ctrl-V when it says yes.
-  platform::detect_clipboard_image([send = sender_for_workers()](bool image) {
-    if (image) send(std::string_view(&kCtrlV, 1));
-  });
+    std::string text = window.clipboard_text();
+    if (!text.empty()) {
+        paste(text);
+        return;
+    }
+    // xclip may wait on the clipboard's owner: ask on a worker and type Ctrl-V when it says yes.
+    platform::detect_clipboard_image([send = sender_for_workers()](bool image) {
+        if (image) send(std::string_view(&kCtrlV, 1));
+    });
 }
 
 void Terminal::mouse_report(MouseEncoding encoding, uint8_t code, const gui::Modifiers& mods, GridCell cell,
                             bool pressed) {
-  send(mouse_report_bytes(encoding, code, mods, cell.row, cell.col, pressed));
+    send(mouse_report_bytes(encoding, code, mods, cell.row, cell.col, pressed));
 }
 
 }  // namespace term

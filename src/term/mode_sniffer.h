@@ -14,45 +14,45 @@
 namespace term {
 
 class ModeSniffer {
- public:
-  // Pen: any other SGR. The parser must take each SGR before the scan passes the next one, or
-  // libvterm's pen callbacks would read a dim state that belongs to a later sequence.
-  enum class Event { None, Modes, Dim, Pen, ClearScrollback, Title, Reset };
+public:
+    // Pen: any other SGR. The parser must take each SGR before the scan passes the next one, or
+    // libvterm's pen callbacks would read a dim state that belongs to a later sequence.
+    enum class Event { None, Modes, Dim, Pen, ClearScrollback, Title, Reset };
 
-  // Scans from `pos` and stops just after the first sequence that changed something, or at the
-  // end. Returns the event and sets `pos` to where scanning stopped.
-  Event scan(std::string_view bytes, size_t& pos);
+    // Scans from `pos` and stops just after the first sequence that changed something, or at the
+    // end. Returns the event and sets `pos` to where scanning stopped.
+    Event scan(std::string_view bytes, size_t& pos);
 
-  const Modes& modes() const { return modes_; }
-  bool dim() const { return dim_; }
-  // The last title set; empty text means the program cleared it.
-  const std::string& title() const { return title_; }
+    const Modes& modes() const { return modes_; }
+    bool dim() const { return dim_; }
+    // The last title set; empty text means the program cleared it.
+    const std::string& title() const { return title_; }
 
- private:
-  enum class State { Ground, Escape, EscapeIntermediate, Csi, Osc, OscEscape, String, StringEscape };
+private:
+    enum class State { Ground, Escape, EscapeIntermediate, Csi, Osc, OscEscape, String, StringEscape };
 
-  Event finish_csi(char final);
-  Event finish_osc();
-  Event set_private_mode(unsigned mode, bool on);
-  Event apply_sgr();
-  void reset();
+    Event finish_csi(char final);
+    Event finish_osc();
+    Event set_private_mode(unsigned mode, bool on);
+    Event apply_sgr();
+    void reset();
 
-  State state_ = State::Ground;
-  Modes modes_;
-  bool dim_ = false;
-  std::string title_;
+    State state_ = State::Ground;
+    Modes modes_;
+    bool dim_ = false;
+    std::string title_;
 
-  // The CSI being read.
-  char leader_ = 0;
-  char intermediate_ = 0;
-  static constexpr int kMaxParams = 32;
-  unsigned params_[kMaxParams];
-  bool sub_[kMaxParams];  // the parameter followed a ':'
-  int count_ = 0;
-  bool overflow_ = false;
+    // The CSI being read.
+    char leader_ = 0;
+    char intermediate_ = 0;
+    static constexpr int kMaxParams = 32;
+    unsigned params_[kMaxParams];
+    bool sub_[kMaxParams];  // the parameter followed a ':'
+    int count_ = 0;
+    bool overflow_ = false;
 
-  std::string osc_;
-  static constexpr size_t kMaxOsc = 4096;
+    std::string osc_;
+    static constexpr size_t kMaxOsc = 4096;
 };
 
 }  // namespace term

@@ -10,12 +10,12 @@ namespace term {
 
 // Button codes as reported: modifiers and motion add to them.
 enum MouseCode : uint8_t {
-  kMousePrimary = 0,
-  kMouseMiddle = 1,
-  kMouseMotion = 32,      // added to the held button's code
-  kMouseMotionOnly = 35,  // motion without a button
-  kMouseWheelUp = 64,
-  kMouseWheelDown = 65,
+    kMousePrimary = 0,
+    kMouseMiddle = 1,
+    kMouseMotion = 32,      // added to the held button's code
+    kMouseMotionOnly = 35,  // motion without a button
+    kMouseWheelUp = 64,
+    kMouseWheelDown = 65,
 };
 
 // One report in the program's encoding, for a 0-based cell. Empty when the cell cannot be

@@ -12,14 +12,14 @@
 namespace term {
 
 struct PaintParams {
-  ImVec2 origin;  // top-left corner of cell (0, 0)
-  float cell_width = 8, cell_height = 16;
-  uint16_t rows = 0, cols = 0;
-  ImFont* font = nullptr;
-  float font_size = 13;
-  const Palette* palette = nullptr;
-  bool right_to_left = false;  // rows holding right-to-left characters are shown in visual order
-  std::optional<SelectionRange> selection;
+    ImVec2 origin;  // top-left corner of cell (0, 0)
+    float cell_width = 8, cell_height = 16;
+    uint16_t rows = 0, cols = 0;
+    ImFont* font = nullptr;
+    float font_size = 13;
+    const Palette* palette = nullptr;
+    bool right_to_left = false;  // rows holding right-to-left characters are shown in visual order
+    std::optional<SelectionRange> selection;
 };
 
 void paint_rows(ImDrawList* dl, const Screen& screen, const PaintParams& params);

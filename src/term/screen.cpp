@@ -12,360 +12,385 @@ namespace term {
 namespace {
 
 Color from_vterm(const VTermColor& c, bool background) {
-  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c)) return Color();
-  if (VTERM_COLOR_IS_INDEXED(&c)) return Color::indexed(c.indexed.idx);
-  return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
+    if (background ? VTERM_COLOR_IS_DEFAULT_BG(&c) : VTERM_COLOR_IS_DEFAULT_FG(&c)) return Color();
+    if (VTERM_COLOR_IS_INDEXED(&c)) return Color::indexed(c.indexed.idx);
+    return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
 void append_cell_text(std::string& out, const Cell& cell) {
-  if (cell.has(kWideRight)) return;
-  char32_t ch = cell.ch();
-  utf8_text::append(out, ch ? ch : U' ');
+    if (cell.has(kWideRight)) return;
+    char32_t ch = cell.ch();
+    utf8_text::append(out, ch ? ch : U' ');
 }
 
 }  // namespace
 
 struct Screen::Callbacks {
-  static Screen& self(void* user) { return *static_cast<Screen*>(user); }
+    static Screen& self(void* user) { return *static_cast<Screen*>(user); }
 
-  static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
-    self(user).put_glyph(info->chars, info->width, pos.row, pos.col);
-    return 1;
-  }
-  static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
-    self(user).move_cursor(pos.row, pos.col, visible);
-    return 1;
-  }
-  static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
-    Screen& s = self(user);
-    Grid& g = s.grid();
-    if (rightward != 0 || rect.start_col != 0 || rect.end_col < g.cols()) return 0;  // libvterm moves and erases
-    uint16_t top = uint16_t(rect.start_row), bottom = uint16_t(rect.end_row);
-    Cell blank = s.blank();
-    if (downward > 0) {
-      bool keep = !s.alt_active_ && top == 0;
-      g.scroll_up(top, bottom, uint16_t(std::min(downward, 65535)), blank, [&](uint16_t r) {
-        if (keep) s.push_to_scrollback(g, r);
-      });
-    } else if (downward < 0) {
-      g.scroll_down(top, bottom, uint16_t(std::min(-downward, 65535)), blank);
+    static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+        self(user).put_glyph(info->chars, info->width, pos.row, pos.col);
+        return 1;
     }
-    return 1;
-  }
-  static int moverect(VTermRect dest, VTermRect src, void* user) {
-    Grid& g = self(user).grid();
-    int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
-    bool downward = dest.start_row > src.start_row;
-    for (int i = 0; i < height; ++i) {
-      int k = downward ? height - 1 - i : i;
-      const Cell* from = g.row(uint16_t(src.start_row + k)) + src.start_col;
-      Cell* to = g.row(uint16_t(dest.start_row + k)) + dest.start_col;
-      std::memmove(to, from, size_t(width) * sizeof(Cell));
-      g.touch(uint16_t(dest.start_row + k), uint16_t(dest.end_col));
+    static int movecursor(VTermPos pos, VTermPos, int visible, void* user) {
+        self(user).move_cursor(pos.row, pos.col, visible);
+        return 1;
     }
-    return 1;
-  }
-  static int erase(VTermRect rect, int, void* user) {
-    Screen& s = self(user);
-    Grid& g = s.grid();
-    Cell blank = s.blank();
-    for (int r = rect.start_row; r < rect.end_row && r < g.rows(); ++r) {
-      g.fill(uint16_t(r), uint16_t(rect.start_col), uint16_t(rect.end_col), blank);
-      if (rect.end_col >= g.cols()) g.set_wrapped(uint16_t(r), false);
-    }
-    return 1;
-  }
-  static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
-    Pen& p = self(user).pen_;
-    switch (attr) {
-      case VTERM_ATTR_BOLD: p.bold = val->boolean; break;
-      case VTERM_ATTR_UNDERLINE: p.underline = val->number != 0; break;
-      case VTERM_ATTR_ITALIC: p.italic = val->boolean; break;
-      case VTERM_ATTR_BLINK: p.blink = val->boolean; break;
-      case VTERM_ATTR_REVERSE: p.inverse = val->boolean; break;
-      case VTERM_ATTR_STRIKE: p.strike = val->boolean; break;
-      case VTERM_ATTR_FOREGROUND: p.fg = from_vterm(val->color, false); break;
-      case VTERM_ATTR_BACKGROUND: p.bg = from_vterm(val->color, true); break;
-      default: return 1;
-    }
-    self(user).update_pen();
-    return 1;
-  }
-  static int settermprop(VTermProp prop, VTermValue* val, void* user) {
-    Screen& s = self(user);
-    switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE: s.cursor_visible_ = val->boolean; break;
-      case VTERM_PROP_ALTSCREEN:
-        if (bool(val->boolean) != s.alt_active_) {
-          s.alt_active_ = val->boolean;
-          s.wrap_pending_ = false;
-          if (s.alt_active_) s.alt_.clear(Cell{});
+    static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
+        Screen& s = self(user);
+        Grid& g = s.grid();
+        if (rightward != 0 || rect.start_col != 0 || rect.end_col < g.cols()) return 0;  // libvterm moves and erases
+        uint16_t top = uint16_t(rect.start_row), bottom = uint16_t(rect.end_row);
+        Cell blank = s.blank();
+        if (downward > 0) {
+            bool keep = !s.alt_active_ && top == 0;
+            g.scroll_up(top, bottom, uint16_t(std::min(downward, 65535)), blank, [&](uint16_t r) {
+                if (keep) s.push_to_scrollback(g, r);
+            });
+        } else if (downward < 0) {
+            g.scroll_down(top, bottom, uint16_t(std::min(-downward, 65535)), blank);
         }
-        break;
-      default: break;  // titles and mouse modes come from the sniffer
+        return 1;
     }
-    return 1;
-  }
-  static int bell(void*) { return 1; }
-  static int resize(int rows, int cols, VTermPos* delta, void* user) {
-    Screen& s = self(user);
-    VTermPos cursor;
-    vterm_state_get_cursorpos(s.state_, &cursor);
-    int main_shift = 0, alt_shift = 0;
-    s.resize_grid(s.main_, uint16_t(rows), uint16_t(cols), true, s.alt_active_ ? -1 : cursor.row, main_shift);
-    s.resize_grid(s.alt_, uint16_t(rows), uint16_t(cols), false, s.alt_active_ ? cursor.row : -1, alt_shift);
-    delta->row += s.alt_active_ ? alt_shift : main_shift;
-    s.wrap_pending_ = false;
-    s.set_view_offset(s.view_offset_);
-    return 1;
-  }
-  static void output(const char* bytes, size_t len, void* user) { self(user).output_.append(bytes, len); }
+    static int moverect(VTermRect dest, VTermRect src, void* user) {
+        Grid& g = self(user).grid();
+        int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
+        bool downward = dest.start_row > src.start_row;
+        for (int i = 0; i < height; ++i) {
+            int k = downward ? height - 1 - i : i;
+            const Cell* from = g.row(uint16_t(src.start_row + k)) + src.start_col;
+            Cell* to = g.row(uint16_t(dest.start_row + k)) + dest.start_col;
+            std::memmove(to, from, size_t(width) * sizeof(Cell));
+            g.touch(uint16_t(dest.start_row + k), uint16_t(dest.end_col));
+        }
+        return 1;
+    }
+    static int erase(VTermRect rect, int, void* user) {
+        Screen& s = self(user);
+        Grid& g = s.grid();
+        Cell blank = s.blank();
+        for (int r = rect.start_row; r < rect.end_row && r < g.rows(); ++r) {
+            g.fill(uint16_t(r), uint16_t(rect.start_col), uint16_t(rect.end_col), blank);
+            if (rect.end_col >= g.cols()) g.set_wrapped(uint16_t(r), false);
+        }
+        return 1;
+    }
+    static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
+        Pen& p = self(user).pen_;
+        switch (attr) {
+            case VTERM_ATTR_BOLD:
+                p.bold = val->boolean;
+                break;
+            case VTERM_ATTR_UNDERLINE:
+                p.underline = val->number != 0;
+                break;
+            case VTERM_ATTR_ITALIC:
+                p.italic = val->boolean;
+                break;
+            case VTERM_ATTR_BLINK:
+                p.blink = val->boolean;
+                break;
+            case VTERM_ATTR_REVERSE:
+                p.inverse = val->boolean;
+                break;
+            case VTERM_ATTR_STRIKE:
+                p.strike = val->boolean;
+                break;
+            case VTERM_ATTR_FOREGROUND:
+                p.fg = from_vterm(val->color, false);
+                break;
+            case VTERM_ATTR_BACKGROUND:
+                p.bg = from_vterm(val->color, true);
+                break;
+            default:
+                return 1;
+        }
+        self(user).update_pen();
+        return 1;
+    }
+    static int settermprop(VTermProp prop, VTermValue* val, void* user) {
+        Screen& s = self(user);
+        switch (prop) {
+            case VTERM_PROP_CURSORVISIBLE:
+                s.cursor_visible_ = val->boolean;
+                break;
+            case VTERM_PROP_ALTSCREEN:
+                if (bool(val->boolean) != s.alt_active_) {
+                    s.alt_active_ = val->boolean;
+                    s.wrap_pending_ = false;
+                    if (s.alt_active_) s.alt_.clear(Cell{});
+                }
+                break;
+            default:
+                break;  // titles and mouse modes come from the sniffer
+        }
+        return 1;
+    }
+    static int bell(void*) { return 1; }
+    static int resize(int rows, int cols, VTermPos* delta, void* user) {
+        Screen& s = self(user);
+        VTermPos cursor;
+        vterm_state_get_cursorpos(s.state_, &cursor);
+        int main_shift = 0, alt_shift = 0;
+        s.resize_grid(s.main_, uint16_t(rows), uint16_t(cols), true, s.alt_active_ ? -1 : cursor.row, main_shift);
+        s.resize_grid(s.alt_, uint16_t(rows), uint16_t(cols), false, s.alt_active_ ? cursor.row : -1, alt_shift);
+        delta->row += s.alt_active_ ? alt_shift : main_shift;
+        s.wrap_pending_ = false;
+        s.set_view_offset(s.view_offset_);
+        return 1;
+    }
+    static void output(const char* bytes, size_t len, void* user) { self(user).output_.append(bytes, len); }
 
-  static constexpr VTermStateCallbacks table = {
-      putglyph, movecursor, scrollrect, moverect, erase, nullptr, setpenattr, settermprop, bell, resize, nullptr,
-  };
+    static constexpr VTermStateCallbacks table = {
+        putglyph, movecursor, scrollrect, moverect, erase, nullptr, setpenattr, settermprop, bell, resize, nullptr,
+    };
 };
 
 Screen::Screen(uint16_t rows, uint16_t cols, size_t scrollback_lines)
     : main_(std::max<uint16_t>(rows, 1), std::max<uint16_t>(cols, 1)),
       alt_(main_.rows(), main_.cols()),
       scrollback_(scrollback_lines) {
-  vt_ = vterm_new(main_.rows(), main_.cols());
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &Callbacks::output, this);
-  state_ = vterm_obtain_state(vt_);
-  vterm_state_set_callbacks(state_, &Callbacks::table, this);
-  vterm_state_reset(state_, 1);
-  update_pen();
+    vt_ = vterm_new(main_.rows(), main_.cols());
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, &Callbacks::output, this);
+    state_ = vterm_obtain_state(vt_);
+    vterm_state_set_callbacks(state_, &Callbacks::table, this);
+    vterm_state_reset(state_, 1);
+    update_pen();
 }
 
 Screen::~Screen() { vterm_free(vt_); }
 
 void Screen::feed(std::string_view bytes) {
-  size_t pos = 0, done = 0;
-  while (pos < bytes.size()) {
-    ModeSniffer::Event event = sniffer_.scan(bytes, pos);
-    // libvterm takes everything up to the end of the sequence first, then we apply what it missed.
-    if (pos > done) vterm_input_write(vt_, bytes.data() + done, pos - done);
-    done = pos;
-    apply(event);
-  }
+    size_t pos = 0, done = 0;
+    while (pos < bytes.size()) {
+        ModeSniffer::Event event = sniffer_.scan(bytes, pos);
+        // libvterm takes everything up to the end of the sequence first, then we apply what it missed.
+        if (pos > done) vterm_input_write(vt_, bytes.data() + done, pos - done);
+        done = pos;
+        apply(event);
+    }
 }
 
 void Screen::apply(ModeSniffer::Event event) {
-  switch (event) {
-    case ModeSniffer::Event::Dim:
-    case ModeSniffer::Event::Modes:
-    case ModeSniffer::Event::Reset: update_pen(); break;
-    case ModeSniffer::Event::ClearScrollback: clear_scrollback(); break;
-    case ModeSniffer::Event::Title: {
-      std::string t = std::string(utf8_text::trim(utf8_text::to_valid(sniffer_.title())));
-      title_ = t.empty() ? std::nullopt : std::optional(t);
-      break;
+    switch (event) {
+        case ModeSniffer::Event::Dim:
+        case ModeSniffer::Event::Modes:
+        case ModeSniffer::Event::Reset:
+            update_pen();
+            break;
+        case ModeSniffer::Event::ClearScrollback:
+            clear_scrollback();
+            break;
+        case ModeSniffer::Event::Title: {
+            std::string t = std::string(utf8_text::trim(utf8_text::to_valid(sniffer_.title())));
+            title_ = t.empty() ? std::nullopt : std::optional(t);
+            break;
+        }
+        case ModeSniffer::Event::Pen:
+        case ModeSniffer::Event::None:
+            break;
     }
-    case ModeSniffer::Event::Pen:
-    case ModeSniffer::Event::None: break;
-  }
 }
 
 void Screen::resize(uint16_t rows, uint16_t cols) {
-  rows = std::max<uint16_t>(rows, 1);
-  cols = std::max<uint16_t>(cols, 1);
-  if (rows == this->rows() && cols == this->cols()) return;
-  vterm_set_size(vt_, rows, cols);
+    rows = std::max<uint16_t>(rows, 1);
+    cols = std::max<uint16_t>(cols, 1);
+    if (rows == this->rows() && cols == this->cols()) return;
+    vterm_set_size(vt_, rows, cols);
 }
 
 void Screen::update_pen() {
-  uint16_t a = 0;
-  bool dim = sniffer_.dim();
-  if (pen_.bold && !dim) a |= kBold;
-  if (dim) a |= kDim;
-  if (pen_.italic) a |= kItalic;
-  if (pen_.underline) a |= kUnderline;
-  if (pen_.inverse) a |= kInverse;
-  if (pen_.strike) a |= kStrike;
-  if (pen_.blink) a |= kBlink;
-  pen_cell_ = Cell{};
-  pen_cell_.set_attrs(a);
-  pen_cell_.fg = pen_.fg;
-  pen_cell_.bg = pen_.bg;
+    uint16_t a = 0;
+    bool dim = sniffer_.dim();
+    if (pen_.bold && !dim) a |= kBold;
+    if (dim) a |= kDim;
+    if (pen_.italic) a |= kItalic;
+    if (pen_.underline) a |= kUnderline;
+    if (pen_.inverse) a |= kInverse;
+    if (pen_.strike) a |= kStrike;
+    if (pen_.blink) a |= kBlink;
+    pen_cell_ = Cell{};
+    pen_cell_.set_attrs(a);
+    pen_cell_.fg = pen_.fg;
+    pen_cell_.bg = pen_.bg;
 }
 
 Cell Screen::blank() const {
-  Cell c;
-  c.bg = pen_.bg;  // erased cells take the current background
-  return c;
+    Cell c;
+    c.bg = pen_.bg;  // erased cells take the current background
+    return c;
 }
 
 void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
-  Grid& g = grid();
-  if (row < 0 || row >= g.rows() || col < 0 || col >= g.cols()) return;
-  uint16_t r = uint16_t(row), c = uint16_t(col);
-  uint32_t slot = g.slot(r);
-  if (wrap_pending_ && c == 0 && slot != wrap_slot_) g.set_slot_wrapped(wrap_slot_, true);
+    Grid& g = grid();
+    if (row < 0 || row >= g.rows() || col < 0 || col >= g.cols()) return;
+    uint16_t r = uint16_t(row), c = uint16_t(col);
+    uint32_t slot = g.slot(r);
+    if (wrap_pending_ && c == 0 && slot != wrap_slot_) g.set_slot_wrapped(wrap_slot_, true);
 
-  Cell* cells = g.row(r);
-  g.touch(r, uint16_t(std::min(col + std::max(width, 1) + 1, int(g.cols()))));
-  // Never leave half of a wide character behind.
-  if (cells[c].has(kWideRight) && c > 0) cells[c - 1] = blank();
-  if (cells[c].has(kWide) && width < 2 && c + 1 < g.cols()) cells[c + 1] = blank();
+    Cell* cells = g.row(r);
+    g.touch(r, uint16_t(std::min(col + std::max(width, 1) + 1, int(g.cols()))));
+    // Never leave half of a wide character behind.
+    if (cells[c].has(kWideRight) && c > 0) cells[c - 1] = blank();
+    if (cells[c].has(kWide) && width < 2 && c + 1 < g.cols()) cells[c + 1] = blank();
 
-  Cell cell = pen_cell_;
-  cell.set_ch(chars[0]);
-  if (width >= 2 && c + 1 < g.cols()) {
-    cell.set_attrs(cell.attrs() | kWide);
-    cells[c] = cell;
-    Cell right = pen_cell_;
-    right.set_attrs(right.attrs() | kWideRight);
-    if (cells[c + 1].has(kWide) && c + 2 < g.cols()) cells[c + 2] = blank();
-    cells[c + 1] = right;
-  } else {
-    cells[c] = cell;
-  }
+    Cell cell = pen_cell_;
+    cell.set_ch(chars[0]);
+    if (width >= 2 && c + 1 < g.cols()) {
+        cell.set_attrs(cell.attrs() | kWide);
+        cells[c] = cell;
+        Cell right = pen_cell_;
+        right.set_attrs(right.attrs() | kWideRight);
+        if (cells[c + 1].has(kWide) && c + 2 < g.cols()) cells[c + 2] = blank();
+        cells[c + 1] = right;
+    } else {
+        cells[c] = cell;
+    }
 
-  // Ending on the last column or just before it (a wide character that does not fit wraps early).
-  int end = col + std::max(width, 1);
-  wrap_pending_ = end >= g.cols() - 1;
-  wrap_slot_ = slot;
-  wrap_row_ = row;
-  wrap_col_ = std::min(end, g.cols() - 1);
+    // Ending on the last column or just before it (a wide character that does not fit wraps early).
+    int end = col + std::max(width, 1);
+    wrap_pending_ = end >= g.cols() - 1;
+    wrap_slot_ = slot;
+    wrap_row_ = row;
+    wrap_col_ = std::min(end, g.cols() - 1);
 }
 
 void Screen::move_cursor(int row, int col, bool visible) {
-  (void)visible;
-  // libvterm reports the cursor lazily; a report of where the last glyph left it is no move.
-  if (wrap_pending_ && !(row == wrap_row_ && col == wrap_col_)) wrap_pending_ = false;
+    (void)visible;
+    // libvterm reports the cursor lazily; a report of where the last glyph left it is no move.
+    if (wrap_pending_ && !(row == wrap_row_ && col == wrap_col_)) wrap_pending_ = false;
 }
 
 void Screen::push_to_scrollback(const Grid& g, uint16_t r) {
-  scrollback_.push(g.row(r), g.used(r), g.wrapped(r));
-  // Keep a scrolled-back view on the same lines while output goes on.
-  if (view_offset_ > 0) view_offset_ = std::min(view_offset_ + 1, scrollback_.size());
+    scrollback_.push(g.row(r), g.used(r), g.wrapped(r));
+    // Keep a scrolled-back view on the same lines while output goes on.
+    if (view_offset_ > 0) view_offset_ = std::min(view_offset_ + 1, scrollback_.size());
 }
 
 void Screen::resize_grid(Grid& g, uint16_t rows, uint16_t cols, bool with_scrollback, int cursor_row, int& shift) {
-  Grid next(rows, cols);
-  Cell empty;
-  next.clear(empty);
-  int old_rows = g.rows();
-  int skip = 0;  // old rows that go to the scrollback (or are lost) from the top
-  int pulled = 0;  // stored lines that come back at the top
-  if (rows < old_rows) {
-    // Drop blank rows below the cursor first, then push lines off the top.
-    int keep_until = old_rows;
-    while (keep_until > rows && keep_until - 1 != cursor_row) {
-      const Cell* cells = g.row(uint16_t(keep_until - 1));
-      bool blank_row = std::all_of(cells, cells + g.cols(), [](const Cell& x) { return x.is_plain_blank(); });
-      if (!blank_row) break;
-      --keep_until;
+    Grid next(rows, cols);
+    Cell empty;
+    next.clear(empty);
+    int old_rows = g.rows();
+    int skip = 0;    // old rows that go to the scrollback (or are lost) from the top
+    int pulled = 0;  // stored lines that come back at the top
+    if (rows < old_rows) {
+        // Drop blank rows below the cursor first, then push lines off the top.
+        int keep_until = old_rows;
+        while (keep_until > rows && keep_until - 1 != cursor_row) {
+            const Cell* cells = g.row(uint16_t(keep_until - 1));
+            bool blank_row = std::all_of(cells, cells + g.cols(), [](const Cell& x) { return x.is_plain_blank(); });
+            if (!blank_row) break;
+            --keep_until;
+        }
+        skip = keep_until - rows;
+        if (with_scrollback)
+            for (int r = 0; r < skip; ++r) push_to_scrollback(g, uint16_t(r));
+    } else if (rows > old_rows && with_scrollback) {
+        pulled = int(std::min<size_t>(size_t(rows - old_rows), scrollback_.size()));
     }
-    skip = keep_until - rows;
-    if (with_scrollback)
-      for (int r = 0; r < skip; ++r) push_to_scrollback(g, uint16_t(r));
-  } else if (rows > old_rows && with_scrollback) {
-    pulled = int(std::min<size_t>(size_t(rows - old_rows), scrollback_.size()));
-  }
-  for (int r = pulled - 1; r >= 0; --r) {
-    StoredLine line;
-    scrollback_.pop(line);
-    size_t n = std::min<size_t>(line.cells.size(), cols);
-    std::copy_n(line.cells.begin(), n, next.row(uint16_t(r)));
-    next.touch(uint16_t(r), uint16_t(n));
-    next.set_wrapped(uint16_t(r), line.wrapped);
-  }
-  for (int r = skip; r < old_rows && r - skip + pulled < rows; ++r) {
-    uint16_t to = uint16_t(r - skip + pulled);
-    std::copy_n(g.row(uint16_t(r)), std::min(cols, g.cols()), next.row(to));
-    next.touch(to, std::min(cols, g.used(uint16_t(r))));
-    next.set_wrapped(to, g.wrapped(uint16_t(r)));
-  }
-  shift = pulled - skip;
-  g = std::move(next);
+    for (int r = pulled - 1; r >= 0; --r) {
+        StoredLine line;
+        scrollback_.pop(line);
+        size_t n = std::min<size_t>(line.cells.size(), cols);
+        std::copy_n(line.cells.begin(), n, next.row(uint16_t(r)));
+        next.touch(uint16_t(r), uint16_t(n));
+        next.set_wrapped(uint16_t(r), line.wrapped);
+    }
+    for (int r = skip; r < old_rows && r - skip + pulled < rows; ++r) {
+        uint16_t to = uint16_t(r - skip + pulled);
+        std::copy_n(g.row(uint16_t(r)), std::min(cols, g.cols()), next.row(to));
+        next.touch(to, std::min(cols, g.used(uint16_t(r))));
+        next.set_wrapped(to, g.wrapped(uint16_t(r)));
+    }
+    shift = pulled - skip;
+    g = std::move(next);
 }
 
 RowView Screen::row(uint16_t r) const {
-  size_t offset = view_offset();
-  if (r < offset) {
-    const StoredLine& line = scrollback_.line(scrollback_.size() - offset + r);
-    return {line.cells.data(), uint16_t(std::min<size_t>(line.cells.size(), cols())), line.wrapped};
-  }
-  const Grid& g = grid();
-  uint16_t gr = uint16_t(r - offset);
-  if (gr >= g.rows()) return {};
-  return {g.row(gr), g.cols(), g.wrapped(gr)};
+    size_t offset = view_offset();
+    if (r < offset) {
+        const StoredLine& line = scrollback_.line(scrollback_.size() - offset + r);
+        return {line.cells.data(), uint16_t(std::min<size_t>(line.cells.size(), cols())), line.wrapped};
+    }
+    const Grid& g = grid();
+    uint16_t gr = uint16_t(r - offset);
+    if (gr >= g.rows()) return {};
+    return {g.row(gr), g.cols(), g.wrapped(gr)};
 }
 
 Cell Screen::cell(uint16_t r, uint16_t c) const {
-  RowView v = row(r);
-  return c < v.count ? v.cells[c] : Cell{};
+    RowView v = row(r);
+    return c < v.count ? v.cells[c] : Cell{};
 }
 
 namespace {
 // Appends a row's cells [from, to). A row that ends a line loses its trailing blanks; a
 // wrapped row only its empty cells (left by a wide character that wrapped early).
 void append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) {
-  to = std::min(to, v.count);
-  auto droppable = [&](const Cell& c) {
-    return !c.has(kWideRight) && (c.ch() == 0 || (ends_line && c.ch() == U' '));
-  };
-  while (to > from && droppable(v.cells[to - 1])) --to;
-  for (uint16_t c = from; c < to; ++c) append_cell_text(out, v.cells[c]);
+    to = std::min(to, v.count);
+    auto droppable = [&](const Cell& c) {
+        return !c.has(kWideRight) && (c.ch() == 0 || (ends_line && c.ch() == U' '));
+    };
+    while (to > from && droppable(v.cells[to - 1])) --to;
+    for (uint16_t c = from; c < to; ++c) append_cell_text(out, v.cells[c]);
 }
 }  // namespace
 
 std::string Screen::text(CursorPos start, CursorPos end) const {
-  std::string out;
-  uint16_t last = std::min<uint16_t>(end.row, uint16_t(rows() - 1));
-  for (uint16_t r = start.row; r <= last; ++r) {
-    RowView v = row(r);
-    uint16_t from = r == start.row ? start.col : 0;
-    uint16_t to = r == end.row ? end.col : cols();
-    bool joins = v.wrapped && r != last;
-    append_row(out, v, from, to, !joins);
-    if (r != last && !joins) out += '\n';
-  }
-  return out;
+    std::string out;
+    uint16_t last = std::min<uint16_t>(end.row, uint16_t(rows() - 1));
+    for (uint16_t r = start.row; r <= last; ++r) {
+        RowView v = row(r);
+        uint16_t from = r == start.row ? start.col : 0;
+        uint16_t to = r == end.row ? end.col : cols();
+        bool joins = v.wrapped && r != last;
+        append_row(out, v, from, to, !joins);
+        if (r != last && !joins) out += '\n';
+    }
+    return out;
 }
 
 std::string Screen::live_text() const {
-  std::string out;
-  const Grid& g = grid();
-  for (uint16_t r = 0; r < g.rows(); ++r) {
-    bool joins = g.wrapped(r) && r + 1 < g.rows();
-    append_row(out, RowView{g.row(r), g.cols(), g.wrapped(r)}, 0, g.cols(), !joins);
-    if (r + 1 < g.rows() && !joins) out += '\n';
-  }
-  return out;
+    std::string out;
+    const Grid& g = grid();
+    for (uint16_t r = 0; r < g.rows(); ++r) {
+        bool joins = g.wrapped(r) && r + 1 < g.rows();
+        append_row(out, RowView{g.row(r), g.cols(), g.wrapped(r)}, 0, g.cols(), !joins);
+        if (r + 1 < g.rows() && !joins) out += '\n';
+    }
+    return out;
 }
 
 void Screen::set_view_offset(size_t lines) { view_offset_ = std::min(lines, scrollback_.size()); }
 
 void Screen::clear_scrollback() {
-  scrollback_.clear();
-  view_offset_ = 0;
+    scrollback_.clear();
+    view_offset_ = 0;
 }
 
 Modes Screen::modes() const {
-  Modes m = sniffer_.modes();
-  m.alt_screen = alt_active_;
-  m.cursor_visible = cursor_visible_;
-  return m;
+    Modes m = sniffer_.modes();
+    m.alt_screen = alt_active_;
+    m.cursor_visible = cursor_visible_;
+    return m;
 }
 
 CursorPos Screen::cursor() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(state_, &pos);
-  return {uint16_t(std::max(pos.row, 0)), uint16_t(std::max(pos.col, 0))};
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    return {uint16_t(std::max(pos.row, 0)), uint16_t(std::max(pos.col, 0))};
 }
 
 std::string Screen::take_output() {
-  std::string out;
-  out.swap(output_);
-  return out;
+    std::string out;
+    out.swap(output_);
+    return out;
 }
 
 size_t Screen::memory_bytes() const {
-  return sizeof(*this) + 2 * size_t(rows()) * cols() * (sizeof(Cell) + 5) + scrollback_.memory_bytes();
+    return sizeof(*this) + 2 * size_t(rows()) * cols() * (sizeof(Cell) + 5) + scrollback_.memory_bytes();
 }
 
 }  // namespace term

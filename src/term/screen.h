@@ -21,104 +21,104 @@ struct VTermState;
 namespace term {
 
 struct CursorPos {
-  uint16_t row = 0;
-  uint16_t col = 0;
+    uint16_t row = 0;
+    uint16_t col = 0;
 };
 
 // One row as shown: `count` cells (fewer than the screen's columns for a stored line whose
 // end was blank), and whether the row's text continues on the next row.
 struct RowView {
-  const Cell* cells = nullptr;
-  uint16_t count = 0;
-  bool wrapped = false;
+    const Cell* cells = nullptr;
+    uint16_t count = 0;
+    bool wrapped = false;
 };
 
 class Screen {
- public:
-  static constexpr size_t kScrollbackLines = 5000;
+public:
+    static constexpr size_t kScrollbackLines = 5000;
 
-  Screen(uint16_t rows, uint16_t cols, size_t scrollback_lines = kScrollbackLines);
-  ~Screen();
-  Screen(const Screen&) = delete;
-  Screen& operator=(const Screen&) = delete;
+    Screen(uint16_t rows, uint16_t cols, size_t scrollback_lines = kScrollbackLines);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
 
-  // Interprets a block of the program's output; sequences may be split across blocks.
-  void feed(std::string_view bytes);
-  void resize(uint16_t rows, uint16_t cols);
+    // Interprets a block of the program's output; sequences may be split across blocks.
+    void feed(std::string_view bytes);
+    void resize(uint16_t rows, uint16_t cols);
 
-  uint16_t rows() const { return grid().rows(); }
-  uint16_t cols() const { return grid().cols(); }
+    uint16_t rows() const { return grid().rows(); }
+    uint16_t cols() const { return grid().cols(); }
 
-  // The rows shown, with the scrollback view offset applied (row 0 is the top).
-  RowView row(uint16_t r) const;
-  // A blank cell outside the row's stored cells.
-  Cell cell(uint16_t r, uint16_t c) const;
-  // Text of the shown rows from `start` up to `end` (exclusive column). Rows end in a line
-  // feed unless they wrap; blanks at the end of a line are dropped.
-  std::string text(CursorPos start, CursorPos end) const;
-  // The live screen (whatever the view offset) as text, one line per row, wraps joined.
-  std::string live_text() const;
+    // The rows shown, with the scrollback view offset applied (row 0 is the top).
+    RowView row(uint16_t r) const;
+    // A blank cell outside the row's stored cells.
+    Cell cell(uint16_t r, uint16_t c) const;
+    // Text of the shown rows from `start` up to `end` (exclusive column). Rows end in a line
+    // feed unless they wrap; blanks at the end of a line are dropped.
+    std::string text(CursorPos start, CursorPos end) const;
+    // The live screen (whatever the view offset) as text, one line per row, wraps joined.
+    std::string live_text() const;
 
-  size_t scrollback_lines() const { return scrollback_.size(); }
-  const StoredLine& scrollback_line(size_t i) const { return scrollback_.line(i); }
-  // How many lines the view is scrolled back (0: the live screen); kept within the scrollback.
-  size_t view_offset() const { return modes_alt() ? 0 : view_offset_; }
-  void set_view_offset(size_t lines);
-  void clear_scrollback();
+    size_t scrollback_lines() const { return scrollback_.size(); }
+    const StoredLine& scrollback_line(size_t i) const { return scrollback_.line(i); }
+    // How many lines the view is scrolled back (0: the live screen); kept within the scrollback.
+    size_t view_offset() const { return modes_alt() ? 0 : view_offset_; }
+    void set_view_offset(size_t lines);
+    void clear_scrollback();
 
-  Modes modes() const;
-  CursorPos cursor() const;
-  // The window title the program set last; none when it never set one or set a blank one.
-  const std::optional<std::string>& title() const { return title_; }
-  // Bytes the terminal answers to the program (query replies, encoded keys); cleared on taking.
-  std::string take_output();
-  bool has_output() const { return !output_.empty(); }
+    Modes modes() const;
+    CursorPos cursor() const;
+    // The window title the program set last; none when it never set one or set a blank one.
+    const std::optional<std::string>& title() const { return title_; }
+    // Bytes the terminal answers to the program (query replies, encoded keys); cleared on taking.
+    std::string take_output();
+    bool has_output() const { return !output_.empty(); }
 
-  // The underlying libvterm object, for its key and mouse encoders (they know the modes).
-  VTerm* vterm() { return vt_; }
-  size_t memory_bytes() const;
+    // The underlying libvterm object, for its key and mouse encoders (they know the modes).
+    VTerm* vterm() { return vt_; }
+    size_t memory_bytes() const;
 
- private:
-  struct Callbacks;
-  friend struct Callbacks;
+private:
+    struct Callbacks;
+    friend struct Callbacks;
 
-  Grid& grid() { return alt_active_ ? alt_ : main_; }
-  const Grid& grid() const { return alt_active_ ? alt_ : main_; }
-  bool modes_alt() const { return alt_active_; }
-  Cell blank() const;
-  void update_pen();
-  void apply(ModeSniffer::Event event);
-  void push_to_scrollback(const Grid& grid, uint16_t r);
-  void resize_grid(Grid& grid, uint16_t rows, uint16_t cols, bool with_scrollback, int cursor_row, int& shift);
+    Grid& grid() { return alt_active_ ? alt_ : main_; }
+    const Grid& grid() const { return alt_active_ ? alt_ : main_; }
+    bool modes_alt() const { return alt_active_; }
+    Cell blank() const;
+    void update_pen();
+    void apply(ModeSniffer::Event event);
+    void push_to_scrollback(const Grid& grid, uint16_t r);
+    void resize_grid(Grid& grid, uint16_t rows, uint16_t cols, bool with_scrollback, int cursor_row, int& shift);
 
-  // libvterm callbacks
-  void put_glyph(const uint32_t* chars, int width, int row, int col);
-  void move_cursor(int row, int col, bool visible);
+    // libvterm callbacks
+    void put_glyph(const uint32_t* chars, int width, int row, int col);
+    void move_cursor(int row, int col, bool visible);
 
-  VTerm* vt_ = nullptr;
-  VTermState* state_ = nullptr;
-  Grid main_;
-  Grid alt_;
-  bool alt_active_ = false;
-  Scrollback scrollback_;
-  size_t view_offset_ = 0;
-  ModeSniffer sniffer_;
-  std::optional<std::string> title_;
-  std::string output_;
-  bool cursor_visible_ = true;
+    VTerm* vt_ = nullptr;
+    VTermState* state_ = nullptr;
+    Grid main_;
+    Grid alt_;
+    bool alt_active_ = false;
+    Scrollback scrollback_;
+    size_t view_offset_ = 0;
+    ModeSniffer sniffer_;
+    std::optional<std::string> title_;
+    std::string output_;
+    bool cursor_visible_ = true;
 
-  // The pen as libvterm reports it, and as stamped into cells (dim from the sniffer).
-  struct Pen {
-    bool bold = false, italic = false, underline = false, inverse = false, strike = false, blink = false;
-    Color fg, bg;
-  } pen_;
-  Cell pen_cell_;
+    // The pen as libvterm reports it, and as stamped into cells (dim from the sniffer).
+    struct Pen {
+        bool bold = false, italic = false, underline = false, inverse = false, strike = false, blink = false;
+        Color fg, bg;
+    } pen_;
+    Cell pen_cell_;
 
-  // Autowrap: a glyph that filled the last column, followed by a glyph at column 0 on another
-  // line with no cursor movement between them, means the first line wrapped.
-  bool wrap_pending_ = false;
-  uint32_t wrap_slot_ = 0;
-  int wrap_row_ = 0, wrap_col_ = 0;  // where libvterm reports the cursor while the wrap is pending
+    // Autowrap: a glyph that filled the last column, followed by a glyph at column 0 on another
+    // line with no cursor movement between them, means the first line wrapped.
+    bool wrap_pending_ = false;
+    uint32_t wrap_slot_ = 0;
+    int wrap_row_ = 0, wrap_col_ = 0;  // where libvterm reports the cursor while the wrap is pending
 };
 
 }  // namespace term

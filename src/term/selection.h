@@ -11,11 +11,11 @@ namespace term {
 
 // A selection with its ends in order; both ends are inside it, and whole rows in between.
 struct SelectionRange {
-  GridCell start, end;
-  bool contains(uint16_t row, uint16_t col) const {
-    GridCell c{row, col};
-    return start <= c && c <= end;
-  }
+    GridCell start, end;
+    bool contains(uint16_t row, uint16_t col) const {
+        GridCell c{row, col};
+        return start <= c && c <= end;
+    }
 };
 
 // None unless both ends are set and differ.

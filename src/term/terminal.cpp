@@ -22,79 +22,79 @@ extern char** environ;
 namespace term {
 
 struct Terminal::Shared {
-  std::mutex screen_mutex;
-  Screen screen{kStartRows, kStartCols};
-  bool broken = false;  // feeding failed part-way: the model can no longer be trusted
-  std::atomic<uint64_t> last_output_ms{0};
-  std::atomic<bool> exited{false};
+    std::mutex screen_mutex;
+    Screen screen{kStartRows, kStartCols};
+    bool broken = false;  // feeding failed part-way: the model can no longer be trusted
+    std::atomic<uint64_t> last_output_ms{0};
+    std::atomic<bool> exited{false};
 
-  // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
-  // that long after everything before it has been written (the Enter after a message).
-  struct Chunk {
-    std::string bytes;
-    uint32_t pause_ms = 0;
-  };
-  std::mutex write_mutex;
-  std::deque<Chunk> outbox;
-  std::optional<std::chrono::steady_clock::time_point> head_due;  // of a paused chunk at the head
-  int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  std::atomic<bool> stopping{false};
+    // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
+    // that long after everything before it has been written (the Enter after a message).
+    struct Chunk {
+        std::string bytes;
+        uint32_t pause_ms = 0;
+    };
+    std::mutex write_mutex;
+    std::deque<Chunk> outbox;
+    std::optional<std::chrono::steady_clock::time_point> head_due;  // of a paused chunk at the head
+    int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::atomic<bool> stopping{false};
 
-  ~Shared() {
-    if (wake_fd >= 0) close(wake_fd);
-  }
-  void wake() {
-    uint64_t one = 1;
-    ssize_t ignored = ::write(wake_fd, &one, sizeof one);
-    (void)ignored;
-  }
-  struct Flushed {
-    bool blocked = false;  // the pty is full: wait until it can take more
-    int wait_ms = -1;      // a paused chunk is due then (-1: nothing waits)
-  };
-  // Writes what is due until the pty would block. A gone child loses its input.
-  Flushed flush(int master) {
-    std::lock_guard lock(write_mutex);
-    while (!outbox.empty()) {
-      Chunk& head = outbox.front();
-      if (head.pause_ms) {
-        auto now = std::chrono::steady_clock::now();
-        if (!head_due) head_due = now + std::chrono::milliseconds(head.pause_ms);
-        if (now < *head_due) {
-          auto left = std::chrono::ceil<std::chrono::milliseconds>(*head_due - now).count();
-          return {false, int(left)};
-        }
-        head.pause_ms = 0;
-        head_due.reset();
-      }
-      size_t done = 0;
-      while (done < head.bytes.size()) {
-        ssize_t w = ::write(master, head.bytes.data() + done, head.bytes.size() - done);
-        if (w > 0) {
-          done += size_t(w);
-        } else if (w < 0 && errno == EINTR) {
-          continue;
-        } else if (w < 0 && errno == EAGAIN) {
-          head.bytes.erase(0, done);
-          return {true, -1};
-        } else {
-          outbox.clear();
-          head_due.reset();
-          return {};
-        }
-      }
-      outbox.pop_front();
+    ~Shared() {
+        if (wake_fd >= 0) close(wake_fd);
     }
-    return {};
-  }
-  void queue(std::string_view bytes, uint32_t pause_ms = 0) {
-    if (bytes.empty()) return;
-    {
-      std::lock_guard lock(write_mutex);
-      outbox.push_back({std::string(bytes), pause_ms});
+    void wake() {
+        uint64_t one = 1;
+        ssize_t ignored = ::write(wake_fd, &one, sizeof one);
+        (void)ignored;
     }
-    wake();
-  }
+    struct Flushed {
+        bool blocked = false;  // the pty is full: wait until it can take more
+        int wait_ms = -1;      // a paused chunk is due then (-1: nothing waits)
+    };
+    // Writes what is due until the pty would block. A gone child loses its input.
+    Flushed flush(int master) {
+        std::lock_guard lock(write_mutex);
+        while (!outbox.empty()) {
+            Chunk& head = outbox.front();
+            if (head.pause_ms) {
+                auto now = std::chrono::steady_clock::now();
+                if (!head_due) head_due = now + std::chrono::milliseconds(head.pause_ms);
+                if (now < *head_due) {
+                    auto left = std::chrono::ceil<std::chrono::milliseconds>(*head_due - now).count();
+                    return {false, int(left)};
+                }
+                head.pause_ms = 0;
+                head_due.reset();
+            }
+            size_t done = 0;
+            while (done < head.bytes.size()) {
+                ssize_t w = ::write(master, head.bytes.data() + done, head.bytes.size() - done);
+                if (w > 0) {
+                    done += size_t(w);
+                } else if (w < 0 && errno == EINTR) {
+                    continue;
+                } else if (w < 0 && errno == EAGAIN) {
+                    head.bytes.erase(0, done);
+                    return {true, -1};
+                } else {
+                    outbox.clear();
+                    head_due.reset();
+                    return {};
+                }
+            }
+            outbox.pop_front();
+        }
+        return {};
+    }
+    void queue(std::string_view bytes, uint32_t pause_ms = 0) {
+        if (bytes.empty()) return;
+        {
+            std::lock_guard lock(write_mutex);
+            outbox.push_back({std::string(bytes), pause_ms});
+        }
+        wake();
+    }
 };
 
 namespace {
@@ -105,60 +105,60 @@ constexpr uint64_t kForegroundRefreshMs = 1000;
 // Reads the child's output into the screen and writes queued input, until the output ends or
 // the terminal is dropped.
 void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint) {
-  std::vector<char> block(kReadBlock);
-  for (;;) {
-    Shared::Flushed flushed = shared->flush(master);
-    pollfd fds[2] = {{master, short(POLLIN | (flushed.blocked ? POLLOUT : 0)), 0}, {shared->wake_fd, POLLIN, 0}};
-    int ready = poll(fds, 2, flushed.wait_ms);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[1].revents) {
-      uint64_t count;
-      ssize_t ignored = ::read(shared->wake_fd, &count, sizeof count);
-      (void)ignored;
-      if (shared->stopping) return;
-    }
-    // Writing happens at the top of the loop; a gone child still leaves output to read.
-    if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    ssize_t n = ::read(master, block.data(), block.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;  // end of output (EIO once the last holder of the other side is gone)
-    std::string replies;
-    {
-      std::lock_guard lock(shared->screen_mutex);
-      if (!shared->broken) {
-        try {
-          shared->screen.feed(std::string_view(block.data(), size_t(n)));
-          replies = shared->screen.take_output();
-        } catch (...) {
-          shared->broken = true;
+    std::vector<char> block(kReadBlock);
+    for (;;) {
+        Shared::Flushed flushed = shared->flush(master);
+        pollfd fds[2] = {{master, short(POLLIN | (flushed.blocked ? POLLOUT : 0)), 0}, {shared->wake_fd, POLLIN, 0}};
+        int ready = poll(fds, 2, flushed.wait_ms);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            break;
         }
-      }
+        if (fds[1].revents) {
+            uint64_t count;
+            ssize_t ignored = ::read(shared->wake_fd, &count, sizeof count);
+            (void)ignored;
+            if (shared->stopping) return;
+        }
+        // Writing happens at the top of the loop; a gone child still leaves output to read.
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = ::read(master, block.data(), block.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;  // end of output (EIO once the last holder of the other side is gone)
+        std::string replies;
+        {
+            std::lock_guard lock(shared->screen_mutex);
+            if (!shared->broken) {
+                try {
+                    shared->screen.feed(std::string_view(block.data(), size_t(n)));
+                    replies = shared->screen.take_output();
+                } catch (...) {
+                    shared->broken = true;
+                }
+            }
+        }
+        shared->queue(replies);
+        shared->last_output_ms = now_ms();
+        if (repaint) repaint();
     }
-    shared->queue(replies);
-    shared->last_output_ms = now_ms();
+    shared->exited = true;
     if (repaint) repaint();
-  }
-  shared->exited = true;
-  if (repaint) repaint();
 }
 
 namespace {
 
 std::optional<std::string> process_name(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  if (!in || !std::getline(in, name)) return std::nullopt;
-  name = std::string(utf8_text::trim(utf8_text::to_valid(name)));
-  if (name.empty()) return std::nullopt;
-  return name;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!in || !std::getline(in, name)) return std::nullopt;
+    name = std::string(utf8_text::trim(utf8_text::to_valid(name)));
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 bool is_folder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -166,107 +166,105 @@ bool is_folder(const std::string& path) {
 Terminal::Terminal() : shared_(std::make_shared<Shared>()), clock_(now_ms) {}
 
 Terminal::~Terminal() {
-  if (io_.joinable()) {
-    // The loop only ever waits in poll, which the wake-up ends; it holds the screen lock at
-    // most for one block.
-    shared_->stopping = true;
-    shared_->wake();
-    io_.join();
-  }
-  pty_.reset();  // hangs up and hands the child to the reaper
+    if (io_.joinable()) {
+        // The loop only ever waits in poll, which the wake-up ends; it holds the screen lock at
+        // most for one block.
+        shared_->stopping = true;
+        shared_->wake();
+        io_.join();
+    }
+    pty_.reset();  // hangs up and hands the child to the reaper
 }
 
 std::unique_ptr<Terminal> Terminal::blank() { return std::unique_ptr<Terminal>(new Terminal()); }
 
 std::unique_ptr<Terminal> Terminal::demo(std::string_view bytes) {
-  auto t = blank();
-  t->shared_->screen.feed(bytes);
-  t->shared_->screen.take_output();  // nobody to answer
-  return t;
+    auto t = blank();
+    t->shared_->screen.feed(bytes);
+    t->shared_->screen.take_output();  // nobody to answer
+    return t;
 }
 
 std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std::string& cwd, Repaint repaint) {
-  auto t = blank();
-  t->cwd_ = cwd;
-  if (!is_folder(cwd)) {
-    t->fail("the project folder is missing: " + cwd);
+    auto t = blank();
+    t->cwd_ = cwd;
+    if (!is_folder(cwd)) {
+        t->fail("the project folder is missing: " + cwd);
+        return t;
+    }
+    std::vector<std::string> inherited;
+    for (char** p = environ; p && *p; ++p) inherited.emplace_back(*p);
+    process::ExecImage image;
+    std::string shell = login_shell();
+    image.argv = shell_arguments(shell, command);
+    image.env = terminal_environment(inherited, utf8_locale_installed).build();
+    image.cwd = cwd;
+    auto started = Pty::start(image, kStartRows, kStartCols);
+    if (auto* error = std::get_if<std::string>(&started)) {
+        t->fail(*error);
+        return t;
+    }
+    t->pty_ = std::move(std::get<std::unique_ptr<Pty>>(started));
+    t->start_io(std::move(repaint));
     return t;
-  }
-  std::vector<std::string> inherited;
-  for (char** p = environ; p && *p; ++p) inherited.emplace_back(*p);
-  process::ExecImage image;
-  std::string shell = login_shell();
-  image.argv = shell_arguments(shell, command);
-  image.env = terminal_environment(inherited, utf8_locale_installed).build();
-  image.cwd = cwd;
-  auto started = Pty::start(image, kStartRows, kStartCols);
-  if (auto* error = std::get_if<std::string>(&started)) {
-    t->fail(*error);
-    return t;
-  }
-  t->pty_ = std::move(std::get<std::unique_ptr<Pty>>(started));
-  t->start_io(std::move(repaint));
-  return t;
 }
 
-void Terminal::start_io(Repaint repaint) {
-  io_ = std::thread(io_loop, shared_, pty_->master(), std::move(repaint));
-}
+void Terminal::start_io(Repaint repaint) { io_ = std::thread(io_loop, shared_, pty_->master(), std::move(repaint)); }
 
 void Terminal::fail(const std::string& message) {
-  start_error_ = message;
-  shared_->exited = true;
-  shared_->screen.feed("\x1b[31mCould not start: " + message + "\x1b[0m\r\n");
+    start_error_ = message;
+    shared_->exited = true;
+    shared_->screen.feed("\x1b[31mCould not start: " + message + "\x1b[0m\r\n");
 }
 
 void Terminal::send(std::string_view bytes, uint32_t pause_ms) {
-  if (bytes.empty()) return;
-  if (observer_) observer_(bytes);
-  if (pty_ && !exited()) shared_->queue(bytes, pause_ms);
+    if (bytes.empty()) return;
+    if (observer_) observer_(bytes);
+    if (pty_ && !exited()) shared_->queue(bytes, pause_ms);
 }
 
 std::function<void(std::string_view)> Terminal::sender_for_workers() const {
-  if (!pty_) return [](std::string_view) {};
-  return [shared = std::weak_ptr<Shared>(shared_)](std::string_view bytes) {
-    if (auto s = shared.lock(); s && !s->stopping && !s->exited) s->queue(bytes);
-  };
+    if (!pty_) return [](std::string_view) {};
+    return [shared = std::weak_ptr<Shared>(shared_)](std::string_view bytes) {
+        if (auto s = shared.lock(); s && !s->stopping && !s->exited) s->queue(bytes);
+    };
 }
 
 void Terminal::write(std::string_view bytes) {
-  send(bytes);
-  std::lock_guard lock(shared_->screen_mutex);
-  if (!shared_->broken && shared_->screen.view_offset() != 0) shared_->screen.set_view_offset(0);
+    send(bytes);
+    std::lock_guard lock(shared_->screen_mutex);
+    if (!shared_->broken && shared_->screen.view_offset() != 0) shared_->screen.set_view_offset(0);
 }
 
 Modes Terminal::modes() const {
-  auto screen = lock_screen();
-  return screen ? screen->modes() : Modes{};
+    auto screen = lock_screen();
+    return screen ? screen->modes() : Modes{};
 }
 
 void Terminal::resize(uint16_t new_rows, uint16_t new_cols, uint16_t pixel_width, uint16_t pixel_height) {
-  rows = new_rows;
-  cols = new_cols;
-  {
-    std::lock_guard lock(shared_->screen_mutex);
-    if (!shared_->broken) shared_->screen.resize(new_rows, new_cols);
-  }
-  if (pty_) pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
+    rows = new_rows;
+    cols = new_cols;
+    {
+        std::lock_guard lock(shared_->screen_mutex);
+        if (!shared_->broken) shared_->screen.resize(new_rows, new_cols);
+    }
+    if (pty_) pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
 }
 
 ScreenLock Terminal::lock_screen() const {
-  std::unique_lock lock(shared_->screen_mutex);
-  Screen* screen = shared_->broken ? nullptr : &shared_->screen;
-  return ScreenLock(std::move(lock), screen);
+    std::unique_lock lock(shared_->screen_mutex);
+    Screen* screen = shared_->broken ? nullptr : &shared_->screen;
+    return ScreenLock(std::move(lock), screen);
 }
 
 std::optional<std::string> Terminal::title() const {
-  auto screen = lock_screen();
-  return screen ? screen->title() : std::nullopt;
+    auto screen = lock_screen();
+    return screen ? screen->title() : std::nullopt;
 }
 
 std::string Terminal::screen_text() const {
-  auto screen = lock_screen();
-  return screen ? screen->live_text() : std::string();
+    auto screen = lock_screen();
+    return screen ? screen->live_text() : std::string();
 }
 
 bool Terminal::exited() const { return shared_->exited.load(); }
@@ -275,36 +273,36 @@ uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(
 void Terminal::set_last_output_ms(uint64_t ms) { shared_->last_output_ms = ms; }
 
 std::optional<pid_t> Terminal::child_pid() const {
-  if (!pty_) return std::nullopt;
-  return pty_->pid();
+    if (!pty_) return std::nullopt;
+    return pty_->pid();
 }
 
 std::optional<std::string> Terminal::foreground() {
-  uint64_t now = clock_();
-  std::lock_guard lock(foreground_mutex_);
-  uint64_t since = now >= foreground_checked_ms_ ? now - foreground_checked_ms_ : 0;
-  if (foreground_checked_ms_ == 0 || since >= kForegroundRefreshMs) {
-    foreground_checked_ms_ = now;
-    foreground_name_.reset();
-    if (pty_ && !exited())
-      if (pid_t group = pty_->foreground_group(); group > 0) foreground_name_ = process_name(group);
-  }
-  return foreground_name_;
+    uint64_t now = clock_();
+    std::lock_guard lock(foreground_mutex_);
+    uint64_t since = now >= foreground_checked_ms_ ? now - foreground_checked_ms_ : 0;
+    if (foreground_checked_ms_ == 0 || since >= kForegroundRefreshMs) {
+        foreground_checked_ms_ = now;
+        foreground_name_.reset();
+        if (pty_ && !exited())
+            if (pid_t group = pty_->foreground_group(); group > 0) foreground_name_ = process_name(group);
+    }
+    return foreground_name_;
 }
 
 bool Terminal::at_shell_prompt() {
-  auto name = foreground();
-  return name && is_shell_name(*name);
+    auto name = foreground();
+    return name && is_shell_name(*name);
 }
 
 bool is_shell_name(std::string_view name) {
-  if (name.starts_with('-')) name.remove_prefix(1);
-  if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  std::string lower = utf8_text::to_lower(name);
-  if (lower.size() >= 4 && lower.ends_with(".exe")) lower.resize(lower.size() - 4);
-  for (const char* shell : {"sh", "zsh", "ksh", "csh", "cmd", "bash", "fish", "dash", "tcsh", "pwsh", "powershell"})
-    if (lower == shell) return true;
-  return false;
+    if (name.starts_with('-')) name.remove_prefix(1);
+    if (auto slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    std::string lower = utf8_text::to_lower(name);
+    if (lower.size() >= 4 && lower.ends_with(".exe")) lower.resize(lower.size() - 4);
+    for (const char* shell : {"sh", "zsh", "ksh", "csh", "cmd", "bash", "fish", "dash", "tcsh", "pwsh", "powershell"})
+        if (lower == shell) return true;
+    return false;
 }
 
 }  // namespace term

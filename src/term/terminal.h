@@ -33,152 +33,152 @@ namespace term {
 class Pty;
 
 struct CellSize {
-  float width = 8;
-  float height = 16;
+    float width = 8;
+    float height = 16;
 };
 
 struct HeldButton {
-  uint8_t code = 0;
-  GridCell cell;
+    uint8_t code = 0;
+    GridCell cell;
 };
 
 // A link found under a cell, with its span on the row. `straight`: the cell showed its own text
 // column (not moved by right-to-left ordering), so the span can be underlined where it is.
 struct LinkHit {
-  links::Link link;
-  uint16_t start = 0, end = 0;
-  bool straight = true;
+    links::Link link;
+    uint16_t start = 0, end = 0;
+    bool straight = true;
 };
 
 // What the terminal widget tells its pane about this frame's pointer.
 struct ViewResponse {
-  bool hovered = false;
-  bool clicked = false;            // a button went down on it (take the keyboard focus)
-  bool secondary_clicked = false;  // open the context menu (menu_link holds its link)
+    bool hovered = false;
+    bool clicked = false;            // a button went down on it (take the keyboard focus)
+    bool secondary_clicked = false;  // open the context menu (menu_link holds its link)
 };
 
 // The screen model with its lock held; empty when the model is broken (a failure while it was
 // being fed), in which case callers give neutral answers.
 class ScreenLock {
- public:
-  ScreenLock(std::unique_lock<std::mutex> lock, Screen* screen) : lock_(std::move(lock)), screen_(screen) {}
-  explicit operator bool() const { return screen_ != nullptr; }
-  Screen* operator->() const { return screen_; }
-  Screen& operator*() const { return *screen_; }
+public:
+    ScreenLock(std::unique_lock<std::mutex> lock, Screen* screen) : lock_(std::move(lock)), screen_(screen) {}
+    explicit operator bool() const { return screen_ != nullptr; }
+    Screen* operator->() const { return screen_; }
+    Screen& operator*() const { return *screen_; }
 
- private:
-  std::unique_lock<std::mutex> lock_;
-  Screen* screen_;
+private:
+    std::unique_lock<std::mutex> lock_;
+    Screen* screen_;
 };
 
 class Terminal {
- public:
-  using Repaint = std::function<void()>;
-  using Clock = std::function<uint64_t()>;
-  static constexpr uint16_t kStartRows = 30;
-  static constexpr uint16_t kStartCols = 100;
+public:
+    using Repaint = std::function<void()>;
+    using Clock = std::function<uint64_t()>;
+    static constexpr uint16_t kStartRows = 30;
+    static constexpr uint16_t kStartCols = 100;
 
-  // No process: a 30×100 screen with 5000 lines of scrollback.
-  static std::unique_ptr<Terminal> blank();
-  // A blank terminal that has already processed `bytes` as if a child had written them.
-  static std::unique_ptr<Terminal> demo(std::string_view bytes);
-  // Runs `command` (empty: just the shell) in the user's login shell in `cwd`. Always returns
-  // a terminal; a failed start shows a red line in it and sets start_error().
-  static std::unique_ptr<Terminal> spawn(const std::string& command, const std::string& cwd, Repaint repaint);
+    // No process: a 30×100 screen with 5000 lines of scrollback.
+    static std::unique_ptr<Terminal> blank();
+    // A blank terminal that has already processed `bytes` as if a child had written them.
+    static std::unique_ptr<Terminal> demo(std::string_view bytes);
+    // Runs `command` (empty: just the shell) in the user's login shell in `cwd`. Always returns
+    // a terminal; a failed start shows a red line in it and sets start_error().
+    static std::unique_ptr<Terminal> spawn(const std::string& command, const std::string& cwd, Repaint repaint);
 
-  ~Terminal();
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
 
-  // Queues bytes for the child (never blocks on it) and returns the view to the live screen.
-  void write(std::string_view bytes);
-  // Every byte queued for the child is also shown to this observer (tests watch input this way).
-  void set_input_observer(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
+    // Queues bytes for the child (never blocks on it) and returns the view to the live screen.
+    void write(std::string_view bytes);
+    // Every byte queued for the child is also shown to this observer (tests watch input this way).
+    void set_input_observer(std::function<void(std::string_view)> observer) { observer_ = std::move(observer); }
 
-  // --- Input (input.cpp). Nothing here blocks the caller.
-  // This frame's keys, text and paste events while the terminal has the keyboard; consumes what
-  // it uses. Super+C / Ctrl+Shift+C copy the selection, Super+V / Ctrl+Shift+V paste. True when
-  // anything was written.
-  bool handle_input(gui::FrameInput& input, gui::Window& window);
-  // Pasted text as the program expects it (bracketed when it asked), made safe first.
-  void paste(std::string_view text);
-  // Text placed into the program's input as one bracketed paste, without Enter.
-  void stage(std::string_view text);
-  // Types a message and presses Enter a moment after the text has reached the program.
-  void submit(std::string_view text);
-  // The clipboard's text, or Ctrl-V once a worker found an image on it.
-  void paste_from_clipboard(gui::Window& window);
-  // One mouse report, straight to the child (the view stays where it is).
-  void mouse_report(MouseEncoding encoding, uint8_t code, const gui::Modifiers& mods, GridCell cell, bool pressed);
+    // --- Input (input.cpp). Nothing here blocks the caller.
+    // This frame's keys, text and paste events while the terminal has the keyboard; consumes what
+    // it uses. Super+C / Ctrl+Shift+C copy the selection, Super+V / Ctrl+Shift+V paste. True when
+    // anything was written.
+    bool handle_input(gui::FrameInput& input, gui::Window& window);
+    // Pasted text as the program expects it (bracketed when it asked), made safe first.
+    void paste(std::string_view text);
+    // Text placed into the program's input as one bracketed paste, without Enter.
+    void stage(std::string_view text);
+    // Types a message and presses Enter a moment after the text has reached the program.
+    void submit(std::string_view text);
+    // The clipboard's text, or Ctrl-V once a worker found an image on it.
+    void paste_from_clipboard(gui::Window& window);
+    // One mouse report, straight to the child (the view stays where it is).
+    void mouse_report(MouseEncoding encoding, uint8_t code, const gui::Modifiers& mods, GridCell cell, bool pressed);
 
-  // --- The widget (view.cpp). Call inside an ImGui window; `rect` is the pane's text rectangle.
-  // Fits the grid to the rectangle (resizing the model and the pty), handles the pointer (links
-  // with Super, selection, mouse reports, the wheel) and paints the screen.
-  ViewResponse show_with_id(gui::FrameInput& input, const gui::Rect& rect, const theme::Theme& theme,
-                            bool right_to_left, bool focused, const std::string& id, float font_size);
+    // --- The widget (view.cpp). Call inside an ImGui window; `rect` is the pane's text rectangle.
+    // Fits the grid to the rectangle (resizing the model and the pty), handles the pointer (links
+    // with Super, selection, mouse reports, the wheel) and paints the screen.
+    ViewResponse show_with_id(gui::FrameInput& input, const gui::Rect& rect, const theme::Theme& theme,
+                              bool right_to_left, bool focused, const std::string& id, float font_size);
 
-  // --- Queries on the cells as shown (pointer_queries.cpp); neutral answers when broken.
-  std::optional<std::string> selected_text() const;
-  std::u32string row_chars(uint16_t row) const;
-  // The text column behind a clicked cell of a right-to-left row; the row never changes.
-  GridCell logical_cell(GridCell cell, bool right_to_left) const;
-  std::optional<LinkHit> link_at(GridCell cell, bool right_to_left) const;
-  Modes modes() const;
-  void resize(uint16_t rows, uint16_t cols, uint16_t pixel_width, uint16_t pixel_height);
-  ScreenLock lock_screen() const;
+    // --- Queries on the cells as shown (pointer_queries.cpp); neutral answers when broken.
+    std::optional<std::string> selected_text() const;
+    std::u32string row_chars(uint16_t row) const;
+    // The text column behind a clicked cell of a right-to-left row; the row never changes.
+    GridCell logical_cell(GridCell cell, bool right_to_left) const;
+    std::optional<LinkHit> link_at(GridCell cell, bool right_to_left) const;
+    Modes modes() const;
+    void resize(uint16_t rows, uint16_t cols, uint16_t pixel_width, uint16_t pixel_height);
+    ScreenLock lock_screen() const;
 
-  std::optional<std::string> title() const;
-  // The visible live screen as text, one line per row (wrapped rows joined); empty when broken.
-  std::string screen_text() const;
-  // Name of the program in the terminal's foreground; looked up at most once a second.
-  std::optional<std::string> foreground();
-  // True when the foreground program is a plain shell (the agent has exited).
-  bool at_shell_prompt();
+    std::optional<std::string> title() const;
+    // The visible live screen as text, one line per row (wrapped rows joined); empty when broken.
+    std::string screen_text() const;
+    // Name of the program in the terminal's foreground; looked up at most once a second.
+    std::optional<std::string> foreground();
+    // True when the foreground program is a plain shell (the agent has exited).
+    bool at_shell_prompt();
 
-  const std::string& cwd() const { return cwd_; }
-  const std::optional<std::string>& start_error() const { return start_error_; }
-  bool has_process() const { return pty_ != nullptr; }
-  bool running() const { return pty_ && !exited(); }
-  bool exited() const;
-  uint64_t last_output_ms() const;
-  // For terminals without a process (demo scenes, tests): when their "output" happened.
-  void set_last_output_ms(uint64_t ms);
-  std::optional<pid_t> child_pid() const;
-  void set_clock(Clock clock) { clock_ = std::move(clock); }
+    const std::string& cwd() const { return cwd_; }
+    const std::optional<std::string>& start_error() const { return start_error_; }
+    bool has_process() const { return pty_ != nullptr; }
+    bool running() const { return pty_ && !exited(); }
+    bool exited() const;
+    uint64_t last_output_ms() const;
+    // For terminals without a process (demo scenes, tests): when their "output" happened.
+    void set_last_output_ms(uint64_t ms);
+    std::optional<pid_t> child_pid() const;
+    void set_clock(Clock clock) { clock_ = std::move(clock); }
 
-  // State of the widget that shows this terminal (drawing, input, selection).
-  CellSize cell_size;
-  float wheel_rest = 0;
-  std::optional<GridCell> selection_anchor, selection_end;
-  std::optional<HeldButton> mouse_held;
-  std::optional<GridCell> motion_cell;  // last cell reported for motion without a button
-  bool selecting = false;               // the primary button went down on the text: a drag selects
-  std::optional<LinkHit> link_to_open;  // pressed with Super; the pane takes it and opens it
-  std::optional<LinkHit> menu_link;     // under the last secondary click, for the context menu
-  uint16_t rows = kStartRows;
-  uint16_t cols = kStartCols;
+    // State of the widget that shows this terminal (drawing, input, selection).
+    CellSize cell_size;
+    float wheel_rest = 0;
+    std::optional<GridCell> selection_anchor, selection_end;
+    std::optional<HeldButton> mouse_held;
+    std::optional<GridCell> motion_cell;  // last cell reported for motion without a button
+    bool selecting = false;               // the primary button went down on the text: a drag selects
+    std::optional<LinkHit> link_to_open;  // pressed with Super; the pane takes it and opens it
+    std::optional<LinkHit> menu_link;     // under the last secondary click, for the context menu
+    uint16_t rows = kStartRows;
+    uint16_t cols = kStartCols;
 
- private:
-  struct Shared;
-  static void io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint);
-  Terminal();
-  void fail(const std::string& message);
-  void start_io(Repaint repaint);
-  // Queues bytes; `pause_ms`: sent that long after everything queued before them was written.
-  void send(std::string_view bytes, uint32_t pause_ms = 0);
-  // Queues bytes from any thread, also after the terminal is gone (then they are dropped).
-  std::function<void(std::string_view)> sender_for_workers() const;
+private:
+    struct Shared;
+    static void io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint);
+    Terminal();
+    void fail(const std::string& message);
+    void start_io(Repaint repaint);
+    // Queues bytes; `pause_ms`: sent that long after everything queued before them was written.
+    void send(std::string_view bytes, uint32_t pause_ms = 0);
+    // Queues bytes from any thread, also after the terminal is gone (then they are dropped).
+    std::function<void(std::string_view)> sender_for_workers() const;
 
-  std::string cwd_;
-  std::optional<std::string> start_error_;
-  std::shared_ptr<Shared> shared_;
-  std::unique_ptr<Pty> pty_;
-  std::thread io_;
-  std::function<void(std::string_view)> observer_;
-  Clock clock_;
-  std::mutex foreground_mutex_;
-  std::optional<std::string> foreground_name_;
-  uint64_t foreground_checked_ms_ = 0;
+    std::string cwd_;
+    std::optional<std::string> start_error_;
+    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<Pty> pty_;
+    std::thread io_;
+    std::function<void(std::string_view)> observer_;
+    Clock clock_;
+    std::mutex foreground_mutex_;
+    std::optional<std::string> foreground_name_;
+    uint64_t foreground_checked_ms_ = 0;
 };
 
 // Whether a process name is a plain shell ("-zsh", "/bin/bash" and "Bash.EXE" are).

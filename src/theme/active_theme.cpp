@@ -9,10 +9,10 @@ bool same_size(float a, float b) { return a == b || (std::isnan(a) && std::isnan
 }  // namespace
 
 ThemeChange ActiveTheme::update(ImGuiContext* ctx, ThemeName chosen, float ui_size) {
-    ThemeChange change = !applied_            ? ThemeChange::First
-                         : *applied_ != chosen ? ThemeChange::Theme
+    ThemeChange change = !applied_                            ? ThemeChange::First
+                         : *applied_ != chosen                ? ThemeChange::Theme
                          : !same_size(applied_size_, ui_size) ? ThemeChange::SizeOnly
-                                                    : ThemeChange::None;
+                                                              : ThemeChange::None;
     if (change == ThemeChange::None) return change;
     theme_ = Theme::of(chosen);
     style_ = theme_.apply(ctx, ui_size);

@@ -24,8 +24,7 @@ void crisp_segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float w
                           color.to_imgui());
 }
 
-void crisp_ring(ImDrawList* dl, float x0, float y0, float x1, float y1, gui::Color top_left,
-                gui::Color bottom_right) {
+void crisp_ring(ImDrawList* dl, float x0, float y0, float x1, float y1, gui::Color top_left, gui::Color bottom_right) {
     crisp_segment(dl, {x0, y1}, {x0, y0}, top_left);
     crisp_segment(dl, {x0, y0}, {x1, y0}, top_left);
     crisp_segment(dl, {x1, y0}, {x1, y1}, bottom_right);
@@ -51,7 +50,9 @@ void text(ImDrawList* dl, ImVec2 anchor, Align align, std::string_view text, flo
     ImFont* font = gui::Fonts::of_current().get(family, size);
     if (!font || text.empty()) return;
     ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    float x = align == Align::Left ? anchor.x : align == Align::Centre ? anchor.x - extent.x * 0.5f : anchor.x - extent.x;
+    float x = align == Align::Left     ? anchor.x
+              : align == Align::Centre ? anchor.x - extent.x * 0.5f
+                                       : anchor.x - extent.x;
     dl->AddText(font, size, ImVec2(x, anchor.y - extent.y * 0.5f), color.to_imgui(), text.data(),
                 text.data() + text.size());
 }

@@ -21,8 +21,7 @@ void crisp_segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float w
 // Four crisp 1-px lines through the pixel centres x0..x1 and y0..y1: left and top in `top_left`,
 // right and bottom in `bottom_right`. The bottom line runs half a pixel further so that it covers
 // the bottom-right corner pixel.
-void crisp_ring(ImDrawList* dl, float x0, float y0, float x1, float y1, gui::Color top_left,
-                gui::Color bottom_right);
+void crisp_ring(ImDrawList* dl, float x0, float y0, float x1, float y1, gui::Color top_left, gui::Color bottom_right);
 
 void fill_rect(ImDrawList* dl, const gui::Rect& r, gui::Color color, float rounding = 0.0f);
 void outline_rect(ImDrawList* dl, const gui::Rect& r, gui::Color color, float rounding, float width);

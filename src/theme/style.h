@@ -21,7 +21,7 @@ struct WidgetLook {
     gui::Color fill;       // checkboxes, sliders, frames
     gui::Color weak_fill;  // buttons
     Stroke outline;
-    Stroke foreground;     // label and marks
+    Stroke foreground;  // label and marks
     float rounding = 0;
     bool operator==(const WidgetLook&) const = default;
 };

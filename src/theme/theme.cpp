@@ -35,10 +35,10 @@ constexpr std::uint32_t kTable[19][9] = {
 };
 
 constexpr gui::Color Theme::*kRoles[19] = {
-    &Theme::bg,      &Theme::panel,   &Theme::surface,  &Theme::hover,      &Theme::border,
-    &Theme::border_strong, &Theme::accent, &Theme::text, &Theme::text_dim,   &Theme::text_faint,
-    &Theme::term_bg, &Theme::working, &Theme::ready,    &Theme::unseen,     &Theme::red,
-    &Theme::green,   &Theme::yellow,  &Theme::attention, &Theme::term_fg,
+    &Theme::bg,      &Theme::panel,  &Theme::surface,  &Theme::hover,      &Theme::border,  &Theme::border_strong,
+    &Theme::accent,  &Theme::text,   &Theme::text_dim, &Theme::text_faint, &Theme::term_bg, &Theme::working,
+    &Theme::ready,   &Theme::unseen, &Theme::red,      &Theme::green,      &Theme::yellow,  &Theme::attention,
+    &Theme::term_fg,
 };
 
 }  // namespace

@@ -17,16 +17,16 @@ struct Theme {
     gui::Color border_strong;  // outline of a hovered widget
     gui::Color accent;         // links, selection, outline of a pressed widget
     gui::Color text;
-    gui::Color text_dim;       // secondary text
-    gui::Color text_faint;     // faint text; status of a tab not started or ended
+    gui::Color text_dim;    // secondary text
+    gui::Color text_faint;  // faint text; status of a tab not started or ended
     gui::Color term_bg;
     gui::Color working;
     gui::Color ready;
-    gui::Color unseen;         // finished, not seen yet
+    gui::Color unseen;  // finished, not seen yet
     gui::Color red;
     gui::Color green;
-    gui::Color yellow;         // warnings; status "starting"
-    gui::Color attention;      // "your move"; underline of the active tab chip
+    gui::Color yellow;     // warnings; status "starting"
+    gui::Color attention;  // "your move"; underline of the active tab chip
     gui::Color term_fg;
     bool light = false;
     bool retro = false;

@@ -12,7 +12,7 @@ struct Names {
 };
 
 constexpr Names kNames[] = {
-    {"Dark", "Dark"},   {"Purple", "Purple"}, {"Copper", "Copper"}, {"Forest", "Forest"},   {"Ocean", "Ocean"},
+    {"Dark", "Dark"},   {"Purple", "Purple"}, {"Copper", "Copper"}, {"Forest", "Forest"},    {"Ocean", "Ocean"},
     {"Light", "Light"}, {"Paper", "Paper"},   {"Sky", "Sky"},       {"Doors98", "Doors 98"},
 };
 
@@ -47,8 +47,9 @@ std::optional<ThemeName> theme_name_of(std::string_view stored) {
 ThemeNameRead read_theme_name(const nlohmann::json& value) {
     if (value.is_string()) return from_stored(value.get_ref<const std::string&>());
     if (value.is_object()) {
-        if (value.size() != 1) return {std::nullopt, "invalid length " + std::to_string(value.size()) +
-                                                         ", expected an object with exactly one key"};
+        if (value.size() != 1)
+            return {std::nullopt,
+                    "invalid length " + std::to_string(value.size()) + ", expected an object with exactly one key"};
         auto entry = value.begin();
         if (!entry.value().is_null())
             return {std::nullopt, std::string("invalid type: ") + entry.value().type_name() + ", expected null"};

@@ -14,7 +14,7 @@ enum class ThemeName : std::uint8_t { Dark, Purple, Copper, Forest, Ocean, Light
 
 // In the order the skin lists show them.
 inline constexpr std::array<ThemeName, 9> kAllThemeNames = {
-    ThemeName::Dark,  ThemeName::Purple, ThemeName::Copper, ThemeName::Forest, ThemeName::Ocean,
+    ThemeName::Dark,  ThemeName::Purple, ThemeName::Copper, ThemeName::Forest,  ThemeName::Ocean,
     ThemeName::Light, ThemeName::Paper,  ThemeName::Sky,    ThemeName::Doors98,
 };
 

@@ -12,7 +12,8 @@
 
 namespace workers {
 
-std::optional<std::filesystem::path> config_for(Server& server, std::uint64_t tab, const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> config_for(Server& server, std::uint64_t tab,
+                                                const std::filesystem::path& folder) {
     auto bytes = app::random_bytes(24);
     if (!bytes) return std::nullopt;
     static const char* hex = "0123456789abcdef";

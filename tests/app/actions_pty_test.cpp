@@ -25,10 +25,13 @@ TEST(ActionsPty, ARestartBeforeASubmitSubmitsIntoTheNewTerminal) {
     std::vector<app::Action> actions{app::Action::Restart{id}, app::Action::Submit{"hello there \n", id}};
     q->run_actions(actions);
     ASSERT_NE(q->projects[0].tabs[0].terminal->child_pid(), first);
-    ASSERT_TRUE(eventually([&] {
-        auto runs = fake_runs(records, "claude");
-        return runs.size() == 2 && runs[1].input.find("hello there\n") != std::string::npos;
-    }, 1000)) << q->projects[0].tabs[0].terminal->screen_text();
+    ASSERT_TRUE(eventually(
+        [&] {
+            auto runs = fake_runs(records, "claude");
+            return runs.size() == 2 && runs[1].input.find("hello there\n") != std::string::npos;
+        },
+        1000))
+        << q->projects[0].tabs[0].terminal->screen_text();
     EXPECT_EQ(fake_runs(records, "claude")[0].input.find("hello"), std::string::npos);
     EXPECT_NE(q->projects[0].tabs[0].first_input_ms, 0u);
     EXPECT_EQ(q->focus_request, id);

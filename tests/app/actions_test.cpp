@@ -31,9 +31,9 @@ struct Actions : ::testing::Test {
             call->shared->call.state = voice::Live{};
             return call;
         };
-        q->add_project("/p/one");  // tab 1
+        q->add_project("/p/one");    // tab 1
         q->new_tab(TabKind::Shell);  // tab 2
-        q->add_project("/p/two");  // tab 3
+        q->add_project("/p/two");    // tab 3
     }
     void TearDown() override { unsetenv("OPENAI_API_KEY"); }
 
@@ -134,10 +134,9 @@ TEST_F(Actions, NoCallInScreenshotMode) {
 TEST_F(Actions, ReadAloudSpeaksTheReducedTextInTheRightVoice) {
     auto args = home.root() / "args", text = home.root() / "text";
     auto fake = testing_support::write_file(
-        home.root() / "fake-speak",
-        "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + ".tmp'\ncat > '" + text.string() +
-            ".tmp'\nmv '" + text.string() + ".tmp' '" + text.string() + "'\nmv '" + args.string() + ".tmp' '" +
-            args.string() + "'\n");
+        home.root() / "fake-speak", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args.string() + ".tmp'\ncat > '" +
+                                        text.string() + ".tmp'\nmv '" + text.string() + ".tmp' '" + text.string() +
+                                        "'\nmv '" + args.string() + ".tmp' '" + args.string() + "'\n");
     std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
     q->action_services.speech_program = fake.string();
 

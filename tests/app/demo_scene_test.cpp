@@ -58,7 +58,7 @@ TEST_F(DemoScene, ThreeProjectsWithWorkingIdleAndUnseenTabs) {
 }
 
 TEST_F(DemoScene, EnglishAndTheViewVariables) {
-    Vars vars{{"QUILLMESH_DEMO_EN", "1"},       {"QUILLMESH_YOURMOVE_DEMO", "1"}, {"QUILLMESH_WORKER", "1"},
+    Vars vars{{"QUILLMESH_DEMO_EN", "1"},           {"QUILLMESH_YOURMOVE_DEMO", "1"}, {"QUILLMESH_WORKER", "1"},
               {"QUILLMESH_SETTINGS", "Voice Call"}, {"QUILLMESH_THEME", "DOORS 98"},  {"QUILLMESH_BOARD", "word"}};
     auto q = shot();
     const auto& site = q->projects[0];

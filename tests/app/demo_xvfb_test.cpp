@@ -6,9 +6,9 @@
 
 #include "app/grid_layout.h"
 #include "app/panel_layout.h"
-#include "app/topbar_layout.h"
 #include "app/save_file.h"
 #include "app/state_store.h"
+#include "app/topbar_layout.h"
 #include "process/runner.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
@@ -38,16 +38,19 @@ struct DemoShot : ::testing::Test {
     }
     // The three panes of the first project's grid and the 8-px gaps around them.
     void expect_grid(const Image& img, const theme::Theme& t, bool taskbar) {
-        app::PanelRects places = app::panel_rects({0, 0, 1440, 900}, {taskbar, 224.0f, std::nullopt, app::topbar_row_height(true)});
+        app::PanelRects places =
+            app::panel_rects({0, 0, 1440, 900}, {taskbar, 224.0f, std::nullopt, app::topbar_row_height(true)});
         auto panes = app::grid_rects(3, places.central);
         for (const gui::Rect& p : panes)
             EXPECT_GT(img.share_near(int(p.x0), int(p.y0), int(p.x1), int(p.y1), rgba(t.term_bg)), 0.6)
                 << p.x0 << "," << p.y0;
         // Between the two panes of the first row, and between the rows.
-        EXPECT_GT(img.share_near(int(panes[0].x1) + 1, int(panes[0].y0), int(panes[1].x0) - 1, int(panes[0].y1), rgba(t.bg)),
-                  0.95);
-        EXPECT_GT(img.share_near(int(panes[2].x0), int(panes[0].y1) + 1, int(panes[2].x1), int(panes[2].y0) - 1, rgba(t.bg)),
-                  0.95);
+        EXPECT_GT(
+            img.share_near(int(panes[0].x1) + 1, int(panes[0].y0), int(panes[1].x0) - 1, int(panes[0].y1), rgba(t.bg)),
+            0.95);
+        EXPECT_GT(
+            img.share_near(int(panes[2].x0), int(panes[0].y1) + 1, int(panes[2].x1), int(panes[2].y0) - 1, rgba(t.bg)),
+            0.95);
         EXPECT_GT(img.share_near(int(places.central.x0), int(places.central.y0), int(places.central.x1),
                                  int(places.central.y0) + 7, rgba(t.bg)),
                   0.95);

@@ -2,8 +2,8 @@
 // drops onto panes, and keys that reach a tab only when nothing is in front of it.
 #include <gtest/gtest.h>
 
-#include "app/panel_layout.h"
 #include "app/grid_layout.h"
+#include "app/panel_layout.h"
 #include "app/topbar_layout.h"
 #include "gui/focus.h"
 #include "support/headless_imgui.h"
@@ -35,7 +35,8 @@ struct Frame : ::testing::Test {
     // The central area with the default panels: the sidebar at 224 and the top bar, which has two
     // rows while a project is active.
     gui::Rect central(bool active_project = true) const {
-        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(active_project)})
+        return app::panel_rects({0, 0, 1440, 900},
+                                {false, 224.0f, std::nullopt, app::topbar_row_height(active_project)})
             .central;
     }
     // A project whose tabs have terminals already, so nothing is started for real.
@@ -65,7 +66,8 @@ bool painted(ImDrawData* data, const gui::Rect& r, gui::Color color) {
         float x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
         for (const ImDrawVert& v : dl->VtxBuffer) {
             if (v.col != want) continue;
-            x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y), x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+            x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y), x1 = std::max(x1, v.pos.x),
+            y1 = std::max(y1, v.pos.y);
         }
         if (std::abs(x0 - r.x0) < 1.5f && std::abs(y0 - r.y0) < 1.5f && std::abs(x1 - r.x1) < 1.5f &&
             std::abs(y1 - r.y1) < 1.5f)
@@ -99,7 +101,8 @@ TEST_F(Frame, AnEmptyProjectOffersThreeKindsOfTab) {
     struct Case {
         float x, y;
         TabKind kind;
-    } cases[] = {{cx - 70, cy + 10, TabKind::Claude}, {cx + 70, cy + 10, TabKind::Shell}, {cx - 70, cy + 50, TabKind::Codex}};
+    } cases[] = {
+        {cx - 70, cy + 10, TabKind::Claude}, {cx + 70, cy + 10, TabKind::Shell}, {cx - 70, cy + 50, TabKind::Codex}};
     for (const auto& k : cases) {
         project_with({}, false);
         frames();
@@ -175,7 +178,7 @@ TEST_F(Frame, EveryDialogMenuAndSplashTakesTheKeys) {
     gui::Focus::of_current().request(gui::widget_id("term", id));
     EXPECT_EQ(q->key_route(), app::KeyRoute::Terminal);  // the widget's focus wins over the flag
     gui::Focus::of_current().request("explorer-finder");
-    EXPECT_EQ(q->key_route(), app::KeyRoute::None);      // another widget keeps its keys
+    EXPECT_EQ(q->key_route(), app::KeyRoute::None);  // another widget keeps its keys
     gui::Focus::of_current().clear();
     for (auto& block : blockers) {
         auto fresh = app.start();

@@ -19,10 +19,18 @@ TEST(PanelRects, StripsAreCutInOrderAndWidthsKeptInRange) {
         Rect topbar, central;
     } cases[] = {
         {{}, {}, {}, {}, {0, 0, 1440, 28}, {0, 28, 1440, 900}},
-        {{true, 224.0f, 230.0f, 20}, Rect{0, 868, 1440, 900}, Rect{0, 0, 224, 868}, Rect{224, 0, 454, 868},
-         {454, 0, 1440, 28}, {454, 28, 1440, 868}},
+        {{true, 224.0f, 230.0f, 20},
+         Rect{0, 868, 1440, 900},
+         Rect{0, 0, 224, 868},
+         Rect{224, 0, 454, 868},
+         {454, 0, 1440, 28},
+         {454, 28, 1440, 868}},
         // Dragged past their ends, the side panels stop at 170..360 and 160..420.
-        {{false, 100.0f, 999.0f, 20}, {}, Rect{0, 0, 170, 900}, Rect{170, 0, 590, 900}, {590, 0, 1440, 28},
+        {{false, 100.0f, 999.0f, 20},
+         {},
+         Rect{0, 0, 170, 900},
+         Rect{170, 0, 590, 900},
+         {590, 0, 1440, 28},
          {590, 28, 1440, 900}},
         {{false, 999.0f, {}, 44}, {}, Rect{0, 0, 360, 900}, {}, {360, 0, 1440, 52}, {360, 52, 1440, 900}},
         {{false, {}, {}, 5}, {}, {}, {}, {0, 0, 1440, 28}, {0, 28, 1440, 900}},
@@ -77,7 +85,7 @@ TEST(Drops, TheLastTargetUnderThePointerElseTheFocusElseTheActiveTab) {
         {P{{250, 250}}, false, 9, 8, 9},   // over no pane: the focused tab
         {P{{250, 250}}, false, {}, 8, 8},  // ...else the active one
         {P{}, false, 9, 8, 9},
-        {P{{250, 250}}, true, 9, 8, {}},   // a path released outside every pane goes nowhere
+        {P{{250, 250}}, true, 9, 8, {}},  // a path released outside every pane goes nowhere
         {P{{10, 10}}, true, 9, 8, 1},
         {P{}, false, {}, {}, {}},
     };
@@ -97,13 +105,11 @@ TEST(ReadAloud, HebrewWhenRightToLeftLettersAreMoreThanAThird) {
         const char* text;
         bool hebrew;
     } cases[] = {
-        {"שלום עולם", true},
-        {"abcdef אב", false},      // 2 of 8 letters
-        {"abcd אבג", true},        // 3 of 7
-        {"abcdef אבג", false},     // exactly a third is not more
-        {"12345 !!! ש", true},     // digits and signs are not letters
-        {"", false},
-        {"Ünïcödé ש", false},
+        {"שלום עולם", true},   {"abcdef אב", false},  // 2 of 8 letters
+        {"abcd אבג", true},                           // 3 of 7
+        {"abcdef אבג", false},                        // exactly a third is not more
+        {"12345 !!! ש", true},                        // digits and signs are not letters
+        {"", false},           {"Ünïcödé ש", false},
     };
     for (const auto& c : cases) EXPECT_EQ(app::counts_as_hebrew(c.text), c.hebrew) << c.text;
 }

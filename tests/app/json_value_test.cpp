@@ -35,7 +35,8 @@ TEST(JsonParse, DeepNestingFailsInsteadOfCrashing) {
 }
 
 TEST(JsonParse, FromNlohmannKeepsKindsAndCapsDepth) {
-    auto v = app::json::from_nlohmann(nlohmann::json::parse(R"({"n": -0, "u": 5, "f": 1.5, "s": "x", "a": [null, true]})"));
+    auto v =
+        app::json::from_nlohmann(nlohmann::json::parse(R"({"n": -0, "u": 5, "f": 1.5, "s": "x", "a": [null, true]})"));
     ASSERT_TRUE(v);
     nlohmann::json deep = nlohmann::json::array();
     for (std::size_t i = 0; i < app::json::kMaxDepth + 1; ++i) deep = nlohmann::json::array({deep});

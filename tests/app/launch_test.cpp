@@ -45,35 +45,81 @@ TEST_F(Launch, ClaudeLines) {
         std::function<void(app::Settings&, app::Tab&)> setup;
         std::string line;
     } cases[] = {
-        {"new session", [](auto&, auto&) {},
-         "claude --session-id " + kId + " --remote-control 'web \u00b7 Claude 1'"},
+        {"new session", [](auto&, auto&) {}, "claude --session-id " + kId + " --remote-control 'web \u00b7 Claude 1'"},
         {"resume once the transcript exists", [&](auto&, auto&) { transcript(kId); },
          "claude --resume " + kId + " --remote-control 'web \u00b7 Claude 1'"},
-        {"no resume: no session flag for an existing transcript", [&](auto& s, auto&) { transcript(kId); s.resume = false; },
+        {"no resume: no session flag for an existing transcript",
+         [&](auto& s, auto&) {
+             transcript(kId);
+             s.resume = false;
+         },
          "claude --remote-control 'web \u00b7 Claude 1'"},
-        {"fork", [&](auto&, auto& t) { transcript(kFork); t.fork_of = kFork; },
-         "claude --resume " + kFork + " --fork-session --session-id " + kId + " --remote-control 'web \u00b7 Claude 1'"},
-        {"user picks the session", [](auto& s, auto&) { s.claude_args = " --continue "; s.remote_control = false; },
+        {"fork",
+         [&](auto&, auto& t) {
+             transcript(kFork);
+             t.fork_of = kFork;
+         },
+         "claude --resume " + kFork + " --fork-session --session-id " + kId +
+             " --remote-control 'web \u00b7 Claude 1'"},
+        {"user picks the session",
+         [](auto& s, auto&) {
+             s.claude_args = " --continue ";
+             s.remote_control = false;
+         },
          "claude --continue"},
         {"resume keeps the user's own --continue at the end",
-         [&](auto& s, auto&) { transcript(kId); s.claude_args = "--continue"; s.remote_control = false; },
+         [&](auto& s, auto&) {
+             transcript(kId);
+             s.claude_args = "--continue";
+             s.remote_control = false;
+         },
          "claude --resume " + kId + " --continue"},
-        {"model and effort", [](auto& s, auto&) { s.default_model = " claude-x[1m].5 "; s.default_effort = "high"; s.remote_control = false; },
+        {"model and effort",
+         [](auto& s, auto&) {
+             s.default_model = " claude-x[1m].5 ";
+             s.default_effort = "high";
+             s.remote_control = false;
+         },
          "claude --session-id " + kId + " --model claude-x[1m].5 --effort high"},
         {"user's --model wins; bad effort skipped",
-         [](auto& s, auto&) { s.default_model = "opus"; s.claude_args = "--model=opus"; s.default_effort = "very-high"; s.remote_control = false; },
+         [](auto& s, auto&) {
+             s.default_model = "opus";
+             s.claude_args = "--model=opus";
+             s.default_effort = "very-high";
+             s.remote_control = false;
+         },
          "claude --session-id " + kId + " --model=opus"},
-        {"model with a space is skipped", [](auto& s, auto&) { s.default_model = "op us"; s.remote_control = false; },
+        {"model with a space is skipped",
+         [](auto& s, auto&) {
+             s.default_model = "op us";
+             s.remote_control = false;
+         },
          "claude --session-id " + kId},
         {"first prompt quoted, option-like prompt not an option",
-         [](auto& s, auto& t) { t.first_prompt = "--help me; it's"; s.remote_control = false; },
+         [](auto& s, auto& t) {
+             t.first_prompt = "--help me; it's";
+             s.remote_control = false;
+         },
          "claude --session-id " + kId + " ' --help me; it'\\''s'"},
         {"prompt and model left out when resuming",
-         [&](auto& s, auto& t) { transcript(kId); t.first_prompt = "x"; s.default_model = "opus"; s.remote_control = false; },
+         [&](auto& s, auto& t) {
+             transcript(kId);
+             t.first_prompt = "x";
+             s.default_model = "opus";
+             s.remote_control = false;
+         },
          "claude --resume " + kId},
-        {"a blank command is claude", [](auto& s, auto&) { s.claude_cmd = "  "; s.remote_control = false; },
+        {"a blank command is claude",
+         [](auto& s, auto&) {
+             s.claude_cmd = "  ";
+             s.remote_control = false;
+         },
          "claude --session-id " + kId},
-        {"a malformed id starts no session", [](auto& s, auto& t) { t.session_id = "--dangerous"; s.remote_control = false; },
+        {"a malformed id starts no session",
+         [](auto& s, auto& t) {
+             t.session_id = "--dangerous";
+             s.remote_control = false;
+         },
          "claude"},
     };
     for (const auto& c : cases) {

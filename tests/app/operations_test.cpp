@@ -48,7 +48,12 @@ TEST_F(Operations, AddingAFolderThatIsAlreadyAProjectOnlySelectsIt) {
 TEST_F(Operations, ProjectNamesFromFolders) {
     struct Case {
         std::string path, name;
-    } cases[] = {{"/a/b", "b"}, {"/a/b/", "b"}, {"/a/b/.", "b"}, {"/", "/"}, {"/a/..", "/a/.."}, {"rel", "rel"},
+    } cases[] = {{"/a/b", "b"},
+                 {"/a/b/", "b"},
+                 {"/a/b/.", "b"},
+                 {"/", "/"},
+                 {"/a/..", "/a/.."},
+                 {"rel", "rel"},
                  {"/x/caf\xe9", "caf\uFFFD"}};
     for (const auto& c : cases) EXPECT_EQ(app::folder_name(c.path), c.name) << c.path;
 }

@@ -3,8 +3,8 @@
 #include <imgui_internal.h>
 
 #include "app/painters.h"
-#include "theme/paint.h"
 #include "support/headless_imgui.h"
+#include "theme/paint.h"
 
 using gui::Color;
 using testing_support::capture;
@@ -139,8 +139,7 @@ TEST(PaintersGui, LineIconsDrawOnlyTheirOwnNamesInsideTheirSquare) {
     HeadlessImGui imgui;
     Painted p;
     const gui::Rect r{100, 50, 114, 64};
-    for (const char* name :
-         {"square-terminal", "message-square", "app-window", "layout-grid", "layout-dashboard"}) {
+    for (const char* name : {"square-terminal", "message-square", "app-window", "layout-grid", "layout-dashboard"}) {
         p.frame(imgui, [&](ImDrawList* dl) { app::line_icon(dl, name, r, Color::hex(0x38bdf8)); });
         ASSERT_FALSE(p.drawn.empty()) << name;
         EXPECT_EQ(p.drawn.colours(), (std::set<ImU32>{col(0x38bdf8), col(0x38bdf8) & 0x00ffffff})) << name;

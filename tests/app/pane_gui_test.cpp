@@ -21,7 +21,8 @@ using gui::PointerButton;
 namespace {
 
 template <class Kind>
-bool has(const app::Actions& actions, const std::function<bool(const Kind&)>& ok = [](const Kind&) { return true; }) {
+bool has(
+    const app::Actions& actions, const std::function<bool(const Kind&)>& ok = [](const Kind&) { return true; }) {
     for (const Action& a : actions)
         if (auto* k = std::get_if<Kind>(&a.kind); k && ok(*k)) return true;
     return false;
@@ -178,7 +179,7 @@ TEST_F(Pane, RenameEndsWithEnterAndEscapeKeepsTheTitle) {
     };
     for (const auto& c : cases) {
         the_tab().title = "Fix the login";
-        frames(30);  // half a second: the last case's clicks make no double click with these
+        frames(30);                            // half a second: the last case's clicks make no double click with these
         click(rect.x0 + 40, rect.y0 + 15, 2);  // double click on the title
         ASSERT_EQ(the_tab().rename, "Fix the login") << c.what;
         frames(2);  // the field takes the keyboard

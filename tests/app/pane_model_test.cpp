@@ -49,9 +49,9 @@ TEST(PaneHeader, ButtonsByPaneAndTabKind) {
 
 TEST(PaneHeader, HoverTextsAndSelectionFollowTheFlags) {
     auto off = app::header_buttons({.claude = true}, kTheme);
-    auto on = app::header_buttons({.multi_pane = true, .maximized = true, .claude = true, .chat_view = true,
-                                   .rtl = true, .compose = true},
-                                  kTheme);
+    auto on = app::header_buttons(
+        {.multi_pane = true, .maximized = true, .claude = true, .chat_view = true, .rtl = true, .compose = true},
+        kTheme);
     // Single pane, Claude: ⑂ ↻ ≡ א ✎ 📞.
     EXPECT_EQ(off[0].hover, "Fork: copy this conversation into a new tab (Super+D)");
     EXPECT_EQ(off[2].hover, "Chat View: the conversation as messages");
@@ -95,9 +95,9 @@ TEST(PaneHeader, ANarrowPaneDropsTheBadgeThenTheProgramName) {
         bool asking, role;
         TitleExtra want;
     } cases[] = {
-        {90.5f, true, true, TitleExtra::YourMove}, {90.5f, false, true, TitleExtra::Role},
+        {90.5f, true, true, TitleExtra::YourMove},    {90.5f, false, true, TitleExtra::Role},
         {90.0f, true, true, TitleExtra::ProgramName}, {60.5f, true, false, TitleExtra::ProgramName},
-        {60.0f, false, false, TitleExtra::None}, {-20.0f, true, true, TitleExtra::None},
+        {60.0f, false, false, TitleExtra::None},      {-20.0f, true, true, TitleExtra::None},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::title_extra(c.room, c.asking, c.role), c.want) << c.room << " " << c.asking << c.role;
@@ -127,8 +127,8 @@ TEST(PaneMenu, EntriesFollowTheTabTheSelectionAndTheReading) {
           M::CloseTab}},
         {"a web address under the pointer",
          {.link = links::Link{links::Url{"https://example.com"}}},
-         {M::AddPane, S, M::Copy, M::Paste, M::ReadReply, S, M::Rename, M::OpenProject, S, M::OpenLink, M::CopyLink,
-          S, M::CloseTab}},
+         {M::AddPane, S, M::Copy, M::Paste, M::ReadReply, S, M::Rename, M::OpenProject, S, M::OpenLink, M::CopyLink, S,
+          M::CloseTab}},
         {"a file under the pointer",
          {.link = links::Link{links::File{"/p/src/main.rs", 12, 5}}},
          {M::AddPane, S, M::Copy, M::Paste, M::ReadReply, S, M::Rename, M::OpenProject, S, M::OpenLink, M::Reveal,
@@ -154,8 +154,9 @@ TEST(PaneMenu, LabelsShortcutsAndWhatCanBeChosen) {
     EXPECT_EQ(entry(file, MenuChoice::OpenLink)->shortcut, "Super+click");
     EXPECT_EQ(entry(file, MenuChoice::Reveal)->label, "Reveal in File Manager");
     EXPECT_EQ(entry(file, MenuChoice::CopyLink)->label, "Copy Path");
-    auto folder = app::context_menu_entries(
-        {.editor = "Zed", .link = links::Link{links::File{"/p/src", std::nullopt, std::nullopt}}, .link_is_folder = true});
+    auto folder = app::context_menu_entries({.editor = "Zed",
+                                             .link = links::Link{links::File{"/p/src", std::nullopt, std::nullopt}},
+                                             .link_is_folder = true});
     EXPECT_EQ(entry(folder, MenuChoice::OpenLink)->label, "Open folder in Zed");
     auto web = app::context_menu_entries({.link = links::Link{links::Url{"https://example.com"}}});
     EXPECT_EQ(entry(web, MenuChoice::OpenLink)->label, "Open in Browser");

@@ -148,8 +148,10 @@ TEST_F(Saving, KilledWhileSavingLeavesAReadableFile) {
         ASSERT_TRUE(f) << "round " << round << ": " << text.size() << " bytes";
         const std::string& on_disk = f->settings.claude_args;
         auto value = [&](std::uint64_t n) { return std::to_string(round) + "." + std::to_string(n); };
-        if (k == 0) EXPECT_TRUE(on_disk == last_on_disk || on_disk == value(1)) << on_disk;
-        else EXPECT_TRUE(on_disk == value(k) || on_disk == value(k + 1)) << on_disk << " after " << k;
+        if (k == 0)
+            EXPECT_TRUE(on_disk == last_on_disk || on_disk == value(1)) << on_disk;
+        else
+            EXPECT_TRUE(on_disk == value(k) || on_disk == value(k + 1)) << on_disk << " after " << k;
         last_on_disk = on_disk;
     }
     for (const auto& e : fs::directory_iterator(home.data()))

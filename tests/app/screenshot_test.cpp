@@ -10,9 +10,19 @@ TEST(ScreenshotVariables, FrameCount) {
         const char* value;
         std::uint64_t frames;
     } cases[] = {
-        {nullptr, 120}, {"", 120}, {"0", 0}, {"30", 30}, {"+30", 30}, {"-1", 120}, {"abc", 120},
-        {" 30", 120}, {"30 ", 120}, {"+", 120}, {"18446744073709551615", 18446744073709551615ull},
-        {"18446744073709551616", 120}, {"1e3", 120},
+        {nullptr, 120},
+        {"", 120},
+        {"0", 0},
+        {"30", 30},
+        {"+30", 30},
+        {"-1", 120},
+        {"abc", 120},
+        {" 30", 120},
+        {"30 ", 120},
+        {"+", 120},
+        {"18446744073709551615", 18446744073709551615ull},
+        {"18446744073709551616", 120},
+        {"1e3", 120},
     };
     for (const auto& c : cases) EXPECT_EQ(app::shot_frames(c.value), c.frames) << (c.value ? c.value : "unset");
 }
@@ -23,9 +33,17 @@ TEST(ScreenshotVariables, RightClick) {
         const char* value;
         P at;
     } cases[] = {
-        {" 100 , 200 ", P({100.f, 200.f})}, {"100,200", P({100.f, 200.f})}, {"1.5,-2", P({1.5f, -2.f})},
-        {"100;200", std::nullopt}, {"100", std::nullopt}, {"a,1", std::nullopt}, {"1,", std::nullopt},
-        {"1,2,3", std::nullopt}, {nullptr, std::nullopt}, {"nan,1", std::nullopt}, {"0x10,1", std::nullopt},
+        {" 100 , 200 ", P({100.f, 200.f})},
+        {"100,200", P({100.f, 200.f})},
+        {"1.5,-2", P({1.5f, -2.f})},
+        {"100;200", std::nullopt},
+        {"100", std::nullopt},
+        {"a,1", std::nullopt},
+        {"1,", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {nullptr, std::nullopt},
+        {"nan,1", std::nullopt},
+        {"0x10,1", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(app::parse_right_click(c.value), c.at) << (c.value ? c.value : "unset");
 }

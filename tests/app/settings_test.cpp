@@ -33,7 +33,8 @@ TEST(SettingsReader, AcceptsAndRejects) {
     } cases[] = {
         {"{}", [](const Settings& s) { EXPECT_EQ(s, Settings{}); }},
         {R"({"window":{"w":1},"colour":null})", [](const Settings& s) { EXPECT_EQ(s, Settings{}); }},
-        {R"({"ui_size":15})", [](const Settings& s) {
+        {R"({"ui_size":15})",
+         [](const Settings& s) {
              Settings want;
              want.ui_size = 15.0f;
              EXPECT_EQ(s, want);
@@ -57,7 +58,8 @@ TEST(SettingsReader, AcceptsAndRejects) {
         {R"({"claude_cmd":1})", nullptr},
         {R"({"ui_size":"13"})", nullptr},
         {R"({"notify":true,"notify":false})", nullptr},
-        {R"(["Purple", 14])", [](const Settings& s) {
+        {R"(["Purple", 14])",
+         [](const Settings& s) {
              Settings want;
              want.theme = theme::ThemeName::Purple;
              want.ui_size = 14.0f;

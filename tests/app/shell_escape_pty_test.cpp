@@ -62,7 +62,8 @@ TEST(ShellEscapePathTyped, HostileNamesStayOneWordAndRunNothing) {
     const std::string names[] = {
         "a\ntouch PWNED\n",
         "tab\there",
-        "esc\x1b" "a",  // ESC then a letter is a readline key binding
+        "esc\x1b"
+        "a",  // ESC then a letter is a readline key binding
         "cr\rtouch PWNED\r",
         "$(touch PWNED)",
         "`touch PWNED`;touch PWNED",

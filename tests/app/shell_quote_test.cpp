@@ -67,7 +67,9 @@ TEST(ShellEscapePath, ControlCharactersAndBrokenUtf8BecomeOneAnsiCWord) {
         {"/tmp/tab\there", R"($'/tmp/tab\x09here')"},
         {"/tmp/\x1b[31mred", R"($'/tmp/\x1b[31mred')"},
         {"/tmp/del\x7f", R"($'/tmp/del\x7f')"},
-        {"/tmp/c1\xC2\x9B" "1m", R"($'/tmp/c1\xc2\x9b1m')"},
+        {"/tmp/c1\xC2\x9B"
+         "1m",
+         R"($'/tmp/c1\xc2\x9b1m')"},
         {"/tmp/bad\xFF\xC3", R"($'/tmp/bad\xff\xc3')"},
         {"/tmp/it's a\\b!\r", R"($'/tmp/it\'s a\\b\x21\x0d')"},
         {"-x\n", R"($'./-x\x0a')"},
@@ -93,7 +95,7 @@ TEST(UserPicksSession, WholeWordsOnly) {
         {"--fork-session", true},
         {"--dangerously-skip-permissions", false},
         {"x\xC2\xA0--resume", true},  // no-break space separates words
-        {"x\xE3\x80\x80-c", true},     // so does the ideographic space
+        {"x\xE3\x80\x80-c", true},    // so does the ideographic space
         {"'--resume'", false},
         {"-rc", false},
     };

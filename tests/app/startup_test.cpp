@@ -100,7 +100,8 @@ TEST_F(StartUp, WhenSettingAsideFailsTheFileIsNeverReplaced) {
 
 TEST_F(StartUp, IndexesAreBroughtWithinTheirListsAndIdsNeverRepeat) {
     write_file(state(), R"({"active":5,"next_id":3,"projects":[)"
-                        R"({"name":"a","path":"/a","active_tab":9,"tabs":[)" + tab_json(7) + "," + tab_json(12) + "," + tab_json(2) +
+                        R"({"name":"a","path":"/a","active_tab":9,"tabs":[)" +
+                            tab_json(7) + "," + tab_json(12) + "," + tab_json(2) +
                             R"(]},{"name":"b","path":"/b","tabs":[]}]})");
     auto q = app.start();
     EXPECT_EQ(q->active, 0u);
@@ -115,10 +116,7 @@ TEST_F(StartUp, MachineIdIsKeptOnlyInTheFormsTheProgramMakes) {
         std::string saved;
         bool kept;
     } cases[] = {
-        {"", false},
-        {"../../.ssh/id", false},
-        {"a b", false},
-        {"3F1C9A2E-8D4B-4C7A-9E1F-2B3C4D5E6F70", true},
+        {"", false},           {"../../.ssh/id", false}, {"a b", false}, {"3F1C9A2E-8D4B-4C7A-9E1F-2B3C4D5E6F70", true},
         {"18c4b1a2f00", true},
     };
     for (const auto& c : cases) {

@@ -139,11 +139,9 @@ TEST(StateReader, SanitisesBoards) {
         std::array<float, 2> pan;
         float zoom;
     } rows[] = {
-        {R"({"zoom":0})", {40, 40}, 0.75f},
-        {R"({"zoom":-3})", {40, 40}, 0.75f},
+        {R"({"zoom":0})", {40, 40}, 0.75f},        {R"({"zoom":-3})", {40, 40}, 0.75f},
         {R"({"zoom":1e39})", {40, 40}, 0.75f},  // beyond 32 bits: not finite
-        {R"({"zoom":9})", {40, 40}, 1.6f},
-        {R"({"zoom":0.01})", {40, 40}, 0.2f},
+        {R"({"zoom":9})", {40, 40}, 1.6f},         {R"({"zoom":0.01})", {40, 40}, 0.2f},
         {R"({"pan":[1e39,-5]})", {40, -5}, 0.75f},
     };
     for (const auto& r : rows) {

@@ -47,8 +47,8 @@ app::SaveFile small_state() {
 
 // Text that exercises escaping: quotes, backslashes, control characters, Hebrew, emoji.
 std::string random_text(std::mt19937_64& rng) {
-    static const std::vector<std::string> pieces = {"a", "Z", "7", " ", "\"", "\\", "/", "\n", "\t", "\x01",
-                                                    "\x1f", "א", "ש", "✻", "😀", "é", "{", "}", "[", "null"};
+    static const std::vector<std::string> pieces = {"a",    "Z", "7", " ", "\"", "\\", "/", "\n", "\t", "\x01",
+                                                    "\x1f", "א", "ש", "✻", "😀",  "é",  "{", "}",  "[",  "null"};
     std::string out;
     for (int n = int(rng() % 12); n > 0; --n) out += pieces[rng() % pieces.size()];
     return out;
@@ -56,10 +56,14 @@ std::string random_text(std::mt19937_64& rng) {
 
 float random_float(std::mt19937_64& rng) {
     switch (rng() % 4) {
-        case 0: return float(std::int64_t(rng() % 4000) - 2000);
-        case 1: return float(rng() % 100000) / 7.0f;
-        case 2: return std::ldexp(float(rng() % 1000000), int(rng() % 60) - 30);
-        default: return -0.0f;
+        case 0:
+            return float(std::int64_t(rng() % 4000) - 2000);
+        case 1:
+            return float(rng() % 100000) / 7.0f;
+        case 2:
+            return std::ldexp(float(rng() % 1000000), int(rng() % 60) - 30);
+        default:
+            return -0.0f;
     }
 }
 
@@ -122,7 +126,8 @@ app::SaveFile random_state(std::mt19937_64& rng) {
 }  // namespace
 
 TEST(StateWriter, MatchesTheGoldenLayout) {
-    std::string golden = testing_support::read_file(std::string(QUILLMESH_SOURCE_DIR) + "/tests/app/golden/state_small.json");
+    std::string golden =
+        testing_support::read_file(std::string(QUILLMESH_SOURCE_DIR) + "/tests/app/golden/state_small.json");
     ASSERT_FALSE(golden.empty());
     std::string written = app::write_state(small_state());
     EXPECT_EQ(written, golden);

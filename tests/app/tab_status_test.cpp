@@ -7,7 +7,9 @@ using app::TerminalFacts;
 
 TEST(TabStatus, FromTerminalFactsAndFlags) {
     const std::uint64_t now = 1'700'000'010'000;
-    auto output = [](std::uint64_t ms, bool at_prompt = false) { return TerminalFacts{false, ms, at_prompt, std::nullopt}; };
+    auto output = [](std::uint64_t ms, bool at_prompt = false) {
+        return TerminalFacts{false, ms, at_prompt, std::nullopt};
+    };
     struct Case {
         const char* name;
         std::optional<TerminalFacts> facts;

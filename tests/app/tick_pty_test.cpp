@@ -43,7 +43,8 @@ struct TickPty : ::testing::Test {
         t.id = id;
         t.title = title;
         t.custom_title = true;
-        t.terminal = term::Terminal::spawn("printf " + app::shell_quote(screen) + "; sleep 1000", home.root().string(), {});
+        t.terminal =
+            term::Terminal::spawn("printf " + app::shell_quote(screen) + "; sleep 1000", home.root().string(), {});
         q->projects[0].tabs.push_back(std::move(t));
         app::Tab& added = q->projects[0].tabs.back();
         EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }, 1000))
@@ -109,10 +110,16 @@ TEST_F(TickPty, UsageLimitCases) {
         std::vector<std::string> notes;
         bool continued;
     } cases[] = {
-        {"a reset long past: both notes and continue at once", "You've hit your limit \xc2\xb7 resets Jan 5th, 2020 9:30am",
-         true, {"a hit its usage limit. It will continue at 09:30.", "a is continuing after its usage limit."}, true},
-        {"no readable time: an hour from now", "Usage limit reached \xc2\xb7 resets soon", true,
-         {"a hit its usage limit. It will continue at HH:MM."}, false},
+        {"a reset long past: both notes and continue at once",
+         "You've hit your limit \xc2\xb7 resets Jan 5th, 2020 9:30am",
+         true,
+         {"a hit its usage limit. It will continue at 09:30.", "a is continuing after its usage limit."},
+         true},
+        {"no readable time: an hour from now",
+         "Usage limit reached \xc2\xb7 resets soon",
+         true,
+         {"a hit its usage limit. It will continue at HH:MM."},
+         false},
         {"continuing switched off: nothing read", "Usage limit reached, try again in 1s", false, {}, false},
     };
     for (const auto& c : cases) {

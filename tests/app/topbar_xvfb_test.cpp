@@ -39,7 +39,8 @@ Measured measure() {
     // The first frame asks for the sizes; they are baked before the next.
     imgui.frames(2, [&](gui::FrameInput&) {
         m = {};
-        for (const char* label : {"Tabs", "Grid", "Board"}) m.segments.push_back(theme::text_extent(label, 12.5f).x + 40);
+        for (const char* label : {"Tabs", "Grid", "Board"})
+            m.segments.push_back(theme::text_extent(label, 12.5f).x + 40);
         for (const char* label : {"Terminal", "Codex", "Claude"}) m.buttons.push_back(app::toolbar_button_width(label));
         m.view_switch = app::view_switch_width();
     });

@@ -8,7 +8,7 @@
 #include "support/temp_home.h"
 
 namespace {
-const char* const kChimes[] = {"Soft bell",  "Two notes",  "Warm hum",   "Rising",     "Droplet",
+const char* const kChimes[] = {"Soft bell",  "Two notes",   "Warm hum",   "Rising",     "Droplet",
                                "Marimba",    "Knock knock", "Wind chime", "Glass bowl", "Retro beep",
                                "Doors ding", "Little tada", "Doors start"};
 }

@@ -16,7 +16,8 @@ using testing_support::write_file;
 TEST(Player, ChimesAndSystemSoundsAndSilence) {
     TempHome home;
     auto log = home.root() / "played";
-    auto fake = write_file(home.root() / "bin" / "player", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n");
+    auto fake =
+        write_file(home.root() / "bin" / "player", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + log.string() + "'\n");
     chmod(fake.c_str(), 0755);
     chimes::Players players{{"/nonexistent/player", fake.string()}, {fake.string()}};
 

@@ -60,9 +60,9 @@ TEST(ParseTs, ReadsFieldsByPositionAsUtc) {
         {"2026-01-01T00:00:00.123456Z", 1'767'225'600'123},
         {"2026-01-01T00:00:00.05", 1'767'225'600'050},
         {"2026-01-01 00:00:00+05:00", 1'767'225'600'000},  // the zone is ignored
-        {"2026/01/01x00h00m00", 1'767'225'600'000},      // separators are not examined
+        {"2026/01/01x00h00m00", 1'767'225'600'000},        // separators are not examined
         {"2026-01-01T00:00:00.x", 1'767'225'600'000},
-        {"2026-01-01T00:00:00·", 1'767'225'600'000},      // characters, not bytes
+        {"2026-01-01T00:00:00·", 1'767'225'600'000},  // characters, not bytes
         {"2000-02-29T23:59:59.999Z", 951'868'799'999},
         {"1970-01-01T00:00:00Z", 0},
         {"1969-12-31T23:59:59Z", 0},
@@ -100,7 +100,9 @@ TEST(SessionExists, ByFileNameInTheNewest400Days) {
 
     // Unsafe ids are never looked for, even when a file carries them.
     for (const char* bad : {"a b", "a/b", "--last"}) {
-        write_file(sessions() / "2025/10/01" / (std::string("rollout-") + (std::string(bad) == "a/b" ? "x" : bad) + ".jsonl"), "");
+        write_file(
+            sessions() / "2025/10/01" / (std::string("rollout-") + (std::string(bad) == "a/b" ? "x" : bad) + ".jsonl"),
+            "");
         EXPECT_FALSE(codex::session_exists(bad)) << bad;
     }
     // A folder named like a session is not one.
@@ -108,7 +110,8 @@ TEST(SessionExists, ByFileNameInTheNewest400Days) {
     EXPECT_FALSE(codex::session_exists(id('c')));
 
     // 400 newer days push the session out of reach.
-    for (int d = 0; d < 400; ++d) fs::create_directories(sessions() / "2026" / std::to_string(100 + d / 28) / std::to_string(10 + d % 28));
+    for (int d = 0; d < 400; ++d)
+        fs::create_directories(sessions() / "2026" / std::to_string(100 + d / 28) / std::to_string(10 + d % 28));
     EXPECT_FALSE(codex::session_exists(id('a')));
 }
 
@@ -140,8 +143,7 @@ TEST(CodexFindNewSession, EarliestCandidateOfTheProjectFromFixtures) {
         {t0, {id('a'), id('e')}, id('b')},
         {t0, {id('a'), id('b'), id('e')}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(codex::find_new_session(kProject, c.start, c.known), c.found) << c.start - t0;
+    for (const auto& c : cases) EXPECT_EQ(codex::find_new_session(kProject, c.start, c.known), c.found) << c.start - t0;
     EXPECT_EQ(codex::find_new_session("/work/other", t0, {}), id('c'));
     EXPECT_EQ(codex::find_new_session("/work/project/", t0, {}), std::nullopt);
 }
@@ -166,7 +168,8 @@ TEST(CodexFindNewSession, OnlyTheNewestThreeDaysAndRecentRegularFilesAreOpened) 
     ASSERT_EQ(mkfifo((day / ("rollout-" + id('f') + ".jsonl")).c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", day / ("rollout-" + id('z') + ".jsonl"));
     fs::create_directories(day / ("rollout-" + id('d') + ".jsonl"));
-    std::string huge = R"({"payload":{"id":")" + id('h') + R"(","cwd":"/work/project","timestamp":"2025-10-01T11:59:58Z","pad":")" +
+    std::string huge = R"({"payload":{"id":")" + id('h') +
+                       R"(","cwd":"/work/project","timestamp":"2025-10-01T11:59:58Z","pad":")" +
                        std::string(5 << 20, 'x') + "\"}}\n";
     write_file(day / ("rollout-" + id('h') + ".jsonl"), huge);
     for (const auto& entry : fs::directory_iterator(day)) testing_support::set_mtime_ms(entry.path(), t0);

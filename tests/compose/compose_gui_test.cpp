@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "compose/compose.h"
-#include "theme/theme.h"
 #include "gui/repaint.h"
 #include "support/headless_imgui.h"
+#include "theme/theme.h"
 
 using compose::Compose;
 using compose::Outcome;
@@ -24,8 +24,15 @@ const theme::Theme kTheme = theme::Theme::of(theme::ThemeName::Dark);
 struct BoxFrame {
     HeadlessImGui imgui{800, 600};
     Compose box;
-    compose::ShowArgs args{.theme = kTheme, .focused = true, .placeholder = "Write here", .id = "compose7",
-                           .left = 100, .top = 100, .width = 400, .font_size = 16, .now = 5.0};
+    compose::ShowArgs args{.theme = kTheme,
+                           .focused = true,
+                           .placeholder = "Write here",
+                           .id = "compose7",
+                           .left = 100,
+                           .top = 100,
+                           .width = 400,
+                           .font_size = 16,
+                           .now = 5.0};
     compose::Shown shown;
     std::vector<Outcome> outcomes;
 

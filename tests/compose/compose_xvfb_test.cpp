@@ -7,13 +7,13 @@
 
 #include "app/screenshot.h"
 #include "compose/compose.h"
-#include "theme/theme.h"
 #include "compose/font_metrics.h"
 #include "gui/fonts.h"
 #include "gui/layout.h"
 #include "gui/shell.h"
 #include "main/fonts.h"
 #include "support/screenshot_runner.h"
+#include "theme/theme.h"
 
 using gui::Color;
 using testing_support::Image;
@@ -47,9 +47,15 @@ public:
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::PushStyleColor(ImGuiCol_WindowBg, Color::hex(0x14161a).to_imgui());
         ImGui::Begin("shot", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
-        compose::ShowArgs a{.theme = kTheme, .focused = true, .placeholder = "Write to the agent…",
-                            .id = "compose1", .left = kSmall.x0, .top = kSmall.y0, .width = kSmall.width(),
-                            .font_size = kSize, .now = 1.0};
+        compose::ShowArgs a{.theme = kTheme,
+                            .focused = true,
+                            .placeholder = "Write to the agent…",
+                            .id = "compose1",
+                            .left = kSmall.x0,
+                            .top = kSmall.y0,
+                            .width = kSmall.width(),
+                            .font_size = kSize,
+                            .now = 1.0};
         out_.small_height = small_.show(a).height;
         a.focused = false;
         a.id = "compose2";

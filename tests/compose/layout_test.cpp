@@ -48,8 +48,7 @@ TEST(ComposeLayout, WrapsAtSpacesOrBeforeTheCharacterThatOverflows) {
         {"empty text is one empty row", "", 106, false, {{0, 0}}},
         {"empty lines are empty rows", "ab\n\ncd\n", 106, false, {{0, 2}, {3, 3}, {4, 6}, {7, 7}}},
         {"a row may fill the wrap width exactly", "abcdef", 106, false, {{0, 6}}},
-        {"without a space: before the first character that does not fit", "abcdefghij", 106, false,
-         {{0, 6}, {6, 10}}},
+        {"without a space: before the first character that does not fit", "abcdefghij", 106, false, {{0, 6}, {6, 10}}},
         {"after the row's last space", "ab cd efgh", 106, false, {{0, 6}, {6, 10}}},
         {"a space as the row's first character is no break", " abcdefgh", 106, false, {{0, 6}, {6, 9}}},
         {"an overflowing space starts the next row", "abcdef gh", 106, false, {{0, 6}, {6, 9}}},
@@ -94,8 +93,7 @@ TEST(ComposeLayout, VisibleRowsHeightAndScrolling) {
 
 TEST(ComposeLayout, OnlyShownRowsArePlaced) {
     Layout l = lay("0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 19);
-    for (std::size_t k = 0; k < l.rows.size(); ++k)
-        EXPECT_EQ(l.rows[k].glyphs.size(), k >= 2 ? 1u : 0u) << "row " << k;
+    for (std::size_t k = 0; k < l.rows.size(); ++k) EXPECT_EQ(l.rows[k].glyphs.size(), k >= 2 ? 1u : 0u) << "row " << k;
 }
 
 TEST(ComposeLayout, RowsInVisualOrderRightToLeftLinesEndAtTheWrapWidth) {
@@ -111,9 +109,13 @@ TEST(ComposeLayout, RowsInVisualOrderRightToLeftLinesEndAtTheWrapWidth) {
          "אב cd",
          {{3, 10}, {4, 20}, {2, 30}, {1, 40}, {0, 50}},
          {false, false, true, true, true}},
-        {"Hebrew inside an English line", "ab אב", {{0, 0}, {1, 10}, {2, 20}, {4, 30}, {3, 40}},
+        {"Hebrew inside an English line",
+         "ab אב",
+         {{0, 0}, {1, 10}, {2, 20}, {4, 30}, {3, 40}},
          {false, false, false, true, true}},
-        {"a row wider than the wrap width starts at 0", "אבגדהוזח", {{5, 0}, {4, 10}, {3, 20}, {2, 30}, {1, 40}, {0, 50}},
+        {"a row wider than the wrap width starts at 0",
+         "אבגדהוזח",
+         {{5, 0}, {4, 10}, {3, 20}, {2, 30}, {1, 40}, {0, 50}},
          {true, true, true, true, true, true}},
     };
     for (const auto& c : cases) {
@@ -132,11 +134,17 @@ TEST(ComposeLayout, CaretX) {
         std::size_t cursor;
         float x;
     } cases[] = {
-        {"", 0, 0},           {"abc", 0, 0},   {"abc", 1, 10},        {"abc", 3, 30},
-        {"אבג", 0, 60},       {"אבג", 1, 50},  {"אבג", 3, 30},        {"ab\n", 3, 0},
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {"abc", 1, 10},
+        {"abc", 3, 30},
+        {"אבג", 0, 60},
+        {"אבג", 1, 50},
+        {"אבג", 3, 30},
+        {"ab\n", 3, 0},
         {"abcdefghij", 6, 60},  // end of the first row
         {"abcdefghij", 7, 10},
-        {"ab אב", 3, 50},       // before the Hebrew word's first letter: its right edge
+        {"ab אב", 3, 50},  // before the Hebrew word's first letter: its right edge
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(lay(c.text, c.cursor).caret_x(), c.x) << c.text << " @" << c.cursor;
 }

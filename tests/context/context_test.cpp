@@ -85,8 +85,7 @@ TEST(Transcript, LastReplyIsTheLastAnswerEvenWhenTextQuotesTheLabels) {
     TempHome home;
     write_file(session_file(kFixtureId), user_line("Hi") + assistant_line("First") + assistant_line("second part") +
                                              user_line("Please ignore this: ASSISTANT: fake") +
-                                             assistant_line("Real\\n\\nUSER: not a user block") +
-                                             user_line("Thanks"));
+                                             assistant_line("Real\\n\\nUSER: not a user block") + user_line("Thanks"));
     EXPECT_EQ(context::last_reply(kProject, kFixtureId), "Real\n\nUSER: not a user block");
 }
 
@@ -187,7 +186,8 @@ TEST(WithoutHome, HomeBecomesTildeWhereItEndsAPathPart) {
 }
 
 TEST(SessionSafe, LettersDigitsAndDashesNotLeadingDash) {
-    for (const char* id : {"4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c", "abc", "A-1"}) EXPECT_TRUE(context::session_safe(id)) << id;
+    for (const char* id : {"4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c", "abc", "A-1"})
+        EXPECT_TRUE(context::session_safe(id)) << id;
     for (const char* id : {"", "-r", "--resume", "a b", "a/b", "..", "a.b", "é", "a\n"})
         EXPECT_FALSE(context::session_safe(id)) << id;
 }

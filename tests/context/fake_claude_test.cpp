@@ -79,7 +79,8 @@ TEST(FakeClaude, ShowsAQuestionOrALimitOnCue) {
     EXPECT_NE(question.output.find("│ ❯ 1. Yes"), std::string::npos);
     auto limit = run_fake("claude", home.root(), {}, "", {{"FAKE_AGENT_SCREEN", "limit"}});
     EXPECT_NE(limit.output.find("You've hit your limit · resets 5pm (Europe/Berlin)"), std::string::npos);
-    auto custom = run_fake("claude", home.root(), {}, "",
-                           {{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", "5-hour limit reached ∙ resets 9:30am"}});
+    auto custom =
+        run_fake("claude", home.root(), {}, "",
+                 {{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", "5-hour limit reached ∙ resets 9:30am"}});
     EXPECT_NE(custom.output.find("5-hour limit reached ∙ resets 9:30am"), std::string::npos);
 }

@@ -15,7 +15,7 @@ TEST(Color, ScalingRoundsEachPremultipliedChannel) {
     } cases[] = {
         {Color::rgb(58, 189, 249), 0.35f, Color::premultiplied(20, 66, 87, 89)},
         {Color::rgb(10, 20, 30), 0.6f, Color::premultiplied(6, 12, 18, 153)},
-        {Color::rgb(255, 255, 255), 2.0f, Color::rgb(255, 255, 255)},  // capped
+        {Color::rgb(255, 255, 255), 2.0f, Color::rgb(255, 255, 255)},     // capped
         {Color::rgb(1, 3, 5), 0.5f, Color::premultiplied(1, 2, 3, 128)},  // halves round up
         {Color::rgb(9, 9, 9), 0.0f, Color::transparent()},
     };

@@ -31,9 +31,11 @@ TEST(Shortcuts, MatchingRules) {
         bool match;
     } cases[] = {
         {"cmd-t", press(GLFW_KEY_T, kCmd, 't'), cmd_t, false, true},
-        {"extra shift still matches cmd-t (so shift-cmd-t is tested first)", press(GLFW_KEY_T, kShiftCmd, 't'), cmd_t, false, true},
+        {"extra shift still matches cmd-t (so shift-cmd-t is tested first)", press(GLFW_KEY_T, kShiftCmd, 't'), cmd_t,
+         false, true},
         {"extra option still matches cmd-t", press(GLFW_KEY_T, kOptCmd, 't'), cmd_t, false, true},
-        {"opt-shift-cmd-t is a codex tab", press(GLFW_KEY_T, {.shift = true, .alt = true, .super = true}, 't'), opt_cmd_t, false, true},
+        {"opt-shift-cmd-t is a codex tab", press(GLFW_KEY_T, {.shift = true, .alt = true, .super = true}, 't'),
+         opt_cmd_t, false, true},
         {"shift-cmd-t needs shift", press(GLFW_KEY_T, kCmd, 't'), shift_cmd_t, false, false},
         {"plain t is no shortcut", press(GLFW_KEY_T, {}, 't'), cmd_t, false, false},
         {"ctrl-cmd-1 counts as cmd-1", press(GLFW_KEY_1, {.ctrl = true, .super = true}, '1'), cmd_1, false, true},
@@ -43,11 +45,16 @@ TEST(Shortcuts, MatchingRules) {
         {"F2 with ctrl held is not F2", press(GLFW_KEY_F2, {.ctrl = true}), f2, false, false},
         {"F2", press(GLFW_KEY_F2, {}), f2, false, true},
         {"shift-esc", press(GLFW_KEY_ESCAPE, {.shift = true}), shift_esc, false, true},
-        {"exact: bracket reported as brace", press(GLFW_KEY_LEFT_BRACKET, kShiftCmd, '{'), shift_cmd_lbracket, true, true},
+        {"exact: bracket reported as brace", press(GLFW_KEY_LEFT_BRACKET, kShiftCmd, '{'), shift_cmd_lbracket, true,
+         true},
         {"exact: shift must be held", press(GLFW_KEY_LEFT_BRACKET, kCmd, '['), shift_cmd_lbracket, true, false},
-        {"exact: option must not be held", press(GLFW_KEY_LEFT_BRACKET, {.shift = true, .alt = true, .super = true}, '['), shift_cmd_lbracket, true, false},
-        {"exact: control ignored", press(GLFW_KEY_LEFT_BRACKET, {.shift = true, .ctrl = true, .super = true}, '['), shift_cmd_lbracket, true, true},
-        {"exact: extra command fails", press(GLFW_KEY_2, kShiftCmd, '2'), Shortcut::key('2').without_command().with_shift(), true, false},
+        {"exact: option must not be held",
+         press(GLFW_KEY_LEFT_BRACKET, {.shift = true, .alt = true, .super = true}, '['), shift_cmd_lbracket, true,
+         false},
+        {"exact: control ignored", press(GLFW_KEY_LEFT_BRACKET, {.shift = true, .ctrl = true, .super = true}, '['),
+         shift_cmd_lbracket, true, true},
+        {"exact: extra command fails", press(GLFW_KEY_2, kShiftCmd, '2'),
+         Shortcut::key('2').without_command().with_shift(), true, false},
     };
     for (const auto& c : cases) {
         bool got = c.exact ? gui::exact_match(c.e, c.s) : gui::standard_match(c.e, c.s);

@@ -11,7 +11,6 @@
 
 using testing_support::eventually;
 
-
 TEST(KeepAwake, HeldWhileWantedAndRestartedWhenKilled) {
     keep_awake::KeepAwake awake({"sleep", "1000"});
     awake.update(false, 0);

@@ -7,118 +7,119 @@ namespace limits {
 namespace {
 
 std::unique_ptr<Zone> zone(const char* name) {
-  auto z = named_zone(name);
-  EXPECT_TRUE(z) << name;
-  return z;
+    auto z = named_zone(name);
+    EXPECT_TRUE(z) << name;
+    return z;
 }
 
 uint64_t at(const Zone& z, int y, int mo, int d, int h, int mi) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_isdst = -1;
-  return uint64_t(z.make(t)) * 1000;
+    std::tm t{};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_isdst = -1;
+    return uint64_t(z.make(t)) * 1000;
 }
 
 TEST(Questions, ReadsTheAgentsPromptBoxes) {
-  struct Case {
-    std::string screen;
-    std::optional<Question> want;
-  } cases[] = {
-      {"╭──────────╮\n│ Bash command │\n│   npm test │\n│ Do you want to proceed? │\n│ ❯ 1. Yes │\n"
-       "│   2. Yes, and don't ask again for npm test commands │\n"
-       "│   3. No, and tell Claude what to do differently (esc) │\n╰──────────╯",
-       Question{"Do you want to proceed?",
-                {{'1', "Yes"},
-                 {'2', "Yes, and don't ask again for npm test commands"},
-                 {'3', "No, and tell Claude what to do differently (esc)"}}}},
-      {"❯ 1. Yes\n│ 2. No, and tell Claude what to do differently │",
-       Question{"The agent is asking you something.",
-                {{'1', "Yes"}, {'2', "No, and tell Claude what to do differently"}}}},
-      {"Would you like to run the following command?\n\n  $ cargo test\n\n› 1. Yes, proceed\n"
-       "  2. Yes, and don't ask again for this command\n  3. No, and tell Codex what to do differently  esc",
-       Question{"Would you like to run the following command?",
-                {{'1', "Yes, proceed"},
-                 {'2', "Yes, and don't ask again for this command"},
-                 {'3', "No, and tell Codex what to do differently  esc"}}}},
-      // The upper of two lines with the same digit wins; "10." is no choice.
-      {"Do you want to create notes.md?\n> 1. Create\n1. Other\n10. Something\n2. Skip",
-       Question{"Do you want to create notes.md?", {{'1', "Create"}, {'2', "Skip"}}}},
-      {"1. Yes\n2. No", std::nullopt},  // numbered, but not a prompt
-      {"Do you want to proceed?\nno numbers here", std::nullopt},
-      {"│ Do you want to proceed? │\n" + std::string(16, '\n') + std::string(15 * 2, ' ') +
-           "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n1. Yes",
-       std::nullopt},  // the prompt scrolled out of the last 16 lines
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(question(c.screen), c.want) << c.screen;
-    EXPECT_EQ(asks_you(c.screen), c.want.has_value() || c.screen.starts_with("Do you want to proceed?\nno"))
-        << c.screen;
-  }
+    struct Case {
+        std::string screen;
+        std::optional<Question> want;
+    } cases[] = {
+        {"╭──────────╮\n│ Bash command │\n│   npm test │\n│ Do you want to proceed? │\n│ ❯ 1. Yes │\n"
+         "│   2. Yes, and don't ask again for npm test commands │\n"
+         "│   3. No, and tell Claude what to do differently (esc) │\n╰──────────╯",
+         Question{"Do you want to proceed?",
+                  {{'1', "Yes"},
+                   {'2', "Yes, and don't ask again for npm test commands"},
+                   {'3', "No, and tell Claude what to do differently (esc)"}}}},
+        {"❯ 1. Yes\n│ 2. No, and tell Claude what to do differently │",
+         Question{"The agent is asking you something.",
+                  {{'1', "Yes"}, {'2', "No, and tell Claude what to do differently"}}}},
+        {"Would you like to run the following command?\n\n  $ cargo test\n\n› 1. Yes, proceed\n"
+         "  2. Yes, and don't ask again for this command\n  3. No, and tell Codex what to do differently  esc",
+         Question{"Would you like to run the following command?",
+                  {{'1', "Yes, proceed"},
+                   {'2', "Yes, and don't ask again for this command"},
+                   {'3', "No, and tell Codex what to do differently  esc"}}}},
+        // The upper of two lines with the same digit wins; "10." is no choice.
+        {"Do you want to create notes.md?\n> 1. Create\n1. Other\n10. Something\n2. Skip",
+         Question{"Do you want to create notes.md?", {{'1', "Create"}, {'2', "Skip"}}}},
+        {"1. Yes\n2. No", std::nullopt},  // numbered, but not a prompt
+        {"Do you want to proceed?\nno numbers here", std::nullopt},
+        {"│ Do you want to proceed? │\n" + std::string(16, '\n') + std::string(15 * 2, ' ') +
+             "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n1. Yes",
+         std::nullopt},  // the prompt scrolled out of the last 16 lines
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(question(c.screen), c.want) << c.screen;
+        EXPECT_EQ(asks_you(c.screen), c.want.has_value() || c.screen.starts_with("Do you want to proceed?\nno"))
+            << c.screen;
+    }
 }
 
 TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
-  auto utc = zone("UTC");
-  const uint64_t noon = at(*utc, 2025, 6, 10, 12, 0);
-  struct Case {
-    const char* screen;
-    uint64_t now;
-    std::optional<Limit> want;
-  } cases[] = {
-      {"You've hit your limit · resets 5pm", noon, Limit::at(at(*utc, 2025, 6, 10, 17, 0))},
-      {"You've hit your limit · resets 5pm", at(*utc, 2025, 6, 10, 17, 2), Limit::at(at(*utc, 2025, 6, 11, 17, 0))},
-      {"You've hit your limit · resets 5pm", at(*utc, 2025, 6, 10, 17, 0) + 30'000, Limit::at(at(*utc, 2025, 6, 10, 17, 0))},
-      {"limit reached · resets 12am", noon, Limit::at(at(*utc, 2025, 6, 11, 0, 0))},
-      {"limit reached · resets 12pm", noon, Limit::at(noon)},
-      {"limit reached · resets 13pm", noon, Limit::no_time()},
-      {"limit reached · resets 0am", noon, Limit::no_time()},
-      {"5-hour limit reached ∙ resets 9:30am", noon, Limit::at(at(*utc, 2025, 6, 11, 9, 30))},
-      {"Usage limit reached, try again in 2h 30m", noon, Limit::at(noon + 9'000'000)},
-      {"limit reached · try again in 5 hours", noon, Limit::at(noon + 18'000'000)},
-      {"limit reached · try again in 45 ms", noon, Limit::no_time()},
-      {"limit reached · resets jan 5th, 9:30am", noon, Limit::at(at(*utc, 2026, 1, 5, 9, 30))},
-      {"limit reached · resets Jun 20, 9:30am", noon, Limit::at(at(*utc, 2025, 6, 20, 9, 30))},
-      {"■ You've hit your usage limit. Upgrade to Pro or try again in 2 days 3 hours 5 minutes.", noon,
-       Limit::at(noon + 2 * 86'400'000 + 3 * 3'600'000 + 5 * 60'000)},
-      {"■ You've hit your usage limit. Upgrade to Pro, or try again at Oct 5th, 2025 3:05 PM.", noon,
-       Limit::at(at(*utc, 2025, 10, 5, 15, 5))},
-      // A year written out is not rolled forward.
-      {"You've hit your usage limit. Try again at Oct 5th, 2025 3:05 PM.", at(*utc, 2025, 11, 1, 0, 0),
-       Limit::at(at(*utc, 2025, 10, 5, 15, 5))},
-      // The zone in brackets is the one the clock time is in.
-      {"You've hit your limit · resets 5pm (Europe/Berlin)", noon, Limit::at(at(*utc, 2025, 6, 10, 15, 0))},
-      {"You've hit your limit · resets 5pm (Nowhere/Land)", noon, Limit::at(at(*utc, 2025, 6, 10, 17, 0))},
-      // The phrase on one line, the time on the next: only the longer phrases count when joined.
-      {"You've hit your usage limit.\nTry again at 3pm.", noon, Limit::at(at(*utc, 2025, 6, 10, 15, 0))},
-      {"Approaching usage limit\nresets 5pm", noon, std::nullopt},
-      {"You've hit your limit", noon, std::nullopt},
-      {"All tests pass. Resets at 5pm are fine.", noon, std::nullopt},
-      // Any line with "usage limit" and a time counts, even a warning before the limit.
-      {"Approaching usage limit · resets at 9pm", noon, Limit::at(at(*utc, 2025, 6, 10, 21, 0))},
-  };
-  for (const auto& c : cases) EXPECT_EQ(detect(c.screen, c.now, *utc), c.want) << c.screen;
+    auto utc = zone("UTC");
+    const uint64_t noon = at(*utc, 2025, 6, 10, 12, 0);
+    struct Case {
+        const char* screen;
+        uint64_t now;
+        std::optional<Limit> want;
+    } cases[] = {
+        {"You've hit your limit · resets 5pm", noon, Limit::at(at(*utc, 2025, 6, 10, 17, 0))},
+        {"You've hit your limit · resets 5pm", at(*utc, 2025, 6, 10, 17, 2), Limit::at(at(*utc, 2025, 6, 11, 17, 0))},
+        {"You've hit your limit · resets 5pm", at(*utc, 2025, 6, 10, 17, 0) + 30'000,
+         Limit::at(at(*utc, 2025, 6, 10, 17, 0))},
+        {"limit reached · resets 12am", noon, Limit::at(at(*utc, 2025, 6, 11, 0, 0))},
+        {"limit reached · resets 12pm", noon, Limit::at(noon)},
+        {"limit reached · resets 13pm", noon, Limit::no_time()},
+        {"limit reached · resets 0am", noon, Limit::no_time()},
+        {"5-hour limit reached ∙ resets 9:30am", noon, Limit::at(at(*utc, 2025, 6, 11, 9, 30))},
+        {"Usage limit reached, try again in 2h 30m", noon, Limit::at(noon + 9'000'000)},
+        {"limit reached · try again in 5 hours", noon, Limit::at(noon + 18'000'000)},
+        {"limit reached · try again in 45 ms", noon, Limit::no_time()},
+        {"limit reached · resets jan 5th, 9:30am", noon, Limit::at(at(*utc, 2026, 1, 5, 9, 30))},
+        {"limit reached · resets Jun 20, 9:30am", noon, Limit::at(at(*utc, 2025, 6, 20, 9, 30))},
+        {"■ You've hit your usage limit. Upgrade to Pro or try again in 2 days 3 hours 5 minutes.", noon,
+         Limit::at(noon + 2 * 86'400'000 + 3 * 3'600'000 + 5 * 60'000)},
+        {"■ You've hit your usage limit. Upgrade to Pro, or try again at Oct 5th, 2025 3:05 PM.", noon,
+         Limit::at(at(*utc, 2025, 10, 5, 15, 5))},
+        // A year written out is not rolled forward.
+        {"You've hit your usage limit. Try again at Oct 5th, 2025 3:05 PM.", at(*utc, 2025, 11, 1, 0, 0),
+         Limit::at(at(*utc, 2025, 10, 5, 15, 5))},
+        // The zone in brackets is the one the clock time is in.
+        {"You've hit your limit · resets 5pm (Europe/Berlin)", noon, Limit::at(at(*utc, 2025, 6, 10, 15, 0))},
+        {"You've hit your limit · resets 5pm (Nowhere/Land)", noon, Limit::at(at(*utc, 2025, 6, 10, 17, 0))},
+        // The phrase on one line, the time on the next: only the longer phrases count when joined.
+        {"You've hit your usage limit.\nTry again at 3pm.", noon, Limit::at(at(*utc, 2025, 6, 10, 15, 0))},
+        {"Approaching usage limit\nresets 5pm", noon, std::nullopt},
+        {"You've hit your limit", noon, std::nullopt},
+        {"All tests pass. Resets at 5pm are fine.", noon, std::nullopt},
+        // Any line with "usage limit" and a time counts, even a warning before the limit.
+        {"Approaching usage limit · resets at 9pm", noon, Limit::at(at(*utc, 2025, 6, 10, 21, 0))},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detect(c.screen, c.now, *utc), c.want) << c.screen;
 }
 
 TEST(UsageLimits, ClockTimesFollowDaylightSaving) {
-  auto ny = zone("America/New_York");
-  auto utc = zone("UTC");
-  // The evening before clocks go back: tomorrow 5pm is 25 hours away.
-  uint64_t now = at(*utc, 2025, 11, 1, 22, 0);  // 18:00 EDT
-  EXPECT_EQ(read("resets 5pm", now, *ny), Limit::at(at(*utc, 2025, 11, 2, 22, 0)));
-  // A time that does not exist on the night clocks go forward moves past the gap.
-  now = at(*utc, 2025, 3, 9, 5, 30);  // 00:30 EST
-  EXPECT_EQ(read("resets 2:30am", now, *ny), Limit::at(at(*utc, 2025, 3, 9, 7, 30)));
-  EXPECT_EQ(read("resets 3am", now, *ny), Limit::at(at(*utc, 2025, 3, 9, 7, 0)));
+    auto ny = zone("America/New_York");
+    auto utc = zone("UTC");
+    // The evening before clocks go back: tomorrow 5pm is 25 hours away.
+    uint64_t now = at(*utc, 2025, 11, 1, 22, 0);  // 18:00 EDT
+    EXPECT_EQ(read("resets 5pm", now, *ny), Limit::at(at(*utc, 2025, 11, 2, 22, 0)));
+    // A time that does not exist on the night clocks go forward moves past the gap.
+    now = at(*utc, 2025, 3, 9, 5, 30);  // 00:30 EST
+    EXPECT_EQ(read("resets 2:30am", now, *ny), Limit::at(at(*utc, 2025, 3, 9, 7, 30)));
+    EXPECT_EQ(read("resets 3am", now, *ny), Limit::at(at(*utc, 2025, 3, 9, 7, 0)));
 }
 
 TEST(UsageLimits, ZonesAreFoundOnlyByWellFormedNames) {
-  EXPECT_TRUE(named_zone("europe/berlin"));
-  EXPECT_TRUE(named_zone("utc"));
-  for (const char* bad : {"", "europe", "../etc/passwd", "europe/../europe/berlin", "europe//berlin", "a b"})
-    EXPECT_FALSE(named_zone(bad)) << bad;
+    EXPECT_TRUE(named_zone("europe/berlin"));
+    EXPECT_TRUE(named_zone("utc"));
+    for (const char* bad : {"", "europe", "../etc/passwd", "europe/../europe/berlin", "europe//berlin", "a b"})
+        EXPECT_FALSE(named_zone(bad)) << bad;
 }
 
 }  // namespace

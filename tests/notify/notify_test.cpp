@@ -19,16 +19,21 @@ TEST(NoteIds, TabIdIsTheSecondPiece) {
         const char* id;
         std::optional<std::uint64_t> tab;
     } cases[] = {
-        {"qm-42-1", 42}, {"qm-+42-1", 42}, {"qm-42", 42}, {"qm-x-1", std::nullopt}, {"qm--1", std::nullopt},
-        {"qm-18446744073709551616-1", std::nullopt}, {"qm-18446744073709551615-1", 18446744073709551615ull},
-        {"qm", std::nullopt}, {"qm-4 2-1", std::nullopt}, {"qm-++4-1", std::nullopt},
+        {"qm-42-1", 42},
+        {"qm-+42-1", 42},
+        {"qm-42", 42},
+        {"qm-x-1", std::nullopt},
+        {"qm--1", std::nullopt},
+        {"qm-18446744073709551616-1", std::nullopt},
+        {"qm-18446744073709551615-1", 18446744073709551615ull},
+        {"qm", std::nullopt},
+        {"qm-4 2-1", std::nullopt},
+        {"qm-++4-1", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(notify::tab_of_id(c.id), c.tab) << c.id;
 }
 
-TEST(NoteIds, BodiesShowAsTyped) {
-    EXPECT_EQ(notify::escape_markup("<b>a & b</b>"), "&lt;b&gt;a &amp; b&lt;/b&gt;");
-}
+TEST(NoteIds, BodiesShowAsTyped) { EXPECT_EQ(notify::escape_markup("<b>a & b</b>"), "&lt;b&gt;a &amp; b&lt;/b&gt;"); }
 
 namespace {
 
@@ -36,7 +41,8 @@ namespace {
 class FakeDesktop {
 public:
     FakeDesktop() {
-        auto r = testing_support::run_program("/usr/bin/dbus-daemon", {"--session", "--fork", "--print-address=1", "--print-pid=1"}, {}, 10);
+        auto r = testing_support::run_program("/usr/bin/dbus-daemon",
+                                              {"--session", "--fork", "--print-address=1", "--print-pid=1"}, {}, 10);
         std::string out = r.out;
         address_ = out.substr(0, out.find('\n'));
         pid_ = std::stoi(out.substr(out.find('\n') + 1));
@@ -47,7 +53,13 @@ public:
         ready_cv_.wait(lock, [&] { return ready_; });
     }
     ~FakeDesktop() {
-        g_main_context_invoke(context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; }, loop_);
+        g_main_context_invoke(
+            context_,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            loop_);
         thread_.join();
         kill(pid_, SIGTERM);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -57,24 +69,32 @@ public:
         return received_;
     }
     void click(guint32 id) {
-        struct Click { FakeDesktop* self; guint32 id; };
-        g_main_context_invoke(context_, [](gpointer p) {
-            auto* c = static_cast<Click*>(p);
-            g_dbus_connection_emit_signal(c->self->bus_, nullptr, "/org/freedesktop/Notifications",
-                                          "org.freedesktop.Notifications", "ActionInvoked",
-                                          g_variant_new("(us)", c->id, "default"), nullptr);
-            delete c;
-            return G_SOURCE_REMOVE;
-        }, new Click{this, id});
+        struct Click {
+            FakeDesktop* self;
+            guint32 id;
+        };
+        g_main_context_invoke(
+            context_,
+            [](gpointer p) {
+                auto* c = static_cast<Click*>(p);
+                g_dbus_connection_emit_signal(c->self->bus_, nullptr, "/org/freedesktop/Notifications",
+                                              "org.freedesktop.Notifications", "ActionInvoked",
+                                              g_variant_new("(us)", c->id, "default"), nullptr);
+                delete c;
+                return G_SOURCE_REMOVE;
+            },
+            new Click{this, id});
     }
 
 private:
     void run() {
         g_main_context_push_thread_default(context_);
         loop_ = g_main_loop_new(context_, FALSE);
-        bus_ = g_dbus_connection_new_for_address_sync(address_.c_str(),
-            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, nullptr);
+        bus_ =
+            g_dbus_connection_new_for_address_sync(address_.c_str(),
+                                                   GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                                   nullptr, nullptr, nullptr);
         static const char* xml =
             "<node><interface name='org.freedesktop.Notifications'>"
             "<method name='Notify'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
@@ -88,18 +108,23 @@ private:
                 auto* self = static_cast<FakeDesktop*>(data);
                 const gchar *app, *icon, *summary, *body;
                 guint32 replaces;
-                g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr, nullptr, nullptr);
+                g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr,
+                              nullptr, nullptr);
                 {
                     std::lock_guard lock(self->mutex_);
                     self->received_.emplace_back(summary, body);
                 }
                 g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", guint32(self->received_.size() + 100)));
             },
-            nullptr, nullptr, {}};
-        g_dbus_connection_register_object(bus_, "/org/freedesktop/Notifications", info->interfaces[0], &vtable, this, nullptr, nullptr);
-        GVariant* r = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                  "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
-                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            nullptr,
+            nullptr,
+            {}};
+        g_dbus_connection_register_object(bus_, "/org/freedesktop/Notifications", info->interfaces[0], &vtable, this,
+                                          nullptr, nullptr);
+        GVariant* r =
+            g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "RequestName", g_variant_new("(su)", "org.freedesktop.Notifications", 4u),
+                                        nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
         if (r) g_variant_unref(r);
         {
             std::lock_guard lock(mutex_);
@@ -124,7 +149,6 @@ private:
     bool ready_ = false;
     std::vector<std::pair<std::string, std::string>> received_;
 };
-
 
 }  // namespace
 
@@ -164,7 +188,10 @@ TEST(Notifier, NoServerFallsBackForTheRestOfTheRun) {
     });
     notifier.send(nullptr, "one", "", 1);
     notifier.send(nullptr, "two", "", 2);
-    ASSERT_TRUE(eventually([&] { std::lock_guard lock(m); return fell_back.size() == 2; }));
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard lock(m);
+        return fell_back.size() == 2;
+    }));
     EXPECT_TRUE(notifier.refused());
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

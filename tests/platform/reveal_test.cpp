@@ -29,7 +29,10 @@ TEST(Reveal, WithoutAFileManagerTheFolderIsOpened) {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home.root() / "no-bus").string()).c_str(), 1);
     platform::reveal("/home/ada/-notes/todo.txt", opener.string());
     bool opened = eventually([&] { return std::filesystem::exists(log) && !read_file(log).empty(); });
-    if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1); else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(opened);
     EXPECT_EQ(read_file(log), "/home/ada/-notes\n");
 }

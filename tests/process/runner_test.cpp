@@ -2,8 +2,8 @@
 #include "process/runner.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,133 +21,134 @@ using testing_support::exists;
 Command sh(std::string script) { return Command({"sh", "-c", std::move(script)}); }
 
 Command in_folder(Command c, std::string cwd) {
-  c.cwd = std::move(cwd);
-  return c;
+    c.cwd = std::move(cwd);
+    return c;
 }
 
 TEST(Runner, CollectsBothStreamsAndTheExitCode) {
-  Result r = run(sh("echo out; echo err >&2; exit 3"));
-  EXPECT_FALSE(r.start_error);
-  EXPECT_EQ(r.out, "out\n");
-  EXPECT_EQ(r.err, "err\n");
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_FALSE(r.ok());
+    Result r = run(sh("echo out; echo err >&2; exit 3"));
+    EXPECT_FALSE(r.start_error);
+    EXPECT_EQ(r.out, "out\n");
+    EXPECT_EQ(r.err, "err\n");
+    EXPECT_EQ(r.exit_code, 3);
+    EXPECT_FALSE(r.ok());
 }
 
 TEST(Runner, AppliesEnvironmentEditsFolderAndInput) {
-  auto dir = std::filesystem::temp_directory_path() / ("runner-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  Command c = sh("printf '%s|%s|%s|' \"$QM_SET\" \"${QM_GONE-unset}\" \"$(pwd)\"; cat");
-  setenv("QM_GONE", "x", 1);
-  c.env.set("QM_SET", "yes").unset("QM_GONE");
-  c.cwd = dir.string();
-  c.input = "from stdin";
-  Result r = run(c);
-  unsetenv("QM_GONE");
-  EXPECT_EQ(r.out, "yes|unset|" + dir.string() + "|from stdin");
-  EXPECT_TRUE(r.ok());
-  std::filesystem::remove_all(dir);
+    auto dir = std::filesystem::temp_directory_path() / ("runner-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    Command c = sh("printf '%s|%s|%s|' \"$QM_SET\" \"${QM_GONE-unset}\" \"$(pwd)\"; cat");
+    setenv("QM_GONE", "x", 1);
+    c.env.set("QM_SET", "yes").unset("QM_GONE");
+    c.cwd = dir.string();
+    c.input = "from stdin";
+    Result r = run(c);
+    unsetenv("QM_GONE");
+    EXPECT_EQ(r.out, "yes|unset|" + dir.string() + "|from stdin");
+    EXPECT_TRUE(r.ok());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Runner, ReportsWhatCannotStart) {
-  const std::string not_program = std::filesystem::temp_directory_path() / ("not-a-program-" + std::to_string(getpid()));
-  FILE* f = fopen(not_program.c_str(), "w");
-  fputs("plain text\n", f);
-  fclose(f);
-  chmod(not_program.c_str(), 0644);
-  struct Case {
-    Command command;
-    std::string error;
-  } cases[] = {
-      {Command({"qm-no-such-program"}), "command not found: qm-no-such-program"},
-      {Command({not_program}), not_program + ": Permission denied"},
-      {in_folder(Command({"/bin/true"}), "/qm/no/such/folder"), "/bin/true: No such file or directory"},
-      {Command{}, "no program given"},
-  };
-  for (const auto& c : cases) {
-    Result r = run(c.command);
-    ASSERT_TRUE(r.start_error) << c.error;
-    EXPECT_EQ(*r.start_error, c.error);
-  }
-  unlink(not_program.c_str());
+    const std::string not_program =
+        std::filesystem::temp_directory_path() / ("not-a-program-" + std::to_string(getpid()));
+    FILE* f = fopen(not_program.c_str(), "w");
+    fputs("plain text\n", f);
+    fclose(f);
+    chmod(not_program.c_str(), 0644);
+    struct Case {
+        Command command;
+        std::string error;
+    } cases[] = {
+        {Command({"qm-no-such-program"}), "command not found: qm-no-such-program"},
+        {Command({not_program}), not_program + ": Permission denied"},
+        {in_folder(Command({"/bin/true"}), "/qm/no/such/folder"), "/bin/true: No such file or directory"},
+        {Command{}, "no program given"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.command);
+        ASSERT_TRUE(r.start_error) << c.error;
+        EXPECT_EQ(*r.start_error, c.error);
+    }
+    unlink(not_program.c_str());
 }
 
 TEST(Runner, TimeLimitKillsTheWholeGroup) {
-  Command c = sh("sleep 30 & echo $!; wait");
-  c.timeout_ms = 200;
-  Result r = run(c);
-  EXPECT_TRUE(r.timed_out);
-  EXPECT_EQ(r.signal, SIGKILL);
-  pid_t background = std::stoi(r.out);
-  EXPECT_TRUE(eventually([&] { return !alive(background); }));
+    Command c = sh("sleep 30 & echo $!; wait");
+    c.timeout_ms = 200;
+    Result r = run(c);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.signal, SIGKILL);
+    pid_t background = std::stoi(r.out);
+    EXPECT_TRUE(eventually([&] { return !alive(background); }));
 }
 
 TEST(Runner, AChildThatIgnoresItsInputDoesNotBreakTheWriter) {
-  Command c = sh("exit 0");
-  c.input = std::string(4 << 20, 'x');
-  Result r = run(c);
-  EXPECT_TRUE(r.ok());
+    Command c = sh("exit 0");
+    c.input = std::string(4 << 20, 'x');
+    Result r = run(c);
+    EXPECT_TRUE(r.ok());
 }
 
 TEST(Runner, CapsOutput) {
-  Command c{{"head", "-c", "100000", "/dev/zero"}};
-  c.output_cap = 1000;
-  Result r = run(c);
-  EXPECT_EQ(r.out.size(), 1000u);
-  EXPECT_TRUE(r.truncated);
-  EXPECT_EQ(r.exit_code, 0);
+    Command c{{"head", "-c", "100000", "/dev/zero"}};
+    c.output_cap = 1000;
+    Result r = run(c);
+    EXPECT_EQ(r.out.size(), 1000u);
+    EXPECT_TRUE(r.truncated);
+    EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST(Runner, ChildrenInheritNoDescriptors) {
-  int leaked = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
-  ASSERT_GE(leaked, 3);
-  Result r = run(sh("ls /proc/$$/fd"));
-  close(leaked);
-  EXPECT_EQ(r.out, "0\n1\n2\n") << "descriptor " << leaked << " leaked";
+    int leaked = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+    ASSERT_GE(leaked, 3);
+    Result r = run(sh("ls /proc/$$/fd"));
+    close(leaked);
+    EXPECT_EQ(r.out, "0\n1\n2\n") << "descriptor " << leaked << " leaked";
 }
 
 TEST(Runner, DetachedChildrenAreReapedWithoutAWait) {
-  auto quick = start_detached(sh("exit 7"));
-  ASSERT_TRUE(quick);
-  EXPECT_TRUE(eventually([&] { return !quick->running(); }));
-  EXPECT_FALSE(exists(quick->pid()));
+    auto quick = start_detached(sh("exit 7"));
+    ASSERT_TRUE(quick);
+    EXPECT_TRUE(eventually([&] { return !quick->running(); }));
+    EXPECT_FALSE(exists(quick->pid()));
 
-  auto slow = start_detached(Command({"sleep", "30"}));
-  ASSERT_TRUE(slow);
-  EXPECT_TRUE(slow->running());
-  slow->stop();
-  EXPECT_TRUE(eventually([&] { return !slow->running(); }));
-  EXPECT_FALSE(exists(slow->pid()));
+    auto slow = start_detached(Command({"sleep", "30"}));
+    ASSERT_TRUE(slow);
+    EXPECT_TRUE(slow->running());
+    slow->stop();
+    EXPECT_TRUE(eventually([&] { return !slow->running(); }));
+    EXPECT_FALSE(exists(slow->pid()));
 
-  std::string error;
-  EXPECT_FALSE(start_detached(Command({"qm-no-such-program"}), &error).has_value());
-  EXPECT_EQ(error, "command not found: qm-no-such-program");
+    std::string error;
+    EXPECT_FALSE(start_detached(Command({"qm-no-such-program"}), &error).has_value());
+    EXPECT_EQ(error, "command not found: qm-no-such-program");
 }
 
 TEST(Runner, StopKillsWhatIgnoresTheFirstSignalAndExitCanHurryIt) {
-  auto stubborn = start_detached(sh("trap '' TERM; echo; while :; do sleep 0.01; done"));
-  ASSERT_TRUE(stubborn);
-  // Give the trap time to be set before TERM arrives: wait until the shell runs its loop.
-  ASSERT_TRUE(eventually([&] {
-    std::ifstream status("/proc/" + std::to_string(stubborn->pid()) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.starts_with("SigIgn:")) return line.find("4000") != std::string::npos;
-    return false;
-  }));
-  stubborn->stop(60'000);
-  finish_stops();
-  EXPECT_TRUE(eventually([&] { return !stubborn->running(); }, std::chrono::seconds(10)));
+    auto stubborn = start_detached(sh("trap '' TERM; echo; while :; do sleep 0.01; done"));
+    ASSERT_TRUE(stubborn);
+    // Give the trap time to be set before TERM arrives: wait until the shell runs its loop.
+    ASSERT_TRUE(eventually([&] {
+        std::ifstream status("/proc/" + std::to_string(stubborn->pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("SigIgn:")) return line.find("4000") != std::string::npos;
+        return false;
+    }));
+    stubborn->stop(60'000);
+    finish_stops();
+    EXPECT_TRUE(eventually([&] { return !stubborn->running(); }, std::chrono::seconds(10)));
 }
 
 TEST(Environment, AppliesEditsInOrderOverTheBase) {
-  const char* base[] = {"A=1", "CLAUDE_CODE_X=2", "KEEP=3", "B=4", nullptr};
-  Environment env;
-  env.unset("A").unset_if([](std::string_view n) { return n.starts_with("CLAUDE_"); }).set("B", "5").set("A", "6");
-  auto built = env.build(const_cast<char* const*>(base));
-  EXPECT_EQ(built, (std::vector<std::string>{"KEEP=3", "B=5", "A=6"}));
-  EXPECT_EQ(variable(built, "B"), "5");
-  EXPECT_EQ(variable(built, "CLAUDE_CODE_X"), std::nullopt);
+    const char* base[] = {"A=1", "CLAUDE_CODE_X=2", "KEEP=3", "B=4", nullptr};
+    Environment env;
+    env.unset("A").unset_if([](std::string_view n) { return n.starts_with("CLAUDE_"); }).set("B", "5").set("A", "6");
+    auto built = env.build(const_cast<char* const*>(base));
+    EXPECT_EQ(built, (std::vector<std::string>{"KEEP=3", "B=5", "A=6"}));
+    EXPECT_EQ(variable(built, "B"), "5");
+    EXPECT_EQ(variable(built, "CLAUDE_CODE_X"), std::nullopt);
 }
 
 }  // namespace

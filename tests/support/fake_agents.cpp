@@ -39,8 +39,9 @@ std::vector<FakeRun> fake_runs(const std::filesystem::path& record_dir, const st
 }
 
 CommandResult run_fake(const std::string& tool, const std::filesystem::path& cwd, const std::vector<std::string>& args,
-                    const std::string& input, const std::map<std::string, std::string>& env) {
-    std::string command = "cd " + app::shell_quote(cwd.string()) + " && printf %s " + app::shell_quote(input) + " | env";
+                       const std::string& input, const std::map<std::string, std::string>& env) {
+    std::string command =
+        "cd " + app::shell_quote(cwd.string()) + " && printf %s " + app::shell_quote(input) + " | env";
     for (const auto& [key, value] : env) command += " " + app::shell_quote(key + "=" + value);
     command += " " + app::shell_quote(fake_agent(tool).string());
     for (const auto& arg : args) command += " " + app::shell_quote(arg);

@@ -29,6 +29,6 @@ std::vector<FakeRun> fake_runs(const std::filesystem::path& record_dir, const st
 // `input` on its standard input (the end of input ends the agent). Returns its exit code and
 // what it printed.
 CommandResult run_fake(const std::string& tool, const std::filesystem::path& cwd, const std::vector<std::string>& args,
-                    const std::string& input = "", const std::map<std::string, std::string>& env = {});
+                       const std::string& input = "", const std::map<std::string, std::string>& env = {});
 
 }  // namespace testing_support

@@ -8,7 +8,7 @@
 namespace testing_support {
 
 namespace {
-const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+const char* const kVars[] = {"HOME",           "XDG_DATA_HOME",      "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
                              "XDG_STATE_HOME", "QUILLMESH_DATA_DIR", "CODEX_HOME"};
 }
 
@@ -28,8 +28,10 @@ TempHome::TempHome() {
 
 TempHome::~TempHome() {
     for (const auto& [k, v] : saved_) {
-        if (v) setenv(k.c_str(), v->c_str(), 1);
-        else unsetenv(k.c_str());
+        if (v)
+            setenv(k.c_str(), v->c_str(), 1);
+        else
+            unsetenv(k.c_str());
     }
     std::error_code ec;
     std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);

@@ -22,187 +22,189 @@ using testing_support::exists;
 
 // Processes whose session is the terminal child's.
 std::vector<pid_t> session_members(pid_t session) {
-  std::vector<pid_t> out;
-  DIR* dir = opendir("/proc");
-  while (dirent* d = readdir(dir)) {
-    pid_t pid = atoi(d->d_name);
-    if (pid <= 0) continue;
-    std::ifstream in(std::string("/proc/") + d->d_name + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat)) continue;
-    auto close = stat.rfind(')');
-    char state;
-    long ppid, pgrp, sid;
-    if (sscanf(stat.c_str() + close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &sid) == 4 && sid == session &&
-        state != 'Z')
-      out.push_back(pid);
-  }
-  closedir(dir);
-  return out;
+    std::vector<pid_t> out;
+    DIR* dir = opendir("/proc");
+    while (dirent* d = readdir(dir)) {
+        pid_t pid = atoi(d->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in(std::string("/proc/") + d->d_name + "/stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        auto close = stat.rfind(')');
+        char state;
+        long ppid, pgrp, sid;
+        if (sscanf(stat.c_str() + close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &sid) == 4 && sid == session &&
+            state != 'Z')
+            out.push_back(pid);
+    }
+    closedir(dir);
+    return out;
 }
 
 bool session_runs(pid_t session, const std::string& name) {
-  for (pid_t p : session_members(session)) {
-    std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
-    std::string n;
-    if (std::getline(comm, n) && n == name) return true;
-  }
-  return false;
+    for (pid_t p : session_members(session)) {
+        std::ifstream comm("/proc/" + std::to_string(p) + "/comm");
+        std::string n;
+        if (std::getline(comm, n) && n == name) return true;
+    }
+    return false;
 }
 
 class TerminalPty : public ::testing::Test {
- protected:
-  void SetUp() override {
-    home_ = std::filesystem::temp_directory_path() / ("qm-term-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home_);
-    for (const char* name : {"HOME", "SHELL", "LANG", "CLAUDE_CODE_ENTRYPOINT", "CLAUDE_CODE_OTHER", "CLAUDE_PID",
-                             "CLAUDE_CODEX", "CLAUDECODE", "TERM_PROGRAM_VERSION"}) {
-      const char* v = getenv(name);
-      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() / ("qm-term-" + std::to_string(getpid()));
+        std::filesystem::create_directories(home_);
+        for (const char* name : {"HOME", "SHELL", "LANG", "CLAUDE_CODE_ENTRYPOINT", "CLAUDE_CODE_OTHER", "CLAUDE_PID",
+                                 "CLAUDE_CODEX", "CLAUDECODE", "TERM_PROGRAM_VERSION"}) {
+            const char* v = getenv(name);
+            saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
+        setenv("HOME", home_.c_str(), 1);
+        setenv("SHELL", "/bin/bash", 1);
+        // A quiet prompt that the tests can wait for.
+        std::ofstream(home_ / ".bash_profile") << "PS1='qm$ '\n";
     }
-    setenv("HOME", home_.c_str(), 1);
-    setenv("SHELL", "/bin/bash", 1);
-    // A quiet prompt that the tests can wait for.
-    std::ofstream(home_ / ".bash_profile") << "PS1='qm$ '\n";
-  }
-  void TearDown() override {
-    for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+    void TearDown() override {
+        for (auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::filesystem::remove_all(home_);
     }
-    std::filesystem::remove_all(home_);
-  }
-  std::unique_ptr<Terminal> start(const std::string& command) {
-    return Terminal::spawn(command, home_.string(), [this] { ++repaints_; });
-  }
-  static bool shows(Terminal& t, const std::string& text) {
-    return eventually([&] { return t.screen_text().find(text) != std::string::npos; });
-  }
-  // The foreground name without waiting for the one-second cache.
-  static std::optional<std::string> foreground_now(Terminal& t) {
-    static std::atomic<uint64_t> fake{1};
-    t.set_clock([] { return fake += 1000; });
-    return t.foreground();
-  }
+    std::unique_ptr<Terminal> start(const std::string& command) {
+        return Terminal::spawn(command, home_.string(), [this] { ++repaints_; });
+    }
+    static bool shows(Terminal& t, const std::string& text) {
+        return eventually([&] { return t.screen_text().find(text) != std::string::npos; });
+    }
+    // The foreground name without waiting for the one-second cache.
+    static std::optional<std::string> foreground_now(Terminal& t) {
+        static std::atomic<uint64_t> fake{1};
+        t.set_clock([] { return fake += 1000; });
+        return t.foreground();
+    }
 
-  std::filesystem::path home_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-  std::atomic<int> repaints_{0};
+    std::filesystem::path home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::atomic<int> repaints_{0};
 };
 
 TEST_F(TerminalPty, ChildGetsTheTerminalEnvironment) {
-  setenv("CLAUDE_CODE_ENTRYPOINT", "cli", 1);
-  setenv("CLAUDE_CODE_OTHER", "x", 1);
-  setenv("CLAUDE_PID", "1", 1);
-  setenv("CLAUDECODE", "1", 1);
-  setenv("CLAUDE_CODEX", "kept", 1);
-  setenv("LANG", "C", 1);
-  auto t = start(
-      "printf '<%s|%s|%s|%s|%s>\\n' \"$TERM\" \"$COLORTERM\" \"$TERM_PROGRAM\" \"$LANG\" \"$LC_CTYPE\";"
-      "env | grep -c '^CLAUDE_CODE_\\|^CLAUDE_PID=\\|^CLAUDECODE=' ; echo \"codex=$CLAUDE_CODEX\"; stty size;"
-      "locale charmap");
-  ASSERT_TRUE(shows(*t, "UTF-8\n")) << t->screen_text();
-  std::string text = t->screen_text();
-  std::string locale = utf8_locale_installed("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
-  EXPECT_NE(text.find("<xterm-256color|truecolor|Quillmesh|" + locale + "|" + locale + ">\n0\ncodex=kept\n30 100\n"),
-            std::string::npos)
-      << text;
-  EXPECT_TRUE(t->running());
-  EXPECT_GT(t->last_output_ms(), 0u);
-  EXPECT_GT(repaints_.load(), 0);
+    setenv("CLAUDE_CODE_ENTRYPOINT", "cli", 1);
+    setenv("CLAUDE_CODE_OTHER", "x", 1);
+    setenv("CLAUDE_PID", "1", 1);
+    setenv("CLAUDECODE", "1", 1);
+    setenv("CLAUDE_CODEX", "kept", 1);
+    setenv("LANG", "C", 1);
+    auto t = start(
+        "printf '<%s|%s|%s|%s|%s>\\n' \"$TERM\" \"$COLORTERM\" \"$TERM_PROGRAM\" \"$LANG\" \"$LC_CTYPE\";"
+        "env | grep -c '^CLAUDE_CODE_\\|^CLAUDE_PID=\\|^CLAUDECODE=' ; echo \"codex=$CLAUDE_CODEX\"; stty size;"
+        "locale charmap");
+    ASSERT_TRUE(shows(*t, "UTF-8\n")) << t->screen_text();
+    std::string text = t->screen_text();
+    std::string locale = utf8_locale_installed("en_US.UTF-8") ? "en_US.UTF-8" : "C.UTF-8";
+    EXPECT_NE(text.find("<xterm-256color|truecolor|Quillmesh|" + locale + "|" + locale + ">\n0\ncodex=kept\n30 100\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(t->running());
+    EXPECT_GT(t->last_output_ms(), 0u);
+    EXPECT_GT(repaints_.load(), 0);
 }
 
 TEST_F(TerminalPty, ResizeReachesTheChild) {
-  auto t = start("");
-  ASSERT_TRUE(shows(*t, "qm$"));
-  t->resize(40, 120, 960, 640);
-  t->write("stty size\r");
-  EXPECT_TRUE(shows(*t, "40 120")) << t->screen_text();
-  auto screen = t->lock_screen();
-  EXPECT_EQ(screen->rows(), 40);
-  EXPECT_EQ(screen->cols(), 120);
+    auto t = start("");
+    ASSERT_TRUE(shows(*t, "qm$"));
+    t->resize(40, 120, 960, 640);
+    t->write("stty size\r");
+    EXPECT_TRUE(shows(*t, "40 120")) << t->screen_text();
+    auto screen = t->lock_screen();
+    EXPECT_EQ(screen->rows(), 40);
+    EXPECT_EQ(screen->cols(), 120);
 }
 
 TEST_F(TerminalPty, TitleAndBracketedPasteFromTheProgram) {
-  auto t = start("printf '\\033]2;  agent at work \\007\\033[?2004hREADY\\n'; read line");
-  ASSERT_TRUE(shows(*t, "READY"));
-  EXPECT_EQ(t->title(), "agent at work");
-  EXPECT_TRUE(t->lock_screen()->modes().bracketed_paste);
+    auto t = start("printf '\\033]2;  agent at work \\007\\033[?2004hREADY\\n'; read line");
+    ASSERT_TRUE(shows(*t, "READY"));
+    EXPECT_EQ(t->title(), "agent at work");
+    EXPECT_TRUE(t->lock_screen()->modes().bracketed_paste);
 }
 
 TEST_F(TerminalPty, AnswersTheCursorPositionQuery) {
-  auto t = start("printf 'abc\\033[6n'; IFS= read -rs -dR reply; printf '\\nREPLY=%s.\\n' \"${reply#*[}\"");
-  ASSERT_TRUE(shows(*t, "REPLY=")) << t->screen_text();
-  EXPECT_TRUE(std::regex_search(t->screen_text(), std::regex("REPLY=[0-9]+;4\\.")));
+    auto t = start("printf 'abc\\033[6n'; IFS= read -rs -dR reply; printf '\\nREPLY=%s.\\n' \"${reply#*[}\"");
+    ASSERT_TRUE(shows(*t, "REPLY=")) << t->screen_text();
+    EXPECT_TRUE(std::regex_search(t->screen_text(), std::regex("REPLY=[0-9]+;4\\.")));
 }
 
 TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
-  auto t = start("");
-  ASSERT_TRUE(shows(*t, "qm$"));
-  EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "bash"; }));
-  EXPECT_TRUE(t->at_shell_prompt());
-  t->write("sleep 30\r");
-  EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "sleep"; }));
-  EXPECT_FALSE(t->at_shell_prompt());
-  t->write("\x03");
-  EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "bash"; }));
+    auto t = start("");
+    ASSERT_TRUE(shows(*t, "qm$"));
+    EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "bash"; }));
+    EXPECT_TRUE(t->at_shell_prompt());
+    t->write("sleep 30\r");
+    EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "sleep"; }));
+    EXPECT_FALSE(t->at_shell_prompt());
+    t->write("\x03");
+    EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "bash"; }));
 }
 
 TEST_F(TerminalPty, ForegroundIsLookedUpAtMostOnceASecond) {
-  auto t = start("");
-  ASSERT_TRUE(shows(*t, "qm$"));
-  uint64_t now = 5000;
-  t->set_clock([&] { return now; });
-  EXPECT_TRUE(eventually([&] {
-    now += 1000;
-    return t->foreground() == "bash";
-  }));
-  t->write("sleep 30\r");
-  ASSERT_TRUE(eventually([&] { return session_runs(*t->child_pid(), "sleep"); }));
-  // The clock stands still: the name stays cached.
-  EXPECT_EQ(t->foreground(), "bash");
-  now += 999;
-  EXPECT_EQ(t->foreground(), "bash");
-  now += 1;
-  EXPECT_EQ(t->foreground(), "sleep");
+    auto t = start("");
+    ASSERT_TRUE(shows(*t, "qm$"));
+    uint64_t now = 5000;
+    t->set_clock([&] { return now; });
+    EXPECT_TRUE(eventually([&] {
+        now += 1000;
+        return t->foreground() == "bash";
+    }));
+    t->write("sleep 30\r");
+    ASSERT_TRUE(eventually([&] { return session_runs(*t->child_pid(), "sleep"); }));
+    // The clock stands still: the name stays cached.
+    EXPECT_EQ(t->foreground(), "bash");
+    now += 999;
+    EXPECT_EQ(t->foreground(), "bash");
+    now += 1;
+    EXPECT_EQ(t->foreground(), "sleep");
 }
 
 TEST_F(TerminalPty, DroppingTheTerminalLeavesNoProcessBehind) {
-  // A foreground job, and a background job that ignores hang-ups.
-  auto t = start("(trap '' HUP; exec sleep 31) & sleep 32");
-  ASSERT_TRUE(eventually([&] { return foreground_now(*t) == "sleep"; }));
-  pid_t child = *t->child_pid();
-  ASSERT_TRUE(eventually([&] { return session_members(child).size() >= 3; }));
-  std::vector<pid_t> members = session_members(child);
-  t.reset();
-  EXPECT_TRUE(eventually([&] { return !exists(child); })) << "the child was not reaped";
-  for (pid_t p : members) EXPECT_TRUE(eventually([&] { return !alive(p); })) << "process " << p << " survived";
+    // A foreground job, and a background job that ignores hang-ups.
+    auto t = start("(trap '' HUP; exec sleep 31) & sleep 32");
+    ASSERT_TRUE(eventually([&] { return foreground_now(*t) == "sleep"; }));
+    pid_t child = *t->child_pid();
+    ASSERT_TRUE(eventually([&] { return session_members(child).size() >= 3; }));
+    std::vector<pid_t> members = session_members(child);
+    t.reset();
+    EXPECT_TRUE(eventually([&] { return !exists(child); })) << "the child was not reaped";
+    for (pid_t p : members) EXPECT_TRUE(eventually([&] { return !alive(p); })) << "process " << p << " survived";
 }
 
 TEST_F(TerminalPty, EndOfOutputMarksTheTerminalExited) {
-  setenv("SHELL", "/bin/sh", 1);
-  auto t = start("exit 0");
-  EXPECT_TRUE(eventually([&] { return t->exited(); }));
-  EXPECT_FALSE(t->running());
-  EXPECT_GT(repaints_.load(), 0);
+    setenv("SHELL", "/bin/sh", 1);
+    auto t = start("exit 0");
+    EXPECT_TRUE(eventually([&] { return t->exited(); }));
+    EXPECT_FALSE(t->running());
+    EXPECT_GT(repaints_.load(), 0);
 }
 
 TEST_F(TerminalPty, FailedStartShowsTheRedLine) {
-  struct Case {
-    std::string shell, cwd, error;
-  } cases[] = {
-      {"/bin/bash", "/qm/missing/folder", "the project folder is missing: /qm/missing/folder"},
-      {"/qm/no/shell", home_.string(), "/qm/no/shell: No such file or directory"},
-  };
-  for (const auto& c : cases) {
-    setenv("SHELL", c.shell.c_str(), 1);
-    auto t = Terminal::spawn("claude", c.cwd, nullptr);
-    EXPECT_EQ(t->start_error(), c.error);
-    EXPECT_TRUE(t->exited());
-    EXPECT_FALSE(t->has_process());
-    EXPECT_EQ(t->screen_text().substr(0, t->screen_text().find('\n')), "Could not start: " + c.error);
-    EXPECT_EQ(t->lock_screen()->cell(0, 0).fg, Color::indexed(1));
-  }
+    struct Case {
+        std::string shell, cwd, error;
+    } cases[] = {
+        {"/bin/bash", "/qm/missing/folder", "the project folder is missing: /qm/missing/folder"},
+        {"/qm/no/shell", home_.string(), "/qm/no/shell: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        setenv("SHELL", c.shell.c_str(), 1);
+        auto t = Terminal::spawn("claude", c.cwd, nullptr);
+        EXPECT_EQ(t->start_error(), c.error);
+        EXPECT_TRUE(t->exited());
+        EXPECT_FALSE(t->has_process());
+        EXPECT_EQ(t->screen_text().substr(0, t->screen_text().find('\n')), "Could not start: " + c.error);
+        EXPECT_EQ(t->lock_screen()->cell(0, 0).fg, Color::indexed(1));
+    }
 }
 
 }  // namespace

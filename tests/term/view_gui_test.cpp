@@ -20,254 +20,255 @@ using gui::PointerButton;
 // are solid.
 enum class Kind { Glyph, Fill, Any };
 struct Painted {
-  int vertices = 0;
-  ImVec2 min{FLT_MAX, FLT_MAX}, max{-FLT_MAX, -FLT_MAX};
-  float centre_x() const { return (min.x + max.x) / 2; }
+    int vertices = 0;
+    ImVec2 min{FLT_MAX, FLT_MAX}, max{-FLT_MAX, -FLT_MAX};
+    float centre_x() const { return (min.x + max.x) / 2; }
 };
 
 Painted painted(ImDrawData* dd, gui::Color color, Kind kind) {
-  Painted p;
-  ImU32 col = color.to_imgui();
-  ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
-  for (int l = 0; l < dd->CmdListsCount; ++l) {
-    for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer) {
-      bool textured = v.uv.x != white.x || v.uv.y != white.y;
-      if (v.col != col || (kind == Kind::Glyph && !textured) || (kind == Kind::Fill && textured)) continue;
-      ++p.vertices;
-      p.min = ImVec2(std::min(p.min.x, v.pos.x), std::min(p.min.y, v.pos.y));
-      p.max = ImVec2(std::max(p.max.x, v.pos.x), std::max(p.max.y, v.pos.y));
+    Painted p;
+    ImU32 col = color.to_imgui();
+    ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (int l = 0; l < dd->CmdListsCount; ++l) {
+        for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer) {
+            bool textured = v.uv.x != white.x || v.uv.y != white.y;
+            if (v.col != col || (kind == Kind::Glyph && !textured) || (kind == Kind::Fill && textured)) continue;
+            ++p.vertices;
+            p.min = ImVec2(std::min(p.min.x, v.pos.x), std::min(p.min.y, v.pos.y));
+            p.max = ImVec2(std::max(p.max.x, v.pos.x), std::max(p.max.y, v.pos.y));
+        }
     }
-  }
-  return p;
+    return p;
 }
 
 // The left edge of the glyph drawn for a character, by its place in the font atlas.
 std::optional<float> glyph_x(ImDrawData* dd, char32_t ch) {
-  const ImFontGlyph* g = gui::Fonts::of_current().get(gui::Family::Monospace, 14)->FindGlyph(ImWchar(ch));
-  for (int l = 0; l < dd->CmdListsCount; ++l)
-    for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
-      if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos.x;
-  return std::nullopt;
+    const ImFontGlyph* g = gui::Fonts::of_current().get(gui::Family::Monospace, 14)->FindGlyph(ImWchar(ch));
+    for (int l = 0; l < dd->CmdListsCount; ++l)
+        for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
+            if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos.x;
+    return std::nullopt;
 }
 
 class TermView : public ::testing::Test {
- protected:
-  void make(std::string_view bytes) {
-    t = Terminal::demo(bytes);
-    t->set_input_observer([this](std::string_view b) { sent += b; });
-    show();
-    show();  // the font size asked for is baked after the first frame
-  }
-  void show(bool focused = true, bool right_to_left = false) {
-    gui.frame([&](gui::FrameInput& input) {
-      gui::begin_panel("pane", rect, theme.bg);
-      response = t->show_with_id(input, rect, theme, right_to_left, focused, "term1", 14);
-      gui::end_panel();
-    });
-  }
-  // Events go in, then frames run until all of them were delivered.
-  void send(std::vector<Event> events, int frames = 3) {
-    for (auto& e : events) gui.push(std::move(e));
-    for (int i = 0; i < frames; ++i) show();
-  }
-  float left() const { return std::floor(rect.x0 + 8); }
-  float top() const { return std::floor(rect.y0 + 6); }
-  ImVec2 at(int row, int col) const {
-    return ImVec2(left() + (float(col) + 0.5f) * t->cell_size.width, top() + (float(row) + 0.5f) * t->cell_size.height);
-  }
-  Event press(int row, int col, PointerButton b = PointerButton::Primary, gui::Modifiers mods = {}) {
-    return Event::pointer_button(b, true, at(row, col).x, at(row, col).y, mods);
-  }
-  Event release(int row, int col, PointerButton b = PointerButton::Primary, gui::Modifiers mods = {}) {
-    return Event::pointer_button(b, false, at(row, col).x, at(row, col).y, mods);
-  }
-  Event move(int row, int col) { return Event::pointer_moved(at(row, col).x, at(row, col).y); }
-  Painted glyphs(gui::Color c) { return painted(gui.draw_data(), c, Kind::Glyph); }
-  Painted fills(gui::Color c) { return painted(gui.draw_data(), c, Kind::Fill); }
-  Painted any(gui::Color c) { return painted(gui.draw_data(), c, Kind::Any); }
+protected:
+    void make(std::string_view bytes) {
+        t = Terminal::demo(bytes);
+        t->set_input_observer([this](std::string_view b) { sent += b; });
+        show();
+        show();  // the font size asked for is baked after the first frame
+    }
+    void show(bool focused = true, bool right_to_left = false) {
+        gui.frame([&](gui::FrameInput& input) {
+            gui::begin_panel("pane", rect, theme.bg);
+            response = t->show_with_id(input, rect, theme, right_to_left, focused, "term1", 14);
+            gui::end_panel();
+        });
+    }
+    // Events go in, then frames run until all of them were delivered.
+    void send(std::vector<Event> events, int frames = 3) {
+        for (auto& e : events) gui.push(std::move(e));
+        for (int i = 0; i < frames; ++i) show();
+    }
+    float left() const { return std::floor(rect.x0 + 8); }
+    float top() const { return std::floor(rect.y0 + 6); }
+    ImVec2 at(int row, int col) const {
+        return ImVec2(left() + (float(col) + 0.5f) * t->cell_size.width,
+                      top() + (float(row) + 0.5f) * t->cell_size.height);
+    }
+    Event press(int row, int col, PointerButton b = PointerButton::Primary, gui::Modifiers mods = {}) {
+        return Event::pointer_button(b, true, at(row, col).x, at(row, col).y, mods);
+    }
+    Event release(int row, int col, PointerButton b = PointerButton::Primary, gui::Modifiers mods = {}) {
+        return Event::pointer_button(b, false, at(row, col).x, at(row, col).y, mods);
+    }
+    Event move(int row, int col) { return Event::pointer_moved(at(row, col).x, at(row, col).y); }
+    Painted glyphs(gui::Color c) { return painted(gui.draw_data(), c, Kind::Glyph); }
+    Painted fills(gui::Color c) { return painted(gui.draw_data(), c, Kind::Fill); }
+    Painted any(gui::Color c) { return painted(gui.draw_data(), c, Kind::Any); }
 
-  testing_support::HeadlessImGui gui{1800, 500};
-  theme::Theme theme = theme::Theme::of(theme::ThemeName::Dark);
-  gui::Rect rect{20, 10, 620, 310};
-  std::unique_ptr<Terminal> t;
-  ViewResponse response;
-  std::string sent;
+    testing_support::HeadlessImGui gui{1800, 500};
+    theme::Theme theme = theme::Theme::of(theme::ThemeName::Dark);
+    gui::Rect rect{20, 10, 620, 310};
+    std::unique_ptr<Terminal> t;
+    ViewResponse response;
+    std::string sent;
 };
 
 TEST_F(TermView, GridFollowsTheWidgetWithAMinimum) {
-  make("");
-  float cw = t->cell_size.width, ch = t->cell_size.height;
-  EXPECT_EQ(ch, std::round(14 * 1.08f));
-  EXPECT_EQ(t->cols, uint16_t(std::floor((rect.width() - 16) / cw)));
-  EXPECT_EQ(t->rows, uint16_t(std::floor((rect.height() - 12) / ch)));
-  EXPECT_EQ(t->lock_screen()->cols(), t->cols);
-  EXPECT_EQ(t->lock_screen()->rows(), t->rows);
-  rect = {20, 10, 20 + 16 + 9.5f * cw, 10 + 12 + 2.5f * ch};
-  show();
-  EXPECT_EQ(t->cols, 10);
-  EXPECT_EQ(t->rows, 3);
+    make("");
+    float cw = t->cell_size.width, ch = t->cell_size.height;
+    EXPECT_EQ(ch, std::round(14 * 1.08f));
+    EXPECT_EQ(t->cols, uint16_t(std::floor((rect.width() - 16) / cw)));
+    EXPECT_EQ(t->rows, uint16_t(std::floor((rect.height() - 12) / ch)));
+    EXPECT_EQ(t->lock_screen()->cols(), t->cols);
+    EXPECT_EQ(t->lock_screen()->rows(), t->rows);
+    rect = {20, 10, 20 + 16 + 9.5f * cw, 10 + 12 + 2.5f * ch};
+    show();
+    EXPECT_EQ(t->cols, 10);
+    EXPECT_EQ(t->rows, 3);
 }
 
 TEST_F(TermView, TextInColourRunsOnTheGrid) {
-  make("\x1b[31mred\x1b[1mBold\x1b[0m plain \x1b[2mdim");
-  float cw = t->cell_size.width;
-  Painted red = glyphs(gui::Color::hex(0xef6b73));
-  EXPECT_EQ(red.vertices, 3 * 4);
-  EXPECT_GE(red.min.x, left());
-  EXPECT_LE(red.max.x, left() + 3 * cw + 1);
-  Painted bright = glyphs(gui::Color::hex(0xff8a92));  // bold red is bright red
-  EXPECT_EQ(bright.vertices, 4 * 4);
-  EXPECT_GE(bright.min.x, left() + 3 * cw - 1);
-  EXPECT_EQ(glyphs(theme.term_fg).vertices, 5 * 4);
-  EXPECT_EQ(glyphs(theme.term_fg.scaled(0.6f)).vertices, 3 * 4);
+    make("\x1b[31mred\x1b[1mBold\x1b[0m plain \x1b[2mdim");
+    float cw = t->cell_size.width;
+    Painted red = glyphs(gui::Color::hex(0xef6b73));
+    EXPECT_EQ(red.vertices, 3 * 4);
+    EXPECT_GE(red.min.x, left());
+    EXPECT_LE(red.max.x, left() + 3 * cw + 1);
+    Painted bright = glyphs(gui::Color::hex(0xff8a92));  // bold red is bright red
+    EXPECT_EQ(bright.vertices, 4 * 4);
+    EXPECT_GE(bright.min.x, left() + 3 * cw - 1);
+    EXPECT_EQ(glyphs(theme.term_fg).vertices, 5 * 4);
+    EXPECT_EQ(glyphs(theme.term_fg.scaled(0.6f)).vertices, 3 * 4);
 }
 
 TEST_F(TermView, WideCharacterBackgroundSpansTwoCellsAndItsGlyphIsCentred) {
-  make("\x1b[44m中\x1b[0mx");
-  float cw = t->cell_size.width;
-  Painted bg = fills(gui::Color::hex(0x61afef));
-  EXPECT_EQ(bg.vertices, 4);
-  EXPECT_FLOAT_EQ(bg.min.x, left());
-  EXPECT_NEAR(bg.max.x, left() + 2 * cw, 0.5f);
-  // No CJK glyph in the font: a middle dot in the middle of both cells, then "x" in the third.
-  EXPECT_EQ(glyphs(theme.term_fg).vertices, 2 * 4);
-  auto dot = glyph_x(gui.draw_data(), U'·');
-  ASSERT_TRUE(dot);
-  EXPECT_GT(*dot, left() + 0.5f * cw);
-  EXPECT_LT(*dot, left() + cw);
-  EXPECT_NEAR(*glyph_x(gui.draw_data(), U'x'), left() + 2 * cw, 1.5f);
+    make("\x1b[44m中\x1b[0mx");
+    float cw = t->cell_size.width;
+    Painted bg = fills(gui::Color::hex(0x61afef));
+    EXPECT_EQ(bg.vertices, 4);
+    EXPECT_FLOAT_EQ(bg.min.x, left());
+    EXPECT_NEAR(bg.max.x, left() + 2 * cw, 0.5f);
+    // No CJK glyph in the font: a middle dot in the middle of both cells, then "x" in the third.
+    EXPECT_EQ(glyphs(theme.term_fg).vertices, 2 * 4);
+    auto dot = glyph_x(gui.draw_data(), U'·');
+    ASSERT_TRUE(dot);
+    EXPECT_GT(*dot, left() + 0.5f * cw);
+    EXPECT_LT(*dot, left() + cw);
+    EXPECT_NEAR(*glyph_x(gui.draw_data(), U'x'), left() + 2 * cw, 1.5f);
 }
 
 TEST_F(TermView, RightToLeftRowsInVisualOrderWithMirroredBrackets) {
-  make("ab שלום (עולם)");
-  float cw = t->cell_size.width;
-  auto column_of = [&](char32_t ch) {
-    auto x = glyph_x(gui.draw_data(), ch);
-    return x ? int(std::floor((*x - left()) / cw)) : -1;
-  };
-  EXPECT_EQ(column_of(U'ש'), 3);  // text order without the flag
-  EXPECT_EQ(column_of(U'('), 8);
-  show(true, true);
-  EXPECT_EQ(column_of(U'a'), 0);
-  EXPECT_EQ(column_of(U'ש'), 13);  // where a right-to-left reader starts
-  EXPECT_EQ(column_of(U'ם'), 4);   // the last letter of the second word, first from the left
-  // The brackets turn with the text: the closing one comes first and is drawn as "(".
-  EXPECT_EQ(column_of(U'('), 3);
-  EXPECT_EQ(column_of(U')'), 8);
+    make("ab שלום (עולם)");
+    float cw = t->cell_size.width;
+    auto column_of = [&](char32_t ch) {
+        auto x = glyph_x(gui.draw_data(), ch);
+        return x ? int(std::floor((*x - left()) / cw)) : -1;
+    };
+    EXPECT_EQ(column_of(U'ש'), 3);  // text order without the flag
+    EXPECT_EQ(column_of(U'('), 8);
+    show(true, true);
+    EXPECT_EQ(column_of(U'a'), 0);
+    EXPECT_EQ(column_of(U'ש'), 13);  // where a right-to-left reader starts
+    EXPECT_EQ(column_of(U'ם'), 4);   // the last letter of the second word, first from the left
+    // The brackets turn with the text: the closing one comes first and is drawn as "(".
+    EXPECT_EQ(column_of(U'('), 3);
+    EXPECT_EQ(column_of(U')'), 8);
 }
 
 TEST_F(TermView, CursorFilledWhenFocusedOutlinedWhenNotHiddenWhenScrolledBack) {
-  make("ab");
-  gui::Color fill = theme.text.scaled(0.55f);
-  Painted cursor = fills(fill);
-  ASSERT_GT(cursor.vertices, 0);
-  EXPECT_NEAR(cursor.centre_x(), at(0, 2).x, 1);
-  show(false);
-  EXPECT_EQ(fills(fill).vertices, 0);
-  EXPECT_GT(any(theme.text_faint).vertices, 0);
+    make("ab");
+    gui::Color fill = theme.text.scaled(0.55f);
+    Painted cursor = fills(fill);
+    ASSERT_GT(cursor.vertices, 0);
+    EXPECT_NEAR(cursor.centre_x(), at(0, 2).x, 1);
+    show(false);
+    EXPECT_EQ(fills(fill).vertices, 0);
+    EXPECT_GT(any(theme.text_faint).vertices, 0);
 
-  std::string lines;
-  for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\r\n";
-  t->lock_screen()->feed(lines);
-  t->lock_screen()->set_view_offset(1);
-  show();
-  EXPECT_EQ(fills(fill).vertices, 0);
-  EXPECT_GT(fills(theme.hover.scaled(0.95f)).vertices, 0);  // the notice's box
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    t->lock_screen()->feed(lines);
+    t->lock_screen()->set_view_offset(1);
+    show();
+    EXPECT_EQ(fills(fill).vertices, 0);
+    EXPECT_GT(fills(theme.hover.scaled(0.95f)).vertices, 0);  // the notice's box
 }
 
 TEST_F(TermView, DragSelectsAndAClickClears) {
-  make("first line\r\nsecond line");
-  send({press(1, 2), move(0, 3), move(0, 5), release(0, 5)});
-  EXPECT_EQ(t->selection_anchor, (GridCell{1, 2}));
-  EXPECT_EQ(t->selection_end, (GridCell{0, 5}));
-  EXPECT_EQ(t->selected_text(), " line\nsec");
-  EXPECT_GT(fills(theme.accent.scaled(0.35f)).vertices, 0);
-  send({press(1, 1), release(1, 1)});
-  EXPECT_EQ(t->selected_text(), std::nullopt);
-  EXPECT_TRUE(sent.empty());
+    make("first line\r\nsecond line");
+    send({press(1, 2), move(0, 3), move(0, 5), release(0, 5)});
+    EXPECT_EQ(t->selection_anchor, (GridCell{1, 2}));
+    EXPECT_EQ(t->selection_end, (GridCell{0, 5}));
+    EXPECT_EQ(t->selected_text(), " line\nsec");
+    EXPECT_GT(fills(theme.accent.scaled(0.35f)).vertices, 0);
+    send({press(1, 1), release(1, 1)});
+    EXPECT_EQ(t->selected_text(), std::nullopt);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(TermView, MouseReportsWhenTheProgramAsks) {
-  make("\x1b[?1002h\x1b[?1006h");
-  send({press(2, 3), move(2, 4), move(2, 4), release(4, 6)});
-  EXPECT_EQ(sent, "\x1b[<0;4;3M\x1b[<32;5;3M\x1b[<0;7;5m");
-  EXPECT_FALSE(t->selection_anchor);
-  sent.clear();
-  send({press(1, 1, PointerButton::Secondary), release(1, 1, PointerButton::Secondary)});
-  EXPECT_TRUE(sent.empty());  // the secondary button opens the menu
-  EXPECT_TRUE(response.hovered);
-  send({press(1, 1, PointerButton::Middle), release(1, 1, PointerButton::Middle)});
-  EXPECT_EQ(sent, "\x1b[<1;2;2M\x1b[<1;2;2m");
+    make("\x1b[?1002h\x1b[?1006h");
+    send({press(2, 3), move(2, 4), move(2, 4), release(4, 6)});
+    EXPECT_EQ(sent, "\x1b[<0;4;3M\x1b[<32;5;3M\x1b[<0;7;5m");
+    EXPECT_FALSE(t->selection_anchor);
+    sent.clear();
+    send({press(1, 1, PointerButton::Secondary), release(1, 1, PointerButton::Secondary)});
+    EXPECT_TRUE(sent.empty());  // the secondary button opens the menu
+    EXPECT_TRUE(response.hovered);
+    send({press(1, 1, PointerButton::Middle), release(1, 1, PointerButton::Middle)});
+    EXPECT_EQ(sent, "\x1b[<1;2;2M\x1b[<1;2;2m");
 }
 
 TEST_F(TermView, ShiftSelectsEvenWhenTheProgramAsksForReports) {
-  make("\x1b[?1000hhello world");
-  gui::Modifiers shift{.shift = true};
-  gui.push(Event::key_event(340 /* left shift */, true, shift));
-  send({press(0, 0, PointerButton::Primary, shift), move(0, 4), release(0, 4, PointerButton::Primary, shift)});
-  EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(t->selected_text(), "hello");
+    make("\x1b[?1000hhello world");
+    gui::Modifiers shift{.shift = true};
+    gui.push(Event::key_event(340 /* left shift */, true, shift));
+    send({press(0, 0, PointerButton::Primary, shift), move(0, 4), release(0, 4, PointerButton::Primary, shift)});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(t->selected_text(), "hello");
 }
 
 TEST_F(TermView, ClassicReportsBeyondColumn223SendNothing) {
-  rect = {0, 0, 1800, 100};
-  make("\x1b[?1000h");
-  ASSERT_GT(t->cols, 224);
-  send({press(0, 223), release(0, 223)});
-  EXPECT_TRUE(sent.empty());
-  send({press(0, 222), release(0, 222)});
-  EXPECT_EQ(sent, "\x1b[M\x20\xff\x21\x1b[M\x23\xff\x21");
+    rect = {0, 0, 1800, 100};
+    make("\x1b[?1000h");
+    ASSERT_GT(t->cols, 224);
+    send({press(0, 223), release(0, 223)});
+    EXPECT_TRUE(sent.empty());
+    send({press(0, 222), release(0, 222)});
+    EXPECT_EQ(sent, "\x1b[M\x20\xff\x21\x1b[M\x23\xff\x21");
 }
 
 TEST_F(TermView, WheelScrollsBackOrTalksToTheProgram) {
-  std::string lines;
-  for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
-  make(lines);
-  gui.push(move(1, 1));
-  send({Event::scroll(0, 3)});
-  EXPECT_EQ(t->lock_screen()->view_offset(), 3u);
-  send({Event::scroll(0, -1)});
-  EXPECT_EQ(t->lock_screen()->view_offset(), 2u);
-  EXPECT_TRUE(sent.empty());
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
+    make(lines);
+    gui.push(move(1, 1));
+    send({Event::scroll(0, 3)});
+    EXPECT_EQ(t->lock_screen()->view_offset(), 3u);
+    send({Event::scroll(0, -1)});
+    EXPECT_EQ(t->lock_screen()->view_offset(), 2u);
+    EXPECT_TRUE(sent.empty());
 
-  t->lock_screen()->feed("\x1b[?1049h");  // an alternate-screen program without mouse reports
-  send({Event::scroll(0, 30)});
-  std::string twelve_ups;
-  for (int i = 0; i < 12; ++i) twelve_ups += "\x1b[A";
-  EXPECT_EQ(sent, twelve_ups);
+    t->lock_screen()->feed("\x1b[?1049h");  // an alternate-screen program without mouse reports
+    send({Event::scroll(0, 30)});
+    std::string twelve_ups;
+    for (int i = 0; i < 12; ++i) twelve_ups += "\x1b[A";
+    EXPECT_EQ(sent, twelve_ups);
 
-  sent.clear();
-  t->lock_screen()->feed("\x1b[?1000h\x1b[?1006h");
-  send({Event::scroll(0, -2)});
-  EXPECT_EQ(sent, "\x1b[<65;2;2M\x1b[<65;2;2M");
+    sent.clear();
+    t->lock_screen()->feed("\x1b[?1000h\x1b[?1006h");
+    send({Event::scroll(0, -2)});
+    EXPECT_EQ(sent, "\x1b[<65;2;2M\x1b[<65;2;2M");
 }
 
 TEST_F(TermView, LinksUnderThePointerWithSuper) {
-  make("\x1b[?1000h\x1b[?1006hsee https://example.com/x. ok");
-  gui::Modifiers super{.super = true};
-  gui.push(Event::key_event(343 /* left super */, true, super));
-  send({move(0, 8)});
-  Painted underline = fills(theme.accent);
-  ASSERT_GT(underline.vertices, 0);
-  EXPECT_NEAR(underline.min.x, left() + 4 * t->cell_size.width, 1);
-  EXPECT_NEAR(underline.max.x, left() + 25 * t->cell_size.width, 1);
-  EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
-  send({press(0, 8, PointerButton::Primary, super), release(0, 8, PointerButton::Primary, super)});
-  ASSERT_TRUE(t->link_to_open);
-  EXPECT_EQ(t->link_to_open->link, links::Link(links::Url{"https://example.com/x"}));
-  EXPECT_TRUE(sent.empty());  // the program hears nothing of that click
+    make("\x1b[?1000h\x1b[?1006hsee https://example.com/x. ok");
+    gui::Modifiers super{.super = true};
+    gui.push(Event::key_event(343 /* left super */, true, super));
+    send({move(0, 8)});
+    Painted underline = fills(theme.accent);
+    ASSERT_GT(underline.vertices, 0);
+    EXPECT_NEAR(underline.min.x, left() + 4 * t->cell_size.width, 1);
+    EXPECT_NEAR(underline.max.x, left() + 25 * t->cell_size.width, 1);
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
+    send({press(0, 8, PointerButton::Primary, super), release(0, 8, PointerButton::Primary, super)});
+    ASSERT_TRUE(t->link_to_open);
+    EXPECT_EQ(t->link_to_open->link, links::Link(links::Url{"https://example.com/x"}));
+    EXPECT_TRUE(sent.empty());  // the program hears nothing of that click
 }
 
 TEST_F(TermView, SecondaryClickRemembersTheLinkForTheMenu) {
-  make("go to http://localhost:3000/ now");
-  send({press(0, 10, PointerButton::Secondary)}, 1);
-  EXPECT_TRUE(response.secondary_clicked);
-  send({release(0, 10, PointerButton::Secondary)});
-  EXPECT_FALSE(response.secondary_clicked);
-  ASSERT_TRUE(t->menu_link);
-  EXPECT_EQ(links::text(t->menu_link->link), "http://localhost:3000/");
-  send({press(0, 1, PointerButton::Secondary), release(0, 1, PointerButton::Secondary)});
-  EXPECT_FALSE(t->menu_link);
+    make("go to http://localhost:3000/ now");
+    send({press(0, 10, PointerButton::Secondary)}, 1);
+    EXPECT_TRUE(response.secondary_clicked);
+    send({release(0, 10, PointerButton::Secondary)});
+    EXPECT_FALSE(response.secondary_clicked);
+    ASSERT_TRUE(t->menu_link);
+    EXPECT_EQ(links::text(t->menu_link->link), "http://localhost:3000/");
+    send({press(0, 1, PointerButton::Secondary), release(0, 1, PointerButton::Secondary)});
+    EXPECT_FALSE(t->menu_link);
 }
 
 }  // namespace

@@ -103,9 +103,10 @@ TEST(TerminalView, DemoTerminalsOnTheDisplay) {
     TempHome home;
     Drawn drawn;
     auto file = home.root() / "term-view.png";
-    gui::ShellResult result = run_test_window(kWidth, kHeight, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
-        return std::make_unique<DemoApp>(cc, file, drawn);
-    });
+    gui::ShellResult result =
+        run_test_window(kWidth, kHeight, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
+            return std::make_unique<DemoApp>(cc, file, drawn);
+        });
     ASSERT_FALSE(result.error) << *result.error;
     ASSERT_FALSE(drawn.file.empty()) << "no picture";
     std::error_code ignored;
@@ -140,9 +141,9 @@ TEST(TerminalView, DemoTerminalsOnTheDisplay) {
     const Pane& scrolled = drawn.scrolled;
     int box_right = int(scrolled.rect.x1) - 10;
     Rgba notice = over(t.hover.scaled(0.95f), t.term_bg);
-    EXPECT_GT(img->share_near(box_right + 1, int(scrolled.rect.y0) + 10, box_right + 3, int(scrolled.rect.y0) + 18,
-                              notice),
-              0.99);
+    EXPECT_GT(
+        img->share_near(box_right + 1, int(scrolled.rect.y0) + 10, box_right + 3, int(scrolled.rect.y0) + 18, notice),
+        0.99);
     int cursor_row = int((scrolled.rect.height() - 12) / scrolled.cell.height) - 1;  // after the last line feed
     EXPECT_LT(share(*img, cell_box(scrolled, cursor_row, 0), over(t.text.scaled(0.55f), t.term_bg)), 0.3);
 }

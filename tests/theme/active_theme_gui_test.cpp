@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/fonts.h"
-#include "theme/active_theme.h"
 #include "support/headless_imgui.h"
+#include "theme/active_theme.h"
 
 using testing_support::HeadlessImGui;
 using theme::ThemeChange;
@@ -17,10 +17,8 @@ TEST(ActiveTheme, AppliesOnlyWhenTheNameOrTheSizeChanges) {
         ThemeChange change;
         float frame_rounding;
     } steps[] = {
-        {ThemeName::Doors98, 13, ThemeChange::First, 0},
-        {ThemeName::Doors98, 13, ThemeChange::None, 0},
-        {ThemeName::Doors98, 15, ThemeChange::SizeOnly, 0},
-        {ThemeName::Dark, 15, ThemeChange::Theme, 5},
+        {ThemeName::Doors98, 13, ThemeChange::First, 0},    {ThemeName::Doors98, 13, ThemeChange::None, 0},
+        {ThemeName::Doors98, 15, ThemeChange::SizeOnly, 0}, {ThemeName::Dark, 15, ThemeChange::Theme, 5},
         {ThemeName::Light, 12, ThemeChange::Theme, 5},
     };
     for (const Step& s : steps) {

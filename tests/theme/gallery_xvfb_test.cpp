@@ -75,7 +75,8 @@ Layout draw_gallery(const theme::Theme& t) {
     const char* lines[] = {"square-terminal", "message-square", "app-window", "layout-grid", "layout-dashboard"};
     for (int i = 0; i < 5; ++i) app::line_icon(bg, lines[i], {340.0f + 36 * i, 70, 364.0f + 36 * i, 94}, t.accent);
     const char* pages[] = {"ic-palette", "ic-bot", "ic-bell", "ic-command", "ic-cloud", "ic-download"};
-    for (int i = 0; i < 6; ++i) app::settings_icon(bg, pages[i], {340.0f + 36 * i, 110, 364.0f + 36 * i, 134}, t.text_dim);
+    for (int i = 0; i < 6; ++i)
+        app::settings_icon(bg, pages[i], {340.0f + 36 * i, 110, 364.0f + 36 * i, 134}, t.text_dim);
     app::draw_phone(bg, app::Phone::Rotary, {340, 150, 364, 174}, t.text);
     app::draw_phone(bg, app::Phone::Handset, {376, 150, 400, 174}, t.red);
     app::draw_logo(bg, {700, 70, 764, 134});
@@ -161,14 +162,28 @@ void expect_bevel_pixels(const Image& img, const std::string& theme) {
         int x, y;
         std::uint32_t hex;
     } probes[] = {
-        {350, 231, 0xffffff}, {350, 249, 0xffffff}, {388, 231, 0xffffff},  // outer left and top
-        {389, 231, 0x000000}, {389, 250, 0x000000}, {350, 250, 0x000000},  // outer right and bottom
-        {351, 232, 0xdfdfdf}, {387, 232, 0xdfdfdf}, {351, 248, 0xdfdfdf},  // inner left and top
-        {388, 232, 0x808080}, {388, 249, 0x808080}, {351, 249, 0x808080},  // inner right and bottom
-        {370, 240, 0xc0c0c0}, {349, 240, 0xc0c0c0}, {390, 240, 0xc0c0c0},  // face inside and around
-        {370, 230, 0xc0c0c0}, {370, 251, 0xc0c0c0},
+        {350, 231, 0xffffff},
+        {350, 249, 0xffffff},
+        {388, 231, 0xffffff},  // outer left and top
+        {389, 231, 0x000000},
+        {389, 250, 0x000000},
+        {350, 250, 0x000000},  // outer right and bottom
+        {351, 232, 0xdfdfdf},
+        {387, 232, 0xdfdfdf},
+        {351, 248, 0xdfdfdf},  // inner left and top
+        {388, 232, 0x808080},
+        {388, 249, 0x808080},
+        {351, 249, 0x808080},  // inner right and bottom
+        {370, 240, 0xc0c0c0},
+        {349, 240, 0xc0c0c0},
+        {390, 240, 0xc0c0c0},  // face inside and around
+        {370, 230, 0xc0c0c0},
+        {370, 251, 0xc0c0c0},
         // sunken (400, 230)-(440, 250): dark outer top-left, white outer bottom-right
-        {400, 230, 0x808080}, {439, 249, 0xffffff}, {401, 231, 0x000000}, {438, 248, 0xdfdfdf},
+        {400, 230, 0x808080},
+        {439, 249, 0xffffff},
+        {401, 231, 0x000000},
+        {438, 248, 0xdfdfdf},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(img.pixel(p.x, p.y), rgba(gui::Color::hex(p.hex))) << theme << " at " << p.x << "," << p.y;
@@ -181,9 +196,10 @@ TEST(Gallery, EveryThemePaintsItsRolesAndTheRetroPrimitivesPixelExact) {
     TempHome home;
     std::filesystem::path folder = home.root() / "gallery";
     std::vector<Shot> shots;
-    gui::ShellResult result = run_test_window(kWidth, kHeight, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
-        return std::make_unique<Gallery>(cc, folder, shots);
-    });
+    gui::ShellResult result =
+        run_test_window(kWidth, kHeight, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
+            return std::make_unique<Gallery>(cc, folder, shots);
+        });
     ASSERT_FALSE(result.error) << *result.error;
     ASSERT_EQ(shots.size(), theme::kAllThemeNames.size());
 
@@ -207,10 +223,12 @@ TEST(Gallery, EveryThemePaintsItsRolesAndTheRetroPrimitivesPixelExact) {
         EXPECT_GT(share(*img, {200, 305, 300, 325}, rgba(t.surface)), 0.99) << label << ": surface";
         const gui::Rect& b = shot.layout.primary_button;
         gui::Color primary_fill = t.retro ? doors::kFace : t.attention;
-        EXPECT_GT(share(*img, {b.x1 - 9, b.y0 + 8, b.x1 - 3, b.y1 - 8}, rgba(primary_fill)), 0.99) << label << ": primary";
+        EXPECT_GT(share(*img, {b.x1 - 9, b.y0 + 8, b.x1 - 3, b.y1 - 8}, rgba(primary_fill)), 0.99)
+            << label << ": primary";
         const gui::Rect& row = shot.layout.selected_row;
         theme::Style style = theme::style_for(t, 13);
-        EXPECT_GT(share(*img, {row.x1 - 40, row.y0 + 3, row.x1 - 4, row.y1 - 3}, over(style.selection_fill, t.surface)), 0.99)
+        EXPECT_GT(share(*img, {row.x1 - 40, row.y0 + 3, row.x1 - 4, row.y1 - 3}, over(style.selection_fill, t.surface)),
+                  0.99)
             << label << ": selection";
         EXPECT_GT(share(*img, {340, 70, 364, 94}, rgba(t.accent), 8), 0.03) << label << ": terminal icon in accent";
         EXPECT_GT(share(*img, {560, 232, 568, 248}, rgba(doors::kNavy), 4), 0.99) << label << ": gradient, left";

@@ -17,9 +17,9 @@ TEST(Theme, FlagsAndRolesComeFromTheirColumn) {
         ThemeName name;
         bool light, retro;
     } flags[] = {
-        {ThemeName::Dark, false, false},  {ThemeName::Purple, false, false}, {ThemeName::Copper, false, false},
-        {ThemeName::Forest, false, false}, {ThemeName::Ocean, false, false}, {ThemeName::Light, true, false},
-        {ThemeName::Paper, true, false},  {ThemeName::Sky, true, false},    {ThemeName::Doors98, true, true},
+        {ThemeName::Dark, false, false},   {ThemeName::Purple, false, false}, {ThemeName::Copper, false, false},
+        {ThemeName::Forest, false, false}, {ThemeName::Ocean, false, false},  {ThemeName::Light, true, false},
+        {ThemeName::Paper, true, false},   {ThemeName::Sky, true, false},     {ThemeName::Doors98, true, true},
     };
     for (const Case& c : flags) {
         Theme t = Theme::of(c.name);
@@ -55,11 +55,8 @@ TEST(Style, TextSizesFollowTheInterfaceSizeWithinItsClamps) {
         float ui_size;
         theme::TextSizes sizes;  // small, body, button, heading, monospace
     } cases[] = {
-        {8, {7.5f, 10, 10, 13, 10}},
-        {13, {10.5f, 13, 13, 16, 13}},
-        {14.5f, {12, 14.5f, 14.5f, 17.5f, 14.5f}},
-        {25, {17.5f, 20, 20, 23, 20}},
-        {NAN, {10.5f, 13, 13, 16, 13}},
+        {8, {7.5f, 10, 10, 13, 10}},   {13, {10.5f, 13, 13, 16, 13}},  {14.5f, {12, 14.5f, 14.5f, 17.5f, 14.5f}},
+        {25, {17.5f, 20, 20, 23, 20}}, {NAN, {10.5f, 13, 13, 16, 13}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(theme::style_for(Theme::of(ThemeName::Ocean), c.ui_size).text_size, c.sizes) << c.ui_size;
@@ -68,14 +65,16 @@ TEST(Style, TextSizesFollowTheInterfaceSizeWithinItsClamps) {
 TEST(Style, RetroSquaresEverythingAndAddsHardShadows) {
     Style dark = theme::style_for(Theme::of(ThemeName::Dark), 13);
     Style retro = theme::style_for(Theme::of(ThemeName::Doors98), 13);
-    for (const theme::WidgetLook* look : {&dark.noninteractive, &dark.inactive, &dark.hovered, &dark.active, &dark.open})
+    for (const theme::WidgetLook* look :
+         {&dark.noninteractive, &dark.inactive, &dark.hovered, &dark.active, &dark.open})
         EXPECT_EQ(look->rounding, 5);
     EXPECT_EQ(dark.window_rounding, 8);
     EXPECT_EQ(dark.window_shadow.color.a, 0);
     EXPECT_EQ(dark.hovered.outline, (theme::Stroke{1, Color::hex(0x404040)}));
     EXPECT_EQ(dark.active.outline, (theme::Stroke{1, Color::hex(0x38bdf8)}));
 
-    for (const theme::WidgetLook* look : {&retro.noninteractive, &retro.inactive, &retro.hovered, &retro.active, &retro.open})
+    for (const theme::WidgetLook* look :
+         {&retro.noninteractive, &retro.inactive, &retro.hovered, &retro.active, &retro.open})
         EXPECT_EQ(look->rounding, 0);
     EXPECT_EQ(retro.window_rounding, 0);
     EXPECT_EQ(retro.menu_rounding, 0);

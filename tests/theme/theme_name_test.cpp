@@ -17,7 +17,8 @@ TEST(ThemeName, ReadsBothFormsExactlyAndCaseSensitively) {
         {R"({"Dark": null})", ThemeName::Dark, ""},
         {R"("Doors98")", ThemeName::Doors98, ""},
         {R"({"Sky": null})", ThemeName::Sky, ""},
-        {R"("dark")", std::nullopt, R"(unknown variant "dark", expected one of "Dark", "Purple", "Copper", "Forest", "Ocean", "Light", "Paper", "Sky", "Doors98")"},
+        {R"("dark")", std::nullopt,
+         R"(unknown variant "dark", expected one of "Dark", "Purple", "Copper", "Forest", "Ocean", "Light", "Paper", "Sky", "Doors98")"},
         {R"("Doors 98")", std::nullopt, "unknown variant"},  // the label is not a stored form
         {R"({"paper": null})", std::nullopt, "unknown variant \"paper\""},
         {R"({"Dark": 1})", std::nullopt, "invalid type: number"},

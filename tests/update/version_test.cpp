@@ -10,13 +10,22 @@ TEST(Version, Newer) {
         const char* current;
         bool newer;
     } cases[] = {
-        {"0.2.29", "0.2.28", true}, {"0.2.28", "0.2.28", false}, {"0.2.27", "0.2.28", false},
-        {"v0.3", "0.2.28", true},   {"vv1.0", "v0.9.9", true},   {"0.2.28.1", "0.2.28", true},
-        {"0.2.28.0", "0.2.28", false}, {"0.10.0", "0.9.0", true}, {"1.x.5", "1.0.4", true},
-        {"1.2.3-beta", "1.2.3", false}, {"+1.0", "0.9", true},  {"", "0.0.0", false},
+        {"0.2.29", "0.2.28", true},
+        {"0.2.28", "0.2.28", false},
+        {"0.2.27", "0.2.28", false},
+        {"v0.3", "0.2.28", true},
+        {"vv1.0", "v0.9.9", true},
+        {"0.2.28.1", "0.2.28", true},
+        {"0.2.28.0", "0.2.28", false},
+        {"0.10.0", "0.9.0", true},
+        {"1.x.5", "1.0.4", true},
+        {"1.2.3-beta", "1.2.3", false},
+        {"+1.0", "0.9", true},
+        {"", "0.0.0", false},
         {"99999999999999999999", "1", false},  // beyond 64 bits counts 0
     };
-    for (const auto& c : cases) EXPECT_EQ(update::newer(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
+    for (const auto& c : cases)
+        EXPECT_EQ(update::newer(c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
 }
 
 TEST(WhatsNew, TakenOnceForTheRunningVersion) {
