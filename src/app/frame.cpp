@@ -36,6 +36,8 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     drops(input);
     floating_notice();
     run_actions(actions);
+    quit_dialog_step();
+    close_project_step();
     take_picked_folder();
     route_keys(input);
 

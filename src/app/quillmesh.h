@@ -225,6 +225,10 @@ public:
     void open_project_dialog();
     // Tabs over all projects whose agent has worked in the last 1,800 ms.
     std::size_t working_agents() const;
+    // The quit and close-project questions (quit_dialog.cpp).
+    void on_close_request() override;
+    void quit_dialog_step();
+    void close_project_step();
     // The tab a tab shortcut acts on: the focused one, else the first one on screen.
     std::optional<std::uint64_t> target_tab() const;
     // Opens the project again and makes it the active one with the keyboard on its active tab;

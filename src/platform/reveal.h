@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/wording.h"
+
 namespace platform {
 
 // The file manager as the window's texts name it ("Reveal in File Manager").
-inline constexpr std::string_view kFileManagerName = "File Manager";
 
 // A file:// address of an absolute path, every byte but unreserved ones and "/" percent-encoded.
 std::string file_uri(std::string_view path);

@@ -13,8 +13,8 @@ public:
 
     void screenshot(std::function<void(gui::WindowImage)>) override {}
     void close() override { commands.push_back("close"); }
-    void cancel_close() override {}
-    std::vector<std::string> commands;  // show, restore, focus, minimize, close, in order
+    void cancel_close() override { commands.push_back("cancel_close"); }
+    std::vector<std::string> commands;  // every command given, in order
 
     void show() override { commands.push_back("show"); }
     void restore() override { commands.push_back("restore"); }

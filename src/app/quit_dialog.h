@@ -1,0 +1,21 @@
+#pragma once
+// What the quit and close-project questions say, worked out apart from drawing them.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Sentence {
+    std::string text;
+    bool emphasized = false;  // about working agents or the call
+};
+
+std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, bool resume);
+
+// The button that keeps the program running minimized; none without running tabs.
+std::string keep_button_label(std::size_t working, std::size_t running);
+
+std::string close_project_sentence(std::size_t running);
+
+}  // namespace app
