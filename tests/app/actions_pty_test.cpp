@@ -19,19 +19,16 @@ TEST(ActionsPty, ARestartBeforeASubmitSubmitsIntoTheNewTerminal) {
     q->ensure_started(0, 0);
     std::uint64_t id = q->projects[0].tabs[0].id;
     auto records = home.home() / ".fake-agents";
-    ASSERT_TRUE(eventually([&] { return fake_runs(records, "claude").size() == 1; }, 1000));
+    ASSERT_TRUE(eventually([&] { return fake_runs(records, "claude").size() == 1; }));
     auto first = q->projects[0].tabs[0].terminal->child_pid();
 
     std::vector<app::Action> actions{app::Action::Restart{id}, app::Action::Submit{"hello there \n", id}};
     q->run_actions(actions);
     ASSERT_NE(q->projects[0].tabs[0].terminal->child_pid(), first);
-    ASSERT_TRUE(eventually(
-        [&] {
-            auto runs = fake_runs(records, "claude");
-            return runs.size() == 2 && runs[1].input.find("hello there\n") != std::string::npos;
-        },
-        1000))
-        << q->projects[0].tabs[0].terminal->screen_text();
+    ASSERT_TRUE(eventually([&] {
+        auto runs = fake_runs(records, "claude");
+        return runs.size() == 2 && runs[1].input.find("hello there\n") != std::string::npos;
+    })) << q->projects[0].tabs[0].terminal->screen_text();
     EXPECT_EQ(fake_runs(records, "claude")[0].input.find("hello"), std::string::npos);
     EXPECT_NE(q->projects[0].tabs[0].first_input_ms, 0u);
     EXPECT_EQ(q->focus_request, id);

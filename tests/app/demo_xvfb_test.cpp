@@ -105,10 +105,10 @@ TEST(RealRun, TheTabStartsItsAgentAndTheStateKeepsItsSession) {
     auto program = process::start_detached(command);
     ASSERT_TRUE(program);
     auto records = home.home() / ".fake-agents";
-    bool started = eventually([&] { return !fake_runs(records, "claude").empty(); }, 2000);
+    bool started = eventually([&] { return !fake_runs(records, "claude").empty(); });
     // A quit signal closes the program as a quit does: the state is saved, the agent stopped.
     kill(program->pid(), SIGTERM);
-    bool ended = eventually([&] { return !program->running(); }, 1000);
+    bool ended = eventually([&] { return !program->running(); });
     if (!ended) program->stop();
     ASSERT_TRUE(started);
     EXPECT_TRUE(ended);

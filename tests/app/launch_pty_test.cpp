@@ -31,7 +31,7 @@ TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
     EXPECT_FALSE(saved.projects[0].tabs[0].first_prompt);
 
     auto records = home.home() / ".fake-agents";
-    ASSERT_TRUE(eventually([&] { return !fake_runs(records, "claude").empty(); }, 1000)) << tab.terminal->screen_text();
+    ASSERT_TRUE(eventually([&] { return !fake_runs(records, "claude").empty(); })) << tab.terminal->screen_text();
     auto run = fake_runs(records, "claude")[0];
     std::vector<std::string> want = {"--session-id", *tab.session_id, " -v fix the button", "--remote-control",
                                      "site \u00b7 Claude 1"};

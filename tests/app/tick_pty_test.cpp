@@ -47,7 +47,7 @@ struct TickPty : ::testing::Test {
             term::Terminal::spawn("printf " + app::shell_quote(screen) + "; sleep 1000", home.root().string(), {});
         q->projects[0].tabs.push_back(std::move(t));
         app::Tab& added = q->projects[0].tabs.back();
-        EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }, 1000))
+        EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }))
             << added.terminal->screen_text();
         // The terminals stamp their output with the real clock.
         app.clock.ms = term::now_ms();
@@ -150,7 +150,7 @@ TEST_F(TickPty, TheFakeClaudeAskingShowsYourMove) {
     q->ensure_started(1, 0);
     unsetenv("FAKE_AGENT_SCREEN");
     app::Tab& tab = q->projects[1].tabs[0];
-    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("1. Yes") != std::string::npos; }, 1000))
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("1. Yes") != std::string::npos; }))
         << tab.terminal->screen_text();
     app.clock.ms = term::now_ms() + 2000;
     q->set_frame(15);

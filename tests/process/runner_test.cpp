@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "process/eventually.h"
+#include "support/eventually.h"
 
 namespace process {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "process/eventually.h"
+#include "support/eventually.h"
 #include "support/fake_window.h"
 #include "support/temp_home.h"
 #include "term/terminal.h"

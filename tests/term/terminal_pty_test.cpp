@@ -9,7 +9,7 @@
 #include <fstream>
 #include <regex>
 
-#include "process/eventually.h"
+#include "support/eventually.h"
 #include "term/child_setup.h"
 #include "term/terminal.h"
 
