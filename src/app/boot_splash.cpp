@@ -2,11 +2,11 @@
 #include "app/boot_splash.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <chrono>
 
 #include "app/quillmesh.h"
+#include "app/taskbar_widgets.h"
 #include "doors/boot_screen.h"
 
 namespace app {
@@ -32,17 +32,10 @@ void Quillmesh::boot_splash(gui::FrameInput& input) {
         boot_splash_start.reset();
         return;
     }
-    ImGui::SetNextWindowPos(ImVec2(content_.x0, content_.y0));
-    ImGui::SetNextWindowSize(ImVec2(content_.width(), content_.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::Begin("doors-boot", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    begin_floating("doors-boot", content_);
     ImGui::InvisibleButton("##boot", ImVec2(content_.width(), content_.height()));
     doors::boot_screen(ImGui::GetWindowDrawList(), content_, t);
-    ImGui::End();
-    ImGui::PopStyleVar();
+    end_floating();
     if (repaint_) repaint_->request_after(30);
 }
 

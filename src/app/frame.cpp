@@ -32,6 +32,8 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     notification_clicks();
     panels(input, actions);
     settings_window();
+    start_menu(input);
+    doors_question(input, actions);
     boot_splash(input);
     drops(input);
     floating_notice();
@@ -53,14 +55,7 @@ void Quillmesh::notification_clicks() {
             window_->restore();
             window_->focus();
         }
-        std::size_t p = 0;
-        Tab* tab = find_tab(id, &p);
-        if (!tab) continue;
-        projects[p].closed = false;
-        active = p;
-        projects[p].active_tab = std::size_t(tab - projects[p].tabs.data());
-        maximized.reset();
-        focus_request = id;
+        if (bring_forward(id)) focus_request = id;
     }
 }
 

@@ -36,6 +36,7 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
 
     if (rects.taskbar) {
         gui::begin_panel("doors-taskbar", *rects.taskbar, t.retro ? kRetroGrey : t.panel);
+        doors_taskbar(*rects.taskbar, actions);
         gui::end_panel();
     }
     if (rects.sidebar) {

@@ -234,6 +234,9 @@ public:
     // Opens the project again and makes it the active one with the keyboard on its active tab;
     // asks for a git check of its folder. No save. The index must be valid.
     void select_project(std::size_t index);
+    // Opens the tab's project again and makes it the active project with the tab as its active
+    // one, nothing shown big; false when no tab has that id. No save, no focus.
+    bool bring_forward(std::uint64_t tab_id);
     // Keys go to no tab while a dialog, the palette or a menu is open (keyboard_routing.cpp).
     bool keyboard_taken() const;
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
@@ -270,6 +273,11 @@ private:
     void project_row(const gui::Rect& row, TopbarChoice& choice);
     void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
+    // The bottom strip's contents (taskbar.cpp).
+    void doors_taskbar(const gui::Rect& bar, Actions& actions);
+    // The retro windows, drawn only under the retro theme (start_menu.cpp, doors_question.cpp).
+    void start_menu(gui::FrameInput& input);
+    void doors_question(gui::FrameInput& input, Actions& actions);
     void boot_splash(gui::FrameInput& input);
     void drops(gui::FrameInput& input);
     void floating_notice();

@@ -12,4 +12,15 @@ void Quillmesh::select_project(std::size_t index) {
     if (project.active_tab < project.tabs.size()) focus_request = project.tabs[project.active_tab].id;
 }
 
+bool Quillmesh::bring_forward(std::uint64_t tab_id) {
+    std::size_t p = 0;
+    Tab* tab = find_tab(tab_id, &p);
+    if (!tab) return false;
+    projects[p].closed = false;
+    active = p;
+    projects[p].active_tab = std::size_t(tab - projects[p].tabs.data());
+    maximized.reset();
+    return true;
+}
+
 }  // namespace app
