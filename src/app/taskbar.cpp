@@ -23,6 +23,7 @@ namespace app {
 namespace {
 
 constexpr float kLabelSize = 12.5f;
+constexpr float kKeysSize = 12.0f;
 constexpr gui::Color kNoColorFolder = gui::Color::hex(0xe0b030);
 
 gui::Color indicator_color(const theme::Theme& t, Indicator i) {
@@ -63,7 +64,9 @@ void Quillmesh::doors_taskbar(const gui::Rect& r, Actions& actions) {
         if (!projects[p].closed) open.push_back(p);
     const bool active_valid = active < projects.size();
     const std::size_t tabs = active_valid ? projects[active].tabs.size() : 0;
-    const TaskbarLayout l = taskbar_layout(r, t.retro, open, active, tabs);
+    const std::string palette_keys = gui::shortcut_label(keys::palette());
+    const TaskbarLayout l = taskbar_layout(
+        r, start_button_width(t.retro, theme::text_extent(palette_keys, kKeysSize).x), open, active, tabs);
 
     // Start button.
     const gui::Rect& sb = l.start;
@@ -79,9 +82,8 @@ void Quillmesh::doors_taskbar(const gui::Rect& r, Actions& actions) {
         task_button_face(dl, t, sb, palette.open, start.hovered);
         const float grow = 16 * 0.12f;
         draw_logo(dl, {sb.x0 + 6 - grow, cy - 8 - grow, sb.x0 + 22 + grow, cy + 8 + grow});
-        const std::string keys = gui::shortcut_label(keys::palette());
-        theme::text(dl, ImVec2(sb.x0 + 27, cy), theme::Align::Left, keys, 12, t.text_dim);
-        if (start.hovered) tooltip("Find any action (" + keys + ")");
+        theme::text(dl, ImVec2(sb.x0 + kStartLabelLeft, cy), theme::Align::Left, palette_keys, kKeysSize, t.text_dim);
+        if (start.hovered) tooltip("Find any action (" + palette_keys + ")");
     }
     if (start.clicked) {
         if (t.retro)

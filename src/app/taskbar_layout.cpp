@@ -24,11 +24,15 @@ std::size_t label_chars(float width, float reserved) {
     return std::size_t(std::max(std::floor((width - reserved) / kCharWidth), 3.0f));
 }
 
-TaskbarLayout taskbar_layout(const gui::Rect& bar, bool retro, const std::vector<std::size_t>& open, std::size_t active,
-                             std::size_t tabs) {
+float start_button_width(bool retro, float shortcut_label_width) {
+    return retro ? 76.0f : std::max(58.0f, std::ceil(kStartLabelLeft + shortcut_label_width + 6));
+}
+
+TaskbarLayout taskbar_layout(const gui::Rect& bar, float start_width, const std::vector<std::size_t>& open,
+                             std::size_t active, std::size_t tabs) {
     TaskbarLayout l;
     const float top = bar.y0 + kButtonTop, bottom = bar.y0 + kButtonBottom;
-    l.start = {bar.x0 + 3, top, bar.x0 + 3 + (retro ? 76.0f : 58.0f), bottom};
+    l.start = {bar.x0 + 3, top, bar.x0 + 3 + start_width, bottom};
     l.separator_x = l.start.x1 + 5;
     l.tray = {bar.x1 - 89, top, bar.x1 - 3, bottom};
     const float xs = l.start.x1 + 11, xe = l.tray.x0 - 6;

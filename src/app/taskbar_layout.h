@@ -16,6 +16,7 @@ namespace app {
 inline constexpr float kTaskGap = 3.0f;         // between two buttons
 inline constexpr float kCharWidth = 7.0f;       // labels are estimated, whatever the font
 inline constexpr float kStartRightRoom = 82.0f;  // the start button's corner of the strip
+inline constexpr float kStartLabelLeft = 27.0f;  // the shortcut label's left edge in the start button
 
 struct TaskbarWidths {
     float project = 0, tab = 0;
@@ -41,9 +42,13 @@ struct TaskbarLayout {
     std::optional<gui::Rect> plate;   // around the active project's group
 };
 
+// The start button's width: 76 in the retro skin, else 58 or what the shortcut's label needs
+// ("Super+K" is longer than the one glyph the button was made for).
+float start_button_width(bool retro, float shortcut_label_width);
+
 // `open`: the indexes of the open projects in order; `tabs`: the active project's tab count.
-TaskbarLayout taskbar_layout(const gui::Rect& bar, bool retro, const std::vector<std::size_t>& open, std::size_t active,
-                             std::size_t tabs);
+TaskbarLayout taskbar_layout(const gui::Rect& bar, float start_width, const std::vector<std::size_t>& open,
+                             std::size_t active, std::size_t tabs);
 
 enum class Indicator { None, Attention, Working, Unseen };
 struct TabSignal {

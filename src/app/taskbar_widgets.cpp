@@ -31,6 +31,7 @@ void begin_floating(const char* id, const gui::Rect& r) {
     ImGui::SetNextWindowPos(theme::min_of(r));
     ImGui::SetNextWindowSize(ImVec2(r.width(), r.height()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);  // a border would clip our outer pixel
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
@@ -39,7 +40,7 @@ void begin_floating(const char* id, const gui::Rect& r) {
 
 void end_floating() {
     ImGui::End();
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
 }
 
 void task_button_face(ImDrawList* dl, const theme::Theme& t, const gui::Rect& r, bool pressed, bool hovered) {

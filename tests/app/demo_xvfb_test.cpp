@@ -71,7 +71,8 @@ TEST_F(DemoShot, TheRetroSkinHasItsGreyTaskbar) {
     auto img = shoot("doors98", {{"QUILLMESH_THEME", "DOORS 98"}});
     ASSERT_TRUE(img);
     expect_grid(*img, theme::Theme::of(theme::ThemeName::Doors98), true);
-    EXPECT_GT(img->share_near(0, 900 - 32, 1440, 900, {0xc0, 0xc0, 0xc0, 255}), 0.9);
+    // Grey between the last task button and the tray (the buttons themselves are tested with the taskbar).
+    EXPECT_GT(img->share_near(1000, 900 - 26, 1340, 900 - 6, {0xc0, 0xc0, 0xc0, 255}), 0.99);
 }
 
 TEST_F(DemoShot, EnglishTextsKeepTheLayout) {

@@ -4,9 +4,11 @@
 
 #include "app/panel_layout.h"
 #include "app/save_file.h"
+#include "app/shortcuts.h"
 #include "app/taskbar_layout.h"
 #include "support/app_frames.h"
 #include "support/temp_home.h"
+#include "theme/paint.h"
 
 using app::TabKind;
 using theme::ThemeName;
@@ -28,7 +30,8 @@ struct Bar : testing_support::AppFrames {
         const std::size_t tabs = q->active < q->projects.size() ? q->projects[q->active].tabs.size() : 0;
         const ImVec2 size = ImGui::GetIO().DisplaySize;
         const gui::Rect bar{0, size.y - app::kTaskbarHeight, size.x, size.y};
-        return app::taskbar_layout(bar, q->theme().retro, open, q->active, tabs);
+        const float keys = theme::text_extent(gui::shortcut_label(app::keys::palette()), 12).x;
+        return app::taskbar_layout(bar, app::start_button_width(q->theme().retro, keys), open, q->active, tabs);
     }
     gui::Rect button(std::size_t project, std::optional<std::size_t> tab = std::nullopt) const {
         for (const app::TaskButton& b : layout().buttons)

@@ -28,6 +28,12 @@ TEST(TaskbarWidths, FollowTheShareOfTheRoomWithinTheirLimits) {
     }
 }
 
+TEST(TaskbarStartButton, IsWideEnoughForItsShortcutLabel) {
+    EXPECT_EQ(app::start_button_width(true, 100), 76);
+    EXPECT_EQ(app::start_button_width(false, 14), 58);       // the one-glyph label of the design
+    EXPECT_EQ(app::start_button_width(false, 40.2f), 74);    // 27 + 40.2 + 6, up to a whole pixel
+}
+
 TEST(TaskbarLabels, HoldSevenPixelsACharacterAndAtLeastThree) {
     struct Case {
         float width, reserved;
@@ -45,7 +51,7 @@ TEST(TaskbarLabels, HoldSevenPixelsACharacterAndAtLeastThree) {
 TEST(TaskbarLayout, TheActiveProjectsTabsFollowItAndTheNextProjectStartsNinePixelsAfterThem) {
     // 1000 wide: start 3..79, xs = 90, tray from 911, xe = 905, avail 815.
     const gui::Rect bar{0, 500, 1000, 532};
-    const app::TaskbarLayout l = app::taskbar_layout(bar, true, {0, 2, 5}, 2, 2);
+    const app::TaskbarLayout l = app::taskbar_layout(bar, 76, {0, 2, 5}, 2, 2);
     EXPECT_EQ(l.start, (gui::Rect{3, 504, 79, 528}));
     EXPECT_FLOAT_EQ(l.separator_x, 84);
     EXPECT_EQ(l.tray, (gui::Rect{911, 504, 997, 528}));
@@ -74,7 +80,7 @@ TEST(TaskbarLayout, TheActiveProjectsTabsFollowItAndTheNextProjectStartsNinePixe
 TEST(TaskbarLayout, WhatWouldCrossTheEndIsLeftOut) {
     // 700 wide: xs = 90, xe = 605; pw = 515·0.45/2 = 115.875, tw at its floor 44.
     const gui::Rect bar{0, 0, 700, 32};
-    app::TaskbarLayout l = app::taskbar_layout(bar, true, {0, 1}, 0, 12);
+    app::TaskbarLayout l = app::taskbar_layout(bar, 76, {0, 1}, 0, 12);
     for (const app::TaskButton& b : l.buttons) EXPECT_LE(b.rect.x1, 605) << b.project;
     // Tabs from 208.875, 47 apart: eight fit; the ninth and project 1 would cross xe.
     ASSERT_EQ(l.buttons.size(), 9u);
@@ -82,14 +88,14 @@ TEST(TaskbarLayout, WhatWouldCrossTheEndIsLeftOut) {
     EXPECT_EQ(l.buttons.back().tab, 7u);
 
     // A project without tabs: the plate hugs its button and the next one starts 9 px after it.
-    l = app::taskbar_layout(bar, false, {0, 1}, 0, 0);
+    l = app::taskbar_layout(bar, 58, {0, 1}, 0, 0);
     ASSERT_EQ(l.buttons.size(), 2u);
     EXPECT_EQ(l.start.width(), 58);
     EXPECT_FLOAT_EQ(l.buttons[1].rect.x0, l.buttons[0].rect.x1 + 9);
     EXPECT_EQ(*l.plate, (gui::Rect{l.buttons[0].rect.x0 - 2, 2, l.buttons[0].rect.x1 + 2, 30}));
 
     // No open project: nothing but the start button, the separator and the tray.
-    l = app::taskbar_layout(bar, true, {}, 0, 0);
+    l = app::taskbar_layout(bar, 76, {}, 0, 0);
     EXPECT_TRUE(l.buttons.empty());
     EXPECT_FALSE(l.plate);
 }
