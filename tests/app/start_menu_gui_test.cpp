@@ -56,6 +56,7 @@ TEST_F(Retro, EveryEntryClosesTheMenuAndCarriesOutItsChoice) {
         {StartChoice::NewCodex, [](Retro& r) { return r.q->projects[0].tabs.back().kind == TabKind::Codex; }},
         {StartChoice::NewShell, [](Retro& r) { return r.q->projects[0].tabs.back().kind == TabKind::Shell; }},
         {StartChoice::FindFile, [](Retro& r) { return r.q->show_explorer; }},
+        {StartChoice::SeeChanges, [](Retro& r) { return r.q->changes.open; }},
         {StartChoice::Settings, [](Retro& r) { return r.q->settings_open; }},
         {StartChoice::ShutDown,
          [](Retro& r) { return r.app.window.commands == std::vector<std::string>{"close"}; }},
@@ -70,6 +71,7 @@ TEST_F(Retro, EveryEntryClosesTheMenuAndCarriesOutItsChoice) {
         EXPECT_TRUE(c.done(*this)) << int(c.choice);
         EXPECT_EQ(q->projects[0].tabs.size(), tabs + (c.choice <= StartChoice::NewShell)) << int(c.choice);
         q->settings_open = false;
+        q->changes.open = false;
     }
     EXPECT_FALSE(q->theme().retro);  // the normal look is applied on the next frame
 }
