@@ -15,6 +15,7 @@
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
 #include "gui/fonts.h"
+#include "gui/modal.h"
 #include "theme/paint.h"
 
 namespace app {
@@ -68,9 +69,12 @@ void Quillmesh::doors_question(gui::FrameInput& input, Actions& actions) {
     later |= doors::button("doors-ask-later", l.later, "Later");
     end_floating();
 
-    // Keys count every frame the box shows; both keys in one frame mean OK.
-    ok |= input.key_pressed(GLFW_KEY_ENTER, {}) | input.key_pressed(GLFW_KEY_KP_ENTER, {});
-    later |= input.key_pressed(GLFW_KEY_ESCAPE, {});
+    // Both keys in one frame mean OK. While a window that reads keys of its own is open (a modal,
+    // the palette, the start menu), its Enter or Escape is not an answer here.
+    if (!gui::any_modal_open() && !palette.open && !start_menu_open) {
+        ok |= input.key_pressed(GLFW_KEY_ENTER, {}) | input.key_pressed(GLFW_KEY_KP_ENTER, {});
+        later |= input.key_pressed(GLFW_KEY_ESCAPE, {});
+    }
     if (!ok && !later) return;
     const std::uint64_t id = your_move_note->second;
     your_move_note.reset();

@@ -167,6 +167,19 @@ TEST_F(Question, LaterTheCloseBoxAndEscapeOnlyDismissIt) {
     }
 }
 
+TEST_F(Question, KeysMeantForTheSettingsOrThePaletteAreNoAnswer) {
+    for (int window = 0; window < 2; ++window) {
+        (window == 0 ? q->settings_open : q->palette.open) = true;
+        frames(2);
+        key(GLFW_KEY_ENTER, {});
+        key(GLFW_KEY_ESCAPE, {});
+        q->settings_open = q->palette.open = false;
+        frames(2);
+        EXPECT_TRUE(q->your_move_note) << window;
+        EXPECT_TRUE(q->projects[1].closed) << window;
+    }
+}
+
 TEST_F(Question, OkForATabThatClosedMeanwhileOnlyClearsTheNote) {
     q->your_move_note->second = 999;
     click_on(box().ok);
