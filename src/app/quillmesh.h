@@ -244,6 +244,8 @@ public:
     std::optional<std::size_t> dragged_project;  // from a drag's start to the next button release
     // Sub-agent windows asked for from the sidebar; their drawing comes with those windows.
     std::vector<SubAgentRef> subagent_windows;
+    // Another machine's project to get from GitHub; the get dialog opens from it.
+    std::optional<cloud_sync::SharedProject> get_dialog;
     // Draws the sidebar's body inside its panel and carries out what was asked of it.
     void sidebar(const gui::Rect& panel);
     // The requests of one frame, in their fixed order (sidebar_requests.cpp).
@@ -318,6 +320,7 @@ private:
     void tab_row(std::size_t k, SidebarRequests& requests);
     void subagent_row(const subagents::SubAgent& agent, SidebarRequests& requests);
     void sidebar_bottom(const gui::Rect& strip);
+    void other_mac_rows();
     void project_menu(std::size_t j, SidebarRequests& requests);
     void pick_icon(std::size_t j);
     void take_picked_icon();

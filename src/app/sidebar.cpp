@@ -132,10 +132,9 @@ void Quillmesh::sidebar_list(SidebarRequests& requests, std::vector<RegisteredRo
         theme::text(ImGui::GetWindowDrawList(), {at.x, at.y + 8}, Align::Left, "No projects yet.", 12,
                     theme().text_faint);
         ImGui::Dummy({1, 16});
-        return;
     }
     for (std::size_t j = 0; j < projects.size(); ++j) project_row(j, requests, rows);
-    // The other machines' projects join here once their records are read.
+    other_mac_rows();
 }
 
 void Quillmesh::sidebar_bottom(const gui::Rect& strip) {

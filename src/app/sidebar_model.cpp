@@ -4,6 +4,7 @@
 
 #include "app/painters.h"
 #include "app/status_color.h"
+#include "platform/wording.h"
 
 namespace app {
 
@@ -83,6 +84,40 @@ std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t 
 std::string project_row_tooltip(const std::string& folder_without_home) {
     // The git line and the GitHub hint join here once git sync reports states.
     return folder_without_home + "\nDrag to change the order · right-click for pin and colour";
+}
+
+std::string portable_path(const std::string& path, const std::string& home) {
+    if (home.empty()) return path;
+    if (path == home) return "~";
+    if (path.size() > home.size() && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/')
+        return "~" + path.substr(home.size());
+    return path;
+}
+
+OtherMacRow other_mac_row(const cloud_sync::SharedProject& p, const std::string& mac_name,
+                          const std::string& folder_shown, bool here, bool busy) {
+    OtherMacRow row;
+    std::string message;
+    if (here) {
+        message = "The folder is already on this " + std::string(platform::kMachineWord) +
+                  ": click to add it to the sidebar.";
+        row.click = OtherMacClick::Add;
+        row.label = "Add";
+    } else if (p.github) {
+        message = "Click to get it from GitHub (" + *p.github + ").";
+        row.click = OtherMacClick::Get;
+        row.label = "Get";
+    } else {
+        message =
+            "Not on GitHub, so it can't be fetched from here. Copy the folder over yourself, then it can be added.";
+    }
+    if (busy) {
+        row.label = "Copying…";
+        row.label_faint = true;
+        row.click = OtherMacClick::Nothing;
+    }
+    row.tooltip = "On " + mac_name + ": " + folder_shown + "\n" + message + "\nRight-click to hide it here.";
+    return row;
 }
 
 std::size_t drop_slot(const std::vector<RegisteredRow>& rows, std::optional<float> pointer_y) {

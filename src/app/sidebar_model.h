@@ -13,6 +13,7 @@
 
 #include "app/project.h"
 #include "app/save_file.h"
+#include "cloud_sync/mac_setup.h"
 #include "gui/color.h"
 #include "gui/layout.h"
 #include "subagents/subagent.h"
@@ -59,6 +60,24 @@ std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t 
 
 // A project row's hover text.
 std::string project_row_tooltip(const std::string& folder_without_home);
+
+// ---- other machines' projects ------------------------------------------------------------------
+
+// A path with the home folder written as "~", as the machines share it.
+std::string portable_path(const std::string& path, const std::string& home);
+
+enum class OtherMacClick { Nothing, Add, Get };
+
+// What a row of another machine's project shows and does.
+struct OtherMacRow {
+    std::string label;  // right label: "Copying…", "Add", "Get" or none
+    bool label_faint = false;
+    std::string tooltip;
+    OtherMacClick click = OtherMacClick::Nothing;
+};
+// `here`: the folder exists on this machine; `busy`: a copy from GitHub runs for it.
+OtherMacRow other_mac_row(const cloud_sync::SharedProject& project, const std::string& mac_name,
+                          const std::string& folder_shown, bool here, bool busy);
 
 // ---- dragging rows -------------------------------------------------------------------------------
 

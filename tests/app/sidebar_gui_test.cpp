@@ -176,3 +176,31 @@ TEST_F(Sidebar, OneWindowPerSubAgentTranscript) {
     q->run_sidebar_requests(r);
     EXPECT_EQ(q->subagent_windows.size(), 2u);
 }
+
+TEST_F(Sidebar, AnotherMachinesProjectWhoseFolderIsHereIsAddedByAClick) {
+    auto folder = home.root() / "shared-site";
+    std::filesystem::create_directories(folder);
+    q->other_mac_projects = {
+        {cloud_sync::SharedProject{"shared-site", folder.string(), std::nullopt, true, 3, false}, "studio"}};
+    frames(2);
+    const float sp = ImGui::GetStyle().ItemSpacing.y;
+    // Under "No projects yet." (6 and 16) and the heading (10, 14 and 2).
+    click(kRowX, kListTop + 6 + 16 + 10 + 14 + 2 + 5 * sp + 12);
+    ASSERT_EQ(q->projects.size(), 1u);
+    EXPECT_EQ(q->projects[0].path, folder.string());
+    EXPECT_TRUE(q->projects[0].pinned);
+    EXPECT_EQ(q->projects[0].color, 3);
+}
+
+TEST_F(Sidebar, HidingAnotherMachinesProjectRemembersItsPortableFolder) {
+    q->other_mac_projects = {
+        {cloud_sync::SharedProject{"far", (home.home() / "code" / "far").string(), std::nullopt}, "studio"}};
+    frames(2);
+    const float sp = ImGui::GetStyle().ItemSpacing.y;
+    const float y = kListTop + 6 + 16 + 10 + 14 + 2 + 5 * sp + 12;
+    click(kRowX, y, PointerButton::Secondary);
+    // The menu's one button sits at the pointer, inside the popup's padding.
+    const ImVec2 pad = ImGui::GetStyle().WindowPadding;
+    click(kRowX + pad.x + 10, y + pad.y + 8);
+    EXPECT_EQ(q->icloud_hidden, std::vector<std::string>{"~/code/far"});
+}

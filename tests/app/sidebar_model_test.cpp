@@ -177,3 +177,45 @@ TEST(SidebarModel, TheActiveProjectFollowsAMove) {
         EXPECT_EQ(active, c.now_active) << c.order;
     }
 }
+
+TEST(SidebarModel, PortablePathsWriteTheHomeFolderAsTilde) {
+    struct Case {
+        std::string path, home, portable;
+    } cases[] = {
+        {"/home/ann/code/site", "/home/ann", "~/code/site"},
+        {"/home/ann", "/home/ann", "~"},
+        {"/home/anna/site", "/home/ann", "/home/anna/site"},  // only whole components
+        {"/srv/site", "/home/ann", "/srv/site"},
+        {"/home/ann/site", "", "/home/ann/site"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::portable_path(c.path, c.home), c.portable) << c.path;
+}
+
+TEST(SidebarModel, OtherMachinesRowsSayWhatAClickDoes) {
+    cloud_sync::SharedProject on_github{"site", "/home/ann/site", "https://github.com/ann/site"};
+    cloud_sync::SharedProject local_only{"notes", "/home/ann/notes", std::nullopt};
+    struct Case {
+        const cloud_sync::SharedProject* project;
+        bool here, busy;
+        std::string label;
+        app::OtherMacClick click;
+        std::string message;
+    } cases[] = {
+        {&local_only, true, false, "Add", app::OtherMacClick::Add,
+         "The folder is already on this computer: click to add it to the sidebar."},
+        {&on_github, true, false, "Add", app::OtherMacClick::Add,
+         "The folder is already on this computer: click to add it to the sidebar."},
+        {&on_github, false, false, "Get", app::OtherMacClick::Get,
+         "Click to get it from GitHub (https://github.com/ann/site)."},
+        {&on_github, false, true, "Copying…", app::OtherMacClick::Nothing,
+         "Click to get it from GitHub (https://github.com/ann/site)."},
+        {&local_only, false, false, "", app::OtherMacClick::Nothing,
+         "Not on GitHub, so it can't be fetched from here. Copy the folder over yourself, then it can be added."},
+    };
+    for (const Case& c : cases) {
+        app::OtherMacRow row = app::other_mac_row(*c.project, "studio", "~/x", c.here, c.busy);
+        EXPECT_EQ(row.label, c.label);
+        EXPECT_EQ(row.click, c.click);
+        EXPECT_EQ(row.tooltip, "On studio: ~/x\n" + c.message + "\nRight-click to hide it here.");
+    }
+}
