@@ -318,7 +318,7 @@ private:
     void sidebar_list(SidebarRequests& requests, std::vector<RegisteredRow>& rows);
     void project_row(std::size_t j, SidebarRequests& requests, std::vector<RegisteredRow>& rows);
     void tab_row(std::size_t k, SidebarRequests& requests);
-    void subagent_row(const subagents::SubAgent& agent, SidebarRequests& requests);
+    void subagent_row(std::size_t i, const subagents::SubAgent& agent, SidebarRequests& requests);
     void sidebar_bottom(const gui::Rect& strip);
     void other_mac_rows();
     void project_menu(std::size_t j, SidebarRequests& requests);

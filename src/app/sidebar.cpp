@@ -55,7 +55,9 @@ void Quillmesh::sidebar(const gui::Rect& panel) {
     std::vector<RegisteredRow> rows;
     float list_bottom = std::max(y, inner.y1 - 40);
     ImGui::SetCursorScreenPos({inner.x0, y});
-    ImGui::BeginChild("sidebar-list", {inner.width(), list_bottom - y}, false, ImGuiWindowFlags_NoBackground);
+    // A zero height would ask ImGui for all the room left.
+    ImGui::BeginChild("sidebar-list", {std::max(1.0f, inner.width()), std::max(1.0f, list_bottom - y)}, false,
+                      ImGuiWindowFlags_NoBackground);
     sidebar_list(requests, rows);
     ImGui::EndChild();
 

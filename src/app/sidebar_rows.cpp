@@ -178,15 +178,15 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
     if (std::optional<TabAction> action = tab_menu(t, tab.kind == TabKind::Claude, tab.kind != TabKind::Shell))
         requests.tab_action = {{tab.id, *action}};
 
-    for (const subagents::SubAgent& agent : tab.subagents)
-        if (subagent_listed(agent, now_ms())) subagent_row(agent, requests);
+    for (std::size_t i = 0; i < tab.subagents.size(); ++i)
+        if (subagent_listed(tab.subagents[i], now_ms())) subagent_row(i, tab.subagents[i], requests);
     ImGui::PopID();
 }
 
-void Quillmesh::subagent_row(const subagents::SubAgent& agent, SidebarRequests& requests) {
+void Quillmesh::subagent_row(std::size_t i, const subagents::SubAgent& agent, SidebarRequests& requests) {
     const theme::Theme& t = theme();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    ImGui::PushID(agent.key.c_str());
+    ImGui::PushID(int(i));  // keys may be empty before a session names them
     bool clicked = false;
     gui::Rect r = row_item("##subagent", 20, &clicked);
     const bool hovered = ImGui::IsItemHovered();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/app_frames.h"
+#include "theme/paint.h"
 
 using app::TabKind;
 using gui::PointerButton;
@@ -203,4 +204,51 @@ TEST_F(Sidebar, HidingAnotherMachinesProjectRemembersItsPortableFolder) {
     const ImVec2 pad = ImGui::GetStyle().WindowPadding;
     click(kRowX + pad.x + 10, y + pad.y + 8);
     EXPECT_EQ(q->icloud_hidden, std::vector<std::string>{"~/code/far"});
+}
+
+TEST_F(Sidebar, TheToolsAndTheSettingsButton) {
+    project_with({TabKind::Shell}, "site");
+    frames(2);
+    // The tools row is centred 52 down; from the right edge inside the 10 margin: open (20),
+    // row size (the letter and 10, at least 20), explorer (20), changes (20).
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const float size_w = std::max(20.0f, theme::text_extent("M", 10.5f).x + 10);
+    const float size_x = 214 - 20 - gap - size_w / 2;
+    const float tree_x = 214 - 20 - gap - size_w - gap - 10;
+
+    click(size_x, 52);
+    EXPECT_EQ(q->rows, app::RowSize::Large);
+    click(size_x, 52);
+    EXPECT_EQ(q->rows, app::RowSize::Small);
+    click(tree_x, 52);
+    EXPECT_TRUE(q->show_explorer);
+    click(tree_x, 52);
+    EXPECT_FALSE(q->show_explorer);
+    // "⚙  Settings" in the 32-high strip at the bottom.
+    click(30, 900 - 16);
+    EXPECT_TRUE(q->settings_open);
+    q->settings_open = false;
+    frames(1);
+    // The hide button at the header's right end.
+    click(204, 22);
+    EXPECT_TRUE(q->hide_sidebar);
+}
+
+TEST_F(Sidebar, ClickingASubAgentRowAsksForItsWindowOnce) {
+    app::Project& p = project_with({TabKind::Claude}, "site");
+    subagents::SubAgent running, old;
+    running.description = "Review retry logic";
+    running.running = true;
+    running.transcript = "/t/review.jsonl";
+    old.description = "Long done";
+    old.last_activity_ms = 0;  // far past: not listed
+    old.transcript = "/t/old.jsonl";
+    p.tabs[0].subagents = {old, running};
+    frames(2);
+    const float sp = ImGui::GetStyle().ItemSpacing.y;
+    const float y = kListTop + 28 + sp + 22 + sp + 10;
+    click(kRowX, y);
+    click(kRowX, y);
+    ASSERT_EQ(q->subagent_windows.size(), 1u);
+    EXPECT_EQ(q->subagent_windows[0].transcript, "/t/review.jsonl");
 }
