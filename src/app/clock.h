@@ -4,6 +4,7 @@
 // Injected so that tests can move time without sleeping.
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace app {
 
@@ -18,5 +19,8 @@ public:
 
 // The system's clocks.
 const Clock& system_clock();
+
+// "HH:MM" of a moment (ms since the epoch) in the local time zone.
+std::string local_clock(std::uint64_t ms);
 
 }  // namespace app

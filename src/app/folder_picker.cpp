@@ -1,15 +1,12 @@
-// The folder picker: zenity on a thread of its own, its answer taken by a later frame.
+// The file pickers: zenity on a thread of its own, its answer taken by a later frame.
 #include "app/quillmesh.h"
 
 #include <thread>
 
 namespace app {
 
-void Quillmesh::open_project_dialog() {
-    if (picker_) return;  // one picker at a time
-    picker_ = std::make_shared<PickedFolder>();
-    std::thread([slot = picker_, repaint = repaint_] {
-        process::Command command({"zenity", "--file-selection", "--directory", "--title=Open a project folder"});
+void Quillmesh::start_picker(const std::shared_ptr<PickedFolder>& slot, std::vector<std::string> argv) {
+    std::thread([slot, repaint = repaint_, command = process::Command(std::move(argv))] {
         process::Result result = process::run(command);
         std::optional<std::string> path;
         if (result.ok()) {
@@ -26,16 +23,26 @@ void Quillmesh::open_project_dialog() {
     }).detach();
 }
 
-void Quillmesh::take_picked_folder() {
-    if (!picker_) return;
+std::optional<std::optional<std::string>> Quillmesh::take_picked(std::shared_ptr<PickedFolder>& slot) {
+    if (!slot) return std::nullopt;
     std::optional<std::string> path;
     {
-        std::lock_guard lock(picker_->mutex);
-        if (!picker_->done) return;
-        path = std::move(picker_->path);
+        std::lock_guard lock(slot->mutex);
+        if (!slot->done) return std::nullopt;
+        path = std::move(slot->path);
     }
-    picker_.reset();
-    if (path) add_project(*path);
+    slot.reset();
+    return path;
+}
+
+void Quillmesh::open_project_dialog() {
+    if (picker_) return;  // one picker at a time
+    picker_ = std::make_shared<PickedFolder>();
+    start_picker(picker_, {"zenity", "--file-selection", "--directory", "--title=Open a project folder"});
+}
+
+void Quillmesh::take_picked_folder() {
+    if (auto answer = take_picked(picker_); answer && *answer) add_project(**answer);
 }
 
 }  // namespace app

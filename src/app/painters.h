@@ -31,6 +31,9 @@ float toolbar_button_width(std::string_view label);
 bool menu_item(const theme::Theme& theme, std::string_view glyph, std::string_view label,
                std::optional<std::string_view> shortcut, bool enabled, bool danger);
 
+// A context menu's 7-point gap of a row's width with a 1-px rule in `border`.
+void menu_separator(const theme::Theme& theme, float width = 270);
+
 // Line icons drawn in the tint, scaled into r: "square-terminal", "message-square", "app-window",
 // "layout-grid", "layout-dashboard". Any other name draws nothing.
 void line_icon(ImDrawList* dl, std::string_view name, const gui::Rect& r, gui::Color tint);

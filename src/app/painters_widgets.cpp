@@ -93,4 +93,10 @@ bool menu_item(const theme::Theme& t, std::string_view glyph, std::string_view l
     return clicked;
 }
 
+void menu_separator(const theme::Theme& t, float width) {
+    ImGui::Dummy({width, 7});
+    ImVec2 a = ImGui::GetItemRectMin();
+    theme::fill_rect(ImGui::GetWindowDrawList(), {a.x + 8, a.y + 3, a.x + width - 8, a.y + 4}, t.border);
+}
+
 }  // namespace app

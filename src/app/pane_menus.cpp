@@ -18,14 +18,6 @@ namespace app {
 
 namespace {
 
-constexpr float kMenuWidth = 270;
-
-void separator(const theme::Theme& t) {
-    ImGui::Dummy({kMenuWidth, 7});
-    ImVec2 a = ImGui::GetItemRectMin();
-    theme::fill_rect(ImGui::GetWindowDrawList(), {a.x + 8, a.y + 3, a.x + kMenuWidth - 8, a.y + 4}, t.border);
-}
-
 // The row that opens the new-tab submenu beside it when the pointer rests on it or clicks it.
 bool new_tab_submenu(const theme::Theme& t, const MenuEntry& row, Actions& actions, std::uint64_t tab) {
     constexpr const char* kSubmenu = "new-tab-menu";
@@ -90,7 +82,7 @@ bool Quillmesh::pane_menu(PaneContext& c) {
     std::uint64_t id = tab.id;
     for (const MenuEntry& e : context_menu_entries(facts)) {
         if (e.choice == MenuChoice::Separator) {
-            separator(t);
+            menu_separator(t);
             continue;
         }
         if (e.choice == MenuChoice::AddPane) {

@@ -42,6 +42,7 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
     if (rects.sidebar) {
         gui::begin_panel("sidebar", *rects.sidebar, t.panel);
         edge_line(*rects.sidebar, true, t.border);
+        sidebar(*rects.sidebar);
         gui::splitter("##sidebar-edge", *rects.sidebar, gui::Edge::Right, sidebar_width, kSidebarMin, kSidebarMax);
         gui::end_panel();
     }

@@ -23,6 +23,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_page.h"
+#include "app/sidebar_model.h"
 #include "app/state_writer.h"
 #include "app/tab.h"
 #include "cloud_sync/cloud_sync.h"
@@ -242,6 +243,19 @@ public:
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
     KeyRoute key_route() const;
 
+    // ---- the sidebar (sidebar*.cpp) -------------------------------------------------------------
+    std::optional<std::size_t> dragged_project;  // from a drag's start to the next button release
+    // Sub-agent windows asked for from the sidebar; their drawing comes with those windows.
+    std::vector<SubAgentRef> subagent_windows;
+    // Another machine's project to get from GitHub; the get dialog opens from it.
+    std::optional<cloud_sync::SharedProject> get_dialog;
+    // Draws the sidebar's body inside its panel and carries out what was asked of it.
+    void sidebar(const gui::Rect& panel);
+    // The requests of one frame, in their fixed order (sidebar_requests.cpp).
+    void run_sidebar_requests(SidebarRequests& requests);
+    // Drops the dragged project at the pointer once a button is released.
+    void drop_dragged_project(const std::vector<RegisteredRow>& rows);
+
     // gui::App
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override;
@@ -306,6 +320,19 @@ private:
     std::optional<std::vector<subagents::Step>> chat_steps(const Tab& tab, const Project& project);
     void set_clipboard(const std::string& text);
 
+    // Sidebar parts (sidebar*.cpp).
+    void sidebar_header(const gui::Rect& row);
+    void sidebar_tools(const gui::Rect& row);
+    void sidebar_list(SidebarRequests& requests, std::vector<RegisteredRow>& rows);
+    void project_row(std::size_t j, SidebarRequests& requests, std::vector<RegisteredRow>& rows);
+    void tab_row(std::size_t k, SidebarRequests& requests);
+    void subagent_row(std::size_t i, const subagents::SubAgent& agent, SidebarRequests& requests);
+    void sidebar_bottom(const gui::Rect& strip);
+    void other_mac_rows();
+    void project_menu(std::size_t j, SidebarRequests& requests);
+    void pick_icon(std::size_t j);
+    void take_picked_icon();
+
     // Screenshot mode (demo.cpp).
     void apply_screenshot_settings();
     void load_demo();
@@ -342,7 +369,14 @@ private:
         bool done = false;
         std::optional<std::string> path;
     };
-    std::shared_ptr<PickedFolder> picker_;  // while the picker is open or its answer unread
+    std::shared_ptr<PickedFolder> picker_;       // while the picker is open or its answer unread
+    std::shared_ptr<PickedFolder> icon_picker_;  // the same for a project's icon
+    std::string icon_folder_;                    // the project folder the icon is for
+    // Runs a picker command on a thread; its answer lands in the slot.
+    void start_picker(const std::shared_ptr<PickedFolder>& slot, std::vector<std::string> argv);
+    // The picker's answer once it is there (then the slot is dropped): a path, or none when
+    // cancelled or failed.
+    std::optional<std::optional<std::string>> take_picked(std::shared_ptr<PickedFolder>& slot);
 
     // The font set last installed, compared each frame with what the settings ask for.
     gui::FontRequest fonts_installed_;

@@ -40,13 +40,13 @@ std::string close_project_sentence(std::size_t running) {
     return std::to_string(running) + (running == 1 ? " open tab will stop." : " open tabs will stop.");
 }
 
-namespace {
-
 std::size_t running_tabs(const Project& p) {
     std::size_t n = 0;
     for (const Tab& t : p.tabs) n += t.terminal && t.terminal->running();
     return n;
 }
+
+namespace {
 
 bool filled_button(const char* label, gui::Color fill, gui::Color text) {
     ImGui::PushStyleColor(ImGuiCol_Button, fill.to_imgui());

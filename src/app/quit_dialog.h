@@ -18,4 +18,8 @@ std::string keep_button_label(std::size_t working, std::size_t running);
 
 std::string close_project_sentence(std::size_t running);
 
+struct Project;
+// The project's tabs whose process was started and has not exited.
+std::size_t running_tabs(const Project& p);
+
 }  // namespace app

@@ -22,4 +22,24 @@ gui::Color status_color(const theme::Theme& t, TabStatus status) {
     return t.text_faint;
 }
 
+std::string_view status_word(TabStatus status) {
+    switch (status) {
+        case TabStatus::NotStarted:
+            return "not started";
+        case TabStatus::Starting:
+            return "starting";
+        case TabStatus::Working:
+            return "working";
+        case TabStatus::YourMove:
+            return "your move: it is asking you something";
+        case TabStatus::Ready:
+            return "ready";
+        case TabStatus::Unseen:
+            return "finished, not seen yet";
+        case TabStatus::Ended:
+            break;
+    }
+    return "ended";
+}
+
 }  // namespace app

@@ -48,26 +48,6 @@ std::string_view kind_name(TabKind kind) {
     return "";
 }
 
-std::string_view status_word(TabStatus status) {
-    switch (status) {
-        case TabStatus::NotStarted:
-            return "not started";
-        case TabStatus::Starting:
-            return "starting";
-        case TabStatus::Working:
-            return "working";
-        case TabStatus::YourMove:
-            return "your move: it is asking you something";
-        case TabStatus::Ready:
-            return "ready";
-        case TabStatus::Unseen:
-            return "finished, not seen yet";
-        case TabStatus::Ended:
-            return "ended";
-    }
-    return "";
-}
-
 struct ChipInput {
     bool close = false;
     bool choose = false;

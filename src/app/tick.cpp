@@ -27,16 +27,6 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
-// "HH:MM" of a moment in the local time zone.
-std::string local_clock(std::uint64_t ms) {
-    std::time_t t = std::time_t(ms / 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
-    return buf;
-}
-
 bool live_process(const Tab& tab) { return tab.terminal && tab.terminal->running(); }
 
 constexpr std::uint64_t kLimitFallbackMs = 3'600'000;

@@ -7,5 +7,8 @@ namespace platform {
 inline constexpr std::string_view kFileManagerName = "File Manager";
 // Where a minimized window waits.
 inline constexpr std::string_view kDockName = "taskbar";
+// A machine of the user's, as in "this computer".
+inline constexpr std::string_view kMachineWord = "computer";
+inline constexpr std::string_view kOtherMachinesHeading = "ON YOUR OTHER COMPUTER";
 
 }  // namespace platform

@@ -1,0 +1,153 @@
+// The sidebar's context menus: a project's (with its colour submenu), a tab's and a
+// sub-agent's. Choices fill the sidebar's requests; only the file manager and the editors
+// start at once.
+#include "app/sidebar_menus.h"
+
+#include <imgui.h>
+
+#include "app/painters.h"
+#include "app/quillmesh.h"
+#include "app/sidebar_menu_model.h"
+#include "links/open.h"
+#include "platform/opener.h"
+#include "theme/paint.h"
+
+namespace app {
+
+namespace {
+
+// The menu-item rows' popup: no side padding and 1 point between rows.
+bool begin_row_menu(const char* id) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 5});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 1});
+    if (ImGui::BeginPopup(id)) return true;
+    ImGui::PopStyleVar(2);
+    return false;
+}
+
+void end_row_menu(bool chosen) {
+    if (chosen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    ImGui::PopStyleVar(2);
+}
+
+// The eight colours, then "No colour". A choice sets the colour even when it is the current one.
+std::optional<std::optional<std::uint8_t>> colour_rows(const theme::Theme& t, std::optional<std::uint8_t> current) {
+    std::optional<std::optional<std::uint8_t>> chosen;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    for (std::size_t i = 0; i < kProjectColorCount; ++i) {
+        const ProjectColor& c = project_colors()[i];
+        ImGui::PushID(int(i));
+        bool clicked = ImGui::InvisibleButton("##colour", {130, 22});
+        ImGui::PopID();
+        ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        float m = (a.y + b.y) / 2;
+        if (ImGui::IsItemHovered()) theme::fill_rect(dl, {a.x, a.y, b.x, b.y}, t.hover, 4);
+        dl->AddCircleFilled({a.x + 12, m}, 6, c.color.to_imgui(), 24);
+        if (current == i) dl->AddCircle({a.x + 12, m}, 8.5f, t.text.to_imgui(), 24, 1.2f);
+        theme::text(dl, {a.x + 26, m}, theme::Align::Left, c.name, 12.5f, t.text);
+        if (clicked) chosen = std::optional<std::uint8_t>(std::uint8_t(i));
+    }
+    ImGui::Separator();
+    if (ImGui::Button("No colour")) chosen = std::optional<std::uint8_t>();
+    return chosen;
+}
+
+}  // namespace
+
+std::optional<TabAction> tab_menu(const theme::Theme& t, bool claude, bool agent) {
+    if (!begin_row_menu("tab-menu")) return std::nullopt;
+    std::optional<TabAction> chosen;
+    std::vector<TabEntry> entries = tab_menu_entries(claude, agent);
+    for (const TabEntry& e : entries) {
+        if (e.action == TabAction::Close) menu_separator(t);
+        if (menu_item(t, e.glyph, e.label, e.shortcut, true, e.danger)) chosen = e.action;
+    }
+    end_row_menu(chosen.has_value());
+    return chosen;
+}
+
+bool watch_menu(const theme::Theme& t) {
+    if (!begin_row_menu("watch-menu")) return false;
+    bool chosen = menu_item(t, "◉", "Watch it", std::nullopt, true, false);
+    end_row_menu(chosen);
+    return chosen;
+}
+
+void Quillmesh::project_menu(std::size_t j, SidebarRequests& requests) {
+    if (!ImGui::BeginPopup("project-menu")) return;
+    const theme::Theme& t = theme();
+    const Project& p = projects[j];
+    // Gathered only while the menu is open: the editor lookup reads PATH.
+    ProjectMenuFacts facts;
+    facts.pinned = p.pinned;
+    facts.muted = p.muted;
+    facts.closed = p.closed;
+    facts.custom_icon = icons.count(p.path) > 0;
+    facts.editors = installed_editors(&links::installed);
+    // Git facts join here once git sync reports states.
+
+    bool chosen = false;
+    for (const ProjectEntry& e : project_menu_entries(facts)) {
+        using C = ProjectChoice;
+        if (e.choice == C::Separator) {
+            ImGui::Separator();
+            continue;
+        }
+        if (e.choice == C::Colour) {
+            if (ImGui::BeginMenu("Colour")) {
+                if (auto colour = colour_rows(t, p.color)) {
+                    requests.set_color = {{j, *colour}};
+                    chosen = true;
+                }
+                ImGui::EndMenu();
+            }
+            continue;
+        }
+        if (!ImGui::MenuItem(e.label.c_str(), nullptr, false, e.enabled)) continue;
+        chosen = true;
+        switch (e.choice) {
+            case C::TogglePin:
+                requests.toggle_pin = j;
+                break;
+            case C::ToggleMute:
+                requests.toggle_mute = j;
+                break;
+            case C::PickIcon:
+                requests.icon = {{j, IconChoice::Pick}};
+                break;
+            case C::AutomaticIcon:
+                requests.icon = {{j, IconChoice::Automatic}};
+                break;
+            case C::Pull:
+                requests.pull = j;
+                break;
+            case C::SeeChanges:
+                requests.see_changes = j;
+                break;
+            case C::ShowFolder:
+                platform::start(platform::open_default_command(p.path));
+                break;
+            case C::OpenInEditor:
+                links::open(links::File{p.path, std::nullopt, std::nullopt}, e.editor);
+                break;
+            case C::OpenProject:
+                requests.select_project = j;
+                break;
+            case C::CloseProject:
+                requests.close_project = j;
+                break;
+            case C::Remove:
+                requests.remove = j;
+                break;
+            case C::Separator:
+            case C::Colour:
+            case C::GettingUpdates:
+                break;
+        }
+    }
+    if (chosen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+}  // namespace app

@@ -1,0 +1,221 @@
+// The sidebar's rules as tables: row sizes, colours, summaries, title cuts, listed sub-agents,
+// where a dragged row lands and how it moves.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/sidebar_model.h"
+
+using app::RowSize;
+using app::TabStatus;
+
+TEST(SidebarModel, RowSizesStepRoundAndNameTheNext) {
+    EXPECT_EQ(app::next_row_size(RowSize::Small), RowSize::Medium);
+    EXPECT_EQ(app::next_row_size(RowSize::Medium), RowSize::Large);
+    EXPECT_EQ(app::next_row_size(RowSize::Large), RowSize::Small);
+    EXPECT_EQ(app::row_size_tooltip(RowSize::Large), "Project rows: Large. Click for Small");
+    struct Case {
+        RowSize size;
+        float height, icon;
+        std::size_t chars;
+    } cases[] = {{RowSize::Small, 22, 12, 26}, {RowSize::Medium, 28, 16, 22}, {RowSize::Large, 40, 24, 18}};
+    for (const Case& c : cases) {
+        app::RowMetrics m = app::row_metrics(c.size);
+        EXPECT_EQ(m.height, c.height);
+        EXPECT_EQ(m.icon, c.icon);
+        EXPECT_EQ(m.name_chars, c.chars);
+    }
+}
+
+TEST(SidebarModel, ColourIndexesAboveSevenHaveNoColour) {
+    EXPECT_EQ(app::project_color(0), gui::Color::hex(0xe8b54a));
+    EXPECT_EQ(app::project_color(7), gui::Color::hex(0x7ed491));
+    EXPECT_EQ(app::project_color(8), std::nullopt);
+    EXPECT_EQ(app::project_color(std::nullopt), std::nullopt);
+    EXPECT_EQ(app::project_colors()[5].name, "Blue");
+}
+
+TEST(SidebarModel, SummaryCountsWorkersAndFlagsAskingAndUnseen) {
+    app::TabSummary s = app::summarize({TabStatus::Working, TabStatus::Ready, TabStatus::Working, TabStatus::Unseen});
+    EXPECT_EQ(s.working, 2u);
+    EXPECT_FALSE(s.asking);
+    EXPECT_TRUE(s.unseen);
+    s = app::summarize({TabStatus::YourMove, TabStatus::Ended});
+    EXPECT_EQ(s.working, 0u);
+    EXPECT_TRUE(s.asking);
+    EXPECT_FALSE(s.unseen);
+}
+
+TEST(SidebarModel, TitlesAreCutByCharacters) {
+    struct Case {
+        std::string text;
+        bool worker;
+        std::string shown;
+    } cases[] = {
+        {std::string(24, 'a'), false, std::string(24, 'a')},
+        {std::string(25, 'a'), false, std::string(23, 'a') + "…"},
+        {std::string(22, 'a'), true, std::string(22, 'a')},
+        {std::string(23, 'a'), true, std::string(21, 'a') + "…"},
+        // Characters, not bytes: 24 Hebrew letters fit.
+        {[] {
+             std::string s;
+             for (int i = 0; i < 24; ++i) s += "א";
+             return s;
+         }(),
+         false,
+         [] {
+             std::string s;
+             for (int i = 0; i < 24; ++i) s += "א";
+             return s;
+         }()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::tab_row_title(c.text, c.worker), c.shown) << c.text;
+    EXPECT_EQ(app::subagent_row_text(std::string(22, 'd')), std::string(22, 'd'));
+    EXPECT_EQ(app::subagent_row_text(std::string(23, 'd')), std::string(21, 'd') + "…");
+}
+
+TEST(SidebarModel, FinishedSubAgentsGoAfterFifteenMinutes) {
+    const std::uint64_t now = 10'000'000;
+    struct Case {
+        bool running;
+        std::uint64_t age;
+        bool listed;
+    } cases[] = {{false, 899'999, true}, {false, 900'000, false}, {true, 5'000'000, true}, {false, 0, true}};
+    for (const Case& c : cases) {
+        subagents::SubAgent a;
+        a.running = c.running;
+        a.last_activity_ms = now - c.age;
+        EXPECT_EQ(app::subagent_listed(a, now), c.listed) << c.running << " " << c.age;
+    }
+}
+
+TEST(SidebarModel, TabTooltipNamesTheLimitResetInLocalTime) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2026-01-01 07:05 UTC
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Ready, true, 1767251100000ull),
+              "usage limit, continues by itself at 07:05");
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::YourMove, false, 0), "your move: it is asking you something");
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Unseen, false, 0), "finished, not seen yet");
+}
+
+namespace {
+
+std::vector<app::RegisteredRow> three_rows() {
+    return {{0, {0, 100, 200, 128}}, {1, {0, 160, 200, 188}}, {2, {0, 192, 200, 220}}};
+}
+
+}  // namespace
+
+TEST(SidebarModel, TheDropSlotIsTheFirstRowWhoseMiddleIsBelowThePointer) {
+    auto rows = three_rows();
+    struct Case {
+        std::optional<float> y;
+        std::size_t slot;
+        std::optional<float> line;
+    } cases[] = {
+        {50, 0, 99},   {113.9f, 0, 99}, {114, 1, 159},          {173, 1, 159},
+        {174, 2, 191}, {300, 3, 221},   {std::nullopt, 3, 221},
+    };
+    for (const Case& c : cases) {
+        std::size_t slot = app::drop_slot(rows, c.y);
+        EXPECT_EQ(slot, c.slot) << (c.y ? *c.y : -1);
+        EXPECT_EQ(app::drop_line_y(rows, slot), c.line);
+    }
+    EXPECT_EQ(app::drop_line_y({}, 0), std::nullopt);
+}
+
+TEST(SidebarModel, MovesTakeTheNeighboursPin) {
+    struct Case {
+        std::vector<bool> pinned;
+        std::size_t from, target;
+        std::optional<std::pair<std::size_t, bool>> move;
+    } cases[] = {
+        {{false, false, false}, 1, 1, std::nullopt},       // on its own row
+        {{false, false, false}, 1, 2, std::nullopt},       // on the row below
+        {{false, false, false}, 3, 0, std::nullopt},       // no such project
+        {{false, false, false}, 0, 3, {{2, false}}},       // past the last row: to the end
+        {{false, false, false}, 2, 0, {{0, false}}},       // to the top
+        {{true, true, false}, 2, 1, {{1, true}}},          // between two pinned: pinned
+        {{true, true, false, false}, 0, 3, {{2, false}}},  // below the pinned group: unpinned
+        {{true, true, true, false}, 0, 3, {{2, true}}},    // the row above the drop is pinned
+        {{false, true}, 1, 0, {{0, false}}},               // at the top it takes the first row's pin
+    };
+    for (const Case& c : cases) {
+        auto m = app::plan_move(c.pinned, c.from, c.target);
+        ASSERT_EQ(m.has_value(), c.move.has_value()) << c.from << "→" << c.target;
+        if (m) {
+            EXPECT_EQ(m->to, c.move->first) << c.from << "→" << c.target;
+            EXPECT_EQ(m->pinned, c.move->second) << c.from << "→" << c.target;
+        }
+    }
+}
+
+TEST(SidebarModel, TheActiveProjectFollowsAMove) {
+    auto names = [](const std::vector<app::Project>& ps) {
+        std::string s;
+        for (const auto& p : ps) s += p.name;
+        return s;
+    };
+    struct Case {
+        std::size_t active, from, target;
+        std::string order;
+        std::size_t now_active;
+    } cases[] = {
+        {1, 0, 4, "bcda", 0},  // a project above the active one moves below it
+        {1, 1, 4, "acdb", 3},  // the active one itself moves
+        {2, 3, 0, "dabc", 3},  // one below moves above it
+        {0, 2, 4, "abdc", 0},  // a move that does not pass it
+    };
+    for (const Case& c : cases) {
+        std::vector<app::Project> ps;
+        for (const char* n : {"a", "b", "c", "d"}) ps.push_back(app::Project::for_folder(std::string("/p/") + n));
+        std::size_t active = c.active;
+        ASSERT_TRUE(app::move_project(ps, active, c.from, c.target));
+        EXPECT_EQ(names(ps), c.order);
+        EXPECT_EQ(active, c.now_active) << c.order;
+    }
+}
+
+TEST(SidebarModel, PortablePathsWriteTheHomeFolderAsTilde) {
+    struct Case {
+        std::string path, home, portable;
+    } cases[] = {
+        {"/home/ann/code/site", "/home/ann", "~/code/site"},
+        {"/home/ann", "/home/ann", "~"},
+        {"/home/anna/site", "/home/ann", "/home/anna/site"},  // only whole components
+        {"/srv/site", "/home/ann", "/srv/site"},
+        {"/home/ann/site", "", "/home/ann/site"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::portable_path(c.path, c.home), c.portable) << c.path;
+}
+
+TEST(SidebarModel, OtherMachinesRowsSayWhatAClickDoes) {
+    cloud_sync::SharedProject on_github{"site", "/home/ann/site", "https://github.com/ann/site"};
+    cloud_sync::SharedProject local_only{"notes", "/home/ann/notes", std::nullopt};
+    struct Case {
+        const cloud_sync::SharedProject* project;
+        bool here, busy;
+        std::string label;
+        app::OtherMacClick click;
+        std::string message;
+    } cases[] = {
+        {&local_only, true, false, "Add", app::OtherMacClick::Add,
+         "The folder is already on this computer: click to add it to the sidebar."},
+        {&on_github, true, false, "Add", app::OtherMacClick::Add,
+         "The folder is already on this computer: click to add it to the sidebar."},
+        {&on_github, false, false, "Get", app::OtherMacClick::Get,
+         "Click to get it from GitHub (https://github.com/ann/site)."},
+        {&on_github, false, true, "Copying…", app::OtherMacClick::Nothing,
+         "Click to get it from GitHub (https://github.com/ann/site)."},
+        {&local_only, false, false, "", app::OtherMacClick::Nothing,
+         "Not on GitHub, so it can't be fetched from here. Copy the folder over yourself, then it can be added."},
+    };
+    for (const Case& c : cases) {
+        app::OtherMacRow row = app::other_mac_row(*c.project, "studio", "~/x", c.here, c.busy);
+        EXPECT_EQ(row.label, c.label);
+        EXPECT_EQ(row.click, c.click);
+        EXPECT_EQ(row.tooltip, "On studio: ~/x\n" + c.message + "\nRight-click to hide it here.");
+    }
+}
