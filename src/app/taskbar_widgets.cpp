@@ -13,10 +13,6 @@ namespace app {
 
 namespace {
 constexpr gui::Color kPressedFace = gui::Color::hex(0xe4e4e4);
-constexpr std::array<gui::Color, 8> kProjectColors = {
-    gui::Color::hex(0xe8b54a), gui::Color::hex(0xf0883e), gui::Color::hex(0xef6b73), gui::Color::hex(0xe879b9),
-    gui::Color::hex(0xa78bfa), gui::Color::hex(0x58a6ff), gui::Color::hex(0x56b6c2), gui::Color::hex(0x7ed491),
-};
 }  // namespace
 
 Sensed sense(const std::string& id, const gui::Rect& r) {
@@ -53,11 +49,6 @@ void task_button_face(ImDrawList* dl, const theme::Theme& t, const gui::Rect& r,
     } else if (hovered) {
         theme::fill_rect(dl, r, t.hover.scaled(0.6f), 6);
     }
-}
-
-std::optional<gui::Color> project_color(std::optional<std::uint8_t> index) {
-    if (!index || *index >= kProjectColors.size()) return std::nullopt;
-    return kProjectColors[*index];
 }
 
 void folder_glyph(ImDrawList* dl, float x, float cy, gui::Color color) {

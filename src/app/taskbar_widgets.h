@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/sidebar_model.h"
 #include "gui/color.h"
 #include "gui/layout.h"
 #include "theme/theme.h"
@@ -28,8 +29,6 @@ void end_floating();
 // when pressed, a fainter one when hovered, else nothing.
 void task_button_face(ImDrawList* dl, const theme::Theme& t, const gui::Rect& r, bool pressed, bool hovered);
 
-// The eight project colours by index; none above 7.
-std::optional<gui::Color> project_color(std::optional<std::uint8_t> index);
 
 // A small folder whose body runs from (x + 7, cy − 5) to (x + 21, cy + 5).
 void folder_glyph(ImDrawList* dl, float x, float cy, gui::Color color);
