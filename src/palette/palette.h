@@ -34,4 +34,7 @@ struct Palette {
                                     const gui::Rect& content);
 };
 
+// Where the search row sits over the window's content rectangle; the rows begin 8 px below it.
+gui::Rect search_row_rect(const gui::Rect& content);
+
 }  // namespace palette

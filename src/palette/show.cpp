@@ -81,6 +81,13 @@ void key_caps(const std::vector<std::string>& caps, const gui::Rect& row, gui::C
 
 }  // namespace
 
+gui::Rect search_row_rect(const gui::Rect& content) {
+    const float w = std::min(content.width() - 40, 660.0f);
+    const float centre = (content.x0 + content.x1) / 2;
+    const float top = content.y0 + std::max(0.12f * content.height(), 40.0f) + kMargin;
+    return {centre - w / 2, top, centre + w / 2, top + kSearchHeight};
+}
+
 std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Theme& t, const std::vector<Item>& items,
                                          const gui::Rect& content) {
     if (!open) return std::nullopt;
@@ -90,10 +97,11 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
     std::optional<std::size_t> chosen;
     if (keys.chosen) chosen = kept[*keys.chosen].index;
 
-    const float w = std::min(content.width() - 40, 660.0f);
+    const gui::Rect row = search_row_rect(content);
+    const float w = row.width();
     gui::ModalOptions options;
     options.width = w + 2 * kMargin;
-    options.top = content.y0 + std::max(0.12f * content.height(), 40.0f);
+    options.top = row.y0 - kMargin;
     options.backdrop = gui::Color::premultiplied(0, 0, 0, t.light ? 60 : 130);
     options.close_on_escape = false;  // taken above, before anything is drawn
     ImGui::PushStyleColor(ImGuiCol_WindowBg, t.surface.to_imgui());
@@ -104,10 +112,7 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
     bool stays = true;
     const std::string before = query;
     if (gui::begin_modal("command-k", stays, options)) {
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        const gui::Rect row{at.x, at.y, at.x + w, at.y + kSearchHeight};
-        search_row(row, t, dl);
+        search_row(row, t, ImGui::GetWindowDrawList());
 
         constexpr float kFieldSize = 15;
         ImGui::SetCursorScreenPos({row.x0 + 36, row.y0 + 8});
@@ -128,7 +133,8 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
         ImGui::PopStyleVar(2);
         ImGui::PopFont();
         ImGui::SetCursorScreenPos({row.x0, row.y1});
-        ImGui::Dummy({w, 8});
+        ImGui::Dummy({w, 0});
+        ImGui::SetCursorScreenPos({row.x0, row.y1 + 8});
 
         if (kept.empty()) {
             ImGui::Dummy({0, 14});
