@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "palette/match.h"
+#include "palette/palette.h"
 #include "support/app_frames.h"
 
 using app::Cmd;
@@ -236,4 +237,21 @@ TEST(PaletteQuit, AsksFirstWhenTheSettingSaysSo) {
     f.q->settings.confirm_quit = false;
     f.q->run_command(Cmd::Quit{}, actions);
     EXPECT_TRUE(f.q->quit_confirmed);
+}
+
+TEST_F(Palette, AClickChoosesItsRowAClickOutsideChoosesNothing) {
+    project_with({TabKind::Claude});
+    open_palette();
+    imgui.push(Event::text_event("ntrm"));  // "New terminal" heads the list, no group headings
+    frames(2);
+    const gui::Rect search = palette::search_row_rect({0, 0, 1440, 900});
+    click(search.x0 + 200, search.y1 + 8 + 17);
+    EXPECT_FALSE(q->palette.open);
+    ASSERT_EQ(q->projects[0].tabs.size(), 2u);
+    EXPECT_EQ(q->projects[0].tabs[1].kind, TabKind::Shell);
+
+    open_palette();
+    click(60, 880);
+    EXPECT_FALSE(q->palette.open);
+    EXPECT_EQ(q->projects[0].tabs.size(), 2u);
 }
