@@ -79,6 +79,62 @@ void key_caps(const std::vector<std::string>& caps, const gui::Rect& row, gui::C
     }
 }
 
+// The ranked rows in a scroll area under the search row; returns the item a click chose.
+std::optional<std::size_t> list_rows(Palette& p, const std::vector<Match>& kept, const std::vector<Item>& items,
+                                     bool blank, const theme::Theme& t, const gui::Rect& content, float w) {
+    std::optional<std::size_t> chosen;
+    const float heading_height = theme::text_extent("Ag", 12).y;
+    float total = 0;
+    const std::vector<RowPlace> places =
+        place_rows(kept, items, blank, heading_height, ImGui::GetStyle().ItemSpacing.y, total);
+    const float height = std::min(total, std::clamp(0.6f * content.height(), 200.0f, 470.0f));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
+    ImGui::BeginChild("command-k-list", {w, height}, false);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    // A list scrolled under a pointer that stands still keeps its selection.
+    const bool moved = ImGui::GetIO().MouseDelta.x != 0 || ImGui::GetIO().MouseDelta.y != 0;
+    const float row_width = ImGui::GetContentRegionAvail().x;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Item& item = items[kept[i].index];
+        if (places[i].heading) {
+            ImGui::SetCursorPos({0, *places[i].heading});
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            theme::text(list, {at.x, at.y + heading_height / 2}, theme::Align::Left, item.group, 12, t.text_faint);
+        }
+        ImGui::SetCursorPos({0, places[i].top});
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const gui::Rect r{at.x, at.y, at.x + row_width, at.y + kRowHeight};
+        ImGui::PushID(int(i));
+        const bool clicked = ImGui::InvisibleButton("row", {row_width, kRowHeight});
+        ImGui::PopID();
+        if (ImGui::IsItemHovered() && moved) p.selected = i;
+        if (clicked) chosen = kept[i].index;
+
+        gui::Color text = t.text_dim;
+        if (i == p.selected) {
+            theme::fill_rect(list, r, t.retro ? doors::kNavy : t.hover, t.retro ? 0 : 8);
+            text = t.retro ? doors::kWhite : t.text;
+            if (p.scroll_to_selection) {
+                const float view = ImGui::GetScrollY();
+                if (places[i].top < view) ImGui::SetScrollY(places[i].top);
+                if (places[i].top + kRowHeight > view + height) ImGui::SetScrollY(places[i].top + kRowHeight - height);
+                p.scroll_to_selection = false;
+            }
+        }
+        const float mid = (r.y0 + r.y1) / 2;
+        theme::text(list, {r.x0 + 12, mid}, theme::Align::Left, item.label, 14.5f, text);
+        if (!blank) {
+            const float after = theme::text_extent(item.label, 14.5f).x;
+            theme::text(list, {r.x0 + 22 + after, mid}, theme::Align::Left, item.group, 12, t.text_faint);
+        }
+        key_caps(item.keys, r, text, t, list);
+    }
+    ImGui::SetCursorPos({0, total});
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    return chosen;
+}
+
 }  // namespace
 
 gui::Rect search_row_rect(const gui::Rect& content) {
@@ -143,58 +199,8 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
             ImGui::PopStyleColor();
             ImGui::Dummy({0, 14});
         } else {
-            const bool blank = utf8_text::trim(query).empty();
-            const float heading_height = theme::text_extent("Ag", 12).y;
-            float total = 0;
-            const std::vector<RowPlace> places =
-                place_rows(kept, items, blank, heading_height, ImGui::GetStyle().ItemSpacing.y, total);
-            const float most = std::clamp(0.6f * content.height(), 200.0f, 470.0f);
-            const float height = std::min(total, most);
-            ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
-            ImGui::BeginChild("command-k-list", {w, height}, false);
-            ImDrawList* list = ImGui::GetWindowDrawList();
-            const bool moved = ImGui::GetIO().MouseDelta.x != 0 || ImGui::GetIO().MouseDelta.y != 0;
-            const float row_width = ImGui::GetContentRegionAvail().x;
-            for (std::size_t i = 0; i < kept.size(); ++i) {
-                const Item& item = items[kept[i].index];
-                if (places[i].heading) {
-                    ImGui::SetCursorPos({0, *places[i].heading});
-                    const ImVec2 p = ImGui::GetCursorScreenPos();
-                    theme::text(list, {p.x, p.y + heading_height / 2}, theme::Align::Left, item.group, 12,
-                                t.text_faint);
-                }
-                ImGui::SetCursorPos({0, places[i].top});
-                const ImVec2 p = ImGui::GetCursorScreenPos();
-                const gui::Rect r{p.x, p.y, p.x + row_width, p.y + kRowHeight};
-                ImGui::PushID(int(i));
-                const bool clicked = ImGui::InvisibleButton("row", {row_width, kRowHeight});
-                ImGui::PopID();
-                if (ImGui::IsItemHovered() && moved) selected = i;
-                if (clicked) chosen = kept[i].index;
-
-                gui::Color text = t.text_dim;
-                if (i == selected) {
-                    theme::fill_rect(list, r, t.retro ? doors::kNavy : t.hover, t.retro ? 0 : 8);
-                    text = t.retro ? doors::kWhite : t.text;
-                    if (scroll_to_selection) {
-                        const float view = ImGui::GetScrollY();
-                        if (places[i].top < view) ImGui::SetScrollY(places[i].top);
-                        if (places[i].top + kRowHeight > view + height)
-                            ImGui::SetScrollY(places[i].top + kRowHeight - height);
-                        scroll_to_selection = false;
-                    }
-                }
-                const float mid = (r.y0 + r.y1) / 2;
-                theme::text(list, {r.x0 + 12, mid}, theme::Align::Left, item.label, 14.5f, text);
-                if (!blank) {
-                    const float after = theme::text_extent(item.label, 14.5f).x;
-                    theme::text(list, {r.x0 + 22 + after, mid}, theme::Align::Left, item.group, 12, t.text_faint);
-                }
-                key_caps(item.keys, r, text, t, list);
-            }
-            ImGui::SetCursorPos({0, total});
-            ImGui::EndChild();
-            ImGui::PopStyleColor();
+            if (auto clicked = list_rows(*this, kept, items, utf8_text::trim(before).empty(), t, content, w))
+                chosen = clicked;
         }
         gui::end_modal();
     }
