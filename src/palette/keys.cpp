@@ -8,7 +8,6 @@ namespace palette {
 
 KeyOutcome read_keys(Palette& p, gui::FrameInput& input, std::size_t rows) {
     KeyOutcome out;
-    bool enter = false;
     for (std::size_t i = 0; i < input.events.size(); ++i) {
         const gui::Event& e = input.events[i];
         if (e.kind != gui::EventKind::Key || e.consumed || !e.pressed || !e.mods.none()) continue;
@@ -20,7 +19,7 @@ KeyOutcome read_keys(Palette& p, gui::FrameInput& input, std::size_t rows) {
             p.scroll_to_selection = true;
         } else if (code == GLFW_KEY_ENTER || code == GLFW_KEY_KP_ENTER) {
             input.consume(i);
-            enter = true;
+            out.enter = true;
         } else if (code == GLFW_KEY_ESCAPE) {
             input.consume(i);
             out.dismissed = true;
@@ -29,9 +28,8 @@ KeyOutcome read_keys(Palette& p, gui::FrameInput& input, std::size_t rows) {
     p.selected = rows == 0 ? 0 : std::min(p.selected, rows - 1);
     if (out.dismissed) {
         p.open = false;
-        return out;
+        out.enter = false;
     }
-    if (enter && rows > 0) out.chosen = p.selected;
     return out;
 }
 

@@ -151,7 +151,6 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
     const KeyOutcome keys = read_keys(*this, input, kept.size());
     if (keys.dismissed) return std::nullopt;
     std::optional<std::size_t> chosen;
-    if (keys.chosen) chosen = kept[*keys.chosen].index;
 
     const gui::Rect row = search_row_rect(content);
     const float w = row.width();
@@ -208,6 +207,11 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
     ImGui::PopStyleColor(2);
 
     if (query != before) selected = 0;
+    // Text typed in the same frame as Enter is in the query by now: Enter picks from its list.
+    if (keys.enter && !chosen) {
+        const std::vector<Match> now = query == before ? kept : rank(query, items);
+        if (!now.empty()) chosen = now[std::min(selected, now.size() - 1)].index;
+    }
     if (!stays || chosen) open = false;
     return chosen;
 }

@@ -142,6 +142,18 @@ TEST_F(Palette, ArrowsMoveTheSelectionTypingPutsItBackOnTop) {
     EXPECT_EQ(q->projects[0].tabs.size(), 1u);
 }
 
+TEST_F(Palette, EnterInTheSameFrameAsTheTextPicksFromTheNewList) {
+    project_with({TabKind::Claude});
+    open_palette();
+    imgui.push(Event::text_event("ntrm"));
+    imgui.push(Event::key_event(GLFW_KEY_ENTER, true, {}));
+    imgui.push(Event::key_event(GLFW_KEY_ENTER, false, {}));
+    frames(2);
+    EXPECT_FALSE(q->palette.open);
+    ASSERT_EQ(q->projects[0].tabs.size(), 2u);
+    EXPECT_EQ(q->projects[0].tabs[1].kind, TabKind::Shell);  // not the blank list's first row
+}
+
 TEST_F(Palette, NothingMatchingMeansEnterDoesNothing) {
     project_with({TabKind::Claude});
     open_palette();

@@ -1,4 +1,4 @@
-// The palette's keys: the selection wraps round the rows, Enter chooses, Escape closes, and
+// The palette's keys: the selection wraps round the rows, Escape closes, Enter is passed on, and
 // every one of them is taken from the widgets behind.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -44,16 +44,17 @@ TEST(PaletteKeys, ArrowsWrapRoundTheRows) {
     }
 }
 
-TEST(PaletteKeys, EnterChoosesTheSelectedRowEscapeClosesWithoutChoosing) {
+TEST(PaletteKeys, EnterIsReportedEscapeClosesWithoutChoosing) {
     palette::Palette p;
     p.open = true;
     p.selected = 2;
-    EXPECT_EQ(press(p, 4, {GLFW_KEY_DOWN, GLFW_KEY_ENTER}).chosen, 3u);
-    EXPECT_FALSE(press(p, 0, {GLFW_KEY_KP_ENTER}).chosen);
+    EXPECT_TRUE(press(p, 4, {GLFW_KEY_DOWN, GLFW_KEY_ENTER}).enter);
+    EXPECT_EQ(p.selected, 3u);
+    EXPECT_TRUE(press(p, 0, {GLFW_KEY_KP_ENTER}).enter);  // the list may fill with this frame's text
 
     palette::KeyOutcome out = press(p, 4, {GLFW_KEY_ENTER, GLFW_KEY_ESCAPE});
     EXPECT_TRUE(out.dismissed);
-    EXPECT_FALSE(out.chosen);
+    EXPECT_FALSE(out.enter);
     EXPECT_FALSE(p.open);
 }
 
@@ -62,6 +63,6 @@ TEST(PaletteKeys, KeysWithModifiersAreLeftAlone) {
     p.open = true;
     palette::KeyOutcome out = press(p, 4, {GLFW_KEY_DOWN, GLFW_KEY_ENTER, GLFW_KEY_ESCAPE}, {.shift = true});
     EXPECT_EQ(p.selected, 0u);
-    EXPECT_FALSE(out.chosen);
+    EXPECT_FALSE(out.enter);
     EXPECT_TRUE(p.open);
 }
