@@ -267,3 +267,19 @@ TEST_F(Palette, AClickChoosesItsRowAClickOutsideChoosesNothing) {
     EXPECT_FALSE(q->palette.open);
     EXPECT_EQ(q->projects[0].tabs.size(), 2u);
 }
+
+TEST_F(Palette, APointerMovedOverARowSelectsIt) {
+    project_with({TabKind::Claude});
+    open_palette();
+    imgui.push(Event::text_event("tab"));  // no group headings
+    frames(2);
+    const gui::Rect search = palette::search_row_rect({0, 0, 1440, 900});
+    const float second = search.y1 + 8 + 34 + ImGui::GetStyle().ItemSpacing.y + 17;
+    imgui.push(Event::pointer_moved(search.x0 + 200, 880));  // from outside the window
+    frames();
+    imgui.push(Event::pointer_moved(search.x0 + 200, second));
+    frames(2);
+    EXPECT_EQ(q->palette.selected, 1u);
+    key(GLFW_KEY_DOWN, {});  // the keys go on from there; the still pointer changes nothing
+    EXPECT_EQ(q->palette.selected, 2u);
+}
