@@ -1,5 +1,6 @@
 // Carrying out the frame's actions, in the order they were queued.
 
+#include "app/overloaded.h"
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "links/open.h"
@@ -8,17 +9,6 @@
 #include "utf8_text/utf8_text.h"
 
 namespace app {
-
-namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-}  // namespace
 
 void Quillmesh::run_actions(Actions& actions) {
     finish_call_start();

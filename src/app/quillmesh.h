@@ -18,6 +18,7 @@
 #include "app/actions.h"
 #include "app/clock.h"
 #include "app/drops.h"
+#include "app/palette_command.h"
 #include "app/project.h"
 #include "app/save_file.h"
 #include "app/services.h"
@@ -238,6 +239,13 @@ public:
     // Opens the tab's project again and makes it the active project with the tab as its active
     // one, nothing shown big; false when no tab has that id. No save, no focus.
     bool bring_forward(std::uint64_t tab_id);
+    // The palette's commands for the current state, in the order it lists them (palette_items.cpp).
+    Commands palette_commands() const;
+    // Appends one command with its label, group and key caps.
+    static void command_items(Commands& list, std::string_view group, std::string_view label,
+                              const std::vector<std::string>& keys, Cmd command);
+    // Carries a chosen command out at once; actions it asks for join the frame's list.
+    void run_command(const Cmd& command, Actions& actions);
     // Keys go to no tab while a dialog, the palette or a menu is open (keyboard_routing.cpp).
     bool keyboard_taken() const;
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
@@ -292,6 +300,8 @@ private:
     // The retro windows, drawn only under the retro theme (start_menu.cpp, doors_question.cpp).
     void start_menu(gui::FrameInput& input);
     void doors_question(gui::FrameInput& input, Actions& actions);
+    // The open palette: its list, its window and the chosen command (palette_run.cpp).
+    void palette_step(gui::FrameInput& input, Actions& actions);
     void boot_splash(gui::FrameInput& input);
     void drops(gui::FrameInput& input);
     void floating_notice();

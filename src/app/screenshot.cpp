@@ -22,6 +22,12 @@ void Quillmesh::one_time_state() {
         const Tab& second = projects[0].tabs[1];
         your_move_note = std::pair{"my-website · " + second.display_title(), second.id};
     }
+    if (const char* query = std::getenv("QUILLMESH_CMDK")) {
+        palette.open = true;
+        palette.query = query;
+        palette.selected = 0;
+        palette.focus_search = true;
+    }
     if (std::getenv("QUILLMESH_DOORS_MENU")) start_menu_open = true;
     if (const char* folder = std::getenv("QUILLMESH_CHANGES_DEMO")) {
         changes.show_project(repaint_, "Quillmesh", folder);

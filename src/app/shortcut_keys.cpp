@@ -15,9 +15,27 @@ Shortcut palette() { return Shortcut::key('k'); }
 Shortcut new_claude() { return Shortcut::key('t'); }
 Shortcut new_shell() { return Shortcut::key('t').with_shift(); }
 Shortcut new_codex() { return Shortcut::key('t').with_option(); }
+Shortcut fork() { return Shortcut::key('d'); }
+Shortcut rename() { return Shortcut::named(GLFW_KEY_F2); }
 Shortcut close_tab() { return Shortcut::key('w'); }
+Shortcut next_tab() { return Shortcut::key(']').with_shift(); }
+Shortcut previous_tab() { return Shortcut::key('[').with_shift(); }
+Shortcut mark_read() { return Shortcut::named(GLFW_KEY_ESCAPE).with_shift(); }
 Shortcut grid() { return Shortcut::key('g'); }
+Shortcut maximize() { return Shortcut::key('2').with_shift(); }
 Shortcut sidebar() { return Shortcut::key('b'); }
+Shortcut explorer() { return Shortcut::key('e').with_shift(); }
+Shortcut bigger() { return Shortcut::key('+'); }
+Shortcut smaller() { return Shortcut::key('-'); }
+Shortcut open_project() { return Shortcut::key('o'); }
+Shortcut find_file() { return Shortcut::key('p'); }
+Shortcut message_box() { return Shortcut::key('e'); }
+Shortcut settings() { return Shortcut::key(','); }
+Shortcut mute() { return Shortcut::key('m'); }
+Shortcut hide() { return Shortcut::key('h'); }
+Shortcut quit() { return Shortcut::key('q'); }
+Shortcut tab(std::size_t position) { return Shortcut::key(char32_t('1' + position)); }
+Shortcut project(std::size_t position) { return Shortcut::key(char32_t('1' + position), false).with_control(); }
 }  // namespace keys
 
 namespace {
@@ -30,24 +48,24 @@ struct Row {
 
 const std::vector<Row>& flag_rows() {
     static const std::vector<Row> rows = {
-        {Shortcut::key('d'), false, &ShortcutKeys::fork},
-        {Shortcut::named(GLFW_KEY_F2), false, &ShortcutKeys::rename},
-        {Shortcut::key('2').with_shift(), true, &ShortcutKeys::maximize},
-        {Shortcut::named(GLFW_KEY_ESCAPE).with_shift(), false, &ShortcutKeys::mark_read},
+        {keys::fork(), false, &ShortcutKeys::fork},
+        {keys::rename(), false, &ShortcutKeys::rename},
+        {keys::maximize(), true, &ShortcutKeys::maximize},
+        {keys::mark_read(), false, &ShortcutKeys::mark_read},
         {keys::new_codex(), false, &ShortcutKeys::new_codex},
         {keys::new_shell(), false, &ShortcutKeys::new_shell},
         {keys::new_claude(), false, &ShortcutKeys::new_claude},
         {keys::close_tab(), false, &ShortcutKeys::close},
         {keys::grid(), false, &ShortcutKeys::grid},
-        {Shortcut::key('o'), false, &ShortcutKeys::open_project},
-        {Shortcut::key('p'), false, &ShortcutKeys::find_file},
-        {Shortcut::key(','), false, &ShortcutKeys::settings},
-        {Shortcut::key('m'), false, &ShortcutKeys::mute},
-        {Shortcut::key('e').with_shift(), true, &ShortcutKeys::explorer},
-        {Shortcut::key('e'), false, &ShortcutKeys::message_box},
+        {keys::open_project(), false, &ShortcutKeys::open_project},
+        {keys::find_file(), false, &ShortcutKeys::find_file},
+        {keys::settings(), false, &ShortcutKeys::settings},
+        {keys::mute(), false, &ShortcutKeys::mute},
+        {keys::explorer(), true, &ShortcutKeys::explorer},
+        {keys::message_box(), false, &ShortcutKeys::message_box},
         {keys::sidebar(), false, &ShortcutKeys::sidebar},
-        {Shortcut::key('q'), false, &ShortcutKeys::quit},
-        {Shortcut::key('h'), false, &ShortcutKeys::hide},
+        {keys::quit(), false, &ShortcutKeys::quit},
+        {keys::hide(), false, &ShortcutKeys::hide},
     };
     return rows;
 }
@@ -67,17 +85,16 @@ ShortcutKeys read_shortcut_keys(gui::FrameInput& input) {
 
     // Both are tested, so a layout with its own plus key and one that shifts the equals key work.
     bool bigger = take_every(input, Shortcut::key('='), false);
-    bigger = take_every(input, Shortcut::key('+'), false) || bigger;
+    bigger = take_every(input, keys::bigger(), false) || bigger;
     if (bigger) k.text_size = +1;
-    if (take_every(input, Shortcut::key('-'), false)) k.text_size = -1;
+    if (take_every(input, keys::smaller(), false)) k.text_size = -1;
 
-    if (take_every(input, Shortcut::key(']').with_shift(), true)) k.tab_step = +1;
-    if (take_every(input, Shortcut::key('[').with_shift(), true)) k.tab_step = -1;
+    if (take_every(input, keys::next_tab(), true)) k.tab_step = +1;
+    if (take_every(input, keys::previous_tab(), true)) k.tab_step = -1;
 
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        std::size_t position = std::size_t(digit - '1');
-        if (take_every(input, Shortcut::key(digit), false)) k.tab_position = position;
-        if (take_every(input, Shortcut::key(digit, false).with_control(), false)) k.project_position = position;
+    for (std::size_t position = 0; position < 9; ++position) {
+        if (take_every(input, keys::tab(position), false)) k.tab_position = position;
+        if (take_every(input, keys::project(position), false)) k.project_position = position;
     }
     return k;
 }

@@ -11,14 +11,32 @@ namespace app {
 
 // The keys of the shortcuts that hover texts and menus name as well.
 namespace keys {
-gui::Shortcut changes();     // ⇧⌘D, exact
-gui::Shortcut palette();     // ⌘K, exact
-gui::Shortcut new_claude();  // ⌘T
-gui::Shortcut new_shell();   // ⇧⌘T
-gui::Shortcut new_codex();   // ⌥⌘T
-gui::Shortcut close_tab();   // ⌘W
-gui::Shortcut grid();        // ⌘G
-gui::Shortcut sidebar();     // ⌘B
+gui::Shortcut changes();                      // ⇧⌘D, exact
+gui::Shortcut palette();                      // ⌘K, exact
+gui::Shortcut new_claude();                   // ⌘T
+gui::Shortcut new_shell();                    // ⇧⌘T
+gui::Shortcut new_codex();                    // ⌥⌘T
+gui::Shortcut fork();                         // ⌘D
+gui::Shortcut rename();                       // F2
+gui::Shortcut close_tab();                    // ⌘W
+gui::Shortcut next_tab();                     // ⇧⌘], exact
+gui::Shortcut previous_tab();                 // ⇧⌘[, exact
+gui::Shortcut mark_read();                    // ⇧Esc
+gui::Shortcut grid();                         // ⌘G
+gui::Shortcut maximize();                     // ⇧⌘2, exact
+gui::Shortcut sidebar();                      // ⌘B
+gui::Shortcut explorer();                     // ⇧⌘E, exact
+gui::Shortcut bigger();                       // ⌘+ (⌘= too)
+gui::Shortcut smaller();                      // ⌘-
+gui::Shortcut open_project();                 // ⌘O
+gui::Shortcut find_file();                    // ⌘P
+gui::Shortcut message_box();                  // ⌘E
+gui::Shortcut settings();                     // ⌘,
+gui::Shortcut mute();                         // ⌘M
+gui::Shortcut hide();                         // ⌘H
+gui::Shortcut quit();                         // ⌘Q
+gui::Shortcut tab(std::size_t position);      // ⌘1..⌘9 for 0..8
+gui::Shortcut project(std::size_t position);  // ⌃1..⌃9 for 0..8
 }  // namespace keys
 
 // What one frame's presses asked for. Of several keys of one kind, the one tested last wins.

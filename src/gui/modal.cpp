@@ -67,8 +67,11 @@ bool begin_modal(const char* id, bool& open, const ModalOptions& options) {
         return false;
     }
 
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    if (options.top >= 0)
+        ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, options.top), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    else
+        ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                                ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(options.width, options.height));
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |

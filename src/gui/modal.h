@@ -12,6 +12,7 @@ namespace gui {
 struct ModalOptions {
     float width = 480.0f;
     float height = 0.0f;  // 0: fits its content
+    float top = -1.0f;    // the window's top edge, centred across; below 0: centred both ways
     Color backdrop = Color::premultiplied(0, 0, 0, 110);
     bool close_on_escape = true;
     bool close_on_outside_click = true;

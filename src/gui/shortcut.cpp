@@ -103,31 +103,43 @@ bool take_shortcut(FrameInput& input, const Shortcut& s, bool exact) {
     return false;
 }
 
-std::string shortcut_label(const Shortcut& s) {
-    std::string out;
-    if (s.control) out += "Ctrl+";
-    if (s.option) out += "Alt+";
-    if (s.shift) out += "Shift+";
-    if (s.command) out += "Super+";
+std::vector<std::string> shortcut_caps(const Shortcut& s) {
+    std::vector<std::string> caps;
+    if (s.control) caps.emplace_back("Ctrl");
+    if (s.option) caps.emplace_back("Alt");
+    if (s.shift) caps.emplace_back("Shift");
+    if (s.command) caps.emplace_back("Super");
     if (s.ch) {
         char32_t c = s.ch >= 'a' && s.ch <= 'z' ? s.ch - 'a' + 'A' : s.ch;
-        utf8_text::append(out, c);
-        return out;
+        utf8_text::append(caps.emplace_back(), c);
+        return caps;
     }
     switch (s.code) {
         case GLFW_KEY_ESCAPE:
-            return out + "Esc";
+            caps.emplace_back("Esc");
+            break;
         case GLFW_KEY_ENTER:
-            return out + "Enter";
+            caps.emplace_back("Enter");
+            break;
         case GLFW_KEY_TAB:
-            return out + "Tab";
+            caps.emplace_back("Tab");
+            break;
         case GLFW_KEY_SPACE:
-            return out + "Space";
+            caps.emplace_back("Space");
+            break;
         default:
             if (s.code >= GLFW_KEY_F1 && s.code <= GLFW_KEY_F25)
-                return out + "F" + std::to_string(s.code - GLFW_KEY_F1 + 1);
-            return out + "?";
+                caps.push_back("F" + std::to_string(s.code - GLFW_KEY_F1 + 1));
+            else
+                caps.emplace_back("?");
     }
+    return caps;
+}
+
+std::string shortcut_label(const Shortcut& s) {
+    std::string out;
+    for (const std::string& cap : shortcut_caps(s)) out += (out.empty() ? "" : "+") + cap;
+    return out;
 }
 
 }  // namespace gui

@@ -1,6 +1,7 @@
 #pragma once
 // Matching key presses against shortcuts, and the labels that show them. ⌘ is the Super key here.
 #include <string>
+#include <vector>
 
 #include "gui/input.h"
 
@@ -50,7 +51,9 @@ bool exact_match(const Event& e, const Shortcut& s);
 // Finds the first unconsumed press or repeat that matches and consumes it.
 bool take_shortcut(FrameInput& input, const Shortcut& s, bool exact = false);
 
-// "Super+K", "Shift+Super+T", "F2": the one place shortcut labels are made.
+// {"Shift", "Super", "T"}: one text per key, modifiers first; the one place key names are made.
+std::vector<std::string> shortcut_caps(const Shortcut& s);
+// "Super+K", "Shift+Super+T", "F2": the caps joined by "+".
 std::string shortcut_label(const Shortcut& s);
 
 }  // namespace gui

@@ -1,8 +1,14 @@
 #pragma once
-// The command palette as the main struct holds it. The list, its ranking and its window come
-// with the palette.
+// The command palette as the main struct holds it: a search box over the window's commands.
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "gui/input.h"
+#include "gui/layout.h"
+#include "palette/item.h"
+#include "theme/theme.h"
 
 namespace palette {
 
@@ -20,6 +26,15 @@ struct Palette {
         selected = 0;
         focus_search = true;
     }
+
+    // Ranks the items against the query, takes the palette's keys and draws it over `content`
+    // (the window's content rectangle). Returns the index of the item chosen with Enter or a
+    // click; `open` is cleared then, and on Escape or a click outside. Nothing when not open.
+    std::optional<std::size_t> show(gui::FrameInput& input, const theme::Theme& theme, const std::vector<Item>& items,
+                                    const gui::Rect& content);
 };
+
+// Where the search row sits over the window's content rectangle; the rows begin 8 px below it.
+gui::Rect search_row_rect(const gui::Rect& content);
 
 }  // namespace palette

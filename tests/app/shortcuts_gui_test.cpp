@@ -154,7 +154,9 @@ TEST_F(Shortcuts, ThePaletteAndTheChangesWindowHoldBackTheOthers) {
     project_with({TabKind::Claude});
     key(GLFW_KEY_K, kCmd, 'k');
     ASSERT_TRUE(q->palette.open);
-    EXPECT_TRUE(q->palette.focus_search);
+    imgui.push(gui::Event::text_event("x"));  // its search field has the keys
+    frames();
+    EXPECT_EQ(q->palette.query, "x");
     key(GLFW_KEY_T, kCmd, 't');
     EXPECT_EQ(q->projects[0].tabs.size(), 1u);
 

@@ -58,8 +58,7 @@ TEST_F(Retro, EveryEntryClosesTheMenuAndCarriesOutItsChoice) {
         {StartChoice::FindFile, [](Retro& r) { return r.q->show_explorer; }},
         {StartChoice::SeeChanges, [](Retro& r) { return r.q->changes.open; }},
         {StartChoice::Settings, [](Retro& r) { return r.q->settings_open; }},
-        {StartChoice::ShutDown,
-         [](Retro& r) { return r.app.window.commands == std::vector<std::string>{"close"}; }},
+        {StartChoice::ShutDown, [](Retro& r) { return r.app.window.commands == std::vector<std::string>{"close"}; }},
         {StartChoice::NormalLook, [](Retro& r) { return r.q->settings.theme == theme::ThemeName::Dark; }},
     };
     project_with({});
@@ -171,7 +170,8 @@ TEST_F(Question, KeysMeantForTheSettingsOrThePaletteAreNoAnswer) {
     for (int window = 0; window < 2; ++window) {
         (window == 0 ? q->settings_open : q->palette.open) = true;
         frames(2);
-        key(GLFW_KEY_ENTER, {});
+        // Enter in the open palette runs its first command, which may well change the scene.
+        if (window == 0) key(GLFW_KEY_ENTER, {});
         key(GLFW_KEY_ESCAPE, {});
         q->settings_open = q->palette.open = false;
         frames(2);

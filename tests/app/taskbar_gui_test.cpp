@@ -58,7 +58,6 @@ TEST_F(Taskbar, TheStartButtonOpensTheStartMenuInTheRetroSkinAndThePaletteOtherw
         if (!retro) {
             EXPECT_EQ(q->palette.query, "");
             EXPECT_EQ(q->palette.selected, 0u);
-            EXPECT_TRUE(q->palette.focus_search);
         }
         click_on(layout().start);  // a second click closes what the first opened
         EXPECT_FALSE(q->start_menu_open);
