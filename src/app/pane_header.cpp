@@ -9,6 +9,7 @@
 #include "app/painters_pen.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
+#include "app/status_color.h"
 #include "bidi/bidi.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
@@ -27,25 +28,6 @@ using theme::Align;
 constexpr float kSlotW = 24, kSlotH = 22, kSlotStep = 26, kRightMargin = 6;
 constexpr gui::Color kRetroTitleDim = gui::Color::hex(0xe8e8e8);
 constexpr gui::Color kRetroBadge = gui::Color::hex(0xe8b54a);
-
-gui::Color status_color(TabStatus s, const theme::Theme& t) {
-    switch (s) {
-        case TabStatus::NotStarted:
-        case TabStatus::Ended:
-            return t.text_faint;
-        case TabStatus::Starting:
-            return t.yellow;
-        case TabStatus::Working:
-            return t.working;
-        case TabStatus::YourMove:
-            return t.attention;
-        case TabStatus::Unseen:
-            return t.unseen;
-        case TabStatus::Ready:
-            return t.ready;
-    }
-    return t.ready;
-}
 
 // The big-pane and fork buttons as line art: the fonts' arrows and fork are a few pixels tall at
 // the header's size.
@@ -145,7 +127,7 @@ void Quillmesh::pane_header(PaneContext& c, gui::FrameInput& input) {
     }
 
     ImVec2 dot{in.x0 + 14, top + 15};
-    c.dl->AddCircleFilled(dot, 4, status_color(c.status, t).to_imgui(), 16);
+    c.dl->AddCircleFilled(dot, 4, status_color(t, c.status).to_imgui(), 16);
     if (auto ring = status_ring(c.status == TabStatus::Working, c.status == TabStatus::YourMove, ImGui::GetTime(), t)) {
         c.dl->AddCircle(dot, ring->radius, ring->color.to_imgui(), 24, ring->width);
         if (repaint_) repaint_->request_after(60);
