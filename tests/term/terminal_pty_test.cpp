@@ -9,6 +9,7 @@
 #include <fstream>
 #include <regex>
 
+#include "process/reaper.h"
 #include "support/eventually.h"
 #include "term/child_setup.h"
 #include "term/terminal.h"
@@ -72,7 +73,10 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::filesystem::remove_all(home_);
+        // A hung-up shell may still be writing its history into the folder: let every child end.
+        EXPECT_TRUE(testing_support::eventually([] { return !process::busy(); }));
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
     }
     std::unique_ptr<Terminal> start(const std::string& command) {
         return Terminal::spawn(command, home_.string(), [this] { ++repaints_; });
