@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/data_dir.h"
 #include "app/quillmesh.h"
 #include "app/screenshot.h"
 #include "gui/assets.h"
 #include "gui/shell.h"
 #include "main/args.h"
 #include "main/fonts.h"
-#include "platform/window_geometry.h"
 #include "process/reaper.h"
 
 namespace {
@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
         options.take_focus = false;
         options.keep_geometry = false;
         start_screenshot_watchdog();
+    } else if (auto dir = app::data_dir()) {
+        options.geometry_file = (*dir / "window").string();
     } else {
-        options.geometry_file = platform::window_geometry_file();
+        options.keep_geometry = false;
     }
 
     gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {

@@ -8,17 +8,6 @@
 
 namespace platform {
 
-std::string window_geometry_file() {
-    auto env = [](const char* name) -> std::string {
-        const char* v = std::getenv(name);
-        return v && *v ? v : "";
-    };
-    if (auto dir = env("QUILLMESH_DATA_DIR"); !dir.empty()) return dir + "/window";
-    std::string home = env("HOME").empty() ? "/tmp" : env("HOME");
-    std::string data = env("XDG_DATA_HOME").empty() ? home + "/.local/share" : env("XDG_DATA_HOME");
-    return data + "/Quillmesh/window";
-}
-
 std::optional<WindowGeometry> load_geometry(const std::string& path) {
     std::ifstream in(path);
     if (!in) return std::nullopt;

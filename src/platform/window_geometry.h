@@ -9,9 +9,6 @@ struct WindowGeometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Where the geometry is kept: the data folder's "window" file.
-std::string window_geometry_file();
-
 // None when the file is missing or does not hold a sensible geometry.
 std::optional<WindowGeometry> load_geometry(const std::string& path);
 // Written to a temporary name and renamed; failures are ignored (the next run uses defaults).
