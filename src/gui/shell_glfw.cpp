@@ -52,6 +52,7 @@ public:
     float cursor_x = 0, cursor_y = 0;
     std::function<void(WindowImage)> screenshot_callback;
     bool close_wanted = false;
+    bool redraw = false;
     bool close_cancelled = false;
 
     void screenshot(std::function<void(WindowImage)> done) override { screenshot_callback = std::move(done); }
@@ -130,9 +131,8 @@ void install_callbacks(GLFWwindow* w) {
         glfwSetWindowShouldClose(w, GLFW_FALSE);
         self(w)->close_wanted = true;
     });
-    glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) {
-        self(w)->pending.push_back(Event::pointer_moved(self(w)->cursor_x, self(w)->cursor_y));
-    });
+    // The window was uncovered or resized: its contents must be drawn again.
+    glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { self(w)->redraw = true; });
 }
 
 }  // namespace
@@ -246,17 +246,20 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         }
         auto deadline = repaint->next_deadline();
         auto now = std::chrono::steady_clock::now();
-        if (!first && window.pending.empty() && deadline > now) {
+        if (!first && window.pending.empty() && !window.redraw && deadline > now) {
             if (deadline == Repaint::Clock::time_point::max())
                 glfwWaitEvents();
             else
                 glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
             if (window.close_wanted) continue;
-            if (window.pending.empty() && repaint->next_deadline() > std::chrono::steady_clock::now()) continue;
+            if (window.pending.empty() && !window.redraw &&
+                repaint->next_deadline() > std::chrono::steady_clock::now())
+                continue;
         } else {
             glfwPollEvents();
         }
         first = false;
+        window.redraw = false;
         repaint->frame_started();
 
         if (app->before_frame(ctx) || Fonts::of_current().rebuild_if_needed()) {
