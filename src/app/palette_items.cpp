@@ -11,12 +11,7 @@ namespace {
 
 using Caps = std::vector<std::string>;
 
-Caps caps(const gui::Shortcut& s) {
-    Caps out = gui::shortcut_caps(s);
-    for (std::string& cap : out)
-        if (cap == "-") cap = "−";  // the minus sign reads better on a key cap than a hyphen
-    return out;
-}
+Caps caps(const gui::Shortcut& s) { return key_caps(s); }
 
 constexpr std::pair<SettingsPage, const char*> kPages[] = {
     {SettingsPage::Appearance, "Appearance"},

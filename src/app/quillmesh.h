@@ -295,6 +295,13 @@ private:
     void project_row(const gui::Rect& row, TopbarChoice& choice);
     void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
+    // The settings pages (settings_*.cpp): each draws into the page area and returns true when
+    // it changed a setting in this frame.
+    bool settings_page_area(const gui::Rect& area);
+    bool settings_appearance(const theme::Theme& t);
+    bool settings_notifications(const theme::Theme& t);
+    bool settings_call(const theme::Theme& t);
+    bool settings_later(const theme::Theme& t, SettingsPage page);
     // The bottom strip's contents (taskbar.cpp).
     void doors_taskbar(const gui::Rect& bar, Actions& actions);
     // The retro windows, drawn only under the retro theme (start_menu.cpp, doors_question.cpp).

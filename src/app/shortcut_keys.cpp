@@ -72,6 +72,13 @@ const std::vector<Row>& flag_rows() {
 
 }  // namespace
 
+std::vector<std::string> key_caps(const Shortcut& s) {
+    std::vector<std::string> out = gui::shortcut_caps(s);
+    for (std::string& cap : out)
+        if (cap == "-") cap = "−";  // the minus sign reads better on a key cap than a hyphen
+    return out;
+}
+
 bool take_every(gui::FrameInput& input, const Shortcut& shortcut, bool exact) {
     bool any = false;
     while (gui::take_shortcut(input, shortcut, exact)) any = true;

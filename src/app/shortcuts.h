@@ -3,6 +3,8 @@
 // They are read before anything is drawn, and a press they take is gone from the frame's input.
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gui/input.h"
 #include "gui/shortcut.h"
@@ -38,6 +40,9 @@ gui::Shortcut quit();                         // ⌘Q
 gui::Shortcut tab(std::size_t position);      // ⌘1..⌘9 for 0..8
 gui::Shortcut project(std::size_t position);  // ⌃1..⌃9 for 0..8
 }  // namespace keys
+
+// The key caps that show a shortcut ("Super", "T"), a minus sign on the minus key.
+std::vector<std::string> key_caps(const gui::Shortcut& s);
 
 // What one frame's presses asked for. Of several keys of one kind, the one tested last wins.
 struct ShortcutKeys {

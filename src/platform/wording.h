@@ -10,5 +10,9 @@ inline constexpr std::string_view kDockName = "taskbar";
 // A machine of the user's, as in "this computer".
 inline constexpr std::string_view kMachineWord = "computer";
 inline constexpr std::string_view kOtherMachinesHeading = "ON YOUR OTHER COMPUTER";
+// Marks the desktop's own sounds in a list of sounds: "Glass (system)".
+inline constexpr std::string_view kSystemSoundTag = "system";
+// The settings row of the desktop's notifications.
+inline constexpr std::string_view kNotificationRowLabel = "Desktop notification";
 
 }  // namespace platform
