@@ -164,7 +164,7 @@ bool dropdown(RowControl& at, std::string_view id_salt, const std::vector<Choice
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(id_salt);
     bool changed = false;
-    const bool open = ImGui::BeginCombo(id.c_str(), shown->c_str());
+    const bool open = ImGui::BeginCombo(id.c_str(), shown->c_str(), ImGuiComboFlags_HeightLarge);
     place_last_item("dropdown");
     if (open) {
         // In front of the modal that holds it, which comes to the front every frame.

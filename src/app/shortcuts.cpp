@@ -64,7 +64,10 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
     if (k.mark_read)
         for (Project& project : projects)
             for (Tab& tab : project.tabs) tab.unseen_finish = false;
-    if (k.settings) settings_open = !settings_open;
+    if (k.settings) {
+        settings_open = !settings_open;
+        if (!settings_open) voice_key_message.reset();  // closing forgets the call page's note
+    }
     if (k.quit) {
         if (settings.confirm_quit && !screenshot_mode()) {
             quit_dialog = true;

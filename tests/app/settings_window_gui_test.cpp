@@ -164,6 +164,8 @@ TEST_F(SettingsWindow, TheRetroSkinKeepsItsTaskbarAndShowsItsStartScreen) {
     EXPECT_FALSE(q->settings.taskbar);
 
     click_control("Doors 98", "skin");
+    q->boot_splash_start.reset();  // the skin's start screen would take the next clicks
+    frames();
     click_control("Taskbar at the bottom", "switch");
     EXPECT_FALSE(q->settings.taskbar);  // always on here, and not the setting's business
     ASSERT_NE(find("Start screen", "switch"), nullptr);
