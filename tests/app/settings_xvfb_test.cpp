@@ -52,8 +52,8 @@ TEST(SettingsOnScreen, AppearancePage) {
     EXPECT_GT(share(second.x0 + 130, second.y0 + 6, second.x1 - 8, second.y1 - 6, t.panel), 0.98);
     // Done in gold around its word.
     EXPECT_GT(share(l.done.x0 + 4, l.done.y0 + 6, l.done.x0 + 20, l.done.y1 - 6, t.attention), 0.98);
-    // The page area's face right of the skin tiles' fourth column.
-    EXPECT_GT(share(l.page.x1 - 20, l.page.y0 + 100, l.page.x1 - 4, l.page.y0 + 300, t.surface), 0.98);
+    // The page area's face between the skin tiles' fourth column and the scroll bar.
+    EXPECT_GT(share(l.page.x1 - 40, l.page.y0 + 100, l.page.x1 - 24, l.page.y0 + 300, t.surface), 0.98);
     // Outside the window the backdrop darkens the sidebar.
     EXPECT_GT(img->share_near(20, 760, 200, 860, under_backdrop(t.panel), 3), 0.95);
 }
