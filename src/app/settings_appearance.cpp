@@ -31,9 +31,12 @@ std::string caps_label(const gui::Shortcut& s) {
 }
 
 void plain_miniature(ImDrawList* dl, const gui::Rect& m, const theme::Theme& tt) {
-    auto at = [&](float x, float y, float w, float h) { return gui::Rect{m.x0 + x, m.y0 + y, m.x0 + x + w, m.y0 + y + h}; };
+    auto at = [&](float x, float y, float w, float h) {
+        return gui::Rect{m.x0 + x, m.y0 + y, m.x0 + x + w, m.y0 + y + h};
+    };
     theme::fill_rect(dl, m, tt.bg, 8);
-    dl->AddRectFilled(ImVec2(m.x0, m.y0), ImVec2(m.x0 + 30, m.y1), tt.panel.to_imgui(), 8, ImDrawFlags_RoundCornersLeft);
+    dl->AddRectFilled(ImVec2(m.x0, m.y0), ImVec2(m.x0 + 30, m.y1), tt.panel.to_imgui(), 8,
+                      ImDrawFlags_RoundCornersLeft);
     theme::fill_rect(dl, at(6, 14, 17, 4), tt.attention, 2);
     theme::fill_rect(dl, at(6, 25, 17, 4), tt.text_faint, 2);
     theme::fill_rect(dl, at(6, 36, 17, 4), tt.text_faint, 2);
@@ -44,7 +47,9 @@ void plain_miniature(ImDrawList* dl, const gui::Rect& m, const theme::Theme& tt)
 }
 
 void retro_miniature(ImDrawList* dl, const gui::Rect& m) {
-    auto at = [&](float x0, float y0, float x1, float y1) { return gui::Rect{m.x0 + x0, m.y0 + y0, m.x0 + x1, m.y0 + y1}; };
+    auto at = [&](float x0, float y0, float x1, float y1) {
+        return gui::Rect{m.x0 + x0, m.y0 + y0, m.x0 + x1, m.y0 + y1};
+    };
     theme::fill_rect(dl, m, gui::Color::hex(0x008080));
     const gui::Rect window = at(14, 8, 14 + 78, 8 + 44);
     theme::fill_rect(dl, window, doors::kFace);
@@ -114,9 +119,12 @@ const std::vector<Choice> kUiFonts = {{"Default", "Quillmesh default"},
                                       {"SF Pro", "SF Pro"},
                                       {"Helvetica Neue", "Helvetica Neue"},
                                       {"Avenir Next", "Avenir Next"}};
-const std::vector<Choice> kTermFonts = {{"Default", "Quillmesh default"}, {"JetBrains Mono", "JetBrains Mono"},
-                                        {"SF Mono", "SF Mono"},           {"Menlo", "Menlo"},
-                                        {"Monaco", "Monaco"},             {"Courier New", "Courier New"}};
+const std::vector<Choice> kTermFonts = {{"Default", "Quillmesh default"},
+                                        {"JetBrains Mono", "JetBrains Mono"},
+                                        {"SF Mono", "SF Mono"},
+                                        {"Menlo", "Menlo"},
+                                        {"Monaco", "Monaco"},
+                                        {"Courier New", "Courier New"}};
 
 }  // namespace
 
@@ -163,31 +171,31 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
     });
 
     section(t.text_faint, "Fonts");
-    changed |= settings_row(t, "Interface font",
-                            t.retro ? "Doors 98 uses its pixel font; this is for the other skins."
-                                    : "Menus, sidebar, buttons and labels.",
-                            [&](RowControl& at) { return dropdown(at, "ui_font", kUiFonts, s.ui_font); });
-    changed |= settings_row(t, "Terminal font", "The text inside every tab. − and + change its size.",
-                            [&](RowControl& at) {
-                                bool c = false;
-                                if (row_button(at, "+", 26, "Bigger (" + caps_label(keys::bigger()) + ")")) {
-                                    s.term_size = std::clamp(s.term_size + 1, 9.0f, 22.0f);
-                                    c = true;
-                                }
-                                const std::string size = std::to_string(int(std::lround(s.term_size)));
-                                const ImVec2 extent = theme::text_extent(size, 13, gui::Family::Monospace);
-                                at.place(extent.x, extent.y);
-                                const ImVec2 p = ImGui::GetCursorScreenPos();
-                                theme::text(ImGui::GetWindowDrawList(), {p.x, p.y + extent.y * 0.5f},
-                                            theme::Align::Left, size, 13, t.text, gui::Family::Monospace);
-                                if (row_button(at, "−", 26, "Smaller (" + caps_label(keys::smaller()) + ")")) {
-                                    s.term_size = std::clamp(s.term_size - 1, 9.0f, 22.0f);
-                                    c = true;
-                                }
-                                at.space(6);
-                                c |= dropdown(at, "term_font", kTermFonts, s.term_font);
-                                return c;
-                            });
+    changed |= settings_row(
+        t, "Interface font",
+        t.retro ? "Doors 98 uses its pixel font; this is for the other skins." : "Menus, sidebar, buttons and labels.",
+        [&](RowControl& at) { return dropdown(at, "ui_font", kUiFonts, s.ui_font); });
+    changed |=
+        settings_row(t, "Terminal font", "The text inside every tab. − and + change its size.", [&](RowControl& at) {
+            bool c = false;
+            if (row_button(at, "+", 26, "Bigger (" + caps_label(keys::bigger()) + ")")) {
+                s.term_size = std::clamp(s.term_size + 1, 9.0f, 22.0f);
+                c = true;
+            }
+            const std::string size = std::to_string(int(std::lround(s.term_size)));
+            const ImVec2 extent = theme::text_extent(size, 13, gui::Family::Monospace);
+            at.place(extent.x, extent.y);
+            const ImVec2 p = ImGui::GetCursorScreenPos();
+            theme::text(ImGui::GetWindowDrawList(), {p.x, p.y + extent.y * 0.5f}, theme::Align::Left, size, 13, t.text,
+                        gui::Family::Monospace);
+            if (row_button(at, "−", 26, "Smaller (" + caps_label(keys::smaller()) + ")")) {
+                s.term_size = std::clamp(s.term_size - 1, 9.0f, 22.0f);
+                c = true;
+            }
+            at.space(6);
+            c |= dropdown(at, "term_font", kTermFonts, s.term_font);
+            return c;
+        });
     text_line("claude › fix the build  ·  0123456789  ·  { } [ ] => !=", std::min(s.term_size, 16.0f), t.text_dim,
               false, gui::Family::Monospace);
     return changed;

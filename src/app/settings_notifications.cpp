@@ -14,8 +14,8 @@ namespace app {
 namespace {
 
 const std::vector<std::string> kNeedsSounds = {"Knock knock", "Doors ding", "Retro beep", "Little tada"};
-const std::vector<std::string> kChimes = {"Soft bell", "Two notes", "Droplet",  "Marimba",
-                                          "Wind chime", "Warm hum", "Rising", "Glass bowl"};
+const std::vector<std::string> kChimes = {"Soft bell",  "Two notes", "Droplet", "Marimba",
+                                          "Wind chime", "Warm hum",  "Rising",  "Glass bowl"};
 const std::vector<std::string> kSystemSounds = {"Glass", "Ping", "Pop", "Tink", "Purr", "Hero", "Bottle", "Submarine"};
 
 // The chimes and the system sounds, after the given first ones; system sounds stored bare.
@@ -58,11 +58,10 @@ bool Quillmesh::settings_notifications(const theme::Theme& t) {
                             sound_control(s.needs_sound, s.needs_sound_name, "needs_sound", needs_choices));
 
     section(t.text_faint, "When an agent finishes");
-    changed |= settings_row(t, "Play a sound",
-                            "A short, soft chime for every finished task. Pick one and press ▶ to hear it.",
-                            sound_control(s.finish_sound, s.finish_sound_name, "finish_sound", finish_choices));
-    changed |= settings_row(t, "Show a small note",
-                            "\"✓ my-website · Claude 1 finished\" at the bottom of the window.",
+    changed |=
+        settings_row(t, "Play a sound", "A short, soft chime for every finished task. Pick one and press ▶ to hear it.",
+                     sound_control(s.finish_sound, s.finish_sound_name, "finish_sound", finish_choices));
+    changed |= settings_row(t, "Show a small note", "\"✓ my-website · Claude 1 finished\" at the bottom of the window.",
                             [&](RowControl& at) { return setting_toggle(at, t, s.finish_note, "finish_note"); });
     changed |= settings_row(t, platform::kNotificationRowLabel, "When an agent you are not looking at is ready.",
                             [&](RowControl& at) { return setting_toggle(at, t, s.notify, "notify"); });

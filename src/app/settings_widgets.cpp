@@ -207,8 +207,8 @@ bool play_button(RowControl& at, const theme::Theme& t) {
         dl->AddRectFilled(theme::min_of(r), theme::max_of(r),
                           ImGui::GetColorU32(hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button), style.FrameRounding);
         if (style.FrameBorderSize > 0)
-            dl->AddRect(theme::min_of(r), theme::max_of(r), ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding,
-                        0, style.FrameBorderSize);
+            dl->AddRect(theme::min_of(r), theme::max_of(r), ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding, 0,
+                        style.FrameBorderSize);
     }
     const gui::Color ink = t.retro ? doors::kBlack : hovered ? t.attention : t.text_dim;
     const auto p = play_triangle(theme::centre_of(r), h, held);
