@@ -10,16 +10,6 @@
 
 using namespace testing_support;
 
-namespace {
-
-// A colour seen through the window's backdrop: black at alpha 140 over it.
-Rgba under_backdrop(gui::Color c) {
-    auto dim = [](std::uint8_t v) { return std::uint8_t(v * (255 - 140) / 255.0 + 0.5); };
-    return {dim(c.r), dim(c.g), dim(c.b), 255};
-}
-
-}  // namespace
-
 TEST(SettingsOnScreen, AppearancePage) {
     if (!have_display()) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
     TempHome home;
@@ -55,5 +45,5 @@ TEST(SettingsOnScreen, AppearancePage) {
     // The page area's face between the skin tiles' fourth column and the scroll bar.
     EXPECT_GT(share(l.page.x1 - 40, l.page.y0 + 100, l.page.x1 - 24, l.page.y0 + 300, t.surface), 0.98);
     // Outside the window the backdrop darkens the sidebar.
-    EXPECT_GT(img->share_near(20, 760, 200, 860, under_backdrop(t.panel), 3), 0.95);
+    EXPECT_GT(img->share_near(20, 760, 200, 860, over(gui::Color::premultiplied(0, 0, 0, 140), t.panel), 3), 0.95);
 }
