@@ -38,8 +38,12 @@ GitResult git(const std::string& folder, const std::vector<std::string>& args, c
     } else if (run.timed_out) {
         result.error = "Reading the changes took too long.";
     } else if (run.truncated) {
+        result.error = "These changes are too large to show here.";  // stopped at the cap
+    } else if (run.exit_code != 0) {
+        // git failed; what it printed doesn't matter.
+    } else if (run.out.size() > options.output_cap) {
         result.error = "These changes are too large to show here.";
-    } else if (run.exit_code == 0) {
+    } else {
         result.ok = true;
         result.out = std::move(run.out);
     }
