@@ -54,11 +54,11 @@ bool parse_u32(std::string_view s, std::uint32_t& out) {
 }
 
 // "12" or "12,5": the start number.
-bool range_start(std::string_view piece, std::uint32_t& start) {
-    std::size_t comma = piece.find(',');
+bool range_start(std::string_view range, std::uint32_t& start) {
+    std::size_t comma = range.find(',');
     std::uint32_t count = 0;
-    if (comma != std::string_view::npos && !parse_u32(piece.substr(comma + 1), count)) return false;
-    return parse_u32(piece.substr(0, comma), start);
+    if (comma != std::string_view::npos && !parse_u32(range.substr(comma + 1), count)) return false;
+    return parse_u32(range.substr(0, comma), start);
 }
 
 struct Parser {
@@ -224,12 +224,12 @@ std::optional<std::string> unquote(std::string_view text) {
 std::optional<std::pair<std::uint32_t, std::uint32_t>> hunk_starts(std::string_view ranges) {
     std::size_t space = ranges.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    std::string_view old_piece = ranges.substr(0, space);
-    std::string_view new_piece = ranges.substr(space + 1);
-    new_piece = new_piece.substr(0, new_piece.find(' '));
-    if (old_piece.size() < 2 || old_piece[0] != '-' || new_piece.size() < 2 || new_piece[0] != '+') return std::nullopt;
+    std::string_view old_range = ranges.substr(0, space);
+    std::string_view new_range = ranges.substr(space + 1);
+    new_range = new_range.substr(0, new_range.find(' '));
+    if (old_range.size() < 2 || old_range[0] != '-' || new_range.size() < 2 || new_range[0] != '+') return std::nullopt;
     std::uint32_t old_start = 0, new_start = 0;
-    if (!range_start(old_piece.substr(1), old_start) || !range_start(new_piece.substr(1), new_start))
+    if (!range_start(old_range.substr(1), old_start) || !range_start(new_range.substr(1), new_start))
         return std::nullopt;
     return std::pair{old_start, new_start};
 }

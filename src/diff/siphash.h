@@ -1,5 +1,5 @@
 #pragma once
-// SipHash-1-3 with both keys zero, fed piece by piece: a cheap 64-bit fingerprint of what a
+// SipHash-1-3 with both keys zero, fed bit by bit: a cheap 64-bit fingerprint of what a
 // load saw, so that equal loads compare equal.
 #include <cstdint>
 #include <string_view>
