@@ -174,6 +174,10 @@ Result run(const Command& command) {
                 if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == command.input.size()) in_w.reset();
             }
         }
+        if (result.truncated && command.kill_past_cap && !exited) {
+            kill(-pid, SIGKILL);
+            break;
+        }
         if (!exited && (exit_fd.fd < 0 || (ready > 0 && fds[3].revents))) {
             pid_t r = waitpid(pid, &status, WNOHANG);
             exited = r == pid;

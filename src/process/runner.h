@@ -25,6 +25,7 @@ struct Command {
     std::string input;                   // written to standard input, which is then closed
     std::optional<uint64_t> timeout_ms;  // the whole group is killed when it runs longer
     size_t output_cap = 16u << 20;       // bytes kept of each of stdout and stderr
+    bool kill_past_cap = false;          // output past the cap kills the group at once (runaways)
 };
 
 struct Result {

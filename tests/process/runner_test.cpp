@@ -99,6 +99,17 @@ TEST(Runner, CapsOutput) {
     EXPECT_EQ(r.exit_code, 0);
 }
 
+TEST(Runner, OutputPastTheCapCanStopARunaway) {
+    Command c{{"cat", "/dev/zero"}};
+    c.output_cap = 1000;
+    c.kill_past_cap = true;
+    Result r = run(c);
+    EXPECT_EQ(r.out.size(), 1000u);
+    EXPECT_TRUE(r.truncated);
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_FALSE(r.timed_out);
+}
+
 TEST(Runner, ChildrenInheritNoDescriptors) {
     int leaked = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
     ASSERT_GE(leaked, 3);
