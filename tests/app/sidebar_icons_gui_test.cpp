@@ -7,17 +7,13 @@
 
 #include "support/app_frames.h"
 #include "support/eventually.h"
+#include "support/fake_texture.h"
 
 namespace fs = std::filesystem;
 using project_icon::ProjectIcons;
+using testing_support::FakeTexture;
 
 namespace {
-
-struct FakeTexture : gui::Texture {
-    std::uintptr_t n;
-    explicit FakeTexture(std::uintptr_t n) : n(n) {}
-    ImTextureID id() const override { return reinterpret_cast<ImTextureID>(n); }
-};
 
 void write_png(const fs::path& path, int side, bool glyph) {
     std::vector<std::uint8_t> px;

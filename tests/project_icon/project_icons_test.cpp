@@ -8,22 +8,18 @@
 
 #include "pictures.h"
 #include "support/eventually.h"
+#include "support/fake_texture.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
 using project_icon::Ink;
 using project_icon::ProjectIcons;
+using testing_support::FakeTexture;
 using State = ProjectIcons::State;
 using testing_support::eventually;
 using testing_support::write_file;
 
 namespace {
-
-struct FakeTexture : gui::Texture {
-    std::uintptr_t n;
-    explicit FakeTexture(std::uintptr_t n) : n(n) {}
-    ImTextureID id() const override { return reinterpret_cast<ImTextureID>(n); }
-};
 
 struct Made {
     std::string name;
