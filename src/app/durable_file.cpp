@@ -39,9 +39,10 @@ bool make_dirs(const std::filesystem::path& dir, mode_t mode) {
     return dir.empty() || (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-bool write_durably(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+bool write_durably(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+                   std::string_view tmp_suffix) {
     std::filesystem::path tmp = target;
-    tmp += ".tmp";
+    tmp += tmp_suffix;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
     bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;

@@ -12,9 +12,11 @@ namespace app {
 // Makes the folder and its missing parents with `mode`; true when it is a folder afterwards.
 bool make_dirs(const std::filesystem::path& dir, mode_t mode = 0700);
 
-// Writes `bytes` to `target` through `target` + ".tmp". On failure the previous target is intact
-// and the temporary file is gone.
-bool write_durably(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600);
+// Writes `bytes` to `target` through `target` + `tmp_suffix`. On failure the previous target is
+// intact and the temporary file is gone. Writers that may race for one target each need their
+// own suffix.
+bool write_durably(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600,
+                   std::string_view tmp_suffix = ".tmp");
 
 // The whole file. On failure returns false with errno's value in `error`.
 bool read_whole(const std::filesystem::path& path, std::string& out, int& error);

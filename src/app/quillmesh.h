@@ -37,6 +37,7 @@
 #include "keep_awake/keep_awake.h"
 #include "palette/palette.h"
 #include "process/runner.h"
+#include "project_icon/project_icon.h"
 #include "subagents/step.h"
 #include "theme/active_theme.h"
 #include "update/updater.h"
@@ -129,6 +130,7 @@ public:
     std::vector<std::pair<cloud_sync::SharedProject, std::string>> other_mac_projects;
     std::vector<cloud_sync::SharedProject> pending_copies;
     float pane_scale = 1.0f;
+    project_icon::ProjectIcons project_icons;  // kept in memory only in screenshot mode
 
     // ---- timers and sync ---------------------------------------------------------------------
     Instant last_save;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "gui/texture.h"
 
 namespace workers {
 class Server;
@@ -35,6 +36,9 @@ struct Services {
 
     // Tab ids of the desktop notifications clicked since the last call; unset: the desktop's.
     std::function<std::vector<std::uint64_t>()> take_clicks;
+
+    // Makes textures on the UI thread (project icons); the system's is OpenGL.
+    gui::TextureMaker make_texture;
 
     static Services system();
 };

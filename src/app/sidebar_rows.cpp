@@ -38,6 +38,23 @@ void folder_glyph(ImDrawList* dl, ImVec2 c, float s, gui::Color color) {
     theme::outline_rect(dl, {c.x - h, c.y - v + 2, c.x + h, c.y + v}, color, 2, 1.3f);
 }
 
+// The picture fills the square. Line art in the theme's own tone would vanish: it is drawn
+// inverted when it is one colour, else on a plate of the other tone.
+void icon_image(ImDrawList* dl, const project_icon::Icon& icon, const gui::Rect& square, bool light_theme,
+                bool closed) {
+    const gui::Texture* texture = icon.texture.get();
+    const bool vanishes =
+        (icon.ink == project_icon::Ink::Light && light_theme) || (icon.ink == project_icon::Ink::Dark && !light_theme);
+    if (vanishes && icon.flipped) {
+        texture = icon.flipped.get();
+    } else if (vanishes) {
+        gui::Color plate = gui::Color::hex(light_theme ? 0x3c3c3c : 0xe1e1e1);
+        theme::fill_rect(dl, {square.x0 - 2, square.y0 - 2, square.x1 + 2, square.y1 + 2}, plate, 4);
+    }
+    const gui::Color tint = closed ? gui::Color::premultiplied(110, 110, 110, 110) : gui::Color::rgb(255, 255, 255);
+    dl->AddImage(texture->id(), {square.x0, square.y0}, {square.x1, square.y1}, {0, 0}, {1, 1}, tint.to_imgui());
+}
+
 void pin_mark(ImDrawList* dl, float x, float m, gui::Color color) {
     dl->AddCircleFilled({x, m - 2.5f}, 2.8f, color.to_imgui());
     theme::segment(dl, {x - 3.5f, m + 0.5f}, {x + 3.5f, m + 0.5f}, color, 1.4f);
@@ -84,11 +101,13 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     if (p.closed || p.muted)
         theme::text(dl, {r.x1 - 10, m}, Align::Right, p.closed ? "closed" : "muted", 10.5f, t.text_faint);
 
-    // Project icons join here with their loader; until then every project shows the folder.
-    folder_glyph(dl, {r.x0 + 6 + size.icon / 2, m}, size.icon,
-                 p.closed    ? t.text_faint
-                 : is_active ? t.attention
-                             : t.text_dim);
+    const float s = size.icon, cx = r.x0 + 6 + s / 2;
+    std::optional<std::string> custom;
+    if (auto chosen = icons.find(p.path); chosen != icons.end()) custom = chosen->second;
+    if (std::optional<project_icon::Icon> icon = project_icons.get(p.path, custom))
+        icon_image(dl, *icon, {cx - s / 2, m - s / 2, cx + s / 2, m + s / 2}, t.light, p.closed);
+    else
+        folder_glyph(dl, {cx, m}, s, p.closed ? t.text_faint : is_active ? t.attention : t.text_dim);
 
     if (summary.working > 0) {
         theme::text(dl, {x, m}, Align::Right, std::to_string(summary.working), 11, t.working);

@@ -47,6 +47,10 @@ void Quillmesh::start_up(bool screenshot) {
     next_id = std::max<std::uint64_t>(saved.next_id, 1);
 
     if (!screenshot && services_.start_workers) workers = services_.start_workers();
+    project_icons = project_icon::ProjectIcons({data_dir_ ? std::optional(*data_dir_ / "project-icons") : std::nullopt,
+                                                services_.make_texture, [repaint = repaint_] {
+                                                    if (repaint) repaint->request();
+                                                }});
 
     last_save = last_binding = last_other_macs = now();
 

@@ -2,6 +2,10 @@
 // the two coloured projects and the pinned group's rule, probed where the sidebar lays them out.
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
+
+#include <filesystem>
+
 #include "app/sidebar_model.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
@@ -46,4 +50,30 @@ TEST(SidebarShot, TheDemoScenesProjectRows) {
     EXPECT_LE(blue, 17);
     // The panel itself around the rows.
     EXPECT_GT(img->share_near(left, 500, 214, 800, rgba(t.panel)), 0.99);
+}
+
+TEST(SidebarShot, AProjectIconIsUploadedAndDrawnInItsRow) {
+    if (!have_display()) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
+    TempHome home;
+    // A red 100 px square in the first project's folder, shrunk to 64 and drawn in its row.
+    std::vector<std::uint8_t> red;
+    for (int i = 0; i < 100 * 100; ++i) red.insert(red.end(), {230, 20, 20, 255});
+    const auto folder = home.root() / "site";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(stbi_write_png((folder / "icon.png").c_str(), 100, 100, 4, red.data(), 400));
+    auto env = home.env();
+    env["QUILLMESH_SHOT_FRAMES"] = "30";
+    env["QUILLMESH_DEMO_ROOT"] = folder.string();
+    env["QUILLMESH_SEARCH_DEMO"] = "icon";
+    auto out = std::filesystem::path(::testing::TempDir()) / "quillmesh-sidebar-icon.png";
+    RunResult r = run_program(QUILLMESH_BINARY, {"--screenshot", out.string()}, env, 90);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto img = load_png(out);
+    ASSERT_TRUE(img);
+
+    const int top = 64, left = 10, s = int(app::row_metrics(app::RowSize::Medium).icon);
+    EXPECT_GT(img->share_near(left + 8, top + 14 - s / 2 + 2, left + 4 + s, top + 12 + s / 2, {230, 20, 20, 255}, 4),
+              0.95);
+    // Screenshot mode keeps converted icons in memory only.
+    EXPECT_FALSE(std::filesystem::exists(home.data() / "project-icons"));
 }
