@@ -25,6 +25,9 @@ struct Command {
     std::string input;                   // written to standard input, which is then closed
     std::optional<uint64_t> timeout_ms;  // the whole group is killed when it runs longer
     size_t output_cap = 16u << 20;       // bytes kept of each of stdout and stderr
+    // A session of its own rather than only a group: no controlling terminal, so an interactive
+    // shell cannot stop itself waiting to take over the terminal this program was started from.
+    bool new_session = false;
 };
 
 struct Result {
