@@ -11,6 +11,7 @@ Services Services::system() {
     s.start_workers = [] { return workers::Server::start(); };
     s.new_uuid = [] { return subagents::new_session_uuid(); };
     s.sessions_dir = [](const std::string& folder) { return context::sessions_dir(folder); };
+    s.agent_tools = agents::Config{};
     return s;
 }
 

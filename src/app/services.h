@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/agents.h"
 #include "app/clock.h"
 
 namespace workers {
@@ -35,6 +36,9 @@ struct Services {
 
     // Tab ids of the desktop notifications clicked since the last call; unset: the desktop's.
     std::function<std::vector<std::uint64_t>()> take_clicks;
+
+    // Where the agent tools' versions are checked; none: no checks.
+    std::optional<agents::Config> agent_tools;
 
     static Services system();
 };

@@ -47,6 +47,7 @@ void Quillmesh::start_up(bool screenshot) {
     next_id = std::max<std::uint64_t>(saved.next_id, 1);
 
     if (!screenshot && services_.start_workers) workers = services_.start_workers();
+    if (services_.agent_tools) agents = agents::Agents(*services_.agent_tools);
 
     last_save = last_binding = last_other_macs = now();
 
