@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agents/agents.h"
 #include "app/actions.h"
 #include "app/clock.h"
 #include "app/drops.h"
@@ -127,6 +128,7 @@ public:
     git_sync::GitSync git_sync;
     cloud_sync::CloudSync cloud_sync;
     update::Updater updater;
+    agents::Agents agents;  // versions and updates of the agent tools
     std::vector<std::pair<cloud_sync::SharedProject, std::string>> other_mac_projects;
     std::vector<cloud_sync::SharedProject> pending_copies;
     float pane_scale = 1.0f;

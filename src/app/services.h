@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/agents.h"
 #include "app/clock.h"
 #include "gui/texture.h"
 
@@ -39,6 +40,8 @@ struct Services {
 
     // Makes textures on the UI thread (project icons); the system's is OpenGL.
     gui::TextureMaker make_texture;
+    // Where the agent tools' versions are checked; none: no checks.
+    std::optional<agents::Config> agent_tools;
 
     static Services system();
 };

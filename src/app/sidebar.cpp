@@ -150,8 +150,15 @@ void Quillmesh::sidebar_bottom(const gui::Rect& strip) {
     bool clicked = ImGui::InvisibleButton("##settings", {button.width(), button.height()});
     bool hovered = ImGui::IsItemHovered();
     theme::text(dl, {button.x0 + 4, m}, Align::Left, label, 12, hovered ? t.text : t.text_dim);
-    // The agent tools' update notice (a dot and the Agents page) joins here with their check.
-    if (clicked) settings_open = true;
+    const bool update_known = agents.any_update();
+    if (update_known) {
+        dl->AddCircleFilled({button.x1 + 4, button.y0 + 5}, 3.5f, t.attention.to_imgui());
+        tooltip("A newer Claude Code or Codex is available: Settings, Agents");
+    }
+    if (clicked) {
+        if (update_known) settings_page = SettingsPage::Agents;
+        settings_open = true;
+    }
 
     if (call && voice::going(call->state())) theme::text(dl, {strip.x1, m}, Align::Right, "● on call", 11, t.green);
 }

@@ -51,6 +51,7 @@ void Quillmesh::start_up(bool screenshot) {
                                                 services_.make_texture, [repaint = repaint_] {
                                                     if (repaint) repaint->request();
                                                 }});
+    if (services_.agent_tools) agents = agents::Agents(*services_.agent_tools);
 
     last_save = last_binding = last_other_macs = now();
 

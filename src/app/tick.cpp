@@ -178,6 +178,9 @@ void Quillmesh::tick() {
         if (awake_process) awake_process->update(wanted, now);
     }
 
+    if (!screenshot_mode() && services_.agent_tools)
+        agents.tick(repaint_, services_.clock->now(), settings.claude_cmd, settings.codex_cmd, false);
+
     // Finished.
     if (!finished.empty() && !screenshot_mode()) {
         if (settings.finish_sound) play_sound(settings.finish_sound_name);

@@ -62,13 +62,18 @@ pid_t start(const Command& command, int in, int out, int err, std::string& error
         return -1;
     }
     if (pid == 0) {
-        setpgid(0, 0);
+        if (command.new_session)
+            setsid();
+        else
+            setpgid(0, 0);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
         exec_in_child(image, status_write.fd);
     }
-    setpgid(pid, pid);  // also here, so the group exists before anyone signals it
+    // Also here, so the group exists before anyone signals it. Not for a new session: setsid
+    // fails in a group leader, and the exec status read below waits until the child has its own.
+    if (!command.new_session) setpgid(pid, pid);
     status_write.reset();
     if (int e = read_exec_error(status_read.fd)) {
         waitpid(pid, nullptr, 0);  // it exits at once with 127

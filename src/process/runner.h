@@ -26,6 +26,9 @@ struct Command {
     std::optional<uint64_t> timeout_ms;  // the whole group is killed when it runs longer
     size_t output_cap = 16u << 20;       // bytes kept of each of stdout and stderr
     bool kill_past_cap = false;          // output past the cap kills the group at once (runaways)
+    // A session of its own rather than only a group: no controlling terminal, so an interactive
+    // shell cannot stop itself waiting to take over the terminal this program was started from.
+    bool new_session = false;
 };
 
 struct Result {

@@ -106,16 +106,22 @@ TEST(RealRun, TheTabStartsItsAgentAndTheStateKeepsItsSession) {
     auto program = process::start_detached(command);
     ASSERT_TRUE(program);
     auto records = home.home() / ".fake-agents";
-    bool started = eventually([&] { return !fake_runs(records, "claude").empty(); });
+    // The tab's run, not the agent tools' version check that may come first.
+    auto tab_run = [&]() -> std::optional<FakeRun> {
+        for (auto& run : fake_runs(records, "claude"))
+            if (run.argv != std::vector<std::string>{"--version"}) return run;
+        return std::nullopt;
+    };
+    bool started = eventually([&] { return tab_run().has_value(); });
     // A quit signal closes the program as a quit does: the state is saved, the agent stopped.
     kill(program->pid(), SIGTERM);
     bool ended = eventually([&] { return !program->running(); });
     if (!ended) program->stop();
     ASSERT_TRUE(started);
     EXPECT_TRUE(ended);
-    pid_t agent = std::stoi(read_file(records / "claude.runs"));
+    auto run = *tab_run();
+    pid_t agent = run.pid;
     EXPECT_TRUE(eventually([&] { return kill(agent, 0) != 0; })) << "the agent outlived the program";
-    auto run = fake_runs(records, "claude")[0];
     ASSERT_EQ(run.argv.size(), 2u);
     EXPECT_EQ(run.argv[0], "--session-id");
     EXPECT_EQ(run.cwd, folder.string());

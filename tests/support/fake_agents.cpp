@@ -1,5 +1,6 @@
 #include "support/fake_agents.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "app/shell_quote.h"
@@ -26,6 +27,7 @@ std::vector<FakeRun> fake_runs(const std::filesystem::path& record_dir, const st
     for (std::string pid; std::getline(list, pid);) {
         const auto base = record_dir / (tool + "-" + pid);
         FakeRun run;
+        run.pid = std::atoi(pid.c_str());
         run.argv = split_nul(read_file(base.string() + ".argv"));
         for (const auto& entry : split_nul(read_file(base.string() + ".env"))) {
             auto eq = entry.find('=');

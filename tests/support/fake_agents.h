@@ -15,6 +15,7 @@ std::filesystem::path fake_agent(const std::string& tool);
 
 // One start of a fake agent, as it recorded itself.
 struct FakeRun {
+    int pid = 0;
     std::vector<std::string> argv;  // without the program
     std::map<std::string, std::string> env;
     std::string cwd;

@@ -9,7 +9,7 @@ namespace testing_support {
 
 namespace {
 const char* const kVars[] = {"HOME",           "XDG_DATA_HOME",      "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "XDG_STATE_HOME", "QUILLMESH_DATA_DIR", "CODEX_HOME"};
+                             "XDG_STATE_HOME", "QUILLMESH_DATA_DIR", "CODEX_HOME",      "QUILLMESH_NPM_REGISTRY"};
 }
 
 TempHome::TempHome() {
@@ -44,7 +44,9 @@ std::map<std::string, std::string> TempHome::env() const {
             {"XDG_CONFIG_HOME", (root_ / "xdg-config").string()},
             {"XDG_CACHE_HOME", (root_ / "xdg-cache").string()},
             {"XDG_STATE_HOME", (root_ / "xdg-state").string()},
-            {"QUILLMESH_DATA_DIR", data().string()}};
+            {"QUILLMESH_DATA_DIR", data().string()},
+            // The agent tools' check reads no registry on the network.
+            {"QUILLMESH_NPM_REGISTRY", "file://" + (root_ / "no-registry").string()}};
 }
 
 std::filesystem::path write_file(const std::filesystem::path& path, const std::string& content) {

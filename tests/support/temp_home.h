@@ -18,7 +18,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path home() const { return root_ / "home"; }
     std::filesystem::path data() const { return root_ / "data"; }
-    // The environment a child process of the test should get (HOME, XDG_*, QUILLMESH_DATA_DIR).
+    // The environment a child process of the test should get (HOME, XDG_*, QUILLMESH_DATA_DIR, and a
+    // registry address for the agent tools that reaches no network).
     std::map<std::string, std::string> env() const;
 
 private:

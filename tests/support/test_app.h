@@ -16,10 +16,11 @@ struct TestApp {
     FakeWindow window;
     gui::CreationContext cc{nullptr, &window, std::make_shared<gui::Repaint>()};
 
-    // The system's services except the clock.
+    // The system's services except the clock, and no agent tool checks (they reach the network).
     app::Services services() {
         app::Services s = app::Services::system();
         s.clock = &clock;
+        s.agent_tools.reset();
         return s;
     }
 
