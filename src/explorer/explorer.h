@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,7 +30,6 @@ struct Entry {
 struct FileIndex {
     std::string root;
     std::vector<std::string> files;  // for display and matching: valid UTF-8
-    std::vector<std::string> lower;  // each of `files` lower-cased, made once off the UI thread
     app::Instant built{};
 
     // Builds the index from exact relative paths (any bytes), keeping their order.
@@ -37,9 +37,15 @@ struct FileIndex {
     // The exact relative path of file `i`, which differs from files[i] only for names that are
     // not UTF-8: opening the display form would miss the file.
     const std::string& exact(std::size_t i) const;
+    // files[i] lower-cased, made once off the UI thread; none when its length differs, since
+    // matched offsets could not be mapped back.
+    std::optional<std::string_view> lower(std::size_t i) const;
 
 private:
     std::unordered_map<std::size_t, std::string> exact_;
+    // All lower-cased paths in one buffer, so that ranking reads memory in order.
+    std::string lower_;
+    std::vector<std::size_t> lower_end_;
 };
 
 template <class T>

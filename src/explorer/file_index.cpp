@@ -37,11 +37,13 @@ FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app:
     index.root = std::move(root);
     index.built = built;
     index.files.reserve(paths.size());
-    index.lower.reserve(paths.size());
+    index.lower_end_.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string shown = utf8_text::to_valid(paths[i]);
         if (shown != paths[i]) index.exact_.emplace(i, std::move(paths[i]));
-        index.lower.push_back(utf8_text::to_lower(shown));
+        std::string lower = utf8_text::to_lower(shown);
+        if (lower.size() == shown.size()) index.lower_ += lower;
+        index.lower_end_.push_back(index.lower_.size());
         index.files.push_back(std::move(shown));
     }
     return index;
@@ -50,6 +52,13 @@ FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app:
 const std::string& FileIndex::exact(std::size_t i) const {
     auto it = exact_.find(i);
     return it != exact_.end() ? it->second : files[i];
+}
+
+std::optional<std::string_view> FileIndex::lower(std::size_t i) const {
+    if (i >= files.size() || i >= lower_end_.size()) return std::nullopt;
+    const std::size_t begin = i == 0 ? 0 : lower_end_[i - 1];
+    if (lower_end_[i] - begin != files[i].size()) return std::nullopt;
+    return std::string_view(lower_).substr(begin, lower_end_[i] - begin);
 }
 
 void Explorer::ensure_index(const std::string& root, std::shared_ptr<gui::Repaint> repaint) {

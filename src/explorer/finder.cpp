@@ -48,6 +48,18 @@ std::optional<std::int64_t> scattered(std::string_view word, std::string_view pa
     return total;
 }
 
+// Every way a word can match needs its bytes in order somewhere in the path: one scan that
+// rejects most paths before the four ways are tried.
+bool in_order(std::string_view word, std::string_view path) {
+    std::size_t pos = 0;
+    for (char c : word) {
+        const void* found = pos < path.size() ? std::memchr(path.data() + pos, c, path.size() - pos) : nullptr;
+        if (!found) return false;
+        pos = static_cast<std::size_t>(static_cast<const char*>(found) - path.data()) + 1;
+    }
+    return true;
+}
+
 void append_range(std::vector<std::uint32_t>* offsets, std::size_t from, std::size_t count) {
     if (!offsets) return;
     for (std::size_t i = 0; i < count; ++i) offsets->push_back(static_cast<std::uint32_t>(from + i));
@@ -81,6 +93,7 @@ std::vector<std::string> query_words(std::string_view query) {
 std::optional<std::int32_t> score_word(std::string_view word, std::string_view path, std::size_t name,
                                        std::vector<std::uint32_t>* offsets) {
     const std::size_t w = word.size();
+    if (!offsets && !in_order(word, path)) return std::nullopt;
     std::string_view file_name = path.substr(std::min(name, path.size()));
     if (std::size_t p = file_name.find(word); p != std::string_view::npos) {
         std::size_t at = name + p;
@@ -117,12 +130,11 @@ std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& in
         std::size_t file;
     };
     std::vector<Candidate> found;
-    const std::size_t n = std::min(index.files.size(), index.lower.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string& lower = index.lower[i];
-        if (lower.size() != index.files[i].size()) continue;
-        if (auto score = score_words(words, lower, nullptr))
-            found.push_back({clamp32(*score), static_cast<std::uint32_t>(lower.size()), i});
+    for (std::size_t i = 0; i < index.files.size(); ++i) {
+        auto lower = index.lower(i);
+        if (!lower) continue;
+        if (auto score = score_words(words, *lower, nullptr))
+            found.push_back({clamp32(*score), static_cast<std::uint32_t>(lower->size()), i});
     }
     // A total order equal to a stable sort by (score, length) over the index order.
     auto better = [](const Candidate& a, const Candidate& b) {
@@ -141,7 +153,7 @@ std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& in
         hit.score = c.score;
         hit.path = index.files[c.file];
         hit.exact = index.exact(c.file);
-        score_words(words, index.lower[c.file], &hit.offsets);
+        score_words(words, *index.lower(c.file), &hit.offsets);
         hits.push_back(std::move(hit));
     }
     return hits;
