@@ -133,7 +133,7 @@ void Quillmesh::load_demo() {
     if (search && root) {
         projects[0].path = root;
         show_explorer = true;
-        explorer.search = search;
+        explorer.query = search;
     }
     if (env("QUILLMESH_YOURMOVE_DEMO")) {
         for (Tab& tab : projects[0].tabs) {

@@ -87,7 +87,7 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
             show_explorer = true;
             save();
         }
-        explorer.focus_finder = true;
+        explorer.focus_search = true;
     }
     if (k.mute && call) call->toggle_mute();
     if (k.text_size) settings.term_size = std::clamp(settings.term_size + float(k.text_size), 9.0f, 24.0f);

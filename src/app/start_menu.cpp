@@ -112,7 +112,7 @@ void Quillmesh::start_menu(gui::FrameInput& input) {
                 show_explorer = true;
                 save();
             }
-            explorer.focus_finder = true;
+            explorer.focus_search = true;
             break;
         case StartChoice::SeeChanges:
             open_changes(active);

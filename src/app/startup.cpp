@@ -25,6 +25,7 @@ Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screen
 Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path, Services services)
     : services_(std::move(services)), window_(cc.window), repaint_(cc.repaint) {
     if (screenshot_path) screenshot_ = ScreenshotJob{*screenshot_path};
+    explorer.clock = services_.clock;
     start_up(screenshot_path.has_value());
 }
 

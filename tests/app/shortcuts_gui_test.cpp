@@ -192,7 +192,7 @@ TEST_F(Shortcuts, PanelAndWindowFlags) {
     EXPECT_FALSE(q->show_explorer);
     key(GLFW_KEY_P, kCmd, 'p');
     EXPECT_TRUE(q->show_explorer);
-    EXPECT_TRUE(q->explorer.focus_finder);
+    EXPECT_TRUE(q->explorer.focus_search);
     key(GLFW_KEY_G, kCmd, 'g');
     EXPECT_TRUE(q->projects[1].grid);
     key(GLFW_KEY_H, kCmd, 'h');

@@ -1,0 +1,106 @@
+// The finder ranks the whole index on the UI thread on every keystroke; the listing builds the
+// index on a thread, and the folder tree reads open folders on the UI thread every 3 s.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "explorer/explorer.h"
+#include "explorer/finder.h"
+#include "explorer/list_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Paths shaped like a large project's: a few levels of folders, words joined by separators.
+std::vector<std::string> generated_paths(std::size_t count) {
+    static const char* const kWords[] = {"src",    "lib",    "app",    "components", "utils", "test",   "index",
+                                         "main",   "server", "client", "model",      "view",  "config", "build_info",
+                                         "router", "store",  "hooks",  "api",        "types", "assets", "styles"};
+    static const char* const kExt[] = {".ts", ".tsx", ".rs", ".py", ".md", ".json", ".css", ".go"};
+    std::mt19937 random(42);
+    std::vector<std::string> paths;
+    paths.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string p;
+        int depth = 1 + int(random() % 5);
+        for (int d = 0; d < depth; ++d) p += std::string(kWords[random() % 21]) + "/";
+        p += std::string(kWords[random() % 21]) + "-" + std::to_string(i) + kExt[random() % 8];
+        paths.push_back(std::move(p));
+    }
+    return paths;
+}
+
+const explorer::FileIndex& index_100k() {
+    static const explorer::FileIndex index =
+        explorer::FileIndex::make("/p", generated_paths(100'000), std::chrono::steady_clock::now());
+    return index;
+}
+
+void BM_RankQuery(benchmark::State& state, const char* query) {
+    const auto& index = index_100k();
+    const auto words = explorer::query_words(query);
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        auto ranked = explorer::rank(words, index);
+        hits = ranked.size();
+        benchmark::DoNotOptimize(ranked);
+    }
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK_CAPTURE(BM_RankQuery, one_letter, "m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankQuery, word, "router")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankQuery, scattered, "srvidx")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankQuery, two_words, "api store")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RankQuery, no_match, "qqq")->Unit(benchmark::kMillisecond);
+
+// A generated tree outside git: 20,000 files in 400 folders.
+struct Tree {
+    fs::path root;
+    Tree() {
+        std::string templ = (fs::temp_directory_path() / "quillmesh-bench-XXXXXX").string();
+        root = mkdtemp(templ.data());
+        auto paths = generated_paths(20'000);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            fs::path file = root / ("d" + std::to_string(i % 400)) / fs::path(paths[i]).filename();
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "x";
+        }
+        fs::create_directories(root / "wide");
+        for (int i = 0; i < 10'000; ++i) std::ofstream(root / "wide" / ("f" + std::to_string(i))) << "x";
+    }
+    ~Tree() { fs::remove_all(root); }
+};
+
+const Tree& tree() {
+    static Tree t;
+    return t;
+}
+
+void BM_WalkTree(benchmark::State& state) {
+    const std::string root = tree().root.string();
+    for (auto _ : state) benchmark::DoNotOptimize(explorer::walk_files(root));
+}
+BENCHMARK(BM_WalkTree)->Unit(benchmark::kMillisecond);
+
+void BM_IndexFromPaths(benchmark::State& state) {
+    auto paths = generated_paths(100'000);
+    for (auto _ : state) benchmark::DoNotOptimize(explorer::FileIndex::make("/p", paths, {}));
+}
+BENCHMARK(BM_IndexFromPaths)->Unit(benchmark::kMillisecond);
+
+// A folder of 10,000 entries read by the tree (the cache is cleared each time).
+void BM_ListWideFolder(benchmark::State& state) {
+    const std::string wide = (tree().root / "wide").string();
+    explorer::Explorer ex;
+    for (auto _ : state) {
+        ex.dir_cache.clear();
+        benchmark::DoNotOptimize(ex.list(wide));
+    }
+}
+BENCHMARK(BM_ListWideFolder)->Unit(benchmark::kMillisecond);
+
+}  // namespace

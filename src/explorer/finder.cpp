@@ -1,0 +1,225 @@
+#include "explorer/finder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "utf8_text/utf8_text.h"
+
+namespace explorer {
+
+namespace {
+
+bool is_separator(char c) { return c == ' ' || c == '-' || c == '.' || c == '/' || c == '_'; }
+
+std::size_t name_start(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The word's bytes in order, each at its first place after the previous one, from `from`.
+std::optional<std::int64_t> scattered(std::string_view word, std::string_view path, std::size_t from, std::size_t name,
+                                      std::vector<std::uint32_t>* offsets) {
+    const std::size_t undo = offsets ? offsets->size() : 0;
+    std::int64_t total = 0;
+    std::size_t pos = from, prev = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const void* found = pos < path.size() ? std::memchr(path.data() + pos, word[i], path.size() - pos) : nullptr;
+        if (!found) {
+            if (offsets) offsets->resize(undo);
+            return std::nullopt;
+        }
+        std::size_t m = static_cast<const char*>(found) - path.data();
+        if (i == 0)
+            total += 2;
+        else if (m == prev + 1)
+            total += 8;
+        else
+            total += 2 - static_cast<std::int64_t>(std::min<std::size_t>(2 * (m - prev - 1), 20));
+        if (m == 0 || is_separator(path[m - 1])) total += 8;
+        if (m >= name) total += 4;
+        if (offsets) offsets->push_back(static_cast<std::uint32_t>(m));
+        prev = m;
+        pos = m + 1;
+    }
+    if (total < 5 * static_cast<std::int64_t>(word.size())) {
+        if (offsets) offsets->resize(undo);
+        return std::nullopt;
+    }
+    return total;
+}
+
+// Every way a word can match needs its bytes in order somewhere in the path: one scan that
+// rejects most paths before the four ways are tried.
+bool in_order(std::string_view word, std::string_view path) {
+    std::size_t pos = 0;
+    for (char c : word) {
+        const void* found = pos < path.size() ? std::memchr(path.data() + pos, c, path.size() - pos) : nullptr;
+        if (!found) return false;
+        pos = static_cast<std::size_t>(static_cast<const char*>(found) - path.data()) + 1;
+    }
+    return true;
+}
+
+void append_range(std::vector<std::uint32_t>* offsets, std::size_t from, std::size_t count) {
+    if (!offsets) return;
+    for (std::size_t i = 0; i < count; ++i) offsets->push_back(static_cast<std::uint32_t>(from + i));
+}
+
+// Every word against a lower-cased path; the sum of the word scores, or none.
+std::optional<std::int64_t> score_words(const std::vector<std::string>& words, std::string_view lower,
+                                        std::vector<std::uint32_t>* offsets) {
+    const std::size_t name = name_start(lower);
+    std::int64_t sum = 0;
+    for (const std::string& word : words) {
+        auto score = score_word(word, lower, name, offsets);
+        if (!score) return std::nullopt;
+        sum += *score;
+    }
+    return sum - static_cast<std::int64_t>(lower.size() / 12);
+}
+
+std::int32_t clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+std::vector<std::string> query_words(std::string_view query) {
+    std::vector<std::string> words;
+    for (std::string_view word : utf8_text::split_white_space(query)) words.push_back(utf8_text::to_lower(word));
+    return words;
+}
+
+std::optional<std::int32_t> score_word(std::string_view word, std::string_view path, std::size_t name,
+                                       std::vector<std::uint32_t>* offsets) {
+    const std::size_t w = word.size();
+    if (!offsets && !in_order(word, path)) return std::nullopt;
+    std::string_view file_name = path.substr(std::min(name, path.size()));
+    if (std::size_t p = file_name.find(word); p != std::string_view::npos) {
+        std::size_t at = name + p;
+        int base = p == 0 ? 260 : is_separator(path[at - 1]) ? 230 : 200;
+        append_range(offsets, at, w);
+        return clamp32(base + 4 * static_cast<std::int64_t>(w));
+    }
+    if (auto total = scattered(word, path, name, name, offsets)) return clamp32(*total + 40);
+    if (std::size_t p = path.find(word); p != std::string_view::npos) {
+        append_range(offsets, p, w);
+        return clamp32(3 * static_cast<std::int64_t>(w) + 80);
+    }
+    if (auto total = scattered(word, path, 0, name, offsets)) return clamp32(*total);
+    return std::nullopt;
+}
+
+std::optional<Hit> score_path(const std::vector<std::string>& words, std::string_view path) {
+    std::string lower = utf8_text::to_lower(path);
+    // Offsets are into the path itself; a lower case of another length cannot map back.
+    if (lower.size() != path.size()) return std::nullopt;
+    Hit hit;
+    auto score = score_words(words, lower, &hit.offsets);
+    if (!score) return std::nullopt;
+    hit.score = clamp32(*score);
+    hit.path = std::string(path);
+    hit.exact = hit.path;
+    return hit;
+}
+
+std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& index, std::size_t limit) {
+    struct Candidate {
+        std::int32_t score;
+        std::uint32_t length;
+        std::size_t file;
+    };
+    std::vector<Candidate> found;
+    for (std::size_t i = 0; i < index.files.size(); ++i) {
+        auto lower = index.lower(i);
+        if (!lower) continue;
+        if (auto score = score_words(words, *lower, nullptr))
+            found.push_back({clamp32(*score), static_cast<std::uint32_t>(lower->size()), i});
+    }
+    // A total order equal to a stable sort by (score, length) over the index order.
+    auto better = [](const Candidate& a, const Candidate& b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.length != b.length) return a.length < b.length;
+        return a.file < b.file;
+    };
+    const std::size_t keep = std::min(limit, found.size());
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), better);
+
+    std::vector<Hit> hits;
+    hits.reserve(keep);
+    for (std::size_t k = 0; k < keep; ++k) {
+        const Candidate& c = found[k];
+        Hit hit;
+        hit.score = c.score;
+        hit.path = index.files[c.file];
+        hit.exact = index.exact(c.file);
+        score_words(words, *index.lower(c.file), &hit.offsets);
+        hits.push_back(std::move(hit));
+    }
+    return hits;
+}
+
+Search Explorer::search(const std::string& root) const {
+    Search result;
+    std::vector<std::string> words = query_words(query);
+    std::lock_guard lock(index->mutex);
+    if (!index->value || !same_folder(index->value->root, root)) {
+        result.reading = true;
+        return result;
+    }
+    if (!words.empty()) result.hits = rank(words, *index->value);
+    return result;
+}
+
+std::size_t move_selection(std::size_t selected, int move, std::size_t count) {
+    if (count == 0) return 0;
+    const auto last = static_cast<std::int64_t>(count) - 1;
+    std::int64_t moved = std::clamp<std::int64_t>(static_cast<std::int64_t>(selected) + move, 0, last);
+    return static_cast<std::size_t>(std::min(moved, last));
+}
+
+bool escape_query(std::string& query) {
+    bool leave = query.empty();
+    query.clear();
+    return leave;
+}
+
+std::string full_path(const std::string& root, const Hit& hit) {
+    if (root.empty() || root.ends_with('/')) return root + hit.exact;
+    return root + "/" + hit.exact;
+}
+
+std::vector<NameRun> name_runs(const Hit& hit) {
+    constexpr std::size_t kMaxChars = 61;
+    const std::string_view path = hit.path;
+    const std::size_t name = name_start(path);
+    std::vector<bool> matched(path.size(), false);
+    for (std::uint32_t o : hit.offsets)
+        if (o < matched.size()) matched[o] = true;
+
+    std::vector<NameRun> runs;
+    std::size_t pos = name, chars = 0;
+    while (pos < path.size() && chars < kMaxChars) {
+        const std::size_t start = pos;
+        utf8_text::next(path, pos);
+        ++chars;
+        if (runs.empty() || runs.back().matched != matched[start]) runs.push_back({"", matched[start]});
+        runs.back().text.append(path.substr(start, pos - start));
+    }
+    if (pos < path.size()) {
+        if (runs.empty() || runs.back().matched) runs.push_back({"", false});
+        runs.back().text += "…";
+    }
+    return runs;
+}
+
+std::string folder_line(std::string_view path, float row_width) {
+    std::size_t slash = path.rfind('/');
+    std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    if (folder.empty()) return "/";
+    const auto limit = static_cast<std::size_t>(std::max((row_width - 30.0f) / 6.0f, 6.0f));
+    if (utf8_text::length(folder) <= limit) return std::string(folder);
+    return "…" + std::string(utf8_text::last_chars(folder, limit - 1));
+}
+
+}  // namespace explorer

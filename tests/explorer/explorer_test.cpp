@@ -1,0 +1,177 @@
+#include "explorer/explorer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "explorer/finder.h"
+#include "gui/repaint.h"
+#include "support/eventually.h"
+#include "support/manual_clock.h"
+#include "support/temp_home.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::eventually;
+using testing_support::ManualClock;
+using testing_support::TempHome;
+using testing_support::write_file;
+
+namespace explorer {
+namespace {
+
+std::vector<std::string> names(const std::vector<Entry>& entries) {
+    std::vector<std::string> out;
+    for (const Entry& e : entries) out.push_back(e.name);
+    return out;
+}
+
+bool idle(const Explorer& ex) {
+    std::lock_guard lock(ex.indexing->mutex);
+    return !ex.indexing->value;
+}
+
+std::optional<std::vector<std::string>> indexed(const Explorer& ex, const fs::path& root) {
+    std::lock_guard lock(ex.index->mutex);
+    if (!ex.index->value || !same_folder(ex.index->value->root, root.string())) return std::nullopt;
+    return ex.index->value->files;
+}
+
+TEST(ExplorerList, FoldersFirstThenNamesIgnoringCaseInReadOrderForTies) {
+    std::vector<Entry> entries = {
+        {"alpha.txt", "", false}, {"Zeta", "", true},           {"C.txt", "", false},
+        {"b.txt", "", false},     {"README", "", false},        {"readme", "", false},
+        {"_x", "", false},        {"\u00C9t\u00E9", "", false}, {"apps", "", true},
+    };
+    sort_entries(entries);
+    EXPECT_EQ(names(entries), (std::vector<std::string>{"apps", "Zeta", "_x", "alpha.txt", "b.txt", "C.txt", "README",
+                                                        "readme", "\u00C9t\u00E9"}));
+}
+
+TEST(ExplorerList, ReadsAFolderWithLinksAndStrangeNames) {
+    TempHome home;
+    const fs::path dir = home.root() / "p";
+    write_file(dir / "sub" / "x", "x");
+    write_file(dir / "caf\xE9", "c");
+    write_file(dir / "new\nline", "n");
+    write_file(dir / ".DS_Store", "skip");
+    fs::create_directories(dir / ".git");
+    fs::create_directory_symlink(dir / "sub", dir / "link");
+    fs::create_symlink(dir / "missing", dir / "broken");
+
+    Explorer ex;
+    auto entries = ex.list(dir.string());
+    ASSERT_EQ(names(entries), (std::vector<std::string>{"link", "sub", "broken", "caf\uFFFD", "new\nline"}));
+    EXPECT_TRUE(entries[0].is_dir);
+    EXPECT_FALSE(entries[2].is_dir);
+    EXPECT_EQ(entries[3].path, (dir / "caf\xE9").string());
+    EXPECT_TRUE(fs::exists(entries[3].path));
+    EXPECT_TRUE(ex.list((home.root() / "nowhere").string()).empty());
+}
+
+TEST(ExplorerList, KeepsACopyFor3SecondsAndReadsAgainOnReload) {
+    TempHome home;
+    const fs::path dir = home.root() / "p";
+    write_file(dir / "a", "a");
+    ManualClock clock;
+    Explorer ex;
+    ex.clock = &clock;
+    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a"}));
+    write_file(dir / "b", "b");
+    clock.advance(2999ms);
+    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a"}));
+    clock.advance(1ms);
+    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a", "b"}));
+    write_file(dir / "c", "c");
+    ex.read_again();
+    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(FileIndex, BuildsInTheBackgroundAndTurnsStaleAfter20Seconds) {
+    TempHome home;
+    const fs::path root = home.root() / "p";
+    write_file(root / "a.txt", "a");
+    ManualClock clock;
+    Explorer ex;
+    ex.clock = &clock;
+
+    ex.ensure_index(root.string(), nullptr);
+    ASSERT_TRUE(eventually([&] { return idle(ex); }));
+    EXPECT_EQ(indexed(ex, root), (std::vector<std::string>{"a.txt"}));
+
+    write_file(root / "b.txt", "b");
+    clock.advance(20s);
+    ex.ensure_index(root.string(), nullptr);
+    EXPECT_TRUE(idle(ex)) << "exactly 20 s is still fresh";
+    EXPECT_EQ(indexed(ex, root), (std::vector<std::string>{"a.txt"}));
+
+    clock.advance(1ms);
+    ex.ensure_index(root.string() + "/", nullptr);
+    ASSERT_TRUE(eventually([&] { return idle(ex); }));
+    EXPECT_EQ(indexed(ex, root), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // The reload button makes the next use build again.
+    write_file(root / "c.txt", "c");
+    ex.read_again();
+    ex.ensure_index(root.string(), nullptr);
+    ASSERT_TRUE(eventually([&] { return idle(ex); }));
+    EXPECT_EQ(indexed(ex, root)->size(), 3u);
+}
+
+TEST(FileIndex, OneBuildAtATime) {
+    TempHome home;
+    const fs::path root = home.root() / "p";
+    write_file(root / "a.txt", "a");
+    Explorer ex;
+    ex.indexing->value = true;  // as if a build were running
+    ex.ensure_index(root.string(), nullptr);
+    EXPECT_FALSE(ex.index->value);
+    ex.indexing->value = false;
+}
+
+// A git that waits for the test to let it answer, so a build can be caught while it runs.
+fs::path slow_git(const fs::path& bin, const fs::path& gate) {
+    write_file(bin / "git",
+               "#!/bin/sh\n"
+               "i=0\n"
+               "while [ ! -e '" +
+                   gate.string() +
+                   "' ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                   "printf 'from-git.txt\\0'\n");
+    fs::permissions(bin / "git", fs::perms(0755));
+    return bin;
+}
+
+TEST(FileIndex, TheUiNeverWaitsAndAProjectSwitchBuildsAgainAfterwards) {
+    TempHome home;
+    const fs::path first = home.root() / "first", second = home.root() / "second", gate = home.root() / "gate";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    const fs::path bin = slow_git(home.root() / "bin", gate);
+    const char* old_path = std::getenv("PATH");
+    std::string saved = old_path ? old_path : "";
+    setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+
+    auto repaint = std::make_shared<gui::Repaint>();
+    Explorer ex;
+    ex.query = "from";
+    ex.ensure_index(first.string(), repaint);
+    EXPECT_FALSE(idle(ex));
+    EXPECT_TRUE(ex.search(first.string()).reading);
+    // Switched project while the first build runs: nothing new starts yet.
+    ex.ensure_index(second.string(), repaint);
+    write_file(gate, "");
+    ASSERT_TRUE(eventually([&] { return idle(ex); }));
+    EXPECT_TRUE(ex.search(second.string()).reading);
+    EXPECT_EQ(ex.search(first.string()).hits.size(), 1u);
+    ex.ensure_index(second.string(), repaint);
+    ASSERT_TRUE(eventually([&] { return idle(ex); }));
+    auto found = ex.search(second.string());
+    ASSERT_EQ(found.hits.size(), 1u);
+    EXPECT_EQ(found.hits[0].path, "from-git.txt");
+    setenv("PATH", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace explorer
