@@ -7,6 +7,7 @@
 #include "context/context.h"
 #include "subagents/subagent.h"
 #include "support/file_times.h"
+#include "support/session_records.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -22,14 +23,9 @@ const std::string kSession = "4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c";
 constexpr std::uint64_t kNow = 1'700'000'000'000;
 constexpr std::uint64_t kMinute = 60'000;
 
-std::string assistant(const std::string& content) {
-    return R"({"parentUuid":"p","isSidechain":true,"type":"assistant","message":{"role":"assistant","content":)" +
-           content + "}}\n";
-}
-std::string user(const std::string& content) {
-    return R"({"parentUuid":"p","isSidechain":true,"type":"user","message":{"role":"user","content":)" + content +
-           "}}\n";
-}
+// Sub-agents' records are sidechain records of the session.
+std::string assistant(const std::string& content) { return testing_support::assistant_record(content, true) + "\n"; }
+std::string user(const std::string& content) { return testing_support::user_record(content, true) + "\n"; }
 
 // The session's sub-agent folder as the agent tool lays it out under the temporary home.
 struct SubagentFolder {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "subagents/subagent.h"
+#include "support/session_records.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -14,15 +15,10 @@ using testing_support::write_file;
 
 namespace {
 
-// Records as the agent tool writes them: compact, "parentUuid" and "type" first.
-std::string assistant(const std::string& content) {
-    return R"({"parentUuid":"p","isSidechain":false,"type":"assistant","message":{"role":"assistant","content":)" +
-           content + "}}";
-}
-std::string user(const std::string& content) {
-    return R"({"parentUuid":"p","isSidechain":false,"type":"user","message":{"role":"user","content":)" + content +
-           "}}";
-}
+using testing_support::assistant_record;
+using testing_support::user_record;
+std::string assistant(const std::string& content) { return assistant_record(content); }
+std::string user(const std::string& content) { return user_record(content); }
 // `fields` ends the item.
 std::string tool_use(const std::string& fields) { return assistant(R"([{"type":"tool_use","id":"t1")" + fields + "]"); }
 
