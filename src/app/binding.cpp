@@ -63,7 +63,7 @@ void Quillmesh::binding_pass() {
                     }
                 }
                 if (tab.kind == TabKind::Claude && tab.session_id)
-                    tab.subagents = subagents::list(project.path, *tab.session_id);
+                    tab.subagents = subagents::list_at(project.path, *tab.session_id, now_ms());
                 else
                     tab.subagents.clear();
             }

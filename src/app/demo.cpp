@@ -39,13 +39,13 @@ Tab demo_tab(std::uint64_t id, std::string title, TabKind kind, bool compose, co
 
 subagents::SubAgent demo_subagent(std::string title, bool running, std::string step, std::uint64_t now_ms) {
     subagents::SubAgent s;
-    s.key = title;
+    s.id = title;
     s.description = std::move(title);
     s.agent_type = "general-purpose";
-    s.current_step = std::move(step);
+    s.current = std::move(step);
     s.transcript = "/nonexistent";
     s.started_ms = now_ms - 95'000;
-    s.last_activity_ms = now_ms;
+    s.modified_ms = now_ms;
     s.running = running;
     return s;
 }

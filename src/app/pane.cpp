@@ -8,6 +8,7 @@
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "app/tab_focus.h"
+#include "context/context.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
 #include "term/terminal.h"
@@ -94,7 +95,9 @@ void Quillmesh::pane_frame(const PaneContext& c) {
 }
 
 std::optional<std::vector<subagents::Step>> Quillmesh::chat_steps(const Tab& tab, const Project& project) {
-    if (tab.transcript && tab.kind == TabKind::Claude && tab.terminal && tab.session_id && services_.sessions_dir)
+    // The id names the file: one with "/" or ".." would reach outside the sessions folder.
+    if (tab.transcript && tab.kind == TabKind::Claude && tab.terminal && tab.session_id &&
+        context::session_safe(*tab.session_id) && services_.sessions_dir)
         if (auto dir = services_.sessions_dir(project.path))
             return sub_steps_cached(*dir / (*tab.session_id + ".jsonl"));
     return std::nullopt;

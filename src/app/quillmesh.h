@@ -27,6 +27,7 @@
 #include "app/settings_page.h"
 #include "app/sidebar_model.h"
 #include "app/state_writer.h"
+#include "app/step_cache.h"
 #include "app/tab.h"
 #include "cloud_sync/cloud_sync.h"
 #include "diff/diff_view.h"
@@ -222,6 +223,8 @@ public:
     Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
     // The same with the input given, for panes drawn outside the frame (tests).
     Actions pane(gui::FrameInput& input, std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
+    // Parsed transcript steps per file, shared with the parse threads.
+    std::shared_ptr<StepCache> step_cache = std::make_shared<StepCache>();
     // The parsed steps of a transcript file, read again in the background when it changes.
     std::vector<subagents::Step> sub_steps_cached(const std::filesystem::path& transcript);
     // Carries the actions out in order (action_queue.cpp); the list is left empty.

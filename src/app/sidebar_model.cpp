@@ -72,7 +72,7 @@ std::string subagent_row_text(std::string_view description) { return elide(descr
 
 bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms) {
     if (agent.running) return true;
-    std::uint64_t age = now_ms > agent.last_activity_ms ? now_ms - agent.last_activity_ms : 0;
+    std::uint64_t age = now_ms > agent.modified_ms ? now_ms - agent.modified_ms : 0;
     return age <= kSubAgentShownMs;
 }
 

@@ -222,7 +222,7 @@ void Quillmesh::subagent_row(std::size_t i, const subagents::SubAgent& agent, Si
                 agent.running ? t.text_dim : t.text_faint);
     if (hovered)
         ImGui::SetTooltip("%s · %s\n%s\nClick to watch it", agent.description.c_str(), agent.agent_type.c_str(),
-                          agent.current_step.c_str());
+                          agent.current.c_str());
     SubAgentRef ref{agent.description, agent.agent_type, agent.transcript};
     if (clicked) requests.open_subagent = ref;
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("watch-menu");

@@ -74,6 +74,13 @@ std::optional<Tail> read_tail(const std::filesystem::path& path, std::size_t max
     return tail;
 }
 
+std::optional<std::string> read_head(const std::filesystem::path& path, std::size_t max_bytes) {
+    RegularFile file(path);
+    std::string text;
+    if (!file.ok() || !file.read_at(0, std::min(file.size(), max_bytes), text)) return std::nullopt;
+    return text;
+}
+
 std::optional<std::string> read_first_line(const std::filesystem::path& path, std::size_t max_bytes) {
     RegularFile file(path);
     if (!file.ok()) return std::nullopt;

@@ -23,6 +23,9 @@ struct Tail {
 };
 std::optional<Tail> read_tail(const std::filesystem::path& path, std::size_t max_bytes);
 
+// The first max_bytes of the file (all of it when smaller).
+std::optional<std::string> read_head(const std::filesystem::path& path, std::size_t max_bytes);
+
 // The text before the first line feed (the whole file when it has none); none when that is
 // longer than max_bytes.
 std::optional<std::string> read_first_line(const std::filesystem::path& path, std::size_t max_bytes);

@@ -4,21 +4,24 @@
 
 namespace subagents {
 
+void lower_hex(std::span<const std::uint8_t> bytes, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::uint8_t b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0F];
+    }
+}
+
 std::optional<std::string> new_session_uuid() {
     auto bytes = app::random_bytes(16);
     if (!bytes) return std::nullopt;
     auto& b = *bytes;
     b[6] = std::uint8_t((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = std::uint8_t((b[8] & 0x3F) | 0x80);  // variant 10
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += kHex[b[i] >> 4];
-        out += kHex[b[i] & 0x0F];
-    }
-    return out;
+    std::string hex;
+    lower_hex(b, hex);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+           hex.substr(20);
 }
 
 }  // namespace subagents

@@ -5,6 +5,7 @@
 
 #include "context/context.h"
 #include "support/fake_agents.h"
+#include "support/file_times.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/clock.h"
@@ -98,4 +99,35 @@ TEST_F(Binding, BranchIsReadAtMostEveryTenSeconds) {
     app.clock.advance(9000ms);
     pass();
     EXPECT_EQ(q->projects[0].branch, "0123456");
+}
+
+TEST_F(Binding, SubagentListsFollowTheirFilesExceptInClosedProjects) {
+    const std::string session = "aaaaaaaa-2222-4333-8444-555555555555";
+    add(TabKind::Claude, 1, false).session_id = session;
+    add(TabKind::Shell, 2, false).subagents.resize(1);  // not Claude: emptied
+    auto folder_of_agents = *context::sessions_dir(folder.string()) / session / "subagents";
+    auto meta = testing_support::write_file(folder_of_agents / "agent-a1.meta.json",
+                                            R"({"agentType":"general-purpose","description":"Explore the repo"})");
+    auto log = testing_support::write_file(
+        folder_of_agents / "agent-a1.jsonl",
+        R"({"parentUuid":null,"type":"assistant","message":{"content":[{"type":"text","text":"Reading."}]}})"
+        "\n");
+    testing_support::set_mtime_ms(meta, app.clock.ms - 60'000);
+    testing_support::set_mtime_ms(log, app.clock.ms - 60'000);
+    pass();
+    ASSERT_EQ(q->projects[0].tabs[0].subagents.size(), 1u);
+    const auto& agent = q->projects[0].tabs[0].subagents[0];
+    EXPECT_EQ(agent.description, "Explore the repo");
+    EXPECT_TRUE(agent.running);
+    EXPECT_EQ(agent.current, "Reading.");
+    EXPECT_TRUE(q->projects[0].tabs[1].subagents.empty());
+
+    // Ten minutes on it has finished; a closed project keeps what it had.
+    app.clock.advance(10min);
+    pass();
+    EXPECT_FALSE(q->projects[0].tabs[0].subagents.at(0).running);
+    q->projects[0].closed = true;
+    std::filesystem::remove_all(folder_of_agents);
+    pass();
+    EXPECT_EQ(q->projects[0].tabs[0].subagents.size(), 1u);
 }

@@ -5,8 +5,10 @@
 
 #include <GLFW/glfw3.h>
 
+#include "context/context.h"
 #include "gui/focus.h"
 #include "gui/layout.h"
+#include "support/eventually.h"
 #include "support/fake_window.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
@@ -251,6 +253,30 @@ TEST_F(Pane, AChoiceInTheChatViewIsTypedWithoutEnter) {
     float second = body_bottom - 14 - 28 + 12;
     click(rect.x0 + 100, second);
     EXPECT_EQ(typed, "2");
+}
+
+TEST_F(Pane, TheChatViewReadsTheSessionTranscriptOffTheUiThread) {
+    app::Tab& t = the_tab();
+    t.session_id = "4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c";
+    t.transcript = true;
+    auto file = *context::sessions_dir(home.root().string()) / (*t.session_id + ".jsonl");
+    testing_support::write_file(file, R"({"parentUuid":null,"type":"user","message":{"content":"Fix the login"}})"
+                                      "\n");
+    frames();
+    auto cached = [&] {
+        std::lock_guard lock(q->step_cache->mutex);
+        auto it = q->step_cache->entries.find(file);
+        return it == q->step_cache->entries.end() || it->second.busy ? std::vector<subagents::Step>()
+                                                                     : it->second.steps;
+    };
+    ASSERT_TRUE(testing_support::eventually([&] { return !cached().empty(); }));
+    EXPECT_EQ(cached(), (std::vector<subagents::Step>{{"task", "Fix the login"}}));
+
+    // An id that names a path outside the sessions folder shows the terminal instead.
+    t.session_id = "../escape";
+    frames();
+    std::lock_guard lock(q->step_cache->mutex);
+    EXPECT_EQ(q->step_cache->entries.size(), 1u);
 }
 
 TEST_F(Pane, TheContextMenuChoosesCopiesAndAddsTabs) {

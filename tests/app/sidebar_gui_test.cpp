@@ -241,7 +241,7 @@ TEST_F(Sidebar, ClickingASubAgentRowAsksForItsWindowOnce) {
     running.running = true;
     running.transcript = "/t/review.jsonl";
     old.description = "Long done";
-    old.last_activity_ms = 0;  // far past: not listed
+    old.modified_ms = 0;  // far past: not listed
     old.transcript = "/t/old.jsonl";
     p.tabs[0].subagents = {old, running};
     frames(2);

@@ -85,7 +85,7 @@ TEST(SidebarModel, FinishedSubAgentsGoAfterFifteenMinutes) {
     for (const Case& c : cases) {
         subagents::SubAgent a;
         a.running = c.running;
-        a.last_activity_ms = now - c.age;
+        a.modified_ms = now - c.age;
         EXPECT_EQ(app::subagent_listed(a, now), c.listed) << c.running << " " << c.age;
     }
 }

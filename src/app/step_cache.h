@@ -1,0 +1,51 @@
+#pragma once
+// Parsed transcript steps per file, kept for the whole run and read again on a thread of its own
+// when the file changes. The UI thread only looks up and copies; it never reads a transcript.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "app/clock.h"
+#include "subagents/step.h"
+
+namespace gui {
+class Repaint;
+}
+
+namespace app {
+
+namespace board {
+
+// One transcript in the step cache.
+struct StepEntry {
+    std::vector<subagents::Step> steps;  // as last parsed; empty before the first parse
+    std::optional<Instant> last_look;    // when the file's time was last looked at
+    std::uint64_t mtime_ms = 0;          // the file's time when `steps` were parsed
+    bool busy = false;                   // a parse of this file runs
+};
+
+}  // namespace board
+
+struct StepCache {
+    std::mutex mutex;
+    std::map<std::filesystem::path, board::StepEntry> entries;
+};
+
+// Runs the job on a thread of its own; false when no thread could be started.
+using StartThread = std::function<bool(std::function<void()> job)>;
+bool detached_thread(std::function<void()> job);
+
+// The cached steps of the transcript (possibly stale, empty before the first parse). Looks at
+// the file's modification time at most every 2 s; when it changed and no parse of the file
+// runs, starts one, which stores its steps and asks for a repaint.
+std::vector<subagents::Step> cached_steps(const std::shared_ptr<StepCache>& cache,
+                                          const std::shared_ptr<gui::Repaint>& repaint,
+                                          const std::filesystem::path& transcript, const Clock& clock,
+                                          const StartThread& start = detached_thread);
+
+}  // namespace app
