@@ -10,13 +10,18 @@ std::optional<std::string> new_session_uuid() {
     auto& b = *bytes;
     b[6] = std::uint8_t((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = std::uint8_t((b[8] & 0x3F) | 0x80);  // variant 10
+    std::string out = lower_hex(b);
+    for (std::size_t at : {20, 16, 12, 8}) out.insert(at, 1, '-');
+    return out;
+}
+
+std::string lower_hex(std::span<const std::uint8_t> bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
-    out.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-        out += kHex[b[i] >> 4];
-        out += kHex[b[i] & 0x0F];
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0F];
     }
     return out;
 }

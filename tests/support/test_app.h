@@ -16,10 +16,11 @@ struct TestApp {
     FakeWindow window;
     gui::CreationContext cc{nullptr, &window, std::make_shared<gui::Repaint>()};
 
-    // The system's services except the clock.
+    // The system's services except the clock and the workers server.
     app::Services services() {
         app::Services s = app::Services::system();
         s.clock = &clock;
+        s.start_workers = nullptr;  // no listening socket unless a test asks for one
         return s;
     }
 
