@@ -9,6 +9,7 @@
 
 #include "support/eventually.h"
 #include "support/temp_home.h"
+#include "workers/config.h"
 #include "workers/http_client.h"
 #include "workers/server.h"
 
@@ -257,4 +258,143 @@ TEST_F(Mcp, ACallDroppedUnansweredIsAnsweredAtOnce) {
     stop = true;
     ui.join();
     EXPECT_NE(r.body.find("No answer from Quillmesh in time."), std::string::npos);
+}
+
+namespace {
+
+// Sends `bytes`, then leaves the connection as it is; tells whether the server closed it
+// without a byte of response, and how long that took.
+struct Outcome {
+    bool closed_silently = false;
+    std::chrono::milliseconds after{};
+};
+
+Outcome send_and_watch(std::uint16_t port, std::string_view bytes, bool half_close = false) {
+    int fd = connect_to(port);
+    auto begin = std::chrono::steady_clock::now();
+    send_all(fd, bytes);
+    if (half_close) ::shutdown(fd, SHUT_WR);
+    std::string got = read_all(fd);
+    Outcome out{got.empty(),
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)};
+    ::close(fd);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Mcp, BrokenSlowAndOversizeRequestsAreDroppedWithoutAnswer) {
+    workers::ServerLimits limits;
+    limits.request_time = 300ms;
+    start(limits);
+    std::string head = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + kKey + "\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool half_close;
+    } cases[] = {
+        {"stalls inside the head", "POST /mcp HTTP/1.1\r\nAutho", false},
+        {"stalls inside the body", head + "Content-Length: 20\r\n\r\n{\"id\":", false},
+        {"half-closes before the body is complete", head + "Content-Length: 20\r\n\r\n{\"id\":", true},
+        {"request line over the cap", std::string(9000, 'a'), false},
+        {"header line over the cap", head + "X: " + std::string(9000, 'b') + "\r\n\r\n", false},
+        {"too many header lines",
+         head +
+             [] {
+                 std::string h;
+                 for (int i = 0; i < 80; ++i) h += "X-Filler: " + std::string(1000, 'c') + "\r\n";
+                 return h;
+             }() +
+             "\r\n",
+         false},
+        {"header not UTF-8", head + "X-Name: \xc3\x28\r\n\r\n", false},
+    };
+    for (const auto& c : cases) {
+        Outcome out = send_and_watch(server->port(), c.bytes, c.half_close);
+        EXPECT_TRUE(out.closed_silently) << c.what;
+        EXPECT_LT(out.after, 10s) << c.what;  // the request deadline, not the test's own limit
+    }
+}
+
+TEST_F(Mcp, ATricklingClientIsCutOffAtTheRequestDeadline) {
+    workers::ServerLimits limits;
+    limits.request_time = 200ms;
+    start(limits);
+    int fd = connect_to(server->port());
+    std::string request = post(kKey, R"({"id":1,"method":"ping"})");
+    auto begin = std::chrono::steady_clock::now();
+    bool cut = false;
+    for (std::size_t i = 0; i < request.size() * 100 && !cut; ++i) {
+        if (!send_all(fd, std::string_view(request).substr(i % 8, 1))) break;  // never a full line
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            char c;
+            cut = ::recv(fd, &c, 1, 0) <= 0;
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(cut);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+}
+
+TEST_F(Mcp, ConnectionsOverTheCapAreClosedAndServedAgainOnceRoomIsMade) {
+    workers::ServerLimits limits;
+    limits.max_connections = 4;
+    start(limits);
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(connect_to(server->port()));
+    EXPECT_TRUE(send_and_watch(server->port(), post(kKey, R"({"id":1,"method":"ping"})")).closed_silently);
+
+    ::close(idle.back());
+    idle.pop_back();
+    EXPECT_TRUE(testing_support::eventually([&] { return rpc(R"({"id":1,"method":"ping"})").status == 200; }));
+    for (int fd : idle) ::close(fd);
+}
+
+TEST_F(Mcp, ManyClientsAtOnceAreAllServed) {
+    start();
+    std::vector<std::thread> clients;
+    std::atomic<int> ok = 0;
+    for (int i = 0; i < 48; ++i)
+        clients.emplace_back([&, i] {
+            Reply r = rpc(R"({"id":)" + std::to_string(i) + R"(,"method":"ping"})");
+            if (r.body == R"({"id":)" + std::to_string(i) + R"(,"jsonrpc":"2.0","result":{}})") ++ok;
+        });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(ok, 48);
+}
+
+TEST_F(Mcp, StoppingTheServerEndsWaitingCallsAndIdleConnections) {
+    start();
+    FakeUi ui(*server, [](const workers::Call&) { return std::nullopt; });
+    int idle = connect_to(server->port());
+    Reply waiting;
+    std::thread client([&] { waiting = rpc(R"({"id":1,"method":"tools/call","params":{"name":"stop_worker"}})"); });
+    ASSERT_TRUE(testing_support::eventually([&] { return !ui.seen().empty(); }));
+    auto begin = std::chrono::steady_clock::now();
+    ui.stop();
+    server.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    client.join();
+    if (!waiting.raw.empty()) EXPECT_NE(waiting.body.find("No answer from Quillmesh in time."), std::string::npos);
+    EXPECT_TRUE(read_all(idle, 2s).empty());
+    ::close(idle);
+}
+
+TEST_F(Mcp, TheKeyInATabsFileWorksUntilTheTabIsForgotten) {
+    start();
+    auto folder = home.data() / "mcp";
+    auto first = workers::config_for(*server, 21, folder);
+    auto file = workers::config_for(*server, 21, folder);  // a restart of the same tab
+    ASSERT_TRUE(first && file);
+    json config = json::parse(testing_support::read_file(*file))["mcpServers"]["quillmesh"];
+    EXPECT_EQ(config["url"], "http://127.0.0.1:" + std::to_string(server->port()) + "/mcp");
+    std::string header = "Authorization: " + config["headers"]["Authorization"].get<std::string>() + "\r\n";
+    std::string ping = R"({"id":1,"method":"ping"})";
+    auto send = [&] { return call(request("POST", "/mcp", header, ping)).status; };
+
+    EXPECT_EQ(send(), 200);
+    server->forget(21);
+    EXPECT_EQ(send(), 401);
+    EXPECT_TRUE(std::filesystem::exists(*file));
 }
