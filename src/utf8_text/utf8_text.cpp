@@ -74,6 +74,12 @@ std::size_t length(std::string_view text) {
     return count;
 }
 
+std::string_view first_chars(std::string_view text, std::size_t count) {
+    std::size_t pos = 0;
+    for (; count > 0 && pos < text.size(); --count) next(text, pos);
+    return text.substr(0, pos);
+}
+
 std::string_view last_chars(std::string_view text, std::size_t count) {
     std::size_t total = length(text);
     if (total <= count) return text;

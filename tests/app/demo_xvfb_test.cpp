@@ -116,8 +116,10 @@ TEST(RealRun, TheTabStartsItsAgentAndTheStateKeepsItsSession) {
     pid_t agent = std::stoi(read_file(records / "claude.runs"));
     EXPECT_TRUE(eventually([&] { return kill(agent, 0) != 0; })) << "the agent outlived the program";
     auto run = fake_runs(records, "claude")[0];
-    ASSERT_EQ(run.argv.size(), 2u);
+    ASSERT_EQ(run.argv.size(), 4u);
     EXPECT_EQ(run.argv[0], "--session-id");
+    EXPECT_EQ(run.argv[2], "--mcp-config");  // the workers server runs outside screenshot mode
+    EXPECT_EQ(run.argv[3], (home.data() / "mcp" / "tab-1.json").string());
     EXPECT_EQ(run.cwd, folder.string());
 
     auto state = app::read_state(read_file(home.data() / "state.json"));
