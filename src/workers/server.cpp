@@ -78,10 +78,11 @@ bool loopback_authority(std::string_view authority) {
 }
 
 // A web page that rebinds its own name to 127.0.0.1 still sends its name as Host, and a browser
-// adds its Origin; local clients such as the agent send the loopback address or nothing.
+// adds its page's Origin; local clients such as the agent send the loopback address or nothing.
+// An opaque origin ("null") names no site and passes: the access key still guards every call.
 bool from_loopback(const RequestHead& head) {
     if (head.host && !loopback_authority(*head.host)) return false;
-    if (head.origin) {
+    if (head.origin && *head.origin != "null") {
         std::string_view origin = *head.origin;
         if (!origin.starts_with("http://") || !loopback_authority(origin.substr(7))) return false;
     }

@@ -156,6 +156,10 @@ TEST_F(Mcp, RequestRulesAndHousekeepingAnswers) {
         {"largest body", post(kKey, padded_ping(262144)), 200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
         {"body too large, refused unread", request("POST", "/mcp", auth + "Content-Length: 262145\r\n", ""), 413, "{}"},
         {"another site's host", request("POST", "/mcp", auth + "Host: evil.example\r\n", ping), 403, "{}"},
+        {"a rebound name in the host", request("POST", "/mcp", auth + "Host: 127.0.0.1.evil.example:80\r\n", ping), 403,
+         "{}"},
+        {"an opaque origin", request("POST", "/mcp", auth + "Origin: null\r\n", ping), 200,
+         R"({"id":1,"jsonrpc":"2.0","result":{}})"},
         {"a web page's origin", request("POST", "/mcp", auth + "Origin: http://evil.example:80\r\n", ping), 403, "{}"},
         {"loopback host and origin",
          "POST /mcp HTTP/1.1\r\nHost: localhost:8\r\nOrigin: http://[::1]:9\r\n" + auth +
