@@ -16,13 +16,6 @@ bool has_any(std::string_view text, std::initializer_list<std::string_view> part
     return false;
 }
 
-// The first `count` code points of the text.
-std::string_view first_chars(std::string_view text, std::size_t count) {
-    std::size_t pos = 0;
-    for (std::size_t n = 0; n < count && pos < text.size(); ++n) utf8_text::next(text, pos);
-    return text.substr(0, pos);
-}
-
 std::string last_non_empty_line(std::string_view text) {
     std::string_view found;
     std::string_view rest = text;
@@ -50,7 +43,7 @@ std::string failure_message(std::string_view output) {
     if (has(lower, "took too long")) return "The update took too long and was stopped. Try again.";
     std::string line = last_non_empty_line(output);
     if (line.empty()) return "The update didn't finish.";
-    return "The update didn't finish: " + std::string(utf8_text::trim(first_chars(line, 140)));
+    return "The update didn't finish: " + std::string(utf8_text::trim(utf8_text::first_chars(line, 140)));
 }
 
 UpdateState final_state(std::size_t tool, std::string_view program_name, const std::optional<std::string>& old_version,

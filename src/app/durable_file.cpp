@@ -43,9 +43,10 @@ bool write_durably(const std::filesystem::path& target, std::string_view bytes, 
                    std::string_view tmp_suffix) {
     std::filesystem::path tmp = target;
     tmp += tmp_suffix;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) return false;
-    bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+    // A leftover temporary file keeps its old mode; narrow it before anything is written.
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) {
         sync_folder(target.parent_path());

@@ -11,7 +11,7 @@ namespace subagents {
 // 8-4-4-4-12; none when the random source fails.
 std::optional<std::string> new_session_uuid();
 
-// Appends two lower-case hexadecimal digits per byte.
-void lower_hex(std::span<const std::uint8_t> bytes, std::string& out);
+// Each byte as two lower-case hexadecimal digits, in order.
+std::string lower_hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace subagents

@@ -29,8 +29,9 @@ std::vector<std::string_view> split_white_space(std::string_view text);
 
 // Number of code points (each invalid byte counts as one).
 std::size_t length(std::string_view text);
-// The first and the last `count` code points of the text.
+// The first `count` code points of the text.
 std::string_view first_chars(std::string_view text, std::size_t count);
+// The last `count` code points of the text.
 std::string_view last_chars(std::string_view text, std::size_t count);
 
 }  // namespace utf8_text

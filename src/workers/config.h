@@ -4,14 +4,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace workers {
 
 class Server;
 
-// Makes a fresh key for the tab (replacing its old ones), writes `folder`/tab-<id>.json readable
+// The file's compact text for a server port and key.
+std::string config_text(std::uint16_t port, const std::string& key);
+
+// Makes a fresh key for the tab (withdrawing its old ones), writes `folder`/tab-<id>.json readable
 // by its owner only, and returns the path; none when the random source, the folder or the file
-// fails. The file is created 0600 before the key is written, so the key is never world-readable.
+// fails. The folder is made 0700 and the file is 0600 before the key is written, so the key is
+// never readable by anyone else; the new key is registered once its file is in place.
 std::optional<std::filesystem::path> config_for(Server& server, std::uint64_t tab, const std::filesystem::path& folder);
 
 }  // namespace workers

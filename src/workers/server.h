@@ -1,22 +1,43 @@
 #pragma once
-// The workers' local MCP server as the rest of the program holds it: the access keys it knows,
-// per tab. Listening and tool calls come with the server itself; until then it is never started.
+// The workers' local MCP server: HTTP/1.1 on 127.0.0.1, one request per connection, path /mcp.
+// Connection threads answer the housekeeping methods themselves and hand every tool call to the
+// UI thread, which takes them with take_calls() once a frame and answers on each call's reply.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "workers/call.h"
+#include "workers/http.h"
+
 namespace workers {
+
+struct ServerLimits {
+    std::chrono::milliseconds request_time{10'000};  // the whole request must arrive within this
+    std::chrono::milliseconds answer_time{300'000};  // how long a tool call waits for the UI
+    std::size_t max_connections = 64;                // more at once are closed unanswered
+    HttpLimits http;
+};
 
 class Server {
 public:
     // Binds 127.0.0.1 on a port the system picks and starts the accept thread; none when binding
-    // fails. Not built yet: always none.
+    // fails.
     static std::unique_ptr<Server> start();
+    static std::unique_ptr<Server> start(const ServerLimits& limits);
 
-    Server() = default;
+    // A server that holds keys but does not listen (for callers' tests).
+    Server();
+    // Stops listening, tells waiting tool calls that the program is closing, and ends the
+    // connection threads.
+    ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
@@ -25,13 +46,24 @@ public:
     // Registers a key for a tab.
     void remember(const std::string& key, std::uint64_t tab);
     std::vector<std::string> keys_of(std::uint64_t tab) const;
+    // The tab a key belongs to. Compares against every key in constant time per key.
+    std::optional<std::uint64_t> tab_of(std::string_view key) const;
+
+    // Every tool call waiting now, oldest first; never blocks.
+    std::vector<Call> take_calls();
 
     std::uint16_t port() const { return port_; }
 
+    struct Shared;
+
 private:
-    mutable std::mutex mutex_;
-    std::map<std::string, std::uint64_t> keys_;
+    std::shared_ptr<Shared> shared_;
+    std::thread accept_;
+    int listener_ = -1;
     std::uint16_t port_ = 0;
 };
+
+// Serves exactly one request on an accepted connection and closes it.
+void handle(int fd, const std::shared_ptr<Server::Shared>& shared);
 
 }  // namespace workers

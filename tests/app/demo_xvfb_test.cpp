@@ -122,8 +122,10 @@ TEST(RealRun, TheTabStartsItsAgentAndTheStateKeepsItsSession) {
     auto run = *tab_run();
     pid_t agent = run.pid;
     EXPECT_TRUE(eventually([&] { return kill(agent, 0) != 0; })) << "the agent outlived the program";
-    ASSERT_EQ(run.argv.size(), 2u);
+    ASSERT_EQ(run.argv.size(), 4u);
     EXPECT_EQ(run.argv[0], "--session-id");
+    EXPECT_EQ(run.argv[2], "--mcp-config");  // the workers server runs outside screenshot mode
+    EXPECT_EQ(run.argv[3], (home.data() / "mcp" / "tab-1.json").string());
     EXPECT_EQ(run.cwd, folder.string());
 
     auto state = app::read_state(read_file(home.data() / "state.json"));

@@ -21,6 +21,7 @@ struct TestApp {
         app::Services s = app::Services::system();
         s.clock = &clock;
         s.agent_tools.reset();
+        s.start_workers = nullptr;  // no listening socket unless a test asks for one
         return s;
     }
 

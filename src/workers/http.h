@@ -1,0 +1,67 @@
+#pragma once
+// The little HTTP/1.1 the workers server speaks: one request per connection, read against a
+// deadline with caps on every part, and one response written back.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace workers {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+struct HttpLimits {
+    std::size_t max_line = 8192;    // request line or one header line
+    std::size_t max_head = 65536;   // request line and headers together
+    std::size_t max_body = 262144;  // 256 KiB; refused (413) before it is read
+};
+
+struct RequestHead {
+    std::string method;
+    std::string path;
+    std::string authorization;
+    std::optional<std::string> host;
+    std::optional<std::string> origin;
+    std::uint64_t content_length = 0;
+};
+
+// Reads one connection's bytes. Every read waits at most until the deadline; a line longer than
+// the cap, or more head than allowed, counts as a failed read.
+class RequestReader {
+public:
+    RequestReader(int fd, Deadline deadline, const HttpLimits& limits)
+        : fd_(fd), deadline_(deadline), limits_(limits) {}
+
+    // The request line and headers; none when a line cannot be read (time out, error, over a cap,
+    // not UTF-8). A stream that ends early ends the head: what was read counts.
+    std::optional<RequestHead> read_head();
+    // Exactly `count` bytes following the head; none when they do not all arrive in time.
+    std::optional<std::string> read_body(std::size_t count);
+
+private:
+    bool fill();
+    std::optional<std::string> read_line();
+
+    int fd_;
+    Deadline deadline_;
+    HttpLimits limits_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+    std::size_t head_bytes_ = 0;
+    bool ended_ = false;
+};
+
+// "Content-Length" as an unsigned decimal with an optional "+"; anything else gives 0.
+std::uint64_t parse_content_length(std::string_view value);
+
+// Writes the head, then the body (only when the head went out). False when a write fails or
+// the deadline passes. Never raises SIGPIPE.
+bool respond(int fd, int status, std::string_view body, Deadline deadline);
+
+// Lets the response survive the close that follows: stops sending, then reads and drops what the
+// client still sends, for a short while. The caller closes the socket.
+void finish_sending(int fd, Deadline deadline);
+
+}  // namespace workers

@@ -1,0 +1,38 @@
+#include "workers/tool_args.h"
+
+#include "utf8_text/utf8_text.h"
+
+namespace workers {
+
+std::uint64_t worker_id_of(const nlohmann::json& args) {
+    if (!args.is_object()) return 0;
+    auto id = args.find("worker_id");
+    if (id == args.end() || !id->is_number_unsigned()) return 0;
+    return id->get<std::uint64_t>();
+}
+
+std::string text_arg(const nlohmann::json& args, const char* name) {
+    if (!args.is_object()) return {};
+    auto value = args.find(name);
+    if (value == args.end() || !value->is_string()) return {};
+    return std::string(utf8_text::trim(value->get_ref<const std::string&>()));
+}
+
+std::optional<std::string> role_of(const nlohmann::json& args) {
+    std::string role = text_arg(args, "role");
+    if (role.empty()) return std::nullopt;
+    return std::string(utf8_text::first_chars(role, kMaxRole));
+}
+
+std::variant<StartRequest, std::string> check_start(const nlohmann::json& args, const Caller& caller) {
+    if (!caller.workers_enabled) return std::string("Workers are switched off in Quillmesh's Settings.");
+    if (caller.is_worker) return std::string("Workers can't start workers of their own; tell your lead instead.");
+    StartRequest request{text_arg(args, "title"), text_arg(args, "task"), role_of(args)};
+    if (request.title.empty() || request.task.empty()) return std::string("Give the worker a title and a task.");
+    if (utf8_text::length(request.title) > kMaxTitle || utf8_text::length(request.task) > kMaxTask)
+        return std::string("The title (80) or task (20,000 characters) is too long.");
+    if (caller.workers >= kMaxWorkers) return std::string("This agent already has 8 workers; stop one first.");
+    return request;
+}
+
+}  // namespace workers

@@ -1,0 +1,404 @@
+// The workers server over real loopback connections: the request rules, JSON-RPC answers, tool
+// calls handed to a stand-in for the UI thread, and connections that misbehave.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "support/eventually.h"
+#include "support/temp_home.h"
+#include "workers/config.h"
+#include "workers/http_client.h"
+#include "workers/server.h"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using namespace workers_test;
+
+namespace {
+
+const std::string kKey = "0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string kParseError = R"({"jsonrpc":"2.0","error":{"code":-32700,"message":"parse error"},"id":null})";
+
+// Takes calls the way the frame does, a few times a second, and answers them through `answer`;
+// a call it gets no answer for is held, unanswered.
+class FakeUi {
+public:
+    using Answerer = std::function<std::optional<workers::Answer>(const workers::Call&)>;
+
+    FakeUi(workers::Server& server, Answerer answer) : server_(server), answer_(std::move(answer)) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                for (auto& call : server_.take_calls()) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        seen_.push_back({call.name, call.args, call.tab});
+                    }
+                    if (auto a = answer_(call))
+                        call.reply.send(std::move(*a));
+                    else
+                        held_.push_back(std::move(call));
+                }
+                std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    ~FakeUi() { stop(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    struct Seen {
+        std::string name;
+        json args;
+        std::uint64_t tab;
+    };
+    std::vector<Seen> seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+    // Calls held unanswered; read them after stop().
+    std::vector<workers::Call>& held() { return held_; }
+
+private:
+    workers::Server& server_;
+    Answerer answer_;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
+    std::vector<workers::Call> held_;
+    std::thread thread_;
+};
+
+struct Mcp : ::testing::Test {
+    testing_support::TempHome home;
+    std::unique_ptr<workers::Server> server;
+
+    void start(workers::ServerLimits limits = {}) {
+        server = workers::Server::start(limits);
+        ASSERT_TRUE(server);
+        ASSERT_NE(server->port(), 0);
+        server->remember(kKey, 5);
+    }
+    Reply call(std::string_view raw) { return exchange(server->port(), raw); }
+    Reply rpc(std::string_view body) { return call(post(kKey, body)); }
+};
+
+void expect_well_formed(const Reply& r, const std::string& what) {
+    EXPECT_TRUE(r.head.find("Content-Type: application/json\r\n") != std::string::npos) << what;
+    EXPECT_TRUE(r.head.find("Connection: close\r\n") != std::string::npos) << what;
+    EXPECT_TRUE(r.head.find("Content-Length: " + std::to_string(r.body.size()) + "\r\n") != std::string::npos) << what;
+}
+
+std::string padded_ping(std::size_t total) {
+    std::string start = R"({"id":1,"method":"ping","pad":")";
+    std::string end = R"("})";
+    return start + std::string(total - start.size() - end.size(), 'x') + end;
+}
+
+}  // namespace
+
+TEST_F(Mcp, RequestRulesAndHousekeepingAnswers) {
+    start();
+    std::string auth = "Authorization: Bearer " + kKey + "\r\n";
+    std::string ping = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    std::string instructions =
+        "Quillmesh can run workers: separate Claude agents in their own tabs, shown to the person as cards joined to "
+        "you. Use start_worker to hand off independent work, then list_workers / read_worker to follow it.";
+    auto init_result = [&](const std::string& version) {
+        return R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":")" + instructions +
+               R"(","protocolVersion":")" + version + R"(","serverInfo":{"name":"quillmesh","version":"0.2.28"}}})";
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        std::string body;
+    } cases[] = {
+        {"ping", post(kKey, ping), 200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+        {"null id kept", post(kKey, R"({"id":null,"method":"ping"})"), 200,
+         R"({"id":null,"jsonrpc":"2.0","result":{}})"},
+        {"text id kept", post(kKey, R"({"id":"a-1","method":"ping"})"), 200,
+         R"({"id":"a-1","jsonrpc":"2.0","result":{}})"},
+        {"initialize echoes the version",
+         post(kKey, R"({"id":2,"method":"initialize","params":{"protocolVersion":"1999-01-01"}})"), 200,
+         init_result("1999-01-01")},
+        {"initialize without params", post(kKey, R"({"id":2,"method":"initialize"})"), 200, init_result("2025-06-18")},
+        {"unknown method", post(kKey, R"({"id":3,"method":"resources/list"})"), 200,
+         R"({"error":{"code":-32601,"message":"unknown method resources/list"},"id":3,"jsonrpc":"2.0"})"},
+        {"no method", post(kKey, R"({"id":3})"), 200,
+         R"({"error":{"code":-32601,"message":"unknown method "},"id":3,"jsonrpc":"2.0"})"},
+        {"notification", post(kKey, R"({"jsonrpc":"2.0","method":"notifications/initialized"})"), 202, ""},
+        {"batch not processed", post(kKey, R"([{"id":1,"method":"ping"}])"), 202, ""},
+        {"empty body", post(kKey, ""), 400, kParseError},
+        {"malformed JSON", post(kKey, R"({"id":1,)"), 400, kParseError},
+        {"invalid UTF-8 in a string", post(kKey, "{\"id\":1,\"method\":\"\xff\"}"), 400, kParseError},
+        {"nesting too deep",
+         post(kKey, R"({"id":1,"method":"ping","x":)" + std::string(200, '[') + std::string(200, ']') + "}"), 400,
+         kParseError},
+        {"query string", request("POST", "/mcp?x=1", auth, ping), 404, "{}"},
+        {"path case", request("POST", "/MCP", auth, ping), 404, "{}"},
+        {"other path without key", request("POST", "/other", "", ping), 404, "{}"},
+        {"GET with key", request("GET", "/mcp", auth, ""), 405, "{}"},
+        {"GET without key", request("GET", "/mcp", "", ""), 401, R"({"error":"unknown key"})"},
+        {"lower-case bearer", request("POST", "/mcp", "Authorization: bearer " + kKey + "\r\n", ping), 401,
+         R"({"error":"unknown key"})"},
+        {"Bearer and nothing", request("POST", "/mcp", "Authorization: Bearer \r\n", ping), 401,
+         R"({"error":"unknown key"})"},
+        {"unknown key", post(kKey.substr(1) + "0", ping), 401, R"({"error":"unknown key"})"},
+        {"header names trimmed and folded",
+         "POST /mcp HTTP/1.1\r\nauthorization:Bearer " + kKey + "\r\nCONTENT-LENGTH : +" + std::to_string(ping.size()) +
+             "\r\nNo colon here\r\n\r\n" + ping,
+         200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+        {"largest body", post(kKey, padded_ping(262144)), 200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+        {"body too large, refused unread", request("POST", "/mcp", auth + "Content-Length: 262145\r\n", ""), 413, "{}"},
+        {"another site's host", request("POST", "/mcp", auth + "Host: evil.example\r\n", ping), 403, "{}"},
+        {"a rebound name in the host", request("POST", "/mcp", auth + "Host: 127.0.0.1.evil.example:80\r\n", ping), 403,
+         "{}"},
+        {"an opaque origin", request("POST", "/mcp", auth + "Origin: null\r\n", ping), 200,
+         R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+        {"a web page's origin", request("POST", "/mcp", auth + "Origin: http://evil.example:80\r\n", ping), 403, "{}"},
+        {"loopback host and origin",
+         "POST /mcp HTTP/1.1\r\nHost: localhost:8\r\nOrigin: http://[::1]:9\r\n" + auth +
+             "Content-Length: " + std::to_string(ping.size()) + "\r\n\r\n" + ping,
+         200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+    };
+    for (const auto& c : cases) {
+        Reply r = call(c.request);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.body, c.body) << c.what;
+        expect_well_formed(r, c.what);
+    }
+}
+
+TEST_F(Mcp, ToolsListServesTheSixTools) {
+    start();
+    Reply r = rpc(R"({"id":4,"method":"tools/list"})");
+    ASSERT_EQ(r.status, 200);
+    json tools = json::parse(r.body)["result"]["tools"];
+    std::vector<std::string> names;
+    for (const auto& t : tools) names.push_back(t["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"start_worker", "list_workers", "read_worker", "message_worker",
+                                               "retry_worker", "stop_worker"}));
+    EXPECT_EQ(
+        tools[5].dump(),
+        R"({"description":"Stop one of your workers and close its tab.","inputSchema":{"properties":{"worker_id":)"
+        R"({"type":"integer"}},"required":["worker_id"],"type":"object"},"name":"stop_worker"})");
+    EXPECT_EQ(tools[1]["inputSchema"].dump(), R"({"properties":{},"type":"object"})");
+    EXPECT_EQ(tools[0]["inputSchema"]["properties"]["title"]["description"],
+              "A short name for the worker's tab, e.g. \"Review the installer\"");
+    EXPECT_EQ(tools[0]["inputSchema"]["required"], json::parse(R"(["title","task"])"));
+    EXPECT_FALSE(tools[3]["inputSchema"]["properties"]["message"].contains("description"));
+}
+
+TEST_F(Mcp, ToolCallsReachTheUiAndTheirAnswersComeBack) {
+    start();
+    FakeUi ui(*server, [](const workers::Call& call) -> std::optional<workers::Answer> {
+        if (call.name == "message_worker") return json{{"sent", true}};
+        return std::string("Unknown tool " + call.name + ".");
+    });
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string name;
+        json args;
+        std::string answer;
+    } cases[] = {
+        {"success wraps the value",
+         R"({"id":9,"method":"tools/call","params":{"name":"message_worker","arguments":{"worker_id":3,"message":"hi"}}})",
+         "message_worker", json{{"message", "hi"}, {"worker_id", 3}},
+         R"({"id":9,"jsonrpc":"2.0","result":{"content":[{"text":"{\"sent\":true}","type":"text"}],)"
+         R"("structuredContent":{"sent":true}}})"},
+        {"an error text is a tool error", R"({"id":"x","method":"tools/call","params":{"name":"fly"}})", "fly",
+         json::object(),
+         R"({"id":"x","jsonrpc":"2.0","result":{"content":[{"text":"Unknown tool fly.","type":"text"}],"isError":true}})"},
+        {"no params: empty name and arguments", R"({"id":1,"method":"tools/call"})", "", json::object(),
+         R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown tool .","type":"text"}],"isError":true}})"},
+        {"explicit null arguments stay null", R"({"id":1,"method":"tools/call","params":{"name":7,"arguments":null}})",
+         "", json(nullptr),
+         R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown tool .","type":"text"}],"isError":true}})"},
+    };
+    for (const auto& c : cases) {
+        std::size_t before = ui.seen().size();
+        Reply r = rpc(c.body);
+        EXPECT_EQ(r.status, 200) << c.what;
+        EXPECT_EQ(r.body, c.answer) << c.what;
+        auto seen = ui.seen();
+        ASSERT_EQ(seen.size(), before + 1) << c.what;
+        EXPECT_EQ(seen.back().name, c.name) << c.what;
+        EXPECT_EQ(seen.back().args, c.args) << c.what;
+        EXPECT_EQ(seen.back().tab, 5u) << c.what;  // from the key, not the request
+    }
+}
+
+TEST_F(Mcp, UnansweredCallsTimeOutAndLateAnswersGoNowhere) {
+    workers::ServerLimits limits;
+    limits.answer_time = 150ms;
+    start(limits);
+    FakeUi ui(*server, [](const workers::Call&) { return std::nullopt; });  // as if waiting for the person
+    Reply r = rpc(R"({"id":1,"method":"tools/call","params":{"name":"start_worker"}})");
+    EXPECT_EQ(
+        r.body,
+        R"({"id":1,"jsonrpc":"2.0","result":{"content":[{"text":"No answer from Quillmesh in time.","type":"text"}],)"
+        R"("isError":true}})");
+    ui.stop();
+    ASSERT_EQ(ui.held().size(), 1u);
+    EXPECT_FALSE(ui.held()[0].reply.send(json{{"worker_id", 8}}));  // approved late: harmless
+}
+
+TEST_F(Mcp, ACallDroppedUnansweredIsAnsweredAtOnce) {
+    start();  // the full wait would be minutes
+    std::atomic<bool> stop = false;
+    std::thread ui([&] {
+        while (!stop) {
+            server->take_calls();  // dropped on the floor
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    Reply r = rpc(R"({"id":1,"method":"tools/call","params":{"name":"list_workers"}})");
+    stop = true;
+    ui.join();
+    EXPECT_NE(r.body.find("No answer from Quillmesh in time."), std::string::npos);
+}
+
+namespace {
+
+// Sends `bytes`, then leaves the connection as it is; tells whether the server closed it
+// without a byte of response, and how long that took.
+struct Outcome {
+    bool closed_silently = false;
+    std::chrono::milliseconds after{};
+};
+
+Outcome send_and_watch(std::uint16_t port, std::string_view bytes, bool half_close = false) {
+    int fd = connect_to(port);
+    auto begin = std::chrono::steady_clock::now();
+    send_all(fd, bytes);
+    if (half_close) ::shutdown(fd, SHUT_WR);
+    std::string got = read_all(fd);
+    Outcome out{got.empty(),
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin)};
+    ::close(fd);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Mcp, BrokenSlowAndOversizeRequestsAreDroppedWithoutAnswer) {
+    workers::ServerLimits limits;
+    limits.request_time = 300ms;
+    start(limits);
+    std::string head = "POST /mcp HTTP/1.1\r\nAuthorization: Bearer " + kKey + "\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool half_close;
+    } cases[] = {
+        {"stalls inside the head", "POST /mcp HTTP/1.1\r\nAutho", false},
+        {"stalls inside the body", head + "Content-Length: 20\r\n\r\n{\"id\":", false},
+        {"half-closes before the body is complete", head + "Content-Length: 20\r\n\r\n{\"id\":", true},
+        {"request line over the cap", std::string(9000, 'a'), false},
+        {"header line over the cap", head + "X: " + std::string(9000, 'b') + "\r\n\r\n", false},
+        {"too many header lines",
+         head +
+             [] {
+                 std::string h;
+                 for (int i = 0; i < 80; ++i) h += "X-Filler: " + std::string(1000, 'c') + "\r\n";
+                 return h;
+             }() +
+             "\r\n",
+         false},
+        {"header not UTF-8", head + "X-Name: \xc3\x28\r\n\r\n", false},
+    };
+    for (const auto& c : cases) {
+        Outcome out = send_and_watch(server->port(), c.bytes, c.half_close);
+        EXPECT_TRUE(out.closed_silently) << c.what;
+        EXPECT_LT(out.after, 10s) << c.what;  // the request deadline, not the test's own limit
+    }
+}
+
+TEST_F(Mcp, ATricklingClientIsCutOffAtTheRequestDeadline) {
+    workers::ServerLimits limits;
+    limits.request_time = 200ms;
+    start(limits);
+    int fd = connect_to(server->port());
+    std::string request = post(kKey, R"({"id":1,"method":"ping"})");
+    auto begin = std::chrono::steady_clock::now();
+    bool cut = false;
+    for (std::size_t i = 0; i < request.size() * 100 && !cut; ++i) {
+        if (!send_all(fd, std::string_view(request).substr(i % 8, 1))) break;  // never a full line
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            char c;
+            cut = ::recv(fd, &c, 1, 0) <= 0;
+        }
+    }
+    ::close(fd);
+    EXPECT_TRUE(cut);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+}
+
+TEST_F(Mcp, ConnectionsOverTheCapAreClosedAndServedAgainOnceRoomIsMade) {
+    workers::ServerLimits limits;
+    limits.max_connections = 4;
+    start(limits);
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(connect_to(server->port()));
+    EXPECT_TRUE(send_and_watch(server->port(), post(kKey, R"({"id":1,"method":"ping"})")).closed_silently);
+
+    ::close(idle.back());
+    idle.pop_back();
+    EXPECT_TRUE(testing_support::eventually([&] { return rpc(R"({"id":1,"method":"ping"})").status == 200; }));
+    for (int fd : idle) ::close(fd);
+}
+
+TEST_F(Mcp, ManyClientsAtOnceAreAllServed) {
+    start();
+    std::vector<std::thread> clients;
+    std::atomic<int> ok = 0;
+    for (int i = 0; i < 48; ++i)
+        clients.emplace_back([&, i] {
+            Reply r = rpc(R"({"id":)" + std::to_string(i) + R"(,"method":"ping"})");
+            if (r.body == R"({"id":)" + std::to_string(i) + R"(,"jsonrpc":"2.0","result":{}})") ++ok;
+        });
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(ok, 48);
+}
+
+TEST_F(Mcp, StoppingTheServerEndsWaitingCallsAndIdleConnections) {
+    start();
+    FakeUi ui(*server, [](const workers::Call&) { return std::nullopt; });
+    int idle = connect_to(server->port());
+    Reply waiting;
+    std::thread client([&] { waiting = rpc(R"({"id":1,"method":"tools/call","params":{"name":"stop_worker"}})"); });
+    ASSERT_TRUE(testing_support::eventually([&] { return !ui.seen().empty(); }));
+    auto begin = std::chrono::steady_clock::now();
+    ui.stop();
+    server.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    client.join();
+    if (!waiting.raw.empty()) EXPECT_NE(waiting.body.find("No answer from Quillmesh in time."), std::string::npos);
+    EXPECT_TRUE(read_all(idle, 2s).empty());
+    ::close(idle);
+}
+
+TEST_F(Mcp, TheKeyInATabsFileWorksUntilTheTabIsForgotten) {
+    start();
+    auto folder = home.data() / "mcp";
+    auto first = workers::config_for(*server, 21, folder);
+    auto file = workers::config_for(*server, 21, folder);  // a restart of the same tab
+    ASSERT_TRUE(first && file);
+    json config = json::parse(testing_support::read_file(*file))["mcpServers"]["quillmesh"];
+    EXPECT_EQ(config["url"], "http://127.0.0.1:" + std::to_string(server->port()) + "/mcp");
+    std::string header = "Authorization: " + config["headers"]["Authorization"].get<std::string>() + "\r\n";
+    std::string ping = R"({"id":1,"method":"ping"})";
+    auto send = [&] { return call(request("POST", "/mcp", header, ping)).status; };
+
+    EXPECT_EQ(send(), 200);
+    server->forget(21);
+    EXPECT_EQ(send(), 401);
+    EXPECT_TRUE(std::filesystem::exists(*file));
+}
