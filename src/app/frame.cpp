@@ -36,6 +36,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     start_menu(input);
     doors_question(input, actions);
     boot_splash(input);
+    worker_calls();
     drops(input);
     floating_notice();
     run_actions(actions);

@@ -29,6 +29,7 @@
 #include "app/state_writer.h"
 #include "app/step_cache.h"
 #include "app/tab.h"
+#include "app/worker_tools.h"
 #include "cloud_sync/cloud_sync.h"
 #include "diff/diff_view.h"
 #include "explorer/explorer.h"
@@ -124,8 +125,9 @@ public:
     palette::Palette palette;
     diff::DiffView changes;
     std::unique_ptr<voice::Call> call;
-    std::unique_ptr<workers::Server> workers;  // none in screenshot mode or when it failed
-    std::vector<std::uint64_t> allowed_leads;
+    std::unique_ptr<workers::Server> workers;    // none in screenshot mode or when it failed
+    std::vector<std::uint64_t> allowed_leads;    // leads whose start requests need no approval
+    std::vector<WorkerRequest> worker_requests;  // start requests waiting for the person, oldest first
     git_sync::GitSync git_sync;
     cloud_sync::CloudSync cloud_sync;
     update::Updater updater;
@@ -258,6 +260,17 @@ public:
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
     KeyRoute key_route() const;
 
+    // ---- workers (worker_calls.cpp) -----------------------------------------------------------
+    // Answers one tool call of a lead's agent on its reply, or queues a start request for the
+    // approval dialog.
+    void answer_worker_call(workers::Call call);
+    // Makes a Claude worker tab of the lead after the lead's last worker, starts it with the task
+    // as its first prompt and saves: {"role", "title", "worker_id"}, or the text for the agent.
+    workers::Answer create_worker(std::uint64_t lead, const std::string& title, const std::string& task,
+                                  std::optional<std::string> role);
+    // Carries out the person's answer to the first waiting start request and removes it.
+    void answer_worker_request(AskChoice choice);
+
     // ---- the sidebar (sidebar*.cpp) -------------------------------------------------------------
     std::optional<std::size_t> dragged_project;  // from a drag's start to the next button release
     // Sub-agent windows asked for from the sidebar; their drawing comes with those windows.
@@ -317,6 +330,8 @@ private:
     // The open palette: its list, its window and the chosen command (palette_run.cpp).
     void palette_step(gui::FrameInput& input, Actions& actions);
     void boot_splash(gui::FrameInput& input);
+    // Takes the workers' tool calls of this frame and shows the first waiting start request.
+    void worker_calls();
     void drops(gui::FrameInput& input);
     void floating_notice();
     void route_keys(gui::FrameInput& input);

@@ -20,6 +20,9 @@ TEST(ToolArgs, WorkerIdIsAWholeNumberOrZero) {
         {R"([3])", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(workers::worker_id_of(json::parse(c.args)), c.id) << c.args;
+    // Numbers built in code are signed; a whole number counts all the same.
+    EXPECT_EQ(workers::worker_id_of(json{{"worker_id", 3}}), 3u);
+    EXPECT_EQ(workers::worker_id_of(json{{"worker_id", -3}}), 0u);
 }
 
 TEST(ToolArgs, RoleIsTrimmedAndCut) {
@@ -43,6 +46,7 @@ TEST(ToolArgs, StartChecksInTheirOrder) {
     const std::string nested = "Workers can't start workers of their own; tell your lead instead.";
     const std::string empty = "Give the worker a title and a task.";
     const std::string long_ = "The title (80) or task (20,000 characters) is too long.";
+    const std::string nul = "The title and task can't hold a NUL character.";
     const std::string full = "This agent already has 8 workers; stop one first.";
     struct Case {
         const char* what;
@@ -59,6 +63,7 @@ TEST(ToolArgs, StartChecksInTheirOrder) {
          {{"title", " " + repeat("\u00e9", 80) + " "}, {"task", repeat("\u05d0", 20000)}},
          {},
          ""},
+        {"a NUL in the task", {{"title", "T"}, {"task", std::string("do\0 rm", 7)}}, {}, nul},
         {"81 characters", {{"title", repeat("a", 81)}, {"task", "x"}}, {}, long_},
         {"20,001 characters", {{"title", "T"}, {"task", repeat("a", 20001)}}, {}, long_},
         {"an eighth worker", {{"title", "T"}, {"task", "x"}}, {true, false, 7}, ""},

@@ -1,0 +1,172 @@
+// The workers' tool calls, answered on the UI thread where every tab lives, and the approval of
+// new workers.
+#include <algorithm>
+
+#include "app/quillmesh.h"
+#include "app/status_color.h"
+#include "app/worker_ask.h"
+#include "gui/modal.h"
+#include "gui/repaint.h"
+#include "term/paste.h"
+#include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
+#include "workers/tool_args.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t kReplyChars = 20'000;
+constexpr std::size_t kReplyStartChars = 300;
+constexpr std::uint64_t kCallPollMs = 500;
+
+std::string first_chars(const std::string& text, std::size_t n) { return std::string(utf8_text::first_chars(text, n)); }
+
+std::size_t workers_of(const Project& project, std::uint64_t lead) {
+    return std::size_t(
+        std::count_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) { return t.parent == lead; }));
+}
+
+}  // namespace
+
+void Quillmesh::worker_calls() {
+    if (workers) {
+        for (workers::Call& call : workers->take_calls()) answer_worker_call(std::move(call));
+        // Calls are taken at least twice a second, also while the window is idle.
+        if (repaint_) repaint_->request_after(kCallPollMs);
+    }
+    if (worker_requests.empty()) return;
+
+    const WorkerRequest& request = worker_requests.front();
+    const Tab* lead = find_tab(request.call.tab);
+    const std::string lead_name = lead ? lead->display_title() : "An agent";
+    bool open = true;
+    gui::ModalOptions options;
+    options.width = kWorkerAskWidth;
+    options.close_on_escape = false;
+    options.close_on_outside_click = false;
+    std::optional<AskChoice> choice;
+    if (gui::begin_modal("worker-ask", open, options)) {
+        choice = worker_ask_body(theme(), lead_name, request.title, request.task);
+        gui::end_modal();
+    }
+    if (choice) answer_worker_request(*choice);
+}
+
+void Quillmesh::answer_worker_request(AskChoice choice) {
+    if (worker_requests.empty()) return;
+    WorkerRequest request = std::move(worker_requests.front());
+    worker_requests.erase(worker_requests.begin());
+    const std::uint64_t lead = request.call.tab;
+    if (choice == AskChoice::DontAllow) {
+        request.call.reply.send(std::string("The person did not allow this worker."));
+        return;
+    }
+    if (choice == AskChoice::AllowAll) allowed_leads.push_back(lead);
+    // A connection that gave up meanwhile misses the answer; the worker is made all the same.
+    request.call.reply.send(create_worker(lead, request.title, request.task, workers::role_of(request.call.args)));
+}
+
+void Quillmesh::answer_worker_call(workers::Call call) {
+    auto reply = [&](workers::Answer answer) { call.reply.send(std::move(answer)); };
+    std::size_t caller_project = 0;
+    Tab* caller = find_tab(call.tab, &caller_project);
+    if (!caller) return reply(std::string("This tab is no longer open."));
+    const std::uint64_t lead = call.tab;
+    const std::string& name = call.name;
+
+    if (name == "list_workers") {
+        const Project& project = projects[caller_project];
+        auto folder = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
+        nlohmann::json list = nlohmann::json::array();
+        for (const Tab& tab : project.tabs) {
+            if (tab.parent != lead) continue;
+            list.push_back({{"worker_id", tab.id},
+                            {"title", tab.display_title()},
+                            {"role", tab.role ? nlohmann::json(*tab.role) : nlohmann::json(nullptr)},
+                            {"status", status_word(tab.status(now_ms()))},
+                            {"latest_reply_start", first_chars(worker_reply(folder, tab), kReplyStartChars)}});
+        }
+        return reply(nlohmann::json{{"workers", std::move(list)}});
+    }
+
+    if (name == "start_worker") {
+        workers::Caller facts{.workers_enabled = settings.workers_enabled,
+                              .is_worker = caller->parent.has_value(),
+                              .workers = workers_of(projects[caller_project], lead)};
+        auto checked = workers::check_start(call.args, facts);
+        if (auto* error = std::get_if<std::string>(&checked)) return reply(std::move(*error));
+        auto& start = std::get<workers::StartRequest>(checked);
+        if (settings.workers_ask &&
+            std::find(allowed_leads.begin(), allowed_leads.end(), lead) == allowed_leads.end()) {
+            worker_requests.push_back({std::move(call), std::move(start.title), std::move(start.task)});
+            return;  // answered when the person decides
+        }
+        return reply(create_worker(lead, start.title, start.task, std::move(start.role)));
+    }
+
+    if (name != "read_worker" && name != "message_worker" && name != "retry_worker" && name != "stop_worker")
+        return reply("Unknown tool " + name + ".");
+
+    const std::uint64_t id = workers::worker_id_of(call.args);
+    std::size_t worker_project = 0;
+    Tab* worker = find_tab(id, &worker_project);
+    if (!worker || worker->parent != lead) return reply(std::string("No worker of yours has that id."));
+
+    if (name == "read_worker") {
+        auto folder = services_.sessions_dir ? services_.sessions_dir(projects[worker_project].path) : std::nullopt;
+        return reply(nlohmann::json{{"worker_id", id},
+                                    {"status", status_word(worker->status(now_ms()))},
+                                    {"latest_reply", first_chars(worker_reply(folder, *worker), kReplyChars)}});
+    }
+    if (name == "message_worker") {
+        // What would reach the terminal: control characters and paste markers never do.
+        std::string message = workers::text_arg(call.args, "message");
+        bool empty = utf8_text::trim(term::sanitize_pasted(message)).empty();
+        if (empty || !worker->terminal)
+            return reply(std::string("That worker isn't running, or the message is empty."));
+        worker->terminal->submit(message);
+        return reply(nlohmann::json{{"sent", true}});
+    }
+    if (name == "retry_worker") {
+        worker->stop();
+        ensure_started(worker_project, std::size_t(worker - projects[worker_project].tabs.data()));
+        return reply(nlohmann::json{{"restarted", true}});
+    }
+    close_tab(id);
+    reply(nlohmann::json{{"stopped", true}});
+}
+
+workers::Answer Quillmesh::create_worker(std::uint64_t lead, const std::string& title, const std::string& task,
+                                         std::optional<std::string> role) {
+    std::size_t p = 0;
+    Tab* lead_tab = find_tab(lead, &p);
+    if (!lead_tab) return std::string("The lead tab is gone.");
+    Project& project = projects[p];
+
+    std::size_t at = std::size_t(lead_tab - project.tabs.data()) + 1;
+    for (std::size_t i = 0; i < project.tabs.size(); ++i)
+        if (project.tabs[i].parent == lead) at = i + 1;
+
+    Tab tab;
+    tab.id = next_id++;
+    tab.kind = TabKind::Claude;
+    tab.title = title;
+    tab.custom_title = true;
+    tab.parent = lead;
+    tab.first_prompt = task;
+    tab.role = role;
+    tab.rtl = lead_tab->rtl;
+    tab.compose = true;
+    tab.transcript = true;
+    const std::uint64_t id = tab.id;
+    project.tabs.insert(project.tabs.begin() + std::ptrdiff_t(at), std::move(tab));
+    if (project.active_tab >= at) ++project.active_tab;  // the same tab stays active
+
+    ensure_started(p, at);
+    save();
+    return nlohmann::json{
+        {"role", role ? nlohmann::json(*role) : nlohmann::json(nullptr)}, {"title", title}, {"worker_id", id}};
+}
+
+}  // namespace app
