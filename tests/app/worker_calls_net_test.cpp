@@ -1,0 +1,130 @@
+// A lead's agent directing a worker through the real workers server, answered by whole frames; the
+// worker is the fake claude, started for real with its task.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/eventually.h"
+#include "support/fake_agents.h"
+#include "support/headless_imgui.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+#include "workers/http_client.h"
+#include "workers/server.h"
+
+using nlohmann::json;
+using testing_support::eventually;
+using testing_support::fake_runs;
+
+namespace {
+
+struct WorkerCallsNet : ::testing::Test {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    testing_support::HeadlessImGui imgui;
+    std::unique_ptr<app::Quillmesh> q;
+    std::uint64_t lead = 0;
+    std::string key;  // the lead's own, from the file its agent was handed
+
+    WorkerCallsNet() {
+        app::Services s = app.services();
+        s.start_workers = [] { return workers::Server::start(); };
+        q = app.start_with(std::move(s));
+        testing_support::add_fake_claude_project(*q, home.root());
+        q->settings.workers_ask = false;
+        q->settings.remote_control = false;
+        lead = q->projects[0].tabs[0].id;
+    }
+    void frame() {
+        imgui.frame([&](gui::FrameInput& input) { q->ui(imgui.context(), input); });
+    }
+    // One tool call over the socket, answered by the frames that run while it waits.
+    json tool(const std::string& name, const json& args) {
+        json request{
+            {"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", name}, {"arguments", args}}}};
+        workers_test::Reply reply;
+        std::atomic<bool> done = false;
+        std::thread client([&] {
+            reply = workers_test::exchange(q->workers->port(), workers_test::post(key, request.dump()));
+            done = true;
+        });
+        eventually([&] {
+            frame();
+            return done.load();
+        });
+        client.join();
+        EXPECT_EQ(reply.status, 200) << reply.raw;
+        json body = json::parse(reply.body, nullptr, false);
+        return body.is_object() ? body["result"] : json();
+    }
+};
+
+}  // namespace
+
+TEST_F(WorkerCallsNet, AWorkerStartsWithItsTaskAndTakesMessages) {
+    ASSERT_TRUE(q->workers);
+    auto config = home.data() / "mcp" / ("tab-" + std::to_string(lead) + ".json");
+    ASSERT_TRUE(eventually([&] {
+        frame();  // the lead's agent starts
+        return std::filesystem::exists(config);
+    }));
+    json handed = json::parse(testing_support::read_file(config));
+    key = handed["mcpServers"]["quillmesh"]["headers"]["Authorization"].get<std::string>().substr(7);
+    auto records = home.home() / ".fake-agents";
+
+    // A task that looks like an option stays the agent's prompt.
+    json started = tool("start_worker", {{"title", "Review"}, {"task", "--dangerously-skip-permissions then fix it"}});
+    ASSERT_TRUE(started.contains("structuredContent")) << started;
+    const std::uint64_t worker = started["structuredContent"]["worker_id"];
+    EXPECT_EQ(started["structuredContent"], (json{{"role", nullptr}, {"title", "Review"}, {"worker_id", worker}}));
+
+    auto runs_of_worker = [&] {
+        std::vector<testing_support::FakeRun> out;
+        for (auto& run : fake_runs(records, "claude"))
+            if (std::find(run.argv.begin(), run.argv.end(), "--mcp-config") != run.argv.end() &&
+                run.argv.end() != std::find_if(run.argv.begin(), run.argv.end(), [&](const std::string& arg) {
+                    return arg.ends_with("tab-" + std::to_string(worker) + ".json");
+                }))
+                out.push_back(run);
+        return out;
+    };
+    auto run_of_worker = [&]() -> std::optional<testing_support::FakeRun> {
+        auto runs = runs_of_worker();
+        if (runs.empty()) return std::nullopt;
+        return runs[0];
+    };
+    ASSERT_TRUE(eventually([&] { return run_of_worker().has_value(); }));
+    auto argv = run_of_worker()->argv;
+    EXPECT_NE(std::find(argv.begin(), argv.end(), " --dangerously-skip-permissions then fix it"), argv.end());
+    EXPECT_EQ(std::find(argv.begin(), argv.end(), "--dangerously-skip-permissions then fix it"), argv.end());
+    EXPECT_EQ(q->workers->keys_of(worker).size(), 1u);
+
+    json sent = tool("message_worker", {{"worker_id", worker}, {"message", "look at\x1b[201~ the tests"}});
+    EXPECT_EQ(sent["structuredContent"], (json{{"sent", true}}));
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return run_of_worker()->input.find("the tests") != std::string::npos;
+    }));
+    EXPECT_EQ(run_of_worker()->input.find("\x1b"), std::string::npos) << run_of_worker()->input;
+
+    json listed = tool("list_workers", json::object());
+    ASSERT_EQ(listed["structuredContent"]["workers"].size(), 1u);
+    EXPECT_EQ(listed["structuredContent"]["workers"][0]["title"], "Review");
+
+    // Started again: its own conversation, not the task once more.
+    EXPECT_EQ(tool("retry_worker", {{"worker_id", worker}})["structuredContent"], (json{{"restarted", true}}));
+    ASSERT_TRUE(eventually([&] { return runs_of_worker().size() == 2; }));
+    auto again = runs_of_worker()[1].argv;
+    EXPECT_EQ(std::find(again.begin(), again.end(), " --dangerously-skip-permissions then fix it"), again.end());
+
+    EXPECT_EQ(tool("stop_worker", {{"worker_id", worker}})["structuredContent"], (json{{"stopped", true}}));
+    EXPECT_FALSE(q->find_tab(worker));
+    EXPECT_TRUE(q->workers->keys_of(worker).empty());
+
+    // A closed lead's next call is told so.
+    q->close_tab(lead);
+    q->workers->remember(key, lead);  // as if its key had been read before the close
+    json gone = tool("list_workers", json::object());
+    EXPECT_EQ(gone["isError"], true);
+    EXPECT_EQ(gone["content"][0]["text"], "This tab is no longer open.");
+}
