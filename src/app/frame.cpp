@@ -30,6 +30,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
 
     Actions actions;
     notification_clicks();
+    git_watch();
     panels(input, actions);
     settings_window();
     palette_step(input, actions);
@@ -42,6 +43,9 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     run_actions(actions);
     quit_dialog_step();
     close_project_step();
+    github_results();
+    pull_ask_step();
+    get_ask_step();
     take_picked_folder();
     route_keys(input);
 

@@ -11,8 +11,8 @@ namespace app {
 bool Quillmesh::keyboard_taken() const {
     // Every modal counts, the ones listed here and the others (worker approval, update windows).
     return gui::any_modal_open() || settings_open || quit_dialog || close_project_dialog.has_value() ||
-           pull_dialog.has_value() || changes.open || your_move_note.has_value() || boot_splash_start.has_value() ||
-           start_menu_open || palette.open ||
+           pull_dialog.has_value() || get_dialog.has_value() || changes.open || your_move_note.has_value() ||
+           boot_splash_start.has_value() || start_menu_open || palette.open ||
            (ImGui::GetCurrentContext() &&
             ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));  // a menu
 }

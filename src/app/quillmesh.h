@@ -336,6 +336,12 @@ private:
     void floating_notice();
     void route_keys(gui::FrameInput& input);
     void take_picked_folder();
+    // Git sync in the frame (github_dialogs.cpp): every project folder watched, finished copies
+    // and pulls shown, and the take-updates and get-from-GitHub dialogs.
+    void git_watch();
+    void github_results();
+    void pull_ask_step();
+    void get_ask_step();
 
     // The action kinds with more than a line of work (action_*.cpp).
     void run_action(Action& action);

@@ -3,9 +3,9 @@
 
 #include <imgui.h>
 
+#include "app/dialog_parts.h"
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
-#include "gui/fonts.h"
 #include "gui/modal.h"
 #include "platform/wording.h"
 #include "term/terminal.h"
@@ -47,34 +47,6 @@ std::size_t running_tabs(const Project& p) {
 }
 
 namespace {
-
-bool filled_button(const char* label, gui::Color fill, gui::Color text) {
-    ImGui::PushStyleColor(ImGuiCol_Button, fill.to_imgui());
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill.scaled(0.9f).to_imgui());
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, fill.scaled(0.8f).to_imgui());
-    ImGui::PushStyleColor(ImGuiCol_Text, text.to_imgui());
-    bool clicked = ImGui::Button(label);
-    ImGui::PopStyleColor(4);
-    return clicked;
-}
-
-// Buttons laid out from the right edge: the last one given is the rightmost.
-float row_start(const std::vector<std::string>& labels) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    float width = 0;
-    for (const auto& l : labels) width += ImGui::CalcTextSize(l.c_str()).x + style.FramePadding.x * 2;
-    width += style.ItemSpacing.x * float(labels.size() - 1);
-    return ImGui::GetWindowContentRegionMax().x - width;
-}
-
-// A line of text at its own size, taking its place in the layout.
-void title_line(const std::string& text, float size, gui::Color color) {
-    ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, size));
-    ImGui::PushStyleColor(ImGuiCol_Text, color.to_imgui());
-    ImGui::TextUnformatted(text.c_str());
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
-}
 
 bool key(ImGuiKey_ k) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k), false); }
 

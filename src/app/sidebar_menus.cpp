@@ -85,7 +85,8 @@ void Quillmesh::project_menu(std::size_t j, SidebarRequests& requests) {
     facts.closed = p.closed;
     facts.custom_icon = icons.count(p.path) > 0;
     facts.editors = installed_editors(&links::installed);
-    // Git facts join here once git sync reports states.
+    if (std::optional<git_sync::GitState> git = git_sync.state(p.path))
+        facts.git = GitFacts{git->is_repo, git->linked, git->behind, git_sync.busy(p.path)};
 
     bool chosen = false;
     for (const ProjectEntry& e : project_menu_entries(facts)) {

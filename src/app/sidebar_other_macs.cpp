@@ -40,8 +40,7 @@ void Quillmesh::other_mac_rows() {
     std::optional<std::string> hide;
     for (std::size_t i = 0; i < other_mac_projects.size(); ++i) {
         const auto& [p, mac] = other_mac_projects[i];
-        // Copies from GitHub report here once git sync runs them.
-        const bool busy = false;
+        const bool busy = git_sync.busy(p.path);
         OtherMacRow row = other_mac_row(p, mac, portable_path(p.path, home), is_folder(p.path), busy);
         ImGui::PushID(int(i));
         const bool clicked = ImGui::InvisibleButton("##other", {std::max(1.0f, ImGui::GetContentRegionAvail().x), 24});
