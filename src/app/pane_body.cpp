@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/chat/chat_view.h"
 #include "app/chat_demo.h"
-#include "app/chat_view.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "compose/send_control.h"
@@ -72,11 +72,12 @@ void Quillmesh::pane_chat(PaneContext& c, const gui::Rect& body) {
     if (c.demo_chat && !question && std::getenv("QUILLMESH_YOURMOVE_DEMO")) question = demo_question();
 
     const ImVec2 click = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
-    bool clicked_here = ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-                        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) && click.x >= body.x0 &&
-                        click.x <= body.x1 && click.y >= body.y0 && click.y <= body.y1;
+    bool clicked_here =
+        ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem | ImGuiHoveredFlags_ChildWindows) &&
+        click.x >= body.x0 && click.x <= body.x1 && click.y >= body.y0 && click.y <= body.y1;
     auto key = chat::chat_body(body, gui::widget_id("transcript", tab.id), *c.chat_steps, c.theme, question,
-                               c.status == TabStatus::Working, std::max(pane_scale, 0.6f));
+                               c.status == TabStatus::Working, std::max(pane_scale, 0.6f), repaint_.get());
     if (key && tab.terminal) tab.terminal->write(std::string(1, *key));
     if (clicked_here) c.actions.push_back(Action::FocusTerminal{tab.id});
     if (repaint_) repaint_->request_after(2000);

@@ -248,9 +248,10 @@ TEST_F(Pane, AChoiceInTheChatViewIsTypedWithoutEnter) {
     t.transcript = true;
     t.asking = true;
     frames(2);
-    // The body ends above the message box; the choices are the last two 28-px rows, 14 px up.
+    // The body ends above the message box; the question panel ends 8 px above the body's bottom and
+    // its last row, the second choice, ends a little above the panel's inner margin of 12 px.
     float body_bottom = rect.y1 - 1 - (t.compose_height + 22);
-    float second = body_bottom - 14 - 28 + 12;
+    float second = body_bottom - 8 - 12 - 18;
     click(rect.x0 + 100, second);
     EXPECT_EQ(typed, "2");
 }

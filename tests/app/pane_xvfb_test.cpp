@@ -63,3 +63,20 @@ TEST_F(PaneShot, ARightClickInTheFirstPaneOpensItsMenu) {
     EXPECT_GT(menu->share_near(x + 10, close_top, x + 120, close_top + 30, rgba(dark.red), 60), 0.005);
     EXPECT_EQ(plain->share_near(x + 10, close_top, x + 120, close_top + 30, rgba(dark.red), 60), 0.0);
 }
+
+TEST_F(PaneShot, TheFirstPaneShowsTheDemoConversationAsAChat) {
+    gui::Rect pane = first_pane();
+    auto chat = shoot("chat.png", {{"QUILLMESH_CHAT_DEMO", "1"}, {"QUILLMESH_YOURMOVE_DEMO", "1"}});
+    ASSERT_TRUE(chat);
+    // The body is the panel colour, not the terminal's background.
+    int x0 = int(pane.x0) + 4, x1 = int(pane.x0) + 12;
+    EXPECT_GT(chat->share_near(x0, int(pane.y0) + 40, x1, int(pane.y1) - 120, rgba(dark.panel)), 0.9);
+    // The question panel's first choice is a gold row across the pane, in its lower half.
+    int mid = int((pane.y0 + pane.y1) / 2);
+    EXPECT_GT(chat->share_near(int(pane.x0) + 40, mid, int(pane.x1) - 40, int(pane.y1), rgba(dark.attention), 30),
+              0.03);
+    // Above it, gold is only the answers' inline code.
+    EXPECT_LT(
+        chat->share_near(int(pane.x0) + 40, int(pane.y0) + 40, int(pane.x1) - 40, mid - 80, rgba(dark.attention), 30),
+        0.005);
+}
