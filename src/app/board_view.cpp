@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "app/board/preview_card.h"
@@ -54,14 +55,27 @@ Grab pointer_owner(const Grab& under) {
     return under;
 }
 
-// Items of a part that does not own the pointer see no hover and no click.
+// A part that does not own the pointer sees none while it is drawn: ImGui 1.86 lets a disabled
+// item keep the hover from the items after it, so the pointer itself is moved out of reach.
 struct Inert {
     bool on;
+    ImVec2 pos;
+    ImVec2 clicked[3];
     explicit Inert(bool on) : on(on) {
-        if (on) ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
+        if (!on) return;
+        ImGuiIO& io = ImGui::GetIO();
+        pos = io.MousePos;
+        io.MousePos = {-FLT_MAX, -FLT_MAX};
+        for (int b = 0; b < 3; ++b) {
+            clicked[b] = io.MouseClickedPos[b];
+            io.MouseClickedPos[b] = {-FLT_MAX, -FLT_MAX};
+        }
     }
     ~Inert() {
-        if (on) ImGui::PopItemFlag();
+        if (!on) return;
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = pos;
+        for (int b = 0; b < 3; ++b) io.MouseClickedPos[b] = clicked[b];
     }
 };
 
@@ -181,7 +195,8 @@ Actions Quillmesh::board(const gui::Rect& area) {
         ImGui::SetCursorScreenPos({area.x0, area.y0});
         bool clicked = ImGui::InvisibleButton(gui::widget_id("board-bg", active).c_str(),
                                               {std::max(area.width(), 1.0f), std::max(area.height(), 1.0f)});
-        if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
+        // The press frame's delta is the jump to where the press happened, not a drag.
+        if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
             b.pan[0] += io.MouseDelta.x;
             b.pan[1] += io.MouseDelta.y;
         }
@@ -222,6 +237,31 @@ Actions Quillmesh::board(const gui::Rect& area) {
         bool owns = grab.owner == Owner::Card && grab.card == id;
         Inert inert(!owns);
         float W = r.width();
+        board::CardSave* card = nullptr;
+        for (board::CardSave& c : b.cards)
+            if (c.id == id) card = &c;
+        // The strip and the grip come before the pane so that they, not the pane's header or
+        // terminal under them, take the pointer.
+        ImGui::SetCursorScreenPos({r.x0, r.y0});
+        float strip_w = std::max(W - std::min(W / 2, 200.0f), 1.0f);
+        ImGui::InvisibleButton(gui::widget_id("card-drag", id).c_str(), {strip_w, 31});
+        if (ImGui::IsItemActivated()) raise = id;
+        if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+            card->x += io.MouseDelta.x / b.zoom;
+            card->y += io.MouseDelta.y / b.zoom;
+            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+        } else if (ImGui::IsItemHovered()) {
+            ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        }
+        ImGui::SetCursorScreenPos({r.x1 - 16, r.y1 - 16});
+        ImGui::InvisibleButton(gui::widget_id("card-size", id).c_str(), {16, 16});
+        if (ImGui::IsItemActive() || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+        if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+            card->w = std::max(card->w + io.MouseDelta.x / b.zoom, board::kCardMinW);
+            card->h = std::max(card->h + io.MouseDelta.y / b.zoom, board::kCardMinH);
+        }
+        if (owns && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && inside(r, mouse)) raise = id;
+
         if (b.zoom >= board::kLiveZoom) {
             pane_scale = b.zoom;
             Actions from_pane;
@@ -240,38 +280,11 @@ Actions Quillmesh::board(const gui::Rect& area) {
                 raise = id;
             }
         }
-        // The pane may have changed the tabs; only go on while this one is still there.
-        if (active >= projects.size() || !tab_of(id)) continue;
-        board::CardSave* card = nullptr;
-        for (board::CardSave& c : b.cards)
-            if (c.id == id) card = &c;
-        if (!card) continue;
-
-        ImGui::SetCursorScreenPos({r.x0, r.y0});
-        float strip_w = std::max(W - std::min(W / 2, 200.0f), 1.0f);
-        ImGui::InvisibleButton(gui::widget_id("card-drag", id).c_str(), {strip_w, 31});
-        if (ImGui::IsItemActivated()) raise = id;
-        if (ImGui::IsItemActive()) {
-            card->x += io.MouseDelta.x / b.zoom;
-            card->y += io.MouseDelta.y / b.zoom;
-            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
-        } else if (ImGui::IsItemHovered()) {
-            ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        }
-        if (owns && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && inside(r, mouse)) raise = id;
-
-        gui::Rect grip{r.x1 - 16, r.y1 - 16, r.x1, r.y1};
         dl->PushClipRect({r.x0, r.y0}, {r.x1, r.y1}, true);
         for (float g : {4.0f, 8.0f, 12.0f})
             theme::segment(dl, {r.x1 - g, r.y1 - 3}, {r.x1 - 3, r.y1 - g}, t.text_faint, 1);
         dl->PopClipRect();
-        ImGui::SetCursorScreenPos({grip.x0, grip.y0});
-        ImGui::InvisibleButton(gui::widget_id("card-size", id).c_str(), {16, 16});
-        if (ImGui::IsItemActive() || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
-        if (ImGui::IsItemActive()) {
-            card->w = std::max(card->w + io.MouseDelta.x / b.zoom, board::kCardMinW);
-            card->h = std::max(card->h + io.MouseDelta.y / b.zoom, board::kCardMinH);
-        }
+        // A pane's actions run after the frame, so the tab list is still the same here.
     }
     if (raise) {
         std::erase(b.order, *raise);

@@ -113,6 +113,8 @@ TEST_F(Board, WheelPansTheBackgroundAndZoomsWithSuperOrCtrl) {
         EXPECT_FLOAT_EQ(board().zoom, z * 1.1f);
         EXPECT_NEAR(bx - a.x0 - board().pan[0], px / z * board().zoom, 0.01);
     }
+    board().pan = {40, 40};
+    f.frames(1);
     float z = board().zoom;
     r = card(0);
     wheel(r.x0 + 100, r.y0 + 100, -1, {.super = true});

@@ -33,12 +33,12 @@ TEST(BoardLayout, OccupiedCountsTheSixteenUnitMarginInclusive) {
         gui::Rect r;
         bool occupied;
     } cases[] = {
-        {{776, 0, 900, 100}, true},       // exactly 16 right of the right edge
-        {{776.001f, 0, 900, 100}, false}, // just past it
-        {{-200, -116, -100, -16}, true},  // touches the margin above-left
-        {{0, 496.01f, 10, 600}, false},   // below
-        {{100, 100, 200, 200}, true},     // inside
-        {{NAN, 0, 10, 10}, false},        // a NaN compares false
+        {{776, 0, 900, 100}, true},        // exactly 16 right of the right edge
+        {{776.001f, 0, 900, 100}, false},  // just past it
+        {{-116, -116, -16, -16}, true},    // touches the margin above-left
+        {{0, 496.01f, 10, 600}, false},    // below
+        {{100, 100, 200, 200}, true},      // inside
+        {{NAN, 0, 10, 10}, false},         // a NaN compares false
     };
     for (const Case& c : cases) EXPECT_EQ(b.occupied(c.r), c.occupied) << c.r.x0 << "," << c.r.y0;
     b.cards.clear();
@@ -68,8 +68,7 @@ TEST(BoardLayout, ConversationSpotsGoRightOfTheAgentCards) {
     // Every one of the 243 spots taken: the first spot, on top of another card.
     b.conv_cards.clear();
     for (int i = 0; i <= 80; ++i)
-        for (int k = 0; k < 3; ++k)
-            b.conv_cards.push_back({"c", 920 + float(k) * 544, float(i) * 424, 520, 400});
+        for (int k = 0; k < 3; ++k) b.conv_cards.push_back({"c", 920 + float(k) * 544, float(i) * 424, 520, 400});
     EXPECT_EQ(b.conv_spot(), (std::array<float, 2>{920, 0}));
 }
 
@@ -250,8 +249,7 @@ TEST(BoardView, BarTextsAndTheHelpersButton) {
 TEST(TeamLines, DirectionComesFromTheMeanOfTheMembers) {
     gui::Rect lead{0, 0, 100, 100};
     // Two workers below and one far to the right: the mean is below enough, all three run down.
-    std::vector<app::board::TeamMember> members = {
-        {{0, 300, 100, 400}}, {{150, 300, 250, 400}}, {{600, 0, 700, 100}}};
+    std::vector<app::board::TeamMember> members = {{{0, 300, 100, 400}}, {{150, 300, 250, 400}}, {{600, 0, 700, 100}}};
     auto p = app::board::team_paths(lead, members, 1);
     EXPECT_EQ(p.start.x, 50);
     EXPECT_EQ(p.start.y, 100);
@@ -280,9 +278,9 @@ TEST(TeamLines, DirectionComesFromTheMeanOfTheMembers) {
 
 TEST(TeamLines, CornersRoundWithinTheirSegmentsAndStraightLinesStayPlain) {
     gui::Rect lead{0, 0, 100, 100};
-    // Straight below: both corners collapse (r < 0.5), and duplicates are dropped.
+    // Straight below: both corners collapse (r < 0.5) into one point, the duplicate dropped.
     auto straight = app::board::team_paths(lead, {{{0, 300, 100, 400}}}, 1);
-    ASSERT_EQ(straight.paths[0].size(), 2u);
+    ASSERT_EQ(straight.paths[0].size(), 3u);
     // Offset by 6: the corner radius is limited by half the 6-point jog.
     auto jog = app::board::team_paths(lead, {{{6, 300, 106, 400}}}, 1);
     const auto& path = jog.paths[0];
@@ -296,7 +294,7 @@ TEST(TeamLines, CornersRoundWithinTheirSegmentsAndStraightLinesStayPlain) {
 }
 
 TEST(TeamLines, DashesTravelFromTheLead) {
-    EXPECT_FLOAT_EQ(app::board::dash_offset(0, 1), 14);  // 14k − 0 wraps to... the full period
+    EXPECT_FLOAT_EQ(app::board::dash_offset(0, 1), 0);  // 14k wraps into [0, 14k)
     float a = app::board::dash_offset(0.1f, 1), b = app::board::dash_offset(0.2f, 1);
     EXPECT_FLOAT_EQ(a, 14 - 4);
     EXPECT_FLOAT_EQ(b, 14 - 8);
@@ -304,11 +302,14 @@ TEST(TeamLines, DashesTravelFromTheLead) {
 
     std::vector<ImVec2> line = {{0, 0}, {10, 0}, {10, 20}};
     auto runs = app::board::dashes(line, 8, 6, 0);
-    ASSERT_EQ(runs.size(), 3u);  // 0–8, 14–22 (around the corner), 28–30
+    ASSERT_EQ(runs.size(), 3u);  // 0–8, 14–22, 28–30
     EXPECT_EQ(runs[0].front().x, 0);
     EXPECT_EQ(runs[0].back().x, 8);
-    EXPECT_EQ(runs[1].size(), 3u);
+    EXPECT_NEAR(runs[1].front().y, 4, 1e-4);
     EXPECT_NEAR(runs[1].back().y, 12, 1e-4);
+    auto bent = app::board::dashes(line, 8, 6, 11);  // a gap of 3, then a dash around the corner
+    ASSERT_FALSE(bent.empty());
+    EXPECT_EQ(bent[0].size(), 3u);
     auto shifted = app::board::dashes(line, 8, 6, 10);  // starts in a gap for 4 points
     EXPECT_NEAR(shifted[0].front().x, 4, 1e-4);
 }

@@ -12,8 +12,7 @@ constexpr float kMargin = 16;
 
 template <class Card>
 bool near(const Card& c, const gui::Rect& r) {
-    return r.x1 >= c.x - kMargin && r.y1 >= c.y - kMargin && r.x0 <= c.x + c.w + kMargin &&
-           r.y0 <= c.y + c.h + kMargin;
+    return r.x1 >= c.x - kMargin && r.y1 >= c.y - kMargin && r.x0 <= c.x + c.w + kMargin && r.y0 <= c.y + c.h + kMargin;
 }
 
 template <class Card>

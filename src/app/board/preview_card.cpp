@@ -61,7 +61,8 @@ bool preview_card(const gui::Rect& r, const Tab& tab, TabStatus status, const th
         theme::outline_rect(dl, r, t.accent, 8, 2);
     else
         theme::outline_rect(dl, r, t.border, 8, 1);
-    dl->AddRectFilled({r.x0 + 1, r.y0 + 1}, {r.x1 - 1, r.y0 + 30}, t.surface.to_imgui(), 7, ImDrawFlags_RoundCornersTop);
+    dl->AddRectFilled({r.x0 + 1, r.y0 + 1}, {r.x1 - 1, r.y0 + 30}, t.surface.to_imgui(), 7,
+                      ImDrawFlags_RoundCornersTop);
     dl->AddCircleFilled({r.x0 + 14, r.y0 + 15.5f}, 4, status_color(t, status).to_imgui());
     std::size_t title_chars = std::size_t(std::floor(std::max((W - 40) / 7.5f, 4.0f)));
     theme::text(dl, {r.x0 + 26, r.y0 + 15.5f}, theme::Align::Left,
@@ -75,8 +76,8 @@ bool preview_card(const gui::Rect& r, const Tab& tab, TabStatus status, const th
     }
     dl->PopClipRect();
     ImGui::SetCursorScreenPos({r.x0, r.y0});
-    bool clicked =
-        ImGui::InvisibleButton(gui::widget_id("card-preview", tab.id).c_str(), {std::max(W, 1.0f), std::max(r.height(), 1.0f)});
+    bool clicked = ImGui::InvisibleButton(gui::widget_id("card-preview", tab.id).c_str(),
+                                          {std::max(W, 1.0f), std::max(r.height(), 1.0f)});
     return clicked;
 }
 
