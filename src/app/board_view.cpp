@@ -188,7 +188,9 @@ Actions Quillmesh::board(const gui::Rect& area) {
     if (auto grid = board::dot_grid(area, b)) {
         ImU32 dot = t.border_strong.scaled(0.5f).to_imgui();
         for (float y = grid->y0; y < area.y1; y += grid->step)
-            for (float x = grid->x0; x < area.x1; x += grid->step) dl->AddCircleFilled({x, y}, 0.9f, dot, 6);
+            // At 1.8 points across a square reads as a dot, at a third of a circle's vertices.
+            for (float x = grid->x0; x < area.x1; x += grid->step)
+                dl->AddRectFilled({x - 0.9f, y - 0.9f}, {x + 0.9f, y + 0.9f}, dot);
     }
     {
         Inert inert(grab.owner != Owner::Background);

@@ -30,8 +30,7 @@ protected:
         return load_png(out);
     }
     gui::Rect area() const {
-        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)})
-            .central;
+        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)}).central;
     }
     // The demo's three tabs get the grid spots 0, 800 and 1600 in tab order.
     gui::Rect card(int i, float zoom, float chrome) const {
@@ -54,9 +53,11 @@ TEST_F(BoardShot, PreviewCardsOnTheDottedBackgroundWithTheControlBar) {
     for (int i = 0; i < 3; ++i) {
         gui::Rect r = card(i, 0.4f, 43);
         // The header band right of the title, and the terminal background under it.
-        EXPECT_GT(shot->share_near(int(r.x1) - 60, int(r.y0) + 6, int(r.x1) - 8, int(r.y0) + 26, rgba(dark.surface)), 0.9)
+        EXPECT_GT(shot->share_near(int(r.x1) - 60, int(r.y0) + 6, int(r.x1) - 8, int(r.y0) + 26, rgba(dark.surface)),
+                  0.9)
             << i;
-        EXPECT_GT(shot->share_near(int(r.x0) + 4, int(r.y1) - 20, int(r.x0) + 40, int(r.y1) - 6, rgba(dark.term_bg)), 0.6)
+        EXPECT_GT(shot->share_near(int(r.x0) + 4, int(r.y1) - 20, int(r.x0) + 40, int(r.y1) - 6, rgba(dark.term_bg)),
+                  0.6)
             << i;
     }
     // The control bar's fill, right of its buttons.
@@ -71,7 +72,8 @@ TEST_F(BoardShot, LiveCardsAtFullSize) {
     ASSERT_TRUE(shot);
     // Tab 2 (no message box) sits at (800, 0) board units: its pane's terminal fills the card.
     gui::Rect r = card(1, 1.0f, 43);
-    EXPECT_GT(shot->share_near(int(r.x0) + 10, int(r.y0) + 200, int(r.x0) + 40, int(r.y0) + 260, rgba(dark.term_bg)), 0.6);
+    EXPECT_GT(shot->share_near(int(r.x0) + 10, int(r.y0) + 200, int(r.x0) + 40, int(r.y0) + 260, rgba(dark.term_bg)),
+              0.6);
     gui::Rect a = area();
     EXPECT_GT(shot->share_near(int(a.x0) + 4, int(r.y1) + 20, int(a.x0) + 30, int(r.y1) + 60, rgba(dark.bg)), 0.8);
 }
