@@ -1,5 +1,5 @@
 // CPU time of one whole frame without a GPU: the main struct drawing 1, 4 or 9 panes in the grid,
-// each a full 200 × 50 screen of coloured text from an agent that is working.
+// or 9 cards on the board, each a full 200 × 50 screen of coloured text from an agent that is working.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -31,7 +31,8 @@ std::string coloured_screen() {
     return s;
 }
 
-void BM_Frame(benchmark::State& state) {
+// Frames of the panes in the grid, or on the board at `zoom` (live panes from 0.45, previews below).
+void frames(benchmark::State& state, bool board, float zoom) {
     auto folder = std::filesystem::temp_directory_path() / "quillmesh-frame-bench";
     std::filesystem::create_directories(folder);
     setenv("QUILLMESH_DATA_DIR", (folder / "data").c_str(), 1);
@@ -54,7 +55,9 @@ void BM_Frame(benchmark::State& state) {
     services.start_workers = nullptr;
     app::Quillmesh q(cc, std::nullopt, services);
     app::Project project = app::Project::for_folder(folder.string());
-    project.grid = true;
+    project.grid = !board;
+    project.canvas = board;
+    project.board.zoom = zoom;
     const std::string screen = coloured_screen();
     for (int i = 0; i < state.range(0); ++i) {
         app::Tab tab;
@@ -84,6 +87,12 @@ void BM_Frame(benchmark::State& state) {
     ImGui::DestroyContext(ctx);
 }
 
+void BM_Frame(benchmark::State& state) { frames(state, false, 0.75f); }
+void BM_BoardFrame(benchmark::State& state) { frames(state, true, 0.75f); }
+void BM_BoardPreviewFrame(benchmark::State& state) { frames(state, true, 0.4f); }
+
 }  // namespace
 
 BENCHMARK(BM_Frame)->Arg(1)->Arg(4)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardFrame)->Arg(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardPreviewFrame)->Arg(9)->Unit(benchmark::kMillisecond);

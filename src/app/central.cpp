@@ -2,6 +2,8 @@
 // (one, the grid, or the big pane). It also starts the terminals of the active project.
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/grid_layout.h"
 #include "app/painters.h"
 #include "app/quillmesh.h"
@@ -77,7 +79,12 @@ void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
         return;
     }
 
-    // The board shows the project unless one of its tabs is big; it lands with the board view.
+    bool big_here = maximized && std::any_of(project.tabs.begin(), project.tabs.end(),
+                                             [&](const Tab& tab) { return tab.id == *maximized; });
+    if (project.canvas && !big_here) {
+        for (Action& a : board(area)) actions.push_back(std::move(a));
+        return;
+    }
     std::vector<std::uint64_t> ids = visible_tab_ids();
     std::vector<gui::Rect> rects = grid_rects(ids.size(), area);
     bool multi = ids.size() != 1 || maximized.has_value();

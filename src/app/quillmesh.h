@@ -225,6 +225,9 @@ public:
     Actions pane(std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
     // The same with the input given, for panes drawn outside the frame (tests).
     Actions pane(gui::FrameInput& input, std::size_t project, std::size_t tab, const gui::Rect& rect, bool multi_pane);
+    // Draws the active project as a board of cards in `area` and handles its input; returns what
+    // the panes on the cards queued (board_view.cpp).
+    Actions board(const gui::Rect& area);
     // Parsed transcript steps per file, shared with the parse threads.
     std::shared_ptr<StepCache> step_cache = std::make_shared<StepCache>();
     // The parsed steps of a transcript file, read again in the background when it changes.

@@ -1,0 +1,375 @@
+// The board: the active project's tabs as cards on a zoomable, pannable surface, with the lines
+// from leads to their workers, a mini map and a control bar. Everything it changes lives in the
+// project's BoardSave.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "app/board/preview_card.h"
+#include "app/board/team_lines.h"
+#include "app/board/view_math.h"
+#include "app/quillmesh.h"
+#include "gui/focus.h"
+#include "gui/repaint.h"
+#include "gui/shortcut.h"
+#include "theme/paint.h"
+
+namespace app {
+
+namespace {
+
+using board::BoardSave;
+
+constexpr float kScrollPoints = 40;  // one wheel step of panning
+constexpr float kWheelZoom = 1.1f;   // zoom factor per wheel step with Super or Ctrl
+
+// What takes the pointer this frame: cards overlap each other and the background, and ImGui 1.86
+// gives the hover to whichever item came first, so the board decides and disables the rest.
+enum class Owner : int { Background, Card, Map, Bar };
+struct Grab {
+    Owner owner = Owner::Background;
+    std::uint64_t card = 0;
+};
+
+// The pointer's owner is chosen when a button goes down and kept while it is held, so a drag
+// that leaves its card keeps going.
+Grab pointer_owner(const Grab& under) {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    ImGuiID kind_key = ImGui::GetID("board-owner"), card_key = ImGui::GetID("board-owner-card");
+    bool held = false, pressed = false;
+    for (int b = 0; b < 3; ++b) {
+        held = held || ImGui::IsMouseDown(b);
+        pressed = pressed || ImGui::IsMouseClicked(b);
+    }
+    if (held && !pressed) {
+        Grab kept{Owner(storage->GetInt(kind_key, 0)),
+                  std::uint64_t(std::uint32_t(storage->GetInt(card_key, 0))) |
+                      (std::uint64_t(std::uint32_t(storage->GetInt(card_key + 1, 0))) << 32)};
+        return kept;
+    }
+    storage->SetInt(kind_key, int(under.owner));
+    storage->SetInt(card_key, int(std::uint32_t(under.card)));
+    storage->SetInt(card_key + 1, int(std::uint32_t(under.card >> 32)));
+    return under;
+}
+
+// A part that does not own the pointer sees none while it is drawn: ImGui 1.86 lets a disabled
+// item keep the hover from the items after it, so the pointer itself is moved out of reach.
+struct Inert {
+    bool on;
+    ImVec2 pos;
+    ImVec2 clicked[3];
+    explicit Inert(bool on) : on(on) {
+        if (!on) return;
+        ImGuiIO& io = ImGui::GetIO();
+        pos = io.MousePos;
+        io.MousePos = {-FLT_MAX, -FLT_MAX};
+        for (int b = 0; b < 3; ++b) {
+            clicked[b] = io.MouseClickedPos[b];
+            io.MouseClickedPos[b] = {-FLT_MAX, -FLT_MAX};
+        }
+    }
+    ~Inert() {
+        if (!on) return;
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = pos;
+        for (int b = 0; b < 3; ++b) io.MouseClickedPos[b] = clicked[b];
+    }
+};
+
+// The frame's input without its pointer events, for a pane that does not own the pointer; what
+// the pane consumes is handed back.
+struct PointerlessInput {
+    gui::FrameInput& real;
+    gui::FrameInput copy;
+    std::vector<std::size_t> from;
+    explicit PointerlessInput(gui::FrameInput& in) : real(in) {
+        copy.window_focused = in.window_focused;
+        for (std::size_t i = 0; i < in.events.size(); ++i) {
+            gui::EventKind k = in.events[i].kind;
+            if (k == gui::EventKind::PointerMoved || k == gui::EventKind::PointerButton ||
+                k == gui::EventKind::Scroll || k == gui::EventKind::Drop)
+                continue;
+            copy.events.push_back(in.events[i]);
+            from.push_back(i);
+        }
+    }
+    ~PointerlessInput() {
+        for (std::size_t j = 0; j < from.size(); ++j)
+            if (copy.events[j].consumed && !real.events[from[j]].consumed) real.consume(from[j]);
+    }
+};
+
+// The ⌘ key's name in labels.
+std::string super_word() { return gui::shortcut_caps(gui::Shortcut::key('k')).front(); }
+
+bool inside(const gui::Rect& r, ImVec2 p) { return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1; }
+
+// One button of the control bar; true on a primary click.
+bool bar_button(ImDrawList* dl, const theme::Theme& t, float& x, float top, float w, const std::string& id_label,
+                const std::string& label, const char* tip, bool fill_on_hover = true) {
+    gui::Rect r{x, top + 5, x + w, top + 33};
+    ImGui::SetCursorScreenPos({r.x0, r.y0});
+    bool clicked = ImGui::InvisibleButton(id_label.c_str(), {w, 28});
+    if (ImGui::IsItemHovered()) {
+        if (fill_on_hover) theme::fill_rect(dl, r, t.hover, 6);
+        ImGui::SetTooltip("%s", tip);
+    }
+    theme::text(dl, theme::centre_of(r), theme::Align::Centre, label, 13, t.text);
+    x += w + 4;
+    return clicked;
+}
+
+}  // namespace
+
+Actions Quillmesh::board(const gui::Rect& area) {
+    Actions result;
+    if (active >= projects.size()) return result;
+    Project& p = projects[active];
+    BoardSave& b = p.board;
+    const theme::Theme& t = theme();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    gui::FrameInput none;
+    gui::FrameInput& input = input_ ? *input_ : none;
+    ImGuiIO& io = ImGui::GetIO();
+    ImVec2 mouse = io.MousePos;
+    bool pointer_in_area = ImGui::IsMousePosValid() && inside(area, mouse);
+    float time = float(ImGui::GetTime());
+
+    // 1. Bookkeeping.
+    std::vector<board::CardTab> card_tabs;
+    for (const Tab& tab : p.tabs) card_tabs.push_back({tab.id, tab.parent});
+    board::keep_agent_cards(b, card_tabs);
+
+    // Screen rectangles of every card, and who owns the pointer.
+    auto card_index = [&](std::uint64_t id) -> const board::CardSave* {
+        for (const board::CardSave& c : b.cards)
+            if (c.id == id) return &c;
+        return nullptr;
+    };
+    auto rect_of = [&](const Tab& tab) -> std::optional<gui::Rect> {
+        const board::CardSave* c = card_index(tab.id);
+        if (!c) return std::nullopt;
+        return board::card_rect(area, b, *c, board::card_chrome(tab.compose && tab.terminal, tab.compose_height));
+    };
+    auto tab_of = [&](std::uint64_t id) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < p.tabs.size(); ++k)
+            if (p.tabs[k].id == id) return k;
+        return std::nullopt;
+    };
+    auto map = board::mini_map(area, b);
+    gui::Rect bar{area.x1 - 660, area.y1 - 50, area.x1 - 14, area.y1 - 12};
+    Grab under;
+    if (pointer_in_area) {
+        if (inside(bar, mouse)) {
+            under.owner = Owner::Bar;
+        } else if (map && inside(map->rect, mouse)) {
+            under.owner = Owner::Map;
+        } else {
+            for (std::uint64_t id : b.order) {
+                auto k = tab_of(id);
+                if (!k) continue;
+                auto r = rect_of(p.tabs[*k]);
+                if (r && inside(*r, mouse)) under = {Owner::Card, id};
+            }
+        }
+    } else if (!ImGui::IsMousePosValid() || !inside(area, mouse)) {
+        under.owner = Owner::Bar;  // nothing on the board
+        under.card = 0;
+    }
+    Grab grab = pointer_owner(under);
+    bool over_card = under.owner == Owner::Card;
+
+    // 2.-4. Background, dots, panning and the click that drops the focus.
+    dl->PushClipRect({area.x0, area.y0}, {area.x1, area.y1}, true);
+    theme::fill_rect(dl, area, t.bg);
+    if (auto grid = board::dot_grid(area, b)) {
+        ImU32 dot = t.border_strong.scaled(0.5f).to_imgui();
+        for (float y = grid->y0; y < area.y1; y += grid->step)
+            // At 1.8 points across a square reads as a dot, at a third of a circle's vertices.
+            for (float x = grid->x0; x < area.x1; x += grid->step)
+                dl->AddRectFilled({x - 0.9f, y - 0.9f}, {x + 0.9f, y + 0.9f}, dot);
+    }
+    {
+        Inert inert(grab.owner != Owner::Background);
+        ImGui::SetCursorScreenPos({area.x0, area.y0});
+        bool clicked = ImGui::InvisibleButton(gui::widget_id("board-bg", active).c_str(),
+                                              {std::max(area.width(), 1.0f), std::max(area.height(), 1.0f)});
+        // The press frame's delta is the jump to where the press happened, not a drag.
+        if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+            b.pan[0] += io.MouseDelta.x;
+            b.pan[1] += io.MouseDelta.y;
+        }
+        if (clicked) focus_request.reset();
+    }
+
+    // 8. Team lines, visible or not.
+    std::vector<std::uint64_t> leads;
+    for (const Tab& tab : p.tabs)
+        if (tab.parent && std::find(leads.begin(), leads.end(), *tab.parent) == leads.end())
+            leads.push_back(*tab.parent);
+    bool animate = false;
+    for (std::uint64_t lead : leads) {
+        auto lk = tab_of(lead);
+        if (!lk) continue;
+        auto lr = rect_of(p.tabs[*lk]);
+        if (!lr) continue;
+        std::vector<board::TeamMember> members;
+        for (const Tab& tab : p.tabs)
+            if (tab.parent == lead)
+                if (auto r = rect_of(tab)) members.push_back({*r, tab.status(now_ms()) == TabStatus::Working});
+        animate = board::draw_team(dl, *lr, members, t, time, b.zoom) || animate;
+    }
+    if (animate && repaint_) repaint_->request_after(66);
+    dl->PopClipRect();
+
+    // 9. Agent cards, bottom to top.
+    std::optional<std::uint64_t> raise;
+    const std::vector<std::uint64_t> order = b.order;
+    for (std::uint64_t id : order) {
+        auto k = tab_of(id);
+        if (!k) continue;
+        auto rr = rect_of(p.tabs[*k]);
+        if (!rr) continue;
+        gui::Rect r = *rr;
+        if (!board::touches(r, area)) continue;
+        ensure_started(active, *k);
+        bool owns = grab.owner == Owner::Card && grab.card == id;
+        Inert inert(!owns);
+        float W = r.width();
+        board::CardSave* card = nullptr;
+        for (board::CardSave& c : b.cards)
+            if (c.id == id) card = &c;
+        // The strip and the grip come before the pane so that they, not the pane's header or
+        // terminal under them, take the pointer.
+        ImGui::SetCursorScreenPos({r.x0, r.y0});
+        float strip_w = std::max(W - std::min(W / 2, 200.0f), 1.0f);
+        ImGui::InvisibleButton(gui::widget_id("card-drag", id).c_str(), {strip_w, 31});
+        if (ImGui::IsItemActivated()) raise = id;
+        if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+            card->x += io.MouseDelta.x / b.zoom;
+            card->y += io.MouseDelta.y / b.zoom;
+            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+        } else if (ImGui::IsItemHovered()) {
+            ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        }
+        ImGui::SetCursorScreenPos({r.x1 - 16, r.y1 - 16});
+        ImGui::InvisibleButton(gui::widget_id("card-size", id).c_str(), {16, 16});
+        if (ImGui::IsItemActive() || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+        if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+            card->w = std::max(card->w + io.MouseDelta.x / b.zoom, board::kCardMinW);
+            card->h = std::max(card->h + io.MouseDelta.y / b.zoom, board::kCardMinH);
+        }
+        if (owns && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && inside(r, mouse)) raise = id;
+
+        if (b.zoom >= board::kLiveZoom) {
+            pane_scale = b.zoom;
+            Actions from_pane;
+            if (owns) {
+                from_pane = pane(input, active, *k, r, true);
+            } else {
+                PointerlessInput quiet(input);
+                from_pane = pane(quiet.copy, active, *k, r, true);
+            }
+            pane_scale = 1.0f;
+            for (Action& a : from_pane) result.push_back(std::move(a));
+        } else {
+            const Tab& tab = projects[active].tabs[*k];
+            if (board::preview_card(r, tab, tab.status(now_ms()), t, focus_request == id)) {
+                result.push_back(Action::FocusTerminal{id});
+                raise = id;
+            }
+        }
+        dl->PushClipRect({r.x0, r.y0}, {r.x1, r.y1}, true);
+        for (float g : {4.0f, 8.0f, 12.0f})
+            theme::segment(dl, {r.x1 - g, r.y1 - 3}, {r.x1 - 3, r.y1 - g}, t.text_faint, 1);
+        dl->PopClipRect();
+        // A pane's actions run after the frame, so the tab list is still the same here.
+    }
+    if (raise) {
+        std::erase(b.order, *raise);
+        b.order.push_back(*raise);
+    }
+
+    // 12. Zoom and scroll; over a card plain scrolling belongs to the card.
+    if (pointer_in_area && grab.owner != Owner::Bar && grab.owner != Owner::Map) {
+        for (std::size_t i = 0; i < input.events.size(); ++i) {
+            const gui::Event& e = input.events[i];
+            if (e.consumed || e.kind != gui::EventKind::Scroll) continue;
+            if (e.mods.super || e.mods.ctrl) {
+                float d = std::pow(kWheelZoom, e.dy);
+                if (std::fabs(d - 1) > 0.0001f) board::zoom_at(b, area, mouse.x, mouse.y, d);
+                input.consume(i);
+            } else if (!over_card) {
+                b.pan[0] += e.dx * kScrollPoints;
+                b.pan[1] += e.dy * kScrollPoints;
+                input.consume(i);
+            }
+        }
+    }
+
+    // 13. Mini map.
+    map = board::mini_map(area, b);
+    if (map) {
+        gui::Rect m = map->rect;
+        theme::fill_rect(dl, m, t.surface.scaled(0.96f), 10);
+        theme::outline_rect(dl, m, t.border, 10, 1);
+        dl->PushClipRect({m.x0, m.y0}, {m.x1, m.y1}, true);
+        for (const board::CardSave& c : b.cards) {
+            gui::Rect cr = map->to_map({c.x, c.y, c.x + c.w, c.y + c.h});
+            theme::fill_rect(dl, cr, focus_request == c.id ? t.accent.scaled(0.7f) : t.hover, 2);
+            theme::outline_rect(dl, cr, t.border_strong, 2, 1);
+        }
+        for (const board::SubCardSave& c : b.subs)
+            theme::fill_rect(dl, map->to_map({c.x, c.y, c.x + c.w, c.y + c.h}), t.working.scaled(0.35f), 2);
+        if (b.show_convs)
+            for (const board::SubCardSave& c : b.conv_cards)
+                theme::fill_rect(dl, map->to_map({c.x, c.y, c.x + c.w, c.y + c.h}), t.text_faint.scaled(0.35f), 2);
+        theme::outline_rect(dl, map->view, t.accent, 3, 1.5f);
+        dl->PopClipRect();
+        Inert inert(grab.owner != Owner::Map);
+        ImGui::SetCursorScreenPos({m.x0, m.y0});
+        ImGui::InvisibleButton(gui::widget_id("board-map", active).c_str(), {m.width(), m.height()});
+        if (ImGui::IsItemActive() && ImGui::IsMousePosValid()) board::map_click(b, area, *map, mouse.x, mouse.y);
+    }
+
+    // 14. Control bar.
+    {
+        theme::fill_rect(dl, bar, t.surface.scaled(0.96f), 10);
+        theme::outline_rect(dl, bar, t.border, 10, 1);
+        float cy = (bar.y0 + bar.y1) / 2;
+        std::string count = board::count_text(p.tabs.size(), b);
+        theme::text(dl, {bar.x0 + 12, cy}, theme::Align::Left, count, 13, t.text_dim);
+        float x = bar.x0 + 12 + theme::text_extent(count, 13).x + 14;
+        Inert inert(grab.owner != Owner::Bar);
+        if (bar_button(dl, t, x, bar.y0, 118, gui::widget_id("board-btn", 0) + "helpers", board::helpers_label(b),
+                       "Click to switch between all helpers and only the ones still working. Also brings back "
+                       "closed cards."))
+            board::helpers_click(b);
+        if (bar_button(dl, t, x, bar.y0, 86, "board-btn##others", b.show_convs ? "Others: on" : "Others: off",
+                       "Show this project's other conversations (last 7 days), also ones run by other apps"))
+            b.show_convs = !b.show_convs;
+        if (bar_button(dl, t, x, bar.y0, 46, "board-btn##Tidy", "Tidy", "Line the cards up in rows")) {
+            std::vector<std::uint64_t> ids;
+            for (const Tab& tab : p.tabs) ids.push_back(tab.id);
+            b.tidy(ids);
+            board::fit(b, area);
+            save();
+        }
+        if (bar_button(dl, t, x, bar.y0, 36, "board-btn##Fit", "Fit", "Show every card")) board::fit(b, area);
+        x += 8;
+        std::string out_tip = "Zoom out (" + super_word() + "-scroll or pinch)";
+        std::string in_tip = "Zoom in (" + super_word() + "-scroll or pinch)";
+        if (bar_button(dl, t, x, bar.y0, 28, "board-btn##-", "\u2212", out_tip.c_str()))
+            board::zoom_centre(b, area, b.zoom / 1.2f);
+        if (bar_button(dl, t, x, bar.y0, 52, "board-zoom-100", board::zoom_label(b.zoom), "Back to 100%", false))
+            board::zoom_centre(b, area, 1.0f);
+        if (bar_button(dl, t, x, bar.y0, 28, "board-btn##+", "+", in_tip.c_str()))
+            board::zoom_centre(b, area, b.zoom * 1.2f);
+    }
+    return result;
+}
+
+}  // namespace app

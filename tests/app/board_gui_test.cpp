@@ -1,0 +1,160 @@
+// The board in whole headless frames: cards made for the tabs, dragging and resizing a card,
+// panning and zooming with the wheel, clicks that focus a tab or clear the focus, and keys that
+// reach only the focused tab.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include "app/board/view_math.h"
+#include "app/panel_layout.h"
+#include "app/topbar_layout.h"
+#include "support/app_frames.h"
+
+using gui::Event;
+using gui::PointerButton;
+using testing_support::AppFrames;
+
+namespace {
+
+struct Board : ::testing::Test {
+    AppFrames f;
+    std::string typed[2];
+
+    void SetUp() override {
+        app::Project& p = f.project_with({app::TabKind::Claude, app::TabKind::Claude});
+        p.canvas = true;
+        for (int i = 0; i < 2; ++i) {
+            p.tabs[i].terminal = term::Terminal::demo("$ ready\n");
+            p.tabs[i].terminal->set_input_observer([this, i](std::string_view b) { typed[i] += b; });
+            p.tabs[i].compose = false;
+        }
+        f.frames(2);
+    }
+    app::Project& project() { return f.q->projects[0]; }
+    app::board::BoardSave& board() { return project().board; }
+    gui::Rect area() const {
+        return app::panel_rects({0, 0, 1440, 900},
+                                {false, f.q->sidebar_width, std::nullopt, app::topbar_row_height(true)})
+            .central;
+    }
+    gui::Rect card(std::size_t i) {
+        const app::Tab& tab = project().tabs[i];
+        for (const auto& c : board().cards)
+            if (c.id == tab.id) return app::board::card_rect(area(), board(), c, app::board::card_chrome(false, 36));
+        return {};
+    }
+    void drag(float x, float y, float dx, float dy) {
+        f.imgui.push(Event::pointer_moved(x, y));
+        f.imgui.push(Event::pointer_button(PointerButton::Primary, true, x, y));
+        f.frames(2);
+        f.imgui.push(Event::pointer_moved(x + dx, y + dy));
+        f.frames(2);
+        f.imgui.push(Event::pointer_button(PointerButton::Primary, false, x + dx, y + dy));
+        f.frames(2);
+    }
+    void wheel(float x, float y, float dy, gui::Modifiers mods = {}) {
+        f.imgui.push(Event::pointer_moved(x, y));
+        f.imgui.push(Event::scroll(0, dy, mods));
+        f.frames(2);
+    }
+};
+
+}  // namespace
+
+TEST_F(Board, EveryTabGetsACardOnTheGridInDrawingOrder) {
+    ASSERT_EQ(board().cards.size(), 2u);
+    EXPECT_EQ(board().cards[1].x, 800);
+    EXPECT_EQ(board().order, (std::vector<std::uint64_t>{project().tabs[0].id, project().tabs[1].id}));
+    // A closed tab's card goes at the next frame.
+    project().tabs.pop_back();
+    f.frames(1);
+    EXPECT_EQ(board().cards.size(), 1u);
+    EXPECT_EQ(board().order.size(), 1u);
+}
+
+TEST_F(Board, DraggingTheTopStripMovesTheCardByPointerOverZoom) {
+    gui::Rect r = card(0);
+    float x0 = board().cards[0].x, y0 = board().cards[0].y;
+    drag(r.x0 + 20, r.y0 + 10, 90, 60);
+    EXPECT_NEAR(board().cards[0].x, x0 + 90 / 0.75f, 0.01);
+    EXPECT_NEAR(board().cards[0].y, y0 + 60 / 0.75f, 0.01);
+    EXPECT_EQ(board().order.back(), project().tabs[0].id);  // the dragged card came to the top
+}
+
+TEST_F(Board, TheGripResizesButNotBelowTheLeast) {
+    gui::Rect r = card(1);
+    drag(r.x1 - 8, r.y1 - 8, -2000, -2000);
+    EXPECT_EQ(board().cards[1].w, app::board::kCardMinW);
+    EXPECT_EQ(board().cards[1].h, app::board::kCardMinH);
+    r = card(1);
+    drag(r.x1 - 8, r.y1 - 8, 75, 30);
+    EXPECT_NEAR(board().cards[1].w, 320 + 100, 0.01);
+    EXPECT_NEAR(board().cards[1].h, 200 + 40, 0.01);
+}
+
+TEST_F(Board, WheelPansTheBackgroundAndZoomsWithSuperOrCtrl) {
+    gui::Rect a = area();
+    float bx = a.x1 - 200, by = a.y0 + 500;  // empty board, clear of the bar and the map
+    auto pan = board().pan;
+    wheel(bx, by, -1);
+    EXPECT_FLOAT_EQ(board().pan[1], pan[1] - 40);
+
+    // Over a card the wheel belongs to the card.
+    gui::Rect r = card(0);
+    pan = board().pan;
+    wheel(r.x0 + 100, r.y0 + 100, -1);
+    EXPECT_EQ(board().pan, pan);
+
+    // Zooming keeps the board point under the pointer; over a card too.
+    for (gui::Modifiers mods : {gui::Modifiers{.ctrl = true}, gui::Modifiers{.super = true}}) {
+        float z = board().zoom;
+        float px = bx - a.x0 - board().pan[0];
+        wheel(bx, by, 1, mods);
+        EXPECT_FLOAT_EQ(board().zoom, z * 1.1f);
+        EXPECT_NEAR(bx - a.x0 - board().pan[0], px / z * board().zoom, 0.01);
+    }
+    board().pan = {40, 40};
+    f.frames(1);
+    float z = board().zoom;
+    r = card(0);
+    wheel(r.x0 + 100, r.y0 + 100, -1, {.super = true});
+    EXPECT_NEAR(board().zoom, z / 1.1f, 1e-5);
+}
+
+TEST_F(Board, APreviewClickFocusesItsTabAndABackgroundClickClearsIt) {
+    board().zoom = 0.4f;
+    f.frames(1);
+    gui::Rect r = card(0);
+    f.click(r.x0 + 60, r.y0 + 60);
+    EXPECT_EQ(f.q->focus_request, project().tabs[0].id);
+    EXPECT_EQ(project().active_tab, 0u);
+    EXPECT_EQ(board().order.back(), project().tabs[0].id);
+
+    gui::Rect a = area();
+    f.click(a.x1 - 200, a.y0 + 600);
+    EXPECT_FALSE(f.q->focus_request);
+}
+
+TEST_F(Board, AClickInALiveCardFocusesItAndKeysReachOnlyThatTab) {
+    ASSERT_GE(board().zoom, app::board::kLiveZoom);
+    gui::Rect r = card(1);
+    f.click(r.x0 + 100, r.y0 + 120);
+    EXPECT_EQ(f.q->focus_request, project().tabs[1].id);
+    EXPECT_EQ(project().active_tab, 1u);
+    EXPECT_EQ(board().order.back(), project().tabs[1].id);  // a press anywhere raises it
+
+    f.imgui.push(Event::text_event("hi"));
+    f.frames(2);
+    EXPECT_EQ(typed[1], "hi");
+    EXPECT_EQ(typed[0], "");
+}
+
+TEST_F(Board, TheTopCardTakesTheClickWhereCardsOverlap) {
+    // Card 1 over card 0: a click in the overlap goes to card 1 alone.
+    board().cards[1].x = board().cards[0].x + 100;
+    board().cards[1].y = board().cards[0].y + 100;
+    f.frames(1);
+    gui::Rect top = card(1);
+    f.click(top.x0 + 60, top.y0 + 120);
+    EXPECT_EQ(f.q->focus_request, project().tabs[1].id);
+}
