@@ -49,8 +49,18 @@ TEST(ExplorerShot, TheFinderShowsItsRankedRowsWithTheMatchInGold) {
     }
     ASSERT_GE(top, 0) << "no selected row";
     EXPECT_NEAR(height, 36, 1);
-    // Its name line holds gold letters (the match) and its icon column is free of them.
-    EXPECT_GT(img->share_near(x0 + 24, top + 4, x0 + 90, top + 20, rgba(t.attention), 40), 0.02);
+    // Its name line has gold letters (the match) where the grey ones begin only after them.
+    const auto gold = [&](int from, int to) {
+        int n = 0;
+        for (int y = top + 4; y < top + 20; ++y)
+            for (int x = from; x < to; ++x) {
+                const Rgba p = img->pixel(x, y);
+                n += p.r > 120 && p.r - p.b > 70;
+            }
+        return n;
+    };
+    EXPECT_GT(gold(x0 + 24, x0 + 60), 10);
+    EXPECT_EQ(gold(x0, x0 + 22), 0);  // the page symbol is grey
     // A second row (domain.rs) follows, not selected.
     EXPECT_LT(img->share_near(x1 - 20, top + 40, x1 - 10, top + 70, rgba(t.hover), 2), 0.1);
 }
