@@ -23,7 +23,7 @@ void edge_line(const gui::Rect& r, bool right, gui::Color color) {
 
 }  // namespace
 
-void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
+void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     const theme::Theme& t = theme();
     PanelPlaces places;
     places.taskbar = t.retro || settings.taskbar;
@@ -47,8 +47,9 @@ void Quillmesh::panels(gui::FrameInput&, Actions& actions) {
         gui::end_panel();
     }
     if (rects.explorer) {
-        gui::begin_panel("explorer", *rects.explorer, t.panel);
+        gui::begin_panel("explorer", *rects.explorer, t.panel, 8);
         edge_line(*rects.explorer, true, t.border);
+        explorer_panel(input, *rects.explorer);
         gui::splitter("##explorer-edge", *rects.explorer, gui::Edge::Right, explorer_width, kExplorerMin, kExplorerMax);
         gui::end_panel();
     }

@@ -313,6 +313,9 @@ private:
     void notification_clicks();
     void panels(gui::FrameInput& input, Actions& actions);
     void central_area(const gui::Rect& area, Actions& actions);
+    // The explorer panel's content and the request it made (explorer_panel.cpp).
+    void explorer_panel(gui::FrameInput& input, const gui::Rect& panel);
+    void run_explorer_action(explorer::ExplorerAction action);
     // The top bar's rows inside the panel's margins (topbar.cpp, tab_strip.cpp).
     void topbar(const gui::Rect& area, Actions& actions);
     void project_row(const gui::Rect& row, TopbarChoice& choice);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,9 +14,19 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "gui/color.h"
+#include "gui/layout.h"
+
+struct ImDrawList;
+struct ImVec2;
 
 namespace gui {
 class Repaint;
+class FrameInput;
+}  // namespace gui
+
+namespace theme {
+struct Theme;
 }
 
 namespace explorer {
@@ -56,10 +67,37 @@ struct Locked {
 
 struct Search;
 
+// What the panel asks of the window in one frame. `path` is exact bytes (empty for Hide);
+// `at` is where a dragged row was released, in window coordinates.
+struct ExplorerAction {
+    enum class Kind { Open, Reveal, CopyPath, InsertPath, DropPath, Hide };
+    Kind kind = Kind::Open;
+    std::string path;
+    std::pair<float, float> at{};
+    bool operator==(const ExplorerAction&) const = default;
+};
+
+// The project the panel shows.
+struct ShownProject {
+    std::string name;
+    std::string folder;
+};
+
+// One line of the folder tree; depth 0 for the entries of the project folder itself.
+struct Row {
+    Entry entry;
+    int depth = 0;
+};
+
 struct Explorer {
     std::string query;          // the finder's text
     std::size_t selected = 0;   // the highlighted finder result
     bool focus_search = false;  // give the finder the keyboard on the next frame
+
+    std::optional<std::string> current;                          // the tree row clicked last
+    std::optional<std::string> drag;                             // full path of a row being dragged
+    std::optional<std::pair<std::string, app::Instant>> notice;  // shown for 1.8 s
+    std::set<std::string> open;                                  // folders open in the tree
 
     // Folder → (when it was read, its entries in display order). Replaced, never evicted.
     std::map<std::string, std::pair<app::Instant, std::vector<Entry>>> dir_cache;
@@ -78,6 +116,36 @@ struct Explorer {
     void read_again();
     // The finder's results for the current query over the index of `root`.
     Search search(const std::string& root) const;
+
+    // Draws the panel's content into the panel `area` (the window's coordinates); at most one
+    // action per frame, the last one chosen.
+    std::optional<ExplorerAction> show(gui::FrameInput& input, const gui::Rect& area,
+                                       const std::optional<ShownProject>& project, const theme::Theme& theme,
+                                       const std::shared_ptr<gui::Repaint>& repaint);
+    // Appends the rows of a folder and of its open sub-folders, depth first, down to depth 24.
+    void collect(const std::string& folder, int depth, std::vector<Row>& rows);
+
+    // ---- kept between frames by the drawing only ----
+    bool search_active = false;  // the search field held the keyboard at the end of the last frame
+    bool scroll_to_selected = false;
+    gui::Rect list_area;  // where the tree's or the results' rows were drawn in the last frame
+    struct MenuTarget {
+        std::string path;
+        bool is_dir = false;
+    };
+    std::optional<MenuTarget> menu;  // the row whose context menu is open
+
+private:
+    void tree(const ShownProject& project, const theme::Theme& t, std::optional<ExplorerAction>& action);
+    void results(const ShownProject& project, int move, bool enter, const theme::Theme& t,
+                 std::optional<ExplorerAction>& action);
+    // The context menu and dragging of the row just drawn (an invisible button that reported
+    // `released`); true on a primary click that ended no drag.
+    bool row_input(bool released, const std::string& path, bool is_dir);
+    void row_menu(const theme::Theme& t, std::optional<ExplorerAction>& action);
+    // The menu, the end of a drag and the drag tag, after the rows.
+    void finish(gui::FrameInput& input, const gui::Rect& area, const theme::Theme& t,
+                std::optional<ExplorerAction>& action);
 };
 
 // Folders first, then by lower-cased name byte by byte; equal names keep their order.
@@ -85,5 +153,19 @@ void sort_entries(std::vector<Entry>& entries);
 
 // The same folder, written with other separators or "." components.
 bool same_folder(const std::string& a, const std::string& b);
+
+// A name or path made safe to draw on one line: control characters become their visible
+// pictures (U+2400 block), so a line feed in a file name cannot break a row.
+std::string visible(std::string_view text);
+
+// The notice after the collapse button closed n folders.
+std::string closed_notice(std::size_t n);
+// The notice's strength at this age in seconds: 1 for 1.2 s, then fading to 0 at 1.8 s.
+float notice_strength(double age_s);
+// Faint in the tree: hidden names and the usual build and tool folders.
+bool faint_name(std::string_view name, bool is_dir);
+
+// A small file symbol centred on `centre`: "{ }" for data files, else a page outline.
+void file_icon(ImDrawList* dl, std::string_view name, ImVec2 centre, gui::Color color, gui::Color gold);
 
 }  // namespace explorer

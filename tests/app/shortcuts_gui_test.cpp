@@ -192,7 +192,8 @@ TEST_F(Shortcuts, PanelAndWindowFlags) {
     EXPECT_FALSE(q->show_explorer);
     key(GLFW_KEY_P, kCmd, 'p');
     EXPECT_TRUE(q->show_explorer);
-    EXPECT_TRUE(q->explorer.focus_search);
+    frames();
+    EXPECT_TRUE(q->explorer.search_active);  // the panel took the request: its finder holds the keys
     key(GLFW_KEY_G, kCmd, 'g');
     EXPECT_TRUE(q->projects[1].grid);
     key(GLFW_KEY_H, kCmd, 'h');

@@ -1,0 +1,62 @@
+// The explorer panel in whole frames: a row dragged onto a pane lands there once, quoted; the
+// menu's copy reaches the clipboard; the hide button hides the panel.
+#include <gtest/gtest.h>
+
+#include "app/shell_quote.h"
+#include "support/app_frames.h"
+
+using app::TabKind;
+using gui::Event;
+using gui::PointerButton;
+
+namespace {
+
+struct ExplorerFrame : ::testing::Test, testing_support::AppFrames {
+    std::filesystem::path folder;
+    ExplorerFrame() {
+        q->hide_sidebar = true;
+        q->show_explorer = true;
+        app::Project& p = project_with({TabKind::Claude});
+        folder = p.path;
+        q->focus_request = p.tabs[0].id;
+        frames(2);
+    }
+    // Folders are read again once their copy is 3 s old.
+    void later() {
+        app.clock.advance(std::chrono::seconds(3));
+        frames(2);
+    }
+    float row_y(int i) const { return q->explorer.list_area.y0 + 22.0f * float(i) + 11; }
+};
+
+}  // namespace
+
+TEST_F(ExplorerFrame, ARowDroppedOnThePaneIsInsertedOnceAndQuoted) {
+    const auto file = testing_support::write_file(folder / "odd name;\n.txt", "");
+    later();
+    const float y = row_y(0);
+    imgui.push(Event::pointer_moved(40, y));
+    imgui.push(Event::pointer_button(PointerButton::Primary, true, 40, y));
+    frames(2);
+    for (float x : {70.0f, 200.0f, 800.0f}) {
+        imgui.push(Event::pointer_moved(x, 500));
+        frames();
+    }
+    imgui.push(Event::pointer_button(PointerButton::Primary, false, 800, 500));
+    frames(4);
+    EXPECT_EQ(q->projects.back().tabs[0].message.utf8(), app::shell_escape_path(file.string()) + " ");
+    EXPECT_EQ(app::shell_escape_path(file.string()).find('\n'), std::string::npos);
+}
+
+TEST_F(ExplorerFrame, CopyPathFromTheMenuAndHide) {
+    testing_support::write_file(folder / "a.txt", "");
+    later();
+    click(40, row_y(0), PointerButton::Secondary);
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    click(at.x + 40, at.y + 5 + 31 * 2 + 15);  // Open, Insert, Copy
+    EXPECT_EQ(app.window.clipboard, (folder / "a.txt").string());
+
+    const gui::Rect panel{0, 0, q->explorer_width, 900};
+    click(panel.x1 - 8 - 10, 8 + 4 + 10);
+    EXPECT_FALSE(q->show_explorer);
+}
