@@ -30,9 +30,9 @@ void Quillmesh::one_time_state() {
     }
     if (std::getenv("QUILLMESH_DOORS_MENU")) start_menu_open = true;
     if (const char* folder = std::getenv("QUILLMESH_CHANGES_DEMO")) {
-        changes.show_project(repaint_, "Quillmesh", folder);
+        changes.show_project(repaint_, now(), "Quillmesh", folder);
         if (auto palette = parse_u8(std::getenv("QUILLMESH_CHANGES_PALETTE"))) settings.diff_palette = *palette;
-        if (const char* file = std::getenv("QUILLMESH_CHANGES_FILE")) changes.selected_file = file;
+        if (const char* file = std::getenv("QUILLMESH_CHANGES_FILE")) changes.selected = file;
     }
 }
 
