@@ -40,7 +40,9 @@ void Quillmesh::capture_step() {
     if (!screenshot_) return;
     repaint_->request();
     ScreenshotJob& job = *screenshot_;
-    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested) {
+    // The changes window's picture waits for its first result (git runs on a loader thread).
+    const bool changes_pending = changes.open && !changes.loaded;
+    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested && !changes_pending) {
         job.requested = true;
         window_->screenshot(
             [path = job.path, done = job.done, failed = job.failed, repaint = repaint_](gui::WindowImage image) {
