@@ -152,6 +152,17 @@ TEST_F(ChangesWindow, ModesPalettesAndClosing) {
     EXPECT_FALSE(f.q->changes.open);
 }
 
+TEST_F(ChangesWindow, ASelectedFileThatGoesAwayGivesWayToTheFirst) {
+    open_and_wait();
+    click(l.file_row(2));
+    ASSERT_EQ(f.q->changes.selected, "new.txt");
+    std::filesystem::remove(repo.dir() / "new.txt");
+    reload();
+    EXPECT_EQ(f.q->changes.loaded->files.size(), 2u);
+    EXPECT_EQ(f.q->changes.selected, "a.txt");
+    EXPECT_FALSE(f.q->changes.scroll_reset);  // the rows were drawn from the top
+}
+
 TEST(ChangesWindowFails, AFolderThatIsNoRepositoryShowsWhy) {
     AppFrames f;
     std::filesystem::create_directories(f.home.root() / "plain");
