@@ -98,38 +98,44 @@ std::optional<std::string> DiffView::file_list(const ChangesLayout& l, const Pal
     if (ImGui::BeginChild("diff-files", {l.files.width(), l.files.height()}, false)) {
         ImDrawList* cdl = ImGui::GetWindowDrawList();
         const float width = ImGui::GetContentRegionAvail().x;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const FileDiff& f = *files[i];
-            const ImVec2 at = ImGui::GetCursorScreenPos();
-            const gui::Rect r{at.x, at.y, at.x + width, at.y + kFileRowHeight};
-            ImGui::PushID(int(i));
-            if (ImGui::InvisibleButton("##file", {std::max(1.0f, width), kFileRowHeight})) clicked = f.path;
-            ImGui::PopID();
-            if (!ImGui::IsRectVisible(theme::min_of(r), theme::max_of(r))) continue;
-            const bool chosen = selected && *selected == f.path;
-            const bool over = ImGui::IsItemHovered();
-            if (chosen)
-                theme::fill_rect(cdl, r, p.raised, 6);
-            else if (over)
-                theme::fill_rect(cdl, r, p.raised.scaled(0.6f), 6);
-            const Marker m = marker(f.status, p);
-            theme::text(cdl, {r.x0 + 10, r.y0 + 12}, Align::Centre, m.glyph, 13, m.color);
-            float counts_w = 0;
-            if (!f.binary) {
-                const std::string minus = "-" + std::to_string(f.removed), plus = "+" + std::to_string(f.added);
-                theme::text(cdl, {r.x1 - 8, r.y0 + 12}, Align::Right, minus, 11, p.removed, Family::Monospace);
-                const float mw = theme::text_extent(minus, 11, Family::Monospace).x;
-                theme::text(cdl, {r.x1 - 8 - mw - 5, r.y0 + 12}, Align::Right, plus, 11, p.added, Family::Monospace);
-                counts_w = theme::text_extent(counts_text(f), 11, Family::Monospace).x;
-            }
-            const std::string shown_name = clip(r.width() - 30 - counts_w - 8, tidy(name_part(f.path)), measure(13));
-            theme::text(cdl, {r.x0 + 22, r.y0 + 12}, Align::Left, shown_name, 13, chosen ? p.text : p.dim);
-            const std::string_view folder = folder_part(f.path);
-            const std::string shown_folder = clip(r.width() - 30, folder.empty() ? "/" : tidy(folder), measure(11));
-            theme::text(cdl, {r.x0 + 22, r.y0 + 28}, Align::Left, shown_folder, 11, p.faint);
-            if (over) {
-                const std::string tip = f.old_path ? tidy(*f.old_path) + "\n\u2192 " + tidy(f.path) : tidy(f.path);
-                ImGui::SetTooltip("%s", tip.c_str());
+        // Only the visible rows are laid out: a result can list many thousands of files.
+        ImGuiListClipper clipper;
+        clipper.Begin(int(files.size()), kFileRowHeight);
+        while (clipper.Step()) {
+            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                const FileDiff& f = *files[std::size_t(i)];
+                const ImVec2 at = ImGui::GetCursorScreenPos();
+                const gui::Rect r{at.x, at.y, at.x + width, at.y + kFileRowHeight};
+                ImGui::PushID(i);
+                if (ImGui::InvisibleButton("##file", {std::max(1.0f, width), kFileRowHeight})) clicked = f.path;
+                ImGui::PopID();
+                const bool chosen = selected && *selected == f.path;
+                const bool over = ImGui::IsItemHovered();
+                if (chosen)
+                    theme::fill_rect(cdl, r, p.raised, 6);
+                else if (over)
+                    theme::fill_rect(cdl, r, p.raised.scaled(0.6f), 6);
+                const Marker m = marker(f.status, p);
+                theme::text(cdl, {r.x0 + 10, r.y0 + 12}, Align::Centre, m.glyph, 13, m.color);
+                float counts_w = 0;
+                if (!f.binary) {
+                    const std::string minus = "-" + std::to_string(f.removed), plus = "+" + std::to_string(f.added);
+                    theme::text(cdl, {r.x1 - 8, r.y0 + 12}, Align::Right, minus, 11, p.removed, Family::Monospace);
+                    const float mw = theme::text_extent(minus, 11, Family::Monospace).x;
+                    theme::text(cdl, {r.x1 - 8 - mw - 5, r.y0 + 12}, Align::Right, plus, 11, p.added,
+                                Family::Monospace);
+                    counts_w = theme::text_extent(counts_text(f), 11, Family::Monospace).x;
+                }
+                const std::string shown_name =
+                    clip(r.width() - 30 - counts_w - 8, tidy(name_part(f.path)), measure(13));
+                theme::text(cdl, {r.x0 + 22, r.y0 + 12}, Align::Left, shown_name, 13, chosen ? p.text : p.dim);
+                const std::string_view folder = folder_part(f.path);
+                const std::string shown_folder = clip(r.width() - 30, folder.empty() ? "/" : tidy(folder), measure(11));
+                theme::text(cdl, {r.x0 + 22, r.y0 + 28}, Align::Left, shown_folder, 11, p.faint);
+                if (over) {
+                    const std::string tip = f.old_path ? tidy(*f.old_path) + "\n\u2192 " + tidy(f.path) : tidy(f.path);
+                    ImGui::SetTooltip("%s", tip.c_str());
+                }
             }
         }
     }
