@@ -33,6 +33,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     git_watch();
     panels(input, actions);
     settings_window();
+    changes_window();
     palette_step(input, actions);
     start_menu(input);
     doors_question(input, actions);

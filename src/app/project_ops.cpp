@@ -55,7 +55,7 @@ void Quillmesh::close_project(std::size_t index) {
 
 void Quillmesh::open_changes(std::size_t index) {
     if (index >= projects.size()) return;
-    changes.show_project(repaint_, projects[index].name, projects[index].path);
+    changes.show_project(repaint_, now(), projects[index].name, projects[index].path);
 }
 
 }  // namespace app

@@ -321,6 +321,7 @@ private:
     void project_row(const gui::Rect& row, TopbarChoice& choice);
     void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
+    void changes_window();
     // The settings pages (settings_*.cpp): each draws into the page area and returns true when
     // it changed a setting in this frame.
     bool settings_page_area(const gui::Rect& area);

@@ -30,9 +30,9 @@ void Quillmesh::one_time_state() {
     }
     if (std::getenv("QUILLMESH_DOORS_MENU")) start_menu_open = true;
     if (const char* folder = std::getenv("QUILLMESH_CHANGES_DEMO")) {
-        changes.show_project(repaint_, "Quillmesh", folder);
+        changes.show_project(repaint_, now(), "Quillmesh", folder);
         if (auto palette = parse_u8(std::getenv("QUILLMESH_CHANGES_PALETTE"))) settings.diff_palette = *palette;
-        if (const char* file = std::getenv("QUILLMESH_CHANGES_FILE")) changes.selected_file = file;
+        if (const char* file = std::getenv("QUILLMESH_CHANGES_FILE")) changes.selected = file;
     }
 }
 
@@ -40,7 +40,9 @@ void Quillmesh::capture_step() {
     if (!screenshot_) return;
     repaint_->request();
     ScreenshotJob& job = *screenshot_;
-    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested) {
+    // The changes window's picture waits for its first result (git runs on a loader thread).
+    const bool changes_pending = changes.open && !changes.loaded;
+    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested && !changes_pending) {
         job.requested = true;
         window_->screenshot(
             [path = job.path, done = job.done, failed = job.failed, repaint = repaint_](gui::WindowImage image) {

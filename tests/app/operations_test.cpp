@@ -238,9 +238,9 @@ TEST_F(Operations, OpenChangesShowsTheProject) {
     q->add_project("/a");
     q->open_changes(3);
     EXPECT_FALSE(q->changes.open);
-    q->changes.selected_file = "x.cpp";
+    q->changes.selected = "x.cpp";
     q->open_changes(0);
     EXPECT_TRUE(q->changes.open);
-    EXPECT_EQ(q->changes.folder(), "/a");
-    EXPECT_FALSE(q->changes.selected_file);
+    EXPECT_EQ(q->changes.dir, "/a");
+    EXPECT_FALSE(q->changes.selected);
 }

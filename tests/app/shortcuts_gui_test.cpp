@@ -162,7 +162,7 @@ TEST_F(Shortcuts, ThePaletteAndTheChangesWindowHoldBackTheOthers) {
 
     key(GLFW_KEY_D, kShiftCmd, 'd');  // read while the palette is open
     ASSERT_TRUE(q->changes.open);
-    EXPECT_EQ(q->changes.folder(), q->projects[0].path);
+    EXPECT_EQ(q->changes.dir, q->projects[0].path);
     key(GLFW_KEY_K, kCmd, 'k');  // nothing but ⇧⌘D while the changes window is open
     EXPECT_TRUE(q->palette.open);
     key(GLFW_KEY_D, kShiftCmd, 'd');
