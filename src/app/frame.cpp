@@ -32,6 +32,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     notification_clicks();
     panels(input, actions);
     settings_window();
+    subagent_windows_step();
     palette_step(input, actions);
     start_menu(input);
     doors_question(input, actions);
