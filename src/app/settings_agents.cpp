@@ -30,13 +30,16 @@ const std::vector<Choice> kClaudeModels = {
     {"", "Claude's default"}, {"opus", "Opus"}, {"sonnet", "Sonnet"}, {"haiku", "Haiku"}, {"fable", "Fable"}};
 
 std::vector<Choice> efforts(const char* tool_default) {
-    return {{"", tool_default},    {"low", "Low"},          {"medium", "Medium"},
-            {"high", "High"},      {"xhigh", "Extra high"}, {"max", "Max"}};
+    return {{"", tool_default}, {"low", "Low"},          {"medium", "Medium"},
+            {"high", "High"},   {"xhigh", "Extra high"}, {"max", "Max"}};
 }
 
-const std::vector<Choice> kEditors = {
-    {"auto", "Automatic (the one you have)"}, {"cursor", "Cursor"},      {"vscode", "VS Code"},
-    {"zed", "Zed"},                           {"sublime", "Sublime Text"}, {"default", "The " + kMachine + "'s default app"}};
+const std::vector<Choice> kEditors = {{"auto", "Automatic (the one you have)"},
+                                      {"cursor", "Cursor"},
+                                      {"vscode", "VS Code"},
+                                      {"zed", "Zed"},
+                                      {"sublime", "Sublime Text"},
+                                      {"default", "The " + kMachine + "'s default app"}};
 
 // "Super" for ⌘: the word the key caps use for the Command key.
 std::string command_key() { return gui::shortcut_caps(gui::Shortcut::key('k')).front(); }
@@ -94,7 +97,8 @@ ToolRow tool_row(const agents::Info& info, bool check_done) {
 }
 
 std::string install_page(std::size_t tool) {
-    return tool == 0 ? "https://docs.anthropic.com/en/docs/claude-code/setup" : "https://developers.openai.com/codex/cli";
+    return tool == 0 ? "https://docs.anthropic.com/en/docs/claude-code/setup"
+                     : "https://developers.openai.com/codex/cli";
 }
 
 bool Quillmesh::settings_agents(const theme::Theme& t) {
@@ -157,12 +161,13 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
     ImGui::Dummy(ImVec2(0, 6));
 
     section(t.text_faint, "Claude");
-    changed |= settings_row(t, "Model", "Used when a new conversation starts. Reopened tabs keep their own.",
-                            [&](RowControl& at) { return dropdown(at, "default_model", kClaudeModels, s.default_model); });
+    changed |=
+        settings_row(t, "Model", "Used when a new conversation starts. Reopened tabs keep their own.",
+                     [&](RowControl& at) { return dropdown(at, "default_model", kClaudeModels, s.default_model); });
     static const std::vector<Choice> claude_efforts = efforts("Claude's default");
-    changed |= settings_row(
-        t, "Effort", "How hard Claude thinks. Speed has no start option: type /fast inside Claude.",
-        [&](RowControl& at) { return dropdown(at, "default_effort", claude_efforts, s.default_effort); });
+    changed |=
+        settings_row(t, "Effort", "How hard Claude thinks. Speed has no start option: type /fast inside Claude.",
+                     [&](RowControl& at) { return dropdown(at, "default_effort", claude_efforts, s.default_effort); });
 
     section(t.text_faint, "Codex (OpenAI models)");
     text_line("For + Codex tabs (" + gui::shortcut_label(keys::new_codex()) +
@@ -170,23 +175,25 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
                   "to sign in.",
               12, t.text_faint, true);
     ImGui::Dummy(ImVec2(0, 4));
-    changed |= settings_row(t, "OpenAI model", "Used when a new Codex conversation starts. Reopened tabs keep their own.",
-                            [&](RowControl& at) {
-                                // Read once per run, the first time the list is drawn.
-                                static const std::vector<Choice> models = [] {
-                                    std::vector<Choice> out{{"", "Codex's default"}};
-                                    for (const codex::Model& m : codex::models_once()) out.push_back({m.slug, m.name});
-                                    return out;
-                                }();
-                                return dropdown(at, "codex_model", models, s.codex_model);
-                            });
+    changed |=
+        settings_row(t, "OpenAI model", "Used when a new Codex conversation starts. Reopened tabs keep their own.",
+                     [&](RowControl& at) {
+                         // Read once per run, the first time the list is drawn.
+                         static const std::vector<Choice> models = [] {
+                             std::vector<Choice> out{{"", "Codex's default"}};
+                             for (const codex::Model& m : codex::models_once()) out.push_back({m.slug, m.name});
+                             return out;
+                         }();
+                         return dropdown(at, "codex_model", models, s.codex_model);
+                     });
     static const std::vector<Choice> codex_efforts = efforts("Codex's default");
     changed |= settings_row(t, "OpenAI effort", "How hard the OpenAI model thinks.", [&](RowControl& at) {
         return dropdown(at, "codex_effort", codex_efforts, s.codex_effort);
     });
 
     auto switch_row = [&](const std::string& label, const std::string& description, bool& value, const char* id) {
-        changed |= settings_row(t, label, description, [&](RowControl& at) { return setting_toggle(at, t, value, id); });
+        changed |=
+            settings_row(t, label, description, [&](RowControl& at) { return setting_toggle(at, t, value, id); });
     };
     section(t.text_faint, "Running");
     switch_row("Reopen tabs with their conversation", "A tab picks up where it left off after Quillmesh restarts.",
@@ -222,9 +229,8 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
                             [&](RowControl& at) { return dropdown(at, "open_with", kEditors, s.open_with); });
 
     section(t.text_faint, "Advanced");
-    changed |= settings_row(t, "Claude command", "The program each Claude tab runs.", [&](RowControl& at) {
-        return text_field(at, "##claude_cmd", s.claude_cmd, 220);
-    });
+    changed |= settings_row(t, "Claude command", "The program each Claude tab runs.",
+                            [&](RowControl& at) { return text_field(at, "##claude_cmd", s.claude_cmd, 220); });
     changed |= settings_row(t, "Extra options", "Added to every Claude start, e.g. --verbose.", [&](RowControl& at) {
         return text_field(at, "##claude_args", s.claude_args, 220, "none");
     });

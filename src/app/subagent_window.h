@@ -29,7 +29,7 @@ struct SubWindow {
     std::filesystem::path path;  // the transcript
     std::vector<subagents::Step> steps;
     std::optional<Instant> last_check;
-    std::uint64_t mtime = 0;  // the transcript's time when `steps` were read
+    std::uint64_t mtime = 0;      // the transcript's time when `steps` were read
     std::vector<StepLine> lines;  // `steps` as shown, made when they change
 
     // Takes the steps read at the transcript's time `at`.

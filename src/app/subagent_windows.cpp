@@ -72,8 +72,8 @@ void Quillmesh::subagent_windows_step() {
         }
         const bool working = subwindow_working(w.mtime, now_ms());
 
-        const std::string title = bidi::display_string(w.description) + "###subagent" +
-                                  utf8_text::to_valid(w.path.string());
+        const std::string title =
+            bidi::display_string(w.description) + "###subagent" + utf8_text::to_valid(w.path.string());
         bool open = true;
         ImGui::SetNextWindowSize(ImVec2(520, 420), ImGuiCond_FirstUseEver);
         // New windows step down and right, so a second one does not hide the first.

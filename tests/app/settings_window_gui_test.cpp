@@ -12,12 +12,12 @@
 
 #include "app/quillmesh.h"
 #include "app/save_file.h"
+#include "app/settings_frames.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
-#include "app/settings_frames.h"
 
 using gui::Event;
 using gui::PointerButton;

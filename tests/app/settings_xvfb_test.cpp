@@ -71,9 +71,9 @@ TEST(SettingsOnScreen, AgentsPage) {
     EXPECT_GT(img->share_near(int(second.x0 + 130), int(second.y0 + 6), int(second.x1 - 8), int(second.y1 - 6),
                               rgba(t.hover)),
               0.98);
-    EXPECT_GT(img->share_near(int(first.x0 + 130), int(first.y0 + 6), int(first.x1 - 8), int(first.y1 - 6),
-                              rgba(t.panel)),
-              0.98);
+    EXPECT_GT(
+        img->share_near(int(first.x0 + 130), int(first.y0 + 6), int(first.x1 - 8), int(first.y1 - 6), rgba(t.panel)),
+        0.98);
     // The page's text in the text colour at its top-left, on the window's face.
     EXPECT_GT(img->share_near(int(l.page.x0 + 28), int(l.page.y0 + 16), int(l.page.x0 + 120), int(l.page.y0 + 44),
                               rgba(t.text), 24),

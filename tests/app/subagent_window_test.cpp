@@ -17,7 +17,8 @@ TEST(SubAgentWindow, StepLines) {
         {{"task", a600}, {a600, 12, Role::Accent}},
         {{"task", a600 + "b"}, {a600 + "…", 12, Role::Accent}},
         // Characters, not bytes: 601 two-byte letters are cut after the 600th.
-        {{"task", [] {
+        {{"task",
+          [] {
               std::string s;
               for (int i = 0; i < 601; ++i) s += "é";
               return s;
@@ -43,7 +44,9 @@ TEST(SubAgentWindow, WorkingMeansWrittenInTheLastMinute) {
         std::uint64_t mtime, now;
         bool working;
     } cases[] = {
-        {now - 59'000, now, true},   {now - 59'999, now, true}, {now - 60'000, now, false},
+        {now - 59'000, now, true},
+        {now - 59'999, now, true},
+        {now - 60'000, now, false},
         {now + 5'000, now, true},  // a time ahead of the clock saturates at 0
         {0, now, false},           // never read
         {0, 30'000, false},        // never read, even with a clock near 1970

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/quillmesh.h"
-#include "subagents/subagent.h"
 #include "support/screenshot_runner.h"
 #include "support/session_records.h"
 #include "support/temp_home.h"
@@ -48,9 +47,16 @@ TEST(SubAgentWindowOnScreen, StepsInTheirColours) {
         s.agent_tools.reset();
         s.start_workers = nullptr;
         auto q = std::make_unique<app::Quillmesh>(cc, out.string(), std::move(s));
-        app::SubWindow w{"Review retry logic", "general-purpose", transcript};
-        w.show(subagents::steps(transcript), subagents::mtime_ms(transcript));
-        q->subagent_windows.push_back(std::move(w));
+        // The step cache has read the transcript already (as for a chat view of it), so the
+        // first frame shows its steps.
+        std::function<void()> parse;
+        app::cached_transcript(q->step_cache, nullptr, transcript, app::system_clock(), std::chrono::milliseconds(0),
+                               [&](std::function<void()> job) {
+                                   parse = std::move(job);
+                                   return true;
+                               });
+        if (parse) parse();
+        q->subagent_windows.push_back({"Review retry logic", "general-purpose", transcript});
         return q;
     });
     unsetenv("QUILLMESH_SHOT_FRAMES");
@@ -62,16 +68,23 @@ TEST(SubAgentWindowOnScreen, StepsInTheirColours) {
     ASSERT_TRUE(img);
 
     const theme::Theme t = theme::Theme::of(theme::ThemeName::Dark);
-    auto some = [&](float y0, float y1, gui::Color c) {
-        return img->share_near(int(kLeft + 4), int(y0), int(kLeft + kWidth - 20), int(y1), rgba(c), 24);
+    // Pixels of a colour in the 12 rows around a line's middle, left in the window, where every
+    // line's text is: small text is mostly edges, so a few pixels say it.
+    auto some = [&](float middle, gui::Color c) {
+        return img->share_near(int(kLeft + 6), int(kTop + middle - 6), int(kLeft + 130), int(kTop + middle + 6),
+                               rgba(c), 40);
     };
     // Top to bottom: the header in the working colour (just written), the task in the accent
     // colour, the tool call dim, the failed step red, the agent's text in the text colour.
-    EXPECT_GT(some(kTop + 24, kTop + 44, t.working), 0.01);
-    EXPECT_GT(some(kTop + 50, kTop + 70, t.accent), 0.01);
-    EXPECT_GT(some(kTop + 70, kTop + 90, t.text_dim), 0.01);
-    EXPECT_GT(some(kTop + 88, kTop + 108, t.red), 0.01);
-    EXPECT_GT(some(kTop + 106, kTop + 126, t.text), 0.01);
+    const struct {
+        float middle;
+        gui::Color color;
+    } lines[] = {{31, t.working}, {52, t.accent}, {70, t.text_dim}, {88, t.red}, {108, t.text}};
+    for (const auto& line : lines) {
+        EXPECT_GT(some(line.middle, line.color), 0.002) << line.middle;
+        // A line above it holds none of its colour.
+        EXPECT_EQ(some(line.middle - 12, line.color), 0) << line.middle;
+    }
     // Below the steps the window's own face, down to its bottom edge.
     EXPECT_GT(img->share_near(int(kLeft + 20), int(kTop + 200), int(kLeft + kWidth - 20), int(kTop + kHeight - 20),
                               rgba(t.surface), 2),
