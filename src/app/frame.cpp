@@ -34,6 +34,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     panels(input, actions);
     settings_window();
     changes_window();
+    subagent_windows_step();
     palette_step(input, actions);
     start_menu(input);
     doors_question(input, actions);

@@ -28,6 +28,7 @@
 #include "app/sidebar_model.h"
 #include "app/state_writer.h"
 #include "app/step_cache.h"
+#include "app/subagent_window.h"
 #include "app/tab.h"
 #include "app/worker_tools.h"
 #include "cloud_sync/cloud_sync.h"
@@ -276,8 +277,8 @@ public:
 
     // ---- the sidebar (sidebar*.cpp) -------------------------------------------------------------
     std::optional<std::size_t> dragged_project;  // from a drag's start to the next button release
-    // Sub-agent windows asked for from the sidebar; their drawing comes with those windows.
-    std::vector<SubAgentRef> subagent_windows;
+    // The open sub-agent windows, in opening order (subagent_windows.cpp).
+    std::vector<SubWindow> subagent_windows;
     // Another machine's project to get from GitHub; the get dialog opens from it.
     std::optional<cloud_sync::SharedProject> get_dialog;
     // Draws the sidebar's body inside its panel and carries out what was asked of it.
@@ -322,10 +323,13 @@ private:
     void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
     void changes_window();
+    // Draws the open sub-agent windows and drops the ones closed in this frame.
+    void subagent_windows_step();
     // The settings pages (settings_*.cpp): each draws into the page area and returns true when
     // it changed a setting in this frame.
     bool settings_page_area(const gui::Rect& area);
     bool settings_appearance(const theme::Theme& t);
+    bool settings_agents(const theme::Theme& t);
     bool settings_notifications(const theme::Theme& t);
     bool settings_call(const theme::Theme& t);
     bool settings_later(const theme::Theme& t, SettingsPage page);

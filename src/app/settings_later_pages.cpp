@@ -12,8 +12,6 @@ namespace {
 
 const char* subtitle_of(SettingsPage page) {
     switch (page) {
-        case SettingsPage::Agents:
-            return "How Claude and Codex start in each tab.";
         case SettingsPage::VoiceCall:
             return "Talk with an agent. Uses your own OpenAI account: about 2 to 5 cents a minute with Realtime "
                    "mini, about 3 times that with Realtime.";

@@ -139,6 +139,8 @@ bool Quillmesh::settings_page_area(const gui::Rect& area) {
                 changed = settings_call(t);
                 break;
             case SettingsPage::Agents:
+                changed = settings_agents(t);
+                break;
             case SettingsPage::Sync:
             case SettingsPage::Updates:
                 changed = settings_later(t, settings_page);

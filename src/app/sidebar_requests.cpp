@@ -106,8 +106,8 @@ void Quillmesh::run_sidebar_requests(SidebarRequests& r) {
         const std::filesystem::path& path = r.open_subagent->transcript;
         // Paths compare component by component, so "a//b" and "a/b" name one window.
         bool open = std::any_of(subagent_windows.begin(), subagent_windows.end(),
-                                [&](const SubAgentRef& w) { return w.transcript.compare(path) == 0; });
-        if (!open) subagent_windows.push_back(*r.open_subagent);
+                                [&](const SubWindow& w) { return w.path.compare(path) == 0; });
+        if (!open) subagent_windows.push_back({r.open_subagent->description, r.open_subagent->type, path});
     }
     if (r.select_tab && r.select_tab->first < projects.size() &&
         r.select_tab->second < projects[r.select_tab->first].tabs.size()) {

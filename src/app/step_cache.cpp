@@ -24,19 +24,20 @@ bool detached_thread(std::function<void()> job) {
     }
 }
 
-std::vector<subagents::Step> cached_steps(const std::shared_ptr<StepCache>& cache,
-                                          const std::shared_ptr<gui::Repaint>& repaint,
-                                          const std::filesystem::path& transcript, const Clock& clock,
-                                          const StartThread& start) {
+CachedTranscript cached_transcript(const std::shared_ptr<StepCache>& cache,
+                                   const std::shared_ptr<gui::Repaint>& repaint,
+                                   const std::filesystem::path& transcript, const Clock& clock,
+                                   std::chrono::milliseconds look_every, const StartThread& start) {
     std::lock_guard lock(cache->mutex);
     board::StepEntry& entry = cache->entries[transcript];
+    auto cached = [&] { return CachedTranscript{entry.steps, entry.mtime_ms}; };
     const Instant now = clock.now();
-    if (entry.last_look && now - *entry.last_look <= kLookEvery) return entry.steps;
-    if (entry.busy) return entry.steps;
+    if (entry.last_look && now - *entry.last_look <= look_every) return cached();
+    if (entry.busy) return cached();
     entry.last_look = now;
     // A missing file reads as 0, the time of no parse: it is never parsed.
     const std::uint64_t m = subagents::mtime_ms(transcript);
-    if (m == entry.mtime_ms) return entry.steps;
+    if (m == entry.mtime_ms) return cached();
     entry.busy = true;
     bool started = start([cache, repaint, transcript, m] {
         auto steps = subagents::steps(transcript);
@@ -51,9 +52,16 @@ std::vector<subagents::Step> cached_steps(const std::shared_ptr<StepCache>& cach
         }
         if (repaint) repaint->request();
     });
-    // Without a thread the file is looked at again after the next 2 s.
+    // Without a thread the file is looked at again after the next interval.
     if (!started) entry.busy = false;
-    return entry.steps;
+    return cached();
+}
+
+std::vector<subagents::Step> cached_steps(const std::shared_ptr<StepCache>& cache,
+                                          const std::shared_ptr<gui::Repaint>& repaint,
+                                          const std::filesystem::path& transcript, const Clock& clock,
+                                          const StartThread& start) {
+    return cached_transcript(cache, repaint, transcript, clock, kLookEvery, start).steps;
 }
 
 std::vector<subagents::Step> Quillmesh::sub_steps_cached(const std::filesystem::path& transcript) {

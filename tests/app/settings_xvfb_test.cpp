@@ -47,3 +47,38 @@ TEST(SettingsOnScreen, AppearancePage) {
     // Outside the window the backdrop darkens the sidebar.
     EXPECT_GT(img->share_near(20, 760, 200, 860, over(gui::Color::premultiplied(0, 0, 0, 140), t.panel), 3), 0.95);
 }
+
+TEST(SettingsOnScreen, AgentsPage) {
+    if (!have_display()) GTEST_SKIP() << "no display (the test command runs these under Xvfb)";
+    TempHome home;
+    auto out = home.root() / "agents.png";
+    auto env = home.env();
+    env["QUILLMESH_SHOT_FRAMES"] = "5";
+    env["QUILLMESH_SETTINGS"] = "agents";
+    env["QUILLMESH_SETTINGS_TOP"] = "1";
+    RunResult r = run_program(QUILLMESH_BINARY, {"--screenshot", out.string()}, env, 90);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::error_code ignored;
+    std::filesystem::copy_file(out, "/tmp/quillmesh-agents.png", std::filesystem::copy_options::overwrite_existing,
+                               ignored);
+    auto img = load_png(out);
+    ASSERT_TRUE(img);
+
+    const theme::Theme t = theme::Theme::of(theme::ThemeName::Dark);
+    const app::SettingsLayout l = app::settings_layout({0, 0, 1440, 900});
+    // Agents is the chosen row of the list; Appearance above it is not.
+    const gui::Rect first = l.row(0), second = l.row(1);
+    EXPECT_GT(img->share_near(int(second.x0 + 130), int(second.y0 + 6), int(second.x1 - 8), int(second.y1 - 6),
+                              rgba(t.hover)),
+              0.98);
+    EXPECT_GT(
+        img->share_near(int(first.x0 + 130), int(first.y0 + 6), int(first.x1 - 8), int(first.y1 - 6), rgba(t.panel)),
+        0.98);
+    // The page's text in the text colour at its top-left, on the window's face.
+    EXPECT_GT(img->share_near(int(l.page.x0 + 28), int(l.page.y0 + 16), int(l.page.x0 + 120), int(l.page.y0 + 44),
+                              rgba(t.text), 24),
+              0.05);
+    EXPECT_GT(img->share_near(int(l.page.x0 + 28), int(l.page.y0 + 16), int(l.page.x0 + 120), int(l.page.y0 + 44),
+                              rgba(t.surface), 2),
+              0.3);
+}

@@ -250,5 +250,5 @@ TEST_F(Sidebar, ClickingASubAgentRowAsksForItsWindowOnce) {
     click(kRowX, y);
     click(kRowX, y);
     ASSERT_EQ(q->subagent_windows.size(), 1u);
-    EXPECT_EQ(q->subagent_windows[0].transcript, "/t/review.jsonl");
+    EXPECT_EQ(q->subagent_windows[0].path, "/t/review.jsonl");
 }
