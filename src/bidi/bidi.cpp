@@ -108,7 +108,9 @@ std::u32string display_line(std::u32string_view line) {
         char32_t c = line[logical];
         shown += v.levels[logical] % 2 ? mirrored_bracket(c) : c;
     }
-    return unflip_letter_runs(shown);
+    // Our painter draws every glyph left to right and shapes nothing, so right-to-left words
+    // stay in visual order here rather than being turned back into reading order.
+    return shown;
 }
 }  // namespace
 

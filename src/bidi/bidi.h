@@ -23,11 +23,12 @@ struct VisualOrder {
 // (no per-line L1), the order is rule L2.
 VisualOrder visual_order(std::u32string_view line, std::optional<bool> right_to_left);
 
-// Text in display order, line by line, when it holds right-to-left characters (brackets
-// mirrored, right-to-left words back in reading order); other text unchanged.
+// Text in display order, line by line, when it holds right-to-left characters: every
+// character at its visual place from the left, brackets mirrored; other text unchanged.
 std::string display_string(std::string_view text);
 
-// Every run of right-to-left characters reversed in place; everything else stays.
+// Every run of right-to-left characters reversed in place; everything else stays. For a
+// painter that lays out right-to-left runs by itself.
 std::u32string unflip_letter_runs(std::u32string_view text);
 
 // "(" and ")", "<" and ">", "[" and "]", "{" and "}"; other characters unchanged.

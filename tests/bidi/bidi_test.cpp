@@ -14,13 +14,14 @@ TEST(Bidi, DisplayString) {
     } cases[] = {
         {"Plain English 123 😀 (ok)", "Plain English 123 😀 (ok)"},
         {"", ""},
-        {"שלום", "שלום"},
-        {"שלום עולם", "עולם שלום"},
-        {"hello שלום world", "hello שלום world"},
-        {"שלום (1)", "(1) שלום"},
-        {"one\nשלום עולם\nthree\n", "one\nעולם שלום\nthree\n"},
-        {"מה [x] קורה", "קורה [x] מה"},
-        {"كيف حالك", "حالك كيف"},
+        // Every glyph at its visual place: the painter draws left to right and shapes nothing.
+        {"שלום", "םולש"},
+        {"שלום עולם", "םלוע םולש"},
+        {"hello שלום world", "hello םולש world"},
+        {"שלום (1)", "(1) םולש"},
+        {"one\nשלום עולם\nthree\n", "one\nםלוע םולש\nthree\n"},
+        {"מה [x] קורה", "הרוק [x] המ"},
+        {"كيف حالك", "كلاح فيك"},
     };
     for (const auto& c : cases) EXPECT_EQ(display_string(c.text), c.shown) << c.text;
 }
