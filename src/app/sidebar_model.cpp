@@ -81,9 +81,20 @@ std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t 
     return std::string(status_word(status));
 }
 
-std::string project_row_tooltip(const std::string& folder_without_home) {
-    // The git line and the GitHub hint join here once git sync reports states.
-    return folder_without_home + "\nDrag to change the order · right-click for pin and colour";
+std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git) {
+    std::string text = folder_without_home;
+    if (std::optional<std::string> line = git ? git->describe() : std::nullopt) text += "\n" + *line;
+    if (git && git->is_repo && git->linked && git->behind > 0) text += "\nRight-click to get GitHub's updates";
+    return text + "\nDrag to change the order · right-click for pin and colour";
+}
+
+std::vector<GitMark> git_marks(const std::optional<git_sync::GitState>& git) {
+    std::vector<GitMark> marks;
+    if (!git || !git->is_repo) return marks;
+    if (git->linked && git->behind > 0) marks.push_back({GitMark::Kind::Behind, git->behind});
+    if (git->linked && git->ahead > 0) marks.push_back({GitMark::Kind::Ahead, git->ahead});
+    if (git->changed > 0) marks.push_back({GitMark::Kind::Changed, git->changed});
+    return marks;
 }
 
 std::string portable_path(const std::string& path, const std::string& home) {

@@ -14,6 +14,7 @@
 #include "app/project.h"
 #include "app/save_file.h"
 #include "cloud_sync/mac_setup.h"
+#include "git_sync/git_sync.h"
 #include "gui/color.h"
 #include "gui/layout.h"
 #include "subagents/subagent.h"
@@ -58,8 +59,19 @@ bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms);
 // A tab row's hover text: the usage-limit wait with its local reset time, else the status.
 std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms);
 
-// A project row's hover text.
-std::string project_row_tooltip(const std::string& folder_without_home);
+// A project row's hover text: the folder, the git line when the folder is a repository, and how to
+// get GitHub's new commits when there are some.
+std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git);
+
+// The git marks of a project row, right to left: GitHub's new commits, commits not pushed yet, and
+// a dot for files changed and not committed. None without a state or outside a repository.
+struct GitMark {
+    enum class Kind { Behind, Ahead, Changed };
+    Kind kind;
+    std::uint32_t count = 0;
+    bool operator==(const GitMark&) const = default;
+};
+std::vector<GitMark> git_marks(const std::optional<git_sync::GitState>& git);
 
 // ---- other machines' projects ------------------------------------------------------------------
 

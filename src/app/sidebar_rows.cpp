@@ -61,6 +61,35 @@ void pin_mark(ImDrawList* dl, float x, float m, gui::Color color) {
     theme::segment(dl, {x, m + 0.5f}, {x, m + 5}, color, 1.2f);
 }
 
+// A count with an arrow to its left, down for GitHub's new commits and up for unpushed ones.
+void count_badge(ImDrawList* dl, float& x, float m, std::uint32_t count, bool down, gui::Color color) {
+    const std::string text = std::to_string(count);
+    theme::text(dl, {x, m}, Align::Right, text, 10.5f, color);
+    x -= theme::text_extent(text, 10.5f).x + 5;
+    const float d = down ? 1 : -1;
+    theme::segment(dl, {x, m - 4.5f * d}, {x, m + 4 * d}, color, 1.4f);
+    theme::segment(dl, {x - 3.2f, m + d}, {x, m + 4.2f * d}, color, 1.4f);
+    theme::segment(dl, {x + 3.2f, m + d}, {x, m + 4.2f * d}, color, 1.4f);
+    x -= 9;
+}
+
+void git_mark_row(ImDrawList* dl, const theme::Theme& t, float& x, float m, const std::vector<GitMark>& marks) {
+    for (const GitMark& mark : marks) {
+        switch (mark.kind) {
+            case GitMark::Kind::Behind:
+                count_badge(dl, x, m, mark.count, true, t.attention);
+                break;
+            case GitMark::Kind::Ahead:
+                count_badge(dl, x, m, mark.count, false, t.text_dim);
+                break;
+            case GitMark::Kind::Changed:
+                dl->AddCircleFilled({x - 2, m}, 2.5f, t.text_faint.to_imgui());
+                x -= 10;
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vector<RegisteredRow>& rows_drawn) {
@@ -134,7 +163,8 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
         pin_mark(dl, x, m, t.text_faint);
         x -= 12;
     }
-    // Git marks (behind, ahead, uncommitted) join here once git sync reports states.
+    const std::optional<git_sync::GitState> git = git_sync.state(p.path);
+    git_mark_row(dl, t, x, m, git_marks(git));
 
     std::string name = elide(bidi::display_string(p.name), size.name_chars);
     dl->PushClipRect({r.x0, r.y0}, {std::max(x, r.x0 + 40), r.y1}, true);
@@ -142,7 +172,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     dl->PopClipRect();
 
     if (hovered && !dragged_project)
-        ImGui::SetTooltip("%s", project_row_tooltip(context::without_home(p.path)).c_str());
+        ImGui::SetTooltip("%s", project_row_tooltip(context::without_home(p.path), git).c_str());
     // A press that became a drag is no click, even when it ends on its own row.
     if (clicked && !dragged_project) requests.select_project = j;
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("project-menu");

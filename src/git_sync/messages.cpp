@@ -5,6 +5,7 @@
 
 #include "cloud_sync/shareable_url.h"
 #include "git_sync/git_sync.h"
+#include "platform/wording.h"
 #include "utf8_text/utf8_text.h"
 
 namespace git_sync {
@@ -39,7 +40,9 @@ std::uint32_t read_count(std::string_view piece) {
 std::optional<std::string> GitState::describe() const {
     if (!is_repo) return std::nullopt;
     std::vector<std::string> parts;
-    if (linked && behind > 0) parts.push_back("GitHub has " + counted(behind, "update") + " this Mac doesn't have");
+    if (linked && behind > 0)
+        parts.push_back("GitHub has " + counted(behind, "update") + " this " + std::string(platform::kMachineWord) +
+                        " doesn't have");
     if (linked && ahead > 0) parts.push_back(counted(ahead, "change") + " here not on GitHub yet");
     if (changed > 0) parts.push_back(counted(changed, "file") + " changed and not committed");
     std::string text;

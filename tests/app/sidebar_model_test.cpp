@@ -219,3 +219,44 @@ TEST(SidebarModel, OtherMachinesRowsSayWhatAClickDoes) {
         EXPECT_EQ(row.tooltip, "On studio: ~/x\n" + c.message + "\nRight-click to hide it here.");
     }
 }
+
+TEST(SidebarModel, GitMarksAndTheTooltipFollowTheRepositoryState) {
+    using git_sync::GitState;
+    using Kind = app::GitMark::Kind;
+    auto state = [](bool linked, std::uint32_t behind, std::uint32_t ahead, std::uint32_t changed) {
+        GitState s;
+        s.is_repo = true;
+        s.linked = linked;
+        s.behind = behind;
+        s.ahead = ahead;
+        s.changed = changed;
+        s.checked_at = "09:05";
+        return s;
+    };
+    GitState not_repo;
+    not_repo.behind = 3;  // counts outside a repository mean nothing
+    const std::string drag = "\nDrag to change the order · right-click for pin and colour";
+    struct Case {
+        std::optional<GitState> git;
+        std::vector<app::GitMark> marks;
+        std::string tooltip;
+    } cases[] = {
+        {std::nullopt, {}, "~/site" + drag},
+        {not_repo, {}, "~/site" + drag},
+        {state(true, 0, 0, 0), {}, "~/site\nMatches GitHub\nChecked with GitHub at 09:05" + drag},
+        {state(true, 2, 1, 3),
+         {{Kind::Behind, 2}, {Kind::Ahead, 1}, {Kind::Changed, 3}},
+         "~/site\nGitHub has 2 updates this computer doesn't have · 1 change here not on GitHub yet · 3 files "
+         "changed and not committed\nChecked with GitHub at 09:05\nRight-click to get GitHub's updates" +
+             drag},
+        {state(true, 0, 4, 0),
+         {{Kind::Ahead, 4}},
+         "~/site\n4 changes here not on GitHub yet\nChecked with GitHub at 09:05" + drag},
+        // Without an upstream the counts of commits are not shown, nor the hint.
+        {state(false, 2, 1, 1), {{Kind::Changed, 1}}, "~/site\n1 file changed and not committed" + drag},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::git_marks(c.git), c.marks) << c.tooltip;
+        EXPECT_EQ(app::project_row_tooltip("~/site", c.git), c.tooltip);
+    }
+}

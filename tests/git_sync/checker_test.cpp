@@ -42,7 +42,7 @@ TEST_F(Checker, BehindAheadChangedAndClean) {
     EXPECT_EQ(diverged.ahead, 1u);
     EXPECT_EQ(diverged.changed, 1u);
     EXPECT_EQ(diverged.describe(),
-              "GitHub has 2 updates this Mac doesn't have \u00B7 1 change here not on GitHub yet \u00B7 1 file "
+              "GitHub has 2 updates this computer doesn't have \u00B7 1 change here not on GitHub yet \u00B7 1 file "
               "changed and not committed\nChecked with GitHub at 09:05");
 }
 
@@ -73,7 +73,7 @@ TEST_F(Checker, FailedFetchKeepsCountsAndSaysWhen) {
     EXPECT_EQ(offline.behind, 1u);  // against the last fetched upstream
     EXPECT_EQ(offline.checked_at, "09:05");
     EXPECT_EQ(offline.failed_at, "14:30");
-    EXPECT_EQ(offline.describe(), "GitHub has 1 update this Mac doesn't have\nCould not reach GitHub at 14:30");
+    EXPECT_EQ(offline.describe(), "GitHub has 1 update this computer doesn't have\nCould not reach GitHub at 14:30");
 
     std::filesystem::rename(repos.home.root() / "moved.git", repos.origin);
     repos.clock_text = "14:40";

@@ -31,8 +31,8 @@ TEST(Describe, Table) {
     checked_unlinked.linked = false;
 
     const std::pair<GitState, std::string> cases[] = {
-        {linked(5, 3, 0), "GitHub has 5 updates this Mac doesn't have \u00B7 3 changes here not on GitHub yet"},
-        {linked(1, 0, 1), "GitHub has 1 update this Mac doesn't have \u00B7 1 file changed and not committed"},
+        {linked(5, 3, 0), "GitHub has 5 updates this computer doesn't have \u00B7 3 changes here not on GitHub yet"},
+        {linked(1, 0, 1), "GitHub has 1 update this computer doesn't have \u00B7 1 file changed and not committed"},
         {linked(0, 1, 0), "1 change here not on GitHub yet"},
         {unlinked2, "2 files changed and not committed"},
         {unlinked0, "Not linked to GitHub"},
