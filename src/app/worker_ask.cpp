@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/board/markdown.h"
 #include "bidi/bidi.h"
 #include "gui/fonts.h"
 
@@ -26,14 +27,11 @@ void wrapped(const std::string& text, float size, gui::Color color) {
 
 void gap(float height) { ImGui::Dummy(ImVec2(kWorkerAskWidth, height)); }
 
-// The task on the panel colour; at most 220 high, the rest scrolls.
+// The task as Markdown on the panel colour; at most 220 high, the rest scrolls.
 void task_box(const theme::Theme& t, const std::string& task) {
     const float inner = kWorkerAskWidth - 2 * kTaskMargin;
-    ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, kTaskText);
-    ImGui::PushFont(font);
-    float text_height = ImGui::CalcTextSize(task.c_str(), task.c_str() + task.size(), false, inner).y;
-    ImGui::PopFont();
-    const float height = std::min(text_height, kWorkerAskTaskHeight);
+    const float wrap = inner - ImGui::GetStyle().ScrollbarSize;
+    const float height = std::min(board::markdown_height(t, task, kTaskText, wrap), kWorkerAskTaskHeight);
 
     ImGui::PushStyleColor(ImGuiCol_ChildBg, t.panel.to_imgui());
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 8.0f);
@@ -44,13 +42,7 @@ void task_box(const theme::Theme& t, const std::string& task) {
         ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PushStyleColor(ImGuiCol_ChildBg, gui::Color::transparent().to_imgui());
     ImGui::BeginChild("task", ImVec2(inner, height), false);
-    ImGui::PushFont(font);
-    ImGui::PushStyleColor(ImGuiCol_Text, t.text.to_imgui());
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner - ImGui::GetStyle().ScrollbarSize);
-    ImGui::TextUnformatted(task.c_str(), task.c_str() + task.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    board::markdown(t, task, kTaskText, 1.0f, wrap);
     ImGui::EndChild();
     ImGui::PopStyleColor();
     ImGui::EndChild();

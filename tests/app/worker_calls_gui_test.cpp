@@ -355,14 +355,55 @@ TEST(WorkerAskBody, SaysWhoAsksForWhatInDisplayOrder) {
     imgui.frame([&](gui::FrameInput&) {
         ImGui::Begin("body");
         ImGui::LogToBuffer();
-        EXPECT_FALSE(app::worker_ask_body(t, "שלום lead", "Review (א)", "Check **it**"));
+        EXPECT_FALSE(app::worker_ask_body(t, "שלום lead", "Review (א)", "Check it"));
         text = ImGui::GetCurrentContext()->LogBuffer.c_str();
         ImGui::LogFinish();
         ImGui::End();
     });
     for (const std::string& want :
          {bidi::display_string("שלום lead") + " wants to start a worker", bidi::display_string("Review (א)"),
-          std::string("A separate Claude agent in a new tab, working on this task."), std::string("Check **it**"),
+          std::string("A separate Claude agent in a new tab, working on this task."),
           std::string("Allow all from this agent"), std::string("Don't allow")})
         EXPECT_NE(text.find(want), std::string::npos) << want << " not in\n" << text;
+}
+
+TEST(WorkerAskBody, TheTaskIsShownAsMarkdown) {
+    testing_support::HeadlessImGui imgui;
+    theme::Theme t = theme::Theme::of(theme::ThemeName::Dark);
+    const ImDrawList* task = nullptr;
+    float unseen = -1;  // how much of the task lies outside its box
+    std::optional<app::AskChoice> choice;
+    imgui.frames(2, [&](gui::FrameInput&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(700, 800));  // all of the dialog in view, so all of it draws
+        ImGui::Begin("body");
+        choice = app::worker_ask_body(t, "Lead", "Build", "# Plan\nRun `make check` then report");
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(w->Name).find("/task_") != std::string_view::npos) {
+                task = w->DrawList;
+                unseen = w->ContentSize.y - w->InnerRect.GetHeight();
+            }
+        ImGui::End();
+    });
+    EXPECT_FALSE(choice);
+    ASSERT_TRUE(task);
+    EXPECT_LE(unseen, 0.5f);  // a short task is measured as drawn: its box shows all of it
+    // Where a glyph of a font was drawn, its quad starts at the glyph's corner in the atlas.
+    auto drawn = [&](ImFont* font, char32_t c) {
+        const ImFontGlyph* g = font ? font->FindGlyphNoFallback(ImWchar(c)) : nullptr;
+        if (!g) return false;
+        return std::any_of(task->VtxBuffer.begin(), task->VtxBuffer.end(),
+                           [&](const ImDrawVert& v) { return v.uv.x == g->U0 && v.uv.y == g->V0; });
+    };
+    auto& fonts = gui::Fonts::of_current();
+    EXPECT_TRUE(drawn(fonts.get(gui::Family::Proportional, 12.5f * 1.08f), U'P'));  // the heading
+    EXPECT_TRUE(drawn(fonts.get(gui::Family::Monospace, 12.5f * 0.9f), U'k'));      // the code
+    // The marks themselves are not shown, in any face.
+    for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        EXPECT_FALSE(drawn(font, U'#'));
+        EXPECT_FALSE(drawn(font, U'`'));
+    }
+    const ImU32 code = t.attention.to_imgui();
+    EXPECT_TRUE(std::any_of(task->VtxBuffer.begin(), task->VtxBuffer.end(),
+                            [&](const ImDrawVert& v) { return v.col == code; }));
 }

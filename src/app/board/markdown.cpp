@@ -90,34 +90,69 @@ std::vector<MarkdownLine> parse_markdown(std::string_view text) {
     return out;
 }
 
-void markdown(const theme::Theme& t, std::string_view text, float a, float o, std::optional<float> width) {
-    const float wrap = width.value_or(ImGui::GetContentRegionAvail().x);
+namespace {
+
+// One shown line: a gap of some height, or a paragraph of styled runs.
+struct Block {
+    float gap = 0;
+    std::vector<Run> runs;
+};
+
+std::vector<Block> blocks_of(const theme::Theme& t, std::string_view text, float a, float o) {
     const gui::Color strong = t.text.scaled(o), plain = t.text_dim.scaled(o);
+    std::vector<Block> out;
     for (const MarkdownLine& line : parse_markdown(text)) {
+        Block block;
         if (line.kind == MarkdownLine::Kind::Gap) {
-            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::round(a * 0.3f * 32) / 32);
-            continue;
-        }
-        std::vector<Run> runs;
-        if (line.kind == MarkdownLine::Kind::Code) {
+            block.gap = std::round(a * 0.3f * 32) / 32;
+        } else if (line.kind == MarkdownLine::Kind::Code) {
             RunStyle s{.family = gui::Family::Monospace, .size = a * 0.85f, .color = t.text_dim};
-            runs.push_back({line.runs.empty() ? std::string() : line.runs[0].text, s});
+            block.runs.push_back({line.runs.empty() ? std::string() : line.runs[0].text, s});
         } else {
             float s = line.kind == MarkdownLine::Kind::Heading ? a * 1.08f : a;
             for (const MarkdownRun& r : line.runs) {
                 if (r.code)
-                    runs.push_back({r.text,
-                                    {.family = gui::Family::Monospace,
-                                     .size = s * 0.9f,
-                                     .color = t.attention,
-                                     .background = t.hover}});
+                    block.runs.push_back({r.text,
+                                          {.family = gui::Family::Monospace,
+                                           .size = s * 0.9f,
+                                           .color = t.attention,
+                                           .background = t.hover}});
                 else
-                    runs.push_back({r.text, {.size = s, .color = r.bold ? strong : plain, .bold = r.bold}});
+                    block.runs.push_back({r.text, {.size = s, .color = r.bold ? strong : plain, .bold = r.bold}});
             }
-            if (runs.empty()) runs.push_back({"", {.size = s, .color = plain}});
+            if (block.runs.empty()) block.runs.push_back({"", {.size = s, .color = plain}});
         }
-        label(runs, wrap);
+        out.push_back(std::move(block));
     }
+    return out;
+}
+
+}  // namespace
+
+void markdown(const theme::Theme& t, std::string_view text, float a, float o, std::optional<float> width) {
+    const float wrap = width.value_or(ImGui::GetContentRegionAvail().x);
+    for (const Block& block : blocks_of(t, text, a, o)) {
+        if (block.runs.empty())
+            ImGui::SetCursorPosY(ImGui::GetCursorPosY() + block.gap);
+        else
+            label(block.runs, wrap);
+    }
+}
+
+float markdown_height(const theme::Theme& t, std::string_view text, float a, float width) {
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float height = 0;
+    bool after_label = false;
+    for (const Block& block : blocks_of(t, text, a, 1.0f)) {
+        if (block.runs.empty()) {
+            height += block.gap;
+            continue;
+        }
+        if (after_label) height += spacing;
+        height += lay_out(block.runs, width).height;
+        after_label = true;
+    }
+    return height;
 }
 
 }  // namespace app::board

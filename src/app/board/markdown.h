@@ -32,4 +32,7 @@ std::vector<MarkdownLine> parse_markdown(std::string_view text);
 void markdown(const theme::Theme& theme, std::string_view text, float size, float opacity,
               std::optional<float> width = std::nullopt);
 
+// The height `markdown` takes for the text wrapped to `width`, for boxes sized before they draw.
+float markdown_height(const theme::Theme& theme, std::string_view text, float size, float width);
+
 }  // namespace app::board
