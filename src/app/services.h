@@ -42,6 +42,8 @@ struct Services {
     gui::TextureMaker make_texture;
     // Where the agent tools' versions are checked; none: no checks.
     std::optional<agents::Config> agent_tools;
+    // Whether project folders are checked against GitHub on a thread of their own.
+    bool git_checker = true;
 
     static Services system();
 };

@@ -53,6 +53,7 @@ void Quillmesh::start_up(bool screenshot) {
                                                     if (repaint) repaint->request();
                                                 }});
     if (services_.agent_tools) agents = agents::Agents(*services_.agent_tools);
+    if (!services_.git_checker) git_sync.without_worker();
 
     last_save = last_binding = last_other_macs = now();
 

@@ -92,6 +92,8 @@ public:
 
     // One round of the checker: checks the folder whose turn it is. False when none was due.
     bool round();
+    // Before the first watch: no checker in the background; rounds run only through round().
+    void without_worker() { use_worker_ = false; }
 
 private:
     std::shared_ptr<Shared> shared_;

@@ -22,6 +22,7 @@ struct TestApp {
         s.clock = &clock;
         s.agent_tools.reset();
         s.start_workers = nullptr;  // no listening socket unless a test asks for one
+        s.git_checker = false;      // tests run the git checker's rounds themselves
         return s;
     }
 
