@@ -1,5 +1,7 @@
 #include "app/sidebar_model.h"
 
+#include "cloud_sync/portable_path.h"
+
 #include <algorithm>
 
 #include "app/painters.h"
@@ -87,11 +89,7 @@ std::string project_row_tooltip(const std::string& folder_without_home) {
 }
 
 std::string portable_path(const std::string& path, const std::string& home) {
-    if (home.empty()) return path;
-    if (path == home) return "~";
-    if (path.size() > home.size() && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/')
-        return "~" + path.substr(home.size());
-    return path;
+    return cloud_sync::to_portable(path, home);
 }
 
 OtherMacRow other_mac_row(const cloud_sync::SharedProject& p, const std::string& mac_name,
