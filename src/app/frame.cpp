@@ -46,9 +46,11 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     quit_dialog_step();
     close_project_step();
     github_results();
+    icloud_step();
     pull_ask_step();
     get_ask_step();
     take_picked_folder();
+    take_picked_sync_folder();
     route_keys(input);
 
     if (call && repaint_) repaint_->request_after(100);

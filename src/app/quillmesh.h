@@ -333,6 +333,9 @@ private:
     bool settings_notifications(const theme::Theme& t);
     bool settings_call(const theme::Theme& t);
     bool settings_later(const theme::Theme& t, SettingsPage page);
+    bool settings_sync(const theme::Theme& t);
+    // A synced folder the picker returned becomes the setting (settings_sync.cpp).
+    void take_picked_sync_folder();
     // The bottom strip's contents (taskbar.cpp).
     void doors_taskbar(const gui::Rect& bar, Actions& actions);
     // The retro windows, drawn only under the retro theme (start_menu.cpp, doors_question.cpp).
@@ -351,6 +354,10 @@ private:
     // and pulls shown, and the take-updates and get-from-GitHub dialogs.
     void git_watch();
     void github_results();
+    // The other machines' records, at most every 2 s while sync is on (icloud_step.cpp).
+    void icloud_step();
+    // Starts the sync worker the first time.
+    void start_cloud_sync();
     void pull_ask_step();
     void get_ask_step();
 
@@ -427,6 +434,7 @@ private:
     };
     std::shared_ptr<PickedFolder> picker_;       // while the picker is open or its answer unread
     std::shared_ptr<PickedFolder> icon_picker_;  // the same for a project's icon
+    std::shared_ptr<PickedFolder> sync_picker_;  // the same for the synced folder
     std::string icon_folder_;                    // the project folder the icon is for
     // Runs a picker command on a thread; its answer lands in the slot.
     void start_picker(const std::shared_ptr<PickedFolder>& slot, std::vector<std::string> argv);

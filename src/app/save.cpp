@@ -40,7 +40,7 @@ void Quillmesh::save() {
         settings_ms = now_ms();
         shared_bytes_ = std::move(bytes);
     }
-    if (icloud_sync) cloud_sync.publish(mac_setup(), false);
+    if (icloud_sync) cloud_sync.publish(mac_setup(), settings.sync_folder, false);
 }
 
 void Quillmesh::wait_for_saves() {

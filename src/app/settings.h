@@ -54,10 +54,13 @@ struct Settings {
     std::string codex_cmd = "codex";
     std::string codex_model;
     std::string codex_effort;
+    // The folder a sync tool keeps the same on every machine; empty: sync has nowhere to go.
+    // It stays on this machine, since each machine mounts its own.
+    std::string sync_folder;
 
     bool operator==(const Settings&) const = default;
 
-    // All 39 keys as a map ordered by key, floats widened to 64 bits (1.05 gives
+    // All 40 keys as a map ordered by key, floats widened to 64 bits (1.05 gives
     // 1.0499999523162842). Settings taken over from another machine go through this map.
     nlohmann::json serialize() const;
 };

@@ -54,6 +54,7 @@ struct Fields<Settings> {
         field<&S::codex_cmd>("codex_cmd"),
         field<&S::codex_model>("codex_model"),
         field<&S::codex_effort>("codex_effort"),
+        field<&S::sync_folder>("sync_folder"),
     };
 };
 

@@ -15,8 +15,6 @@ const char* subtitle_of(SettingsPage page) {
         case SettingsPage::VoiceCall:
             return "Talk with an agent. Uses your own OpenAI account: about 2 to 5 cents a minute with Realtime "
                    "mini, about 3 times that with Realtime.";
-        case SettingsPage::Sync:
-            return "Your projects and settings on every computer of yours.";
         default:
             return "Quillmesh keeps itself up to date.";
     }

@@ -142,6 +142,8 @@ bool Quillmesh::settings_page_area(const gui::Rect& area) {
                 changed = settings_agents(t);
                 break;
             case SettingsPage::Sync:
+                changed = settings_sync(t);
+                break;
             case SettingsPage::Updates:
                 changed = settings_later(t, settings_page);
                 break;

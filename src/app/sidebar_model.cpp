@@ -1,5 +1,7 @@
 #include "app/sidebar_model.h"
 
+#include "cloud_sync/portable_path.h"
+
 #include <algorithm>
 
 #include "app/painters.h"
@@ -98,11 +100,7 @@ std::vector<GitMark> git_marks(const std::optional<git_sync::GitState>& git) {
 }
 
 std::string portable_path(const std::string& path, const std::string& home) {
-    if (home.empty()) return path;
-    if (path == home) return "~";
-    if (path.size() > home.size() && path.compare(0, home.size(), home) == 0 && path[home.size()] == '/')
-        return "~" + path.substr(home.size());
-    return path;
+    return cloud_sync::to_portable(path, home);
 }
 
 OtherMacRow other_mac_row(const cloud_sync::SharedProject& p, const std::string& mac_name,

@@ -44,6 +44,8 @@ TEST(SettingsReader, AcceptsAndRejects) {
         {R"({"theme":"Doors98"})", [](const Settings& s) { EXPECT_EQ(s.theme, theme::ThemeName::Doors98); }},
         {R"({"theme":{"Doors98":null}})", [](const Settings& s) { EXPECT_EQ(s.theme, theme::ThemeName::Doors98); }},
         {R"({"theme":"doors98"})", nullptr},
+        {R"({"sync_folder":"/home/ada/Sync"})", [](const Settings& s) { EXPECT_EQ(s.sync_folder, "/home/ada/Sync"); }},
+        {R"({"sync_folder":1})", nullptr},
         {R"({"theme":"Midnight"})", nullptr},
         {R"({"theme":null})", nullptr},
         {R"({"max_minutes":4294967295})", [](const Settings& s) { EXPECT_EQ(s.max_minutes, 4294967295u); }},

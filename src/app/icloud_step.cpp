@@ -1,0 +1,61 @@
+// The frame's look at the other machines: start the sync worker, take settings from a newer
+// machine (after a backup), and rebuild the sidebar's list of their projects.
+#include <algorithm>
+
+#include "app/other_macs.h"
+#include "app/quillmesh.h"
+#include "platform/home_folder.h"
+#include "platform/wording.h"
+#include "utf8_text/utf8_text.h"
+
+namespace app {
+
+namespace {
+constexpr auto kLookEvery = std::chrono::seconds(2);
+}
+
+void Quillmesh::start_cloud_sync() {
+    cloud_sync.start([repaint = repaint_] {
+        if (repaint) repaint->request();
+    });
+}
+
+void Quillmesh::icloud_step() {
+    if (!icloud_sync || screenshot_mode()) return;
+    start_cloud_sync();
+    if (now() - last_other_macs < kLookEvery) return;
+    last_other_macs = now();
+
+    const std::vector<cloud_sync::MacSetup> others = cloud_sync.others();
+    const auto [last_sync, error] = cloud_sync.status();
+    if (auto newest = newest_settings(others); !newest) {
+        // Nobody else has settings yet: once our record is out, ours are the newest.
+        if (last_sync && icloud_joining) {
+            icloud_joining = false;
+            settings_ms = now_ms();
+            save();
+        }
+    } else if (const cloud_sync::MacSetup& mac = others[*newest]; icloud_joining || settings_ms < mac.settings_ms) {
+        const std::string theirs = mac.settings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (theirs == shared_settings_json()) {
+            settings_ms = std::max<std::uint64_t>(mac.settings_ms, 1);
+        } else if (auto taken = settings_with(settings, mac.settings)) {
+            backup_state("icloud-settings");
+            settings = std::move(*taken);
+            settings_ms = std::max<std::uint64_t>(mac.settings_ms, 1);
+            shared_bytes_ = shared_settings_json();
+            save();
+            show_notice("Settings taken from " + mac.mac_name + " through " + std::string(platform::kSyncPlace) + ".");
+        }
+        icloud_joining = false;
+    }
+
+    std::vector<std::string> local;
+    local.reserve(projects.size());
+    for (const Project& p : projects) local.push_back(p.path);
+    const auto home = platform::home_folder();
+    other_mac_projects =
+        other_mac_list(others, icloud_hidden, local, home ? utf8_text::to_valid(home->string()) : std::string());
+}
+
+}  // namespace app

@@ -1,0 +1,136 @@
+// The Sync page over whole frames with a real sync worker and a temporary synced folder: switching
+// on and off, settings taken from a newer computer, the hidden projects and the backups button.
+#include <gtest/gtest.h>
+
+#include "app/settings_frames.h"
+#include "cloud_sync/record_file.h"
+#include "support/eventually.h"
+
+using app::SettingsPage;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct SyncPage : settings_test::SettingsWindow {
+    std::filesystem::path synced = home.root() / "Sync";
+
+    SyncPage() {
+        std::filesystem::create_directories(synced);
+        q->settings.sync_folder = synced.string();
+        q->action_services.opener = "true";
+    }
+
+    // Another computer's record in the synced folder.
+    void other(nlohmann::json settings, std::uint64_t settings_ms) {
+        cloud_sync::MacSetup m;
+        m.mac_id = "0a0b";
+        m.mac_name = "studio";
+        m.settings = std::move(settings);
+        m.settings_ms = settings_ms;
+        m.projects = {{"far", "~/code/far", "git@github.com:a/far.git"}};
+        testing_support::write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(m));
+    }
+
+    std::vector<std::string> backups() {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(home.data() / "backups", ec))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+    std::size_t backups_named(std::string_view reason) {
+        std::size_t n = 0;
+        for (const auto& b : backups()) n += b.find(reason) != std::string::npos;
+        return n;
+    }
+
+    // Frames two seconds apart until the window has looked at a completed round.
+    bool until(const std::function<bool()>& done) {
+        return testing_support::eventually([&] {
+            app.clock.advance(2s);
+            frames(1);
+            return done();
+        });
+    }
+    bool notice_is(const std::string& text) { return q->notice && q->notice->text == text; }
+};
+
+}  // namespace
+
+TEST_F(SyncPage, SwitchingOnBacksUpOnceAndTakesANewerComputersSettings) {
+    other({{"theme", "Light"}, {"ui_size", 16.0}}, 5);  // older, but joining takes it anyway
+    q->settings_ms = 1000;
+    open(SettingsPage::Sync);
+    click_control("Sync through a synced folder", "switch");
+    EXPECT_TRUE(q->icloud_sync);
+    EXPECT_TRUE(saved().icloud_sync);
+    EXPECT_EQ(backups_named("icloud-on"), 1u);
+
+    ASSERT_TRUE(until([&] { return notice_is("Settings taken from studio through the synced folder."); }));
+    EXPECT_EQ(q->settings.ui_size, 16.0f);
+    EXPECT_EQ(q->settings.sync_folder, synced.string());  // local settings stay
+    EXPECT_EQ(q->settings_ms, 5u);
+    EXPECT_FALSE(q->icloud_joining);
+    EXPECT_EQ(backups_named("icloud-settings"), 1u);
+    EXPECT_EQ(saved().settings.ui_size, 16.0f);
+    ASSERT_EQ(q->other_mac_projects.size(), 1u);
+    EXPECT_EQ(q->other_mac_projects[0].first.path, (home.home() / "code" / "far").string());
+    EXPECT_EQ(q->other_mac_projects[0].second, "studio");
+    // This computer's record is in the folder, under its own id.
+    EXPECT_TRUE(std::filesystem::exists(synced / "Quillmesh" / ("mac-" + q->mac_id + ".json")));
+
+    // Switching off: the list empties at once and the worker forgets the other computer.
+    click_control("Sync through a synced folder", "switch");
+    EXPECT_FALSE(q->icloud_sync);
+    EXPECT_TRUE(q->other_mac_projects.empty());
+    EXPECT_TRUE(q->cloud_sync.others().empty());
+    EXPECT_FALSE(saved().icloud_sync);
+}
+
+TEST_F(SyncPage, EqualSettingsAreAdoptedWithoutBackupOrSave) {
+    other(q->shared_settings(), 7);
+    open(SettingsPage::Sync);
+    click_control("Sync through a synced folder", "switch");
+    ASSERT_TRUE(until([&] { return !q->icloud_joining; }));
+    EXPECT_EQ(q->settings_ms, 7u);
+    EXPECT_EQ(backups_named("icloud-settings"), 0u);
+    EXPECT_FALSE(q->notice);
+}
+
+TEST_F(SyncPage, AloneThisComputersSettingsBecomeTheNewest) {
+    open(SettingsPage::Sync);
+    click_control("Sync through a synced folder", "switch");
+    ASSERT_TRUE(until([&] { return !q->icloud_joining; }));
+    EXPECT_EQ(q->settings_ms, app.clock.ms);
+}
+
+TEST_F(SyncPage, NoFolderChosenIsSaidAndNothingIsWritten) {
+    q->settings.sync_folder.clear();
+    open(SettingsPage::Sync);
+    click_control("Sync through a synced folder", "switch");
+    ASSERT_TRUE(until([&] { return q->cloud_sync.status().second.has_value(); }));
+    EXPECT_EQ(q->cloud_sync.status().second, "Choose a synced folder in Settings, Sync.");
+    EXPECT_TRUE(q->icloud_joining);  // nothing completed: still waiting to join
+}
+
+TEST_F(SyncPage, HiddenProjectsButtonCountsAndClears) {
+    q->icloud_sync = true;
+    const std::pair<std::size_t, std::string> cases[] = {{1, "Show the 1 hidden project again"},
+                                                         {3, "Show the 3 hidden projects again"}};
+    for (const auto& [count, label] : cases) {
+        q->icloud_hidden.assign(count, "~/x");
+        open(SettingsPage::Sync);
+        ASSERT_TRUE(find(label, "button")) << label;
+        click_control(label, "button");
+        EXPECT_TRUE(q->icloud_hidden.empty());
+        EXPECT_TRUE(saved().icloud_hidden.empty());
+        EXPECT_FALSE(find(label, "button"));
+    }
+}
+
+TEST_F(SyncPage, BackupsButtonMakesTheFolderBeforeAnyBackup) {
+    open(SettingsPage::Sync);
+    ASSERT_FALSE(std::filesystem::exists(home.data() / "backups"));
+    click_control("Show backups in File Manager", "button");
+    EXPECT_TRUE(std::filesystem::is_directory(home.data() / "backups"));
+}
