@@ -72,6 +72,8 @@ void keep_agent_cards(BoardSave& board, const std::vector<CardTab>& tabs);
 
 // The card a new sub-agent gets below its parent tab's card.
 SubCardSave place_sub_card(const BoardSave& board, const std::string& key, const CardSave& parent);
+// The card a new team member's conversation gets below its lead's conversation card.
+SubCardSave place_conv_below(const BoardSave& board, const std::string& key, const SubCardSave& lead);
 
 // Puts loaded values in the range the view can draw: a pan that is not finite goes back to its
 // default, and a zoom of 0 or less to 0.75, any other within 0.2..1.6. A card with a coordinate
