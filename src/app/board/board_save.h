@@ -56,7 +56,7 @@ struct BoardSave {
 // Card sizes in board units: as placed, and the least a drag can make them.
 inline constexpr float kCardW = 760, kCardH = 480, kCardMinW = 320, kCardMinH = 200;
 inline constexpr float kSubW = 460, kSubH = 340, kSubMinW = 260, kSubMinH = 160;
-inline constexpr float kConvW = 520, kConvH = 400;
+inline constexpr float kConvW = 520, kConvH = 400, kConvMinW = 300, kConvMinH = 180;
 
 // The card a new tab gets: below its lead's card when `lead` is given, else on the grid by the
 // number of cards already there.
