@@ -3,8 +3,6 @@
 // into a live tab that takes its card's place.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app/board/extra_cards.h"
 #include "app/board/view_math.h"
 #include "app/panel_layout.h"
@@ -22,13 +20,8 @@ using testing_support::user_record;
 
 namespace {
 
-constexpr const char* kSession = "11111111-2222-4333-8444-555555555555";
-constexpr const char* kOther = "99999999-8888-4777-8666-555555555555";
-
-void write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+const std::string kSession = "11111111-2222-4333-8444-555555555555";
+const std::string kOther = "99999999-8888-4777-8666-555555555555";
 
 struct Cards : ::testing::Test {
     AppFrames f;
@@ -53,6 +46,24 @@ struct Cards : ::testing::Test {
         const app::board::SubCardSave* c = app::board::find_key(cards, key);
         return c ? app::board::scaled_rect(area(), board(), *c) : gui::Rect{};
     }
+    // A conversation of the project last written `age_ms` ago, past the 2,000 bytes a scan needs.
+    void conversation(const std::string& id, const std::string& first_record, std::uint64_t age_ms) {
+        std::string text = first_record + "\n";
+        while (text.size() < 2100)
+            text += R"({"type":"summary","summary":"noise"})"
+                    "\n";
+        testing_support::write_file(sessions / (id + ".jsonl"), text);
+        testing_support::set_mtime_ms(sessions / (id + ".jsonl"), now() - age_ms);
+    }
+    // The first conversation card moved to (1000, 200) and shown at zoom 0.5; its rectangle.
+    gui::Rect first_conv_card_in_view() {
+        board().conv_cards[0].x = 1000;
+        board().conv_cards[0].y = 200;
+        board().pan = {-300, 40};
+        board().zoom = 0.5f;
+        f.frames(2);
+        return rect_of(board().conv_cards, board().conv_cards[0].key);
+    }
     // Frames until the condition holds, the threads' results arriving between them.
     template <class Pred>
     bool frames_until(Pred pred) {
@@ -67,9 +78,10 @@ struct Cards : ::testing::Test {
 
 TEST_F(Cards, ASubAgentFromItsTranscriptGetsACardBelowItsParentShowsItsStepsAndCanBeClosed) {
     fs::path dir = sessions / kSession / "subagents";
-    write(dir / "agent-a1.meta.json", R"({"agentType":"Explore","description":"Map the repo"})");
-    write(dir / "agent-a1.jsonl", user_record(R"("Look around")") + "\n" +
-                                      assistant_record(R"([{"type":"text","text":"Found **three** modules"}])") + "\n");
+    testing_support::write_file(dir / "agent-a1.meta.json", R"({"agentType":"Explore","description":"Map the repo"})");
+    testing_support::write_file(dir / "agent-a1.jsonl",
+                                user_record(R"("Look around")") + "\n" +
+                                    assistant_record(R"([{"type":"text","text":"Found **three** modules"}])") + "\n");
     testing_support::set_mtime_ms(dir / "agent-a1.jsonl", now() - 60'000);
     project().tabs[0].subagents = subagents::list_at(project().path, kSession, now());
     ASSERT_EQ(project().tabs[0].subagents.size(), 1u);
@@ -102,28 +114,17 @@ TEST_F(Cards, ASubAgentFromItsTranscriptGetsACardBelowItsParentShowsItsStepsAndC
 }
 
 TEST_F(Cards, AConversationCardContinuedBecomesALiveTabInItsPlace) {
-    std::string padding;
-    while (padding.size() < 2100)
-        padding += R"({"type":"summary","summary":"noise"})"
-                   "\n";
-    write(sessions / (std::string(kOther) + ".jsonl"), user_record(R"("Fix the login page\nplease")") + "\n" +
-                                                           assistant_record(R"([{"type":"text","text":"On it."}])") +
-                                                           "\n" + padding);
-    testing_support::set_mtime_ms(sessions / (std::string(kOther) + ".jsonl"), now() - 10 * 60'000);
+    conversation(kOther,
+                 user_record(R"("Fix the login page\nplease")") + "\n" +
+                     assistant_record(R"([{"type":"text","text":"On it."}])"),
+                 10 * 60'000);
     // The tab's own session is never a conversation card.
-    write(sessions / (std::string(kSession) + ".jsonl"), padding);
-    testing_support::set_mtime_ms(sessions / (std::string(kSession) + ".jsonl"), now() - 60'000);
+    conversation(kSession, user_record(R"("Mine")"), 60'000);
 
     ASSERT_TRUE(frames_until([&] { return !board().conv_cards.empty(); }));
     ASSERT_EQ(board().conv_cards.size(), 1u);
     EXPECT_EQ(board().conv_cards[0].key, kOther);
-    board().conv_cards[0].x = 1000;
-    board().conv_cards[0].y = 200;
-    board().pan = {-300, 40};
-    board().zoom = 0.5f;
-    f.frames(2);
-
-    gui::Rect r = rect_of(board().conv_cards, kOther);
+    gui::Rect r = first_conv_card_in_view();
     ASSERT_GT(r.height(), 95);
     f.click(r.x1 - 65, r.y1 - 17);  // "Continue here"
     ASSERT_EQ(project().tabs.size(), 2u);
@@ -143,19 +144,9 @@ TEST_F(Cards, AConversationCardContinuedBecomesALiveTabInItsPlace) {
 }
 
 TEST_F(Cards, AnActiveConversationCannotBeContinuedAndOthersOffShowsNone) {
-    std::string padding;
-    while (padding.size() < 2100)
-        padding += R"({"type":"summary","summary":"noise"})"
-                   "\n";
-    write(sessions / (std::string(kOther) + ".jsonl"), user_record(R"("Busy elsewhere")") + "\n" + padding);
-    testing_support::set_mtime_ms(sessions / (std::string(kOther) + ".jsonl"), now() - 89'000);
+    conversation(kOther, user_record(R"("Busy elsewhere")"), 89'000);
     ASSERT_TRUE(frames_until([&] { return !board().conv_cards.empty(); }));
-    board().conv_cards[0].x = 1000;
-    board().conv_cards[0].y = 200;
-    board().pan = {-300, 40};
-    board().zoom = 0.5f;
-    f.frames(2);
-    gui::Rect r = rect_of(board().conv_cards, kOther);
+    gui::Rect r = first_conv_card_in_view();
     f.click(r.x1 - 65, r.y1 - 17);
     EXPECT_EQ(project().tabs.size(), 1u);
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 
 #include "app/board/extra_cards.h"
 #include "app/conv_cache.h"
 #include "support/manual_clock.h"
+#include "support/manual_threads.h"
 #include "support/temp_home.h"
 
 using app::board::BoardSave;
@@ -163,32 +163,11 @@ TEST(ShortDuration, Boundaries) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(app::board::short_duration(ms), text) << ms;
 }
 
-namespace {
-
-struct Scans {
-    std::vector<std::function<void()>> jobs;
-    bool refuse = false;
-    app::StartThread start() {
-        return [this](std::function<void()> job) {
-            if (refuse) return false;
-            jobs.push_back(std::move(job));
-            return true;
-        };
-    }
-    void run_all() {
-        auto all = std::move(jobs);
-        jobs.clear();
-        for (auto& j : all) j();
-    }
-};
-
-}  // namespace
-
 TEST(ConvCache, OneScanAtATimeFreshForTenSecondsAndAFailedStartIsNotLeftBusy) {
     testing_support::TempHome home;
     testing_support::ManualClock clock;
     auto cache = std::make_shared<app::ConvCache>();
-    Scans scans;
+    testing_support::ManualThreads scans;
     std::string folder = (home.root() / "proj").string();
     auto look = [&] { return app::cached_convs(cache, nullptr, folder, {}, clock, scans.start()); };
 
