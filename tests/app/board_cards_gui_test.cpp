@@ -102,6 +102,16 @@ TEST_F(Cards, ASubAgentFromItsTranscriptGetsACardBelowItsParentShowsItsStepsAndC
     board().pan = {40, -500};
     f.frames(2);
     gui::Rect r = rect_of(board().subs, "a1");
+    // Its top strip moves it by the pointer's way over the zoom.
+    f.imgui.push(gui::Event::pointer_moved(r.x0 + 30, r.y0 + 10));
+    f.imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, true, r.x0 + 30, r.y0 + 10));
+    f.frames(2);
+    f.imgui.push(gui::Event::pointer_moved(r.x0 + 90, r.y0 + 10));
+    f.frames(2);
+    f.imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, false, r.x0 + 90, r.y0 + 10));
+    f.frames(2);
+    EXPECT_FLOAT_EQ(board().subs[0].x, 60);
+    r = rect_of(board().subs, "a1");
     f.click(r.x1 - 16, r.y0 + 15.5f);
     EXPECT_EQ(board().hidden, (std::vector<std::string>{"a1"}));
     EXPECT_EQ(app::board::helpers_label(board()), "Show closed");
@@ -141,6 +151,8 @@ TEST_F(Cards, AConversationCardContinuedBecomesALiveTabInItsPlace) {
     ASSERT_TRUE(card);
     EXPECT_EQ(*card, (app::board::CardSave{tab.id, 1000, 200, 760, 480}));
     EXPECT_TRUE(board().conv_cards.empty());  // an open id now
+    // Its agent resumes the conversation.
+    EXPECT_NE(f.q->launch_command(project(), tab).find("--resume " + kOther), std::string::npos);
 }
 
 TEST_F(Cards, AnActiveConversationCannotBeContinuedAndOthersOffShowsNone) {
