@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/board/extra_card_draw.h"
+#include "app/board/extra_cards.h"
 #include "app/board/preview_card.h"
 #include "app/board/team_lines.h"
 #include "app/board/view_math.h"
@@ -27,11 +29,13 @@ constexpr float kWheelZoom = 1.1f;   // zoom factor per wheel step with Super or
 
 // What takes the pointer this frame: cards overlap each other and the background, and ImGui 1.86
 // gives the hover to whichever item came first, so the board decides and disables the rest.
-enum class Owner : int { Background, Card, Map, Bar };
+enum class Owner : int { Background, Card, Map, Bar, Sub, Conv };
 struct Grab {
     Owner owner = Owner::Background;
-    std::uint64_t card = 0;
+    std::uint64_t card = 0;  // a tab id, or the hash of a sub-agent's or conversation's key
 };
+
+std::uint64_t key_hash(const std::string& key) { return ImHashStr(key.c_str()); }
 
 // The pointer's owner is chosen when a button goes down and kept while it is held, so a drag
 // that leaves its card keeps going.
@@ -122,6 +126,28 @@ bool bar_button(ImDrawList* dl, const theme::Theme& t, float& x, float top, floa
     return clicked;
 }
 
+// The drag strip and the resize handle of a sub-agent or conversation card.
+void move_and_size(board::SubCardSave& c, const gui::Rect& r, float zoom, const std::string& drag_id,
+                   const std::string& size_id, const gui::Rect& handle, float min_w, float min_h) {
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetCursorScreenPos({r.x0, r.y0});
+    ImGui::InvisibleButton(drag_id.c_str(), {std::max(r.width() - 40, 1.0f), 31});
+    if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+        c.x += io.MouseDelta.x / zoom;
+        c.y += io.MouseDelta.y / zoom;
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    } else if (ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    }
+    ImGui::SetCursorScreenPos({handle.x0, handle.y0});
+    ImGui::InvisibleButton(size_id.c_str(), {handle.width(), handle.height()});
+    if (ImGui::IsItemActive() || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+    if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
+        c.w = std::max(c.w + io.MouseDelta.x / zoom, min_w);
+        c.h = std::max(c.h + io.MouseDelta.y / zoom, min_h);
+    }
+}
+
 }  // namespace
 
 Actions Quillmesh::board(const gui::Rect& area) {
@@ -142,6 +168,29 @@ Actions Quillmesh::board(const gui::Rect& area) {
     std::vector<board::CardTab> card_tabs;
     for (const Tab& tab : p.tabs) card_tabs.push_back({tab.id, tab.parent});
     board::keep_agent_cards(b, card_tabs);
+
+    // 5. Sub-agents shown, their places kept; and the other conversations when they show.
+    std::vector<board::TabSubs> tab_subs;
+    for (const Tab& tab : p.tabs) tab_subs.push_back({tab.id, &tab.subagents});
+    const std::vector<board::ShownSub> subs = board::keep_sub_cards(b, tab_subs);
+    std::vector<conversations::Conv> convs;
+    if (b.show_convs) {
+        std::vector<std::string> open_ids;
+        for (const Tab& tab : p.tabs)
+            if (tab.session_id) open_ids.push_back(*tab.session_id);
+        convs =
+            board::keep_conv_cards(b, cached_convs(conv_cache, repaint_, p.path, open_ids, *services_.clock), open_ids);
+    }
+    // Screen rectangles of the shown sub-agent and conversation cards that have a place.
+    auto sub_rect = [&](const std::string& key) -> std::optional<gui::Rect> {
+        if (const board::SubCardSave* c = board::find_key(b.subs, key)) return board::scaled_rect(area, b, *c);
+        return std::nullopt;
+    };
+    auto conv_rect = [&](const conversations::Conv& cv) -> std::optional<gui::Rect> {
+        if (std::find(b.hidden_convs.begin(), b.hidden_convs.end(), cv.id) != b.hidden_convs.end()) return std::nullopt;
+        if (const board::SubCardSave* c = board::find_key(b.conv_cards, cv.id)) return board::scaled_rect(area, b, *c);
+        return std::nullopt;
+    };
 
     // Screen rectangles of every card, and who owns the pointer.
     auto card_index = [&](std::uint64_t id) -> const board::CardSave* {
@@ -174,13 +223,17 @@ Actions Quillmesh::board(const gui::Rect& area) {
                 auto r = rect_of(p.tabs[*k]);
                 if (r && inside(*r, mouse)) under = {Owner::Card, id};
             }
+            for (const board::ShownSub& sa : subs)
+                if (auto r = sub_rect(sa.agent.id); r && inside(*r, mouse)) under = {Owner::Sub, key_hash(sa.agent.id)};
+            for (const conversations::Conv& cv : convs)
+                if (auto r = conv_rect(cv); r && inside(*r, mouse)) under = {Owner::Conv, key_hash(cv.id)};
         }
     } else if (!ImGui::IsMousePosValid() || !inside(area, mouse)) {
         under.owner = Owner::Bar;  // nothing on the board
         under.card = 0;
     }
     Grab grab = pointer_owner(under);
-    bool over_card = under.owner == Owner::Card;
+    bool over_card = under.owner == Owner::Card || under.owner == Owner::Sub || under.owner == Owner::Conv;
 
     // 2.-4. Background, dots, panning and the click that drops the focus.
     dl->PushClipRect({area.x0, area.y0}, {area.x1, area.y1}, true);
@@ -203,6 +256,21 @@ Actions Quillmesh::board(const gui::Rect& area) {
             b.pan[1] += io.MouseDelta.y;
         }
         if (clicked) focus_request.reset();
+    }
+
+    // 7. Connectors from agent cards to their sub-agent cards.
+    for (const board::ShownSub& sa : subs) {
+        auto sr = sub_rect(sa.agent.id);
+        auto pk = tab_of(sa.parent);
+        if (!sr || !pk) continue;
+        auto pr = rect_of(p.tabs[*pk]);
+        if (!pr) continue;
+        ImVec2 a{(pr->x0 + pr->x1) / 2, pr->y1}, z{(sr->x0 + sr->x1) / 2, sr->y0};
+        float k = std::max(std::fabs(sr->y0 - pr->y1) / 2, 30.0f);
+        ImU32 col = (sa.agent.running ? t.working.scaled(0.8f) : t.accent.scaled(0.35f)).to_imgui();
+        dl->AddBezierCubic(a, {a.x, a.y + k}, {z.x, z.y - k}, z, col, 1.5f);
+        dl->AddCircleFilled(a, 3.5f, col);
+        dl->AddCircleFilled(z, 3.5f, col);
     }
 
     // 8. Team lines, visible or not.
@@ -292,6 +360,65 @@ Actions Quillmesh::board(const gui::Rect& area) {
         std::erase(b.order, *raise);
         b.order.push_back(*raise);
     }
+
+    // 10. Sub-agent cards in the shown order; a closed one is hidden from the next frame.
+    std::optional<std::string> hide;
+    for (const board::ShownSub& sa : subs) {
+        auto rr = sub_rect(sa.agent.id);
+        if (!rr || !board::touches(*rr, area)) continue;
+        gui::Rect r = *rr;
+        Inert inert(!(grab.owner == Owner::Sub && grab.card == key_hash(sa.agent.id)));
+        std::vector<subagents::Step> steps;
+        if (b.zoom >= board::kLiveZoom) steps = sub_steps_cached(sa.agent.transcript);
+        if (board::sub_card(r, sa.agent, steps, t, b.zoom, now_ms(), time)) hide = sa.agent.id;
+        if (sa.agent.running && repaint_) repaint_->request_after(120);
+        if (board::SubCardSave* c = board::find_key(b.subs, sa.agent.id))
+            move_and_size(*c, r, b.zoom, "sub-drag##" + sa.agent.id, "sub-size##" + sa.agent.id,
+                          {r.x1 - 16, r.y1 - 16, r.x1, r.y1}, board::kSubMinW, board::kSubMinH);
+    }
+    if (hide) b.hidden.push_back(*hide);
+
+    // 11. Conversation cards, their team lines first.
+    std::optional<conversations::Conv> to_continue;
+    if (b.show_convs) {
+        std::vector<std::string> conv_leads;
+        for (const conversations::Conv& cv : convs)
+            if (cv.lead && std::find(conv_leads.begin(), conv_leads.end(), *cv.lead) == conv_leads.end())
+                conv_leads.push_back(*cv.lead);
+        std::sort(conv_leads.begin(), conv_leads.end());
+        dl->PushClipRect({area.x0, area.y0}, {area.x1, area.y1}, true);
+        bool moving = false;
+        for (const std::string& lead : conv_leads) {
+            auto lr = std::find_if(convs.begin(), convs.end(), [&](const auto& cv) { return cv.id == lead; });
+            if (lr == convs.end()) continue;
+            auto lrect = conv_rect(*lr);
+            if (!lrect) continue;
+            std::vector<board::TeamMember> members;
+            for (const conversations::Conv& cv : convs)
+                if (cv.lead == lead)
+                    if (auto r = conv_rect(cv)) members.push_back({*r, board::conv_active(cv, now_ms())});
+            moving = board::draw_team(dl, *lrect, members, t, time, b.zoom) || moving;
+        }
+        dl->PopClipRect();
+        if (moving && repaint_) repaint_->request_after(66);
+        std::optional<std::string> hide_conv;
+        for (const conversations::Conv& cv : convs) {
+            auto rr = conv_rect(cv);
+            if (!rr || !board::touches(*rr, area)) continue;
+            gui::Rect r = *rr;
+            Inert inert(!(grab.owner == Owner::Conv && grab.card == key_hash(cv.id)));
+            std::vector<subagents::Step> steps;
+            if (b.zoom >= board::kLiveZoom) steps = sub_steps_cached(cv.path);
+            board::ConvClick click = board::conv_card(r, cv, steps, t, b.zoom, now_ms());
+            if (click == board::ConvClick::Continue) to_continue = cv;
+            if (click == board::ConvClick::Close) hide_conv = cv.id;
+            if (board::SubCardSave* c = board::find_key(b.conv_cards, cv.id))
+                move_and_size(*c, r, b.zoom, "conv-drag##" + cv.id, "conv-size##" + cv.id,
+                              {r.x1 - 16, r.y1 - 36, r.x1, r.y1 - 20}, board::kConvMinW, board::kConvMinH);
+        }
+        if (hide_conv) b.hidden_convs.push_back(*hide_conv);
+    }
+    if (to_continue) continue_conversation(*to_continue);
 
     // 12. Zoom and scroll; over a card plain scrolling belongs to the card.
     if (pointer_in_area && grab.owner != Owner::Bar && grab.owner != Owner::Map) {

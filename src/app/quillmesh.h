@@ -18,6 +18,7 @@
 #include "agents/agents.h"
 #include "app/actions.h"
 #include "app/clock.h"
+#include "app/conv_cache.h"
 #include "app/drops.h"
 #include "app/palette_command.h"
 #include "app/project.h"
@@ -233,6 +234,11 @@ public:
     std::shared_ptr<StepCache> step_cache = std::make_shared<StepCache>();
     // The parsed steps of a transcript file, read again in the background when it changes.
     std::vector<subagents::Step> sub_steps_cached(const std::filesystem::path& transcript);
+    // Each project's other conversations, shared with the scan threads.
+    std::shared_ptr<ConvCache> conv_cache = std::make_shared<ConvCache>();
+    // Turns a conversation into a new Claude tab that resumes it, its card where the
+    // conversation's card was (board_cards.cpp).
+    void continue_conversation(const conversations::Conv& cv);
     // Carries the actions out in order (action_queue.cpp); the list is left empty.
     void run_actions(Actions& actions);
     // The folder picker, run off the UI thread; a chosen folder becomes a project on a later

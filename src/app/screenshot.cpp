@@ -42,7 +42,15 @@ void Quillmesh::capture_step() {
     ScreenshotJob& job = *screenshot_;
     // The changes window's picture waits for its first result (git runs on a loader thread).
     const bool changes_pending = changes.open && !changes.loaded;
-    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested && !changes_pending) {
+    // So does the board's first list of other conversations (scanned on a thread).
+    bool convs_pending = false;
+    if (active < projects.size()) {
+        std::lock_guard lock(conv_cache->mutex);
+        auto it = conv_cache->entries.find(projects[active].path);
+        convs_pending = it != conv_cache->entries.end() && !it->second.loaded;
+    }
+    if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested && !changes_pending &&
+        !convs_pending) {
         job.requested = true;
         window_->screenshot(
             [path = job.path, done = job.done, failed = job.failed, repaint = repaint_](gui::WindowImage image) {

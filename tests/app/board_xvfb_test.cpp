@@ -6,7 +6,10 @@
 #include "app/board/view_math.h"
 #include "app/panel_layout.h"
 #include "app/topbar_layout.h"
+#include "context/context.h"
+#include "support/file_times.h"
 #include "support/screenshot_runner.h"
+#include "support/session_records.h"
 #include "support/temp_home.h"
 #include "theme/theme.h"
 
@@ -76,4 +79,37 @@ TEST_F(BoardShot, LiveCardsAtFullSize) {
               0.6);
     gui::Rect a = area();
     EXPECT_GT(shot->share_near(int(a.x0) + 4, int(r.y1) + 20, int(a.x0) + 30, int(r.y1) + 60, rgba(dark.bg)), 0.8);
+}
+
+TEST_F(BoardShot, SubAgentAndConversationCardsBelowAndBesideTheAgentCards) {
+    // An idle conversation of the demo project that no tab has open.
+    std::string text = user_record(R"("Tighten the checkout copy")") + "\n";
+    while (text.size() < 2100)
+        text += R"({"type":"summary","summary":"noise"})"
+                "\n";
+    auto sessions = home.home() / ".claude" / "projects" / "-Users-demo-Projects-my-website";
+    auto file = write_file(sessions / "99999999-8888-4777-8666-555555555555.jsonl", text);
+    set_mtime_ms(file, std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count()) -
+                           600'000);
+    auto shot = shoot("board-cards.png", "0.4");
+    ASSERT_TRUE(shot);
+    app::board::BoardSave b;
+    b.zoom = 0.4f;
+    gui::Rect a = area();
+    // Tab 2's two sub-agents below its card, two wide; the conversation 160 right of the last card.
+    for (float x : {800.0f, 1284.0f}) {
+        gui::Rect r = app::board::scaled_rect(a, b, {"", x, 620, 460, 340});
+        EXPECT_GT(shot->share_near(int(r.x0) + 20, int(r.y0) + 60, int(r.x1) - 20, int(r.y1) - 30, rgba(dark.surface)),
+                  0.8)
+            << x;
+    }
+    gui::Rect c = app::board::scaled_rect(a, b, {"", 2520, 0, 520, 400});
+    // It runs past the window's right edge: probe its left part.
+    EXPECT_GT(shot->share_near(int(c.x0) + 20, int(c.y0) + 70, int(c.x0) + 120, int(c.y1) - 45, rgba(dark.surface)),
+              0.8);
+    // Between tab 2's card and its first sub-agent card, left of the connectors: the background.
+    gui::Rect t2 = card(1, 0.4f, 43);
+    EXPECT_GT(shot->share_near(int(t2.x0) + 10, int(t2.y1) + 6, int(t2.x0) + 90, int(t2.y1) + 24, rgba(dark.bg)), 0.7);
 }

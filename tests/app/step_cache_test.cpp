@@ -8,6 +8,7 @@
 #include "support/eventually.h"
 #include "support/file_times.h"
 #include "support/manual_clock.h"
+#include "support/manual_threads.h"
 #include "support/temp_home.h"
 
 namespace fs = std::filesystem;
@@ -24,30 +25,10 @@ std::string said(const std::string& text) {
     return R"({"parentUuid":"p","type":"assistant","message":{"content":[{"type":"text","text":")" + text + "\"}]}}\n";
 }
 
-// Parse threads the test starts by hand; `refuse` makes starting fail.
-struct Threads {
-    std::vector<std::function<void()>> jobs;
-    int asked = 0;
-    bool refuse = false;
-    app::StartThread start() {
-        return [this](std::function<void()> job) {
-            ++asked;
-            if (refuse) return false;
-            jobs.push_back(std::move(job));
-            return true;
-        };
-    }
-    void run_all() {
-        auto pending = std::move(jobs);
-        jobs.clear();
-        for (auto& job : pending) job();
-    }
-};
-
 struct StepCacheTest : ::testing::Test {
     TempHome home;
     ManualClock clock;
-    Threads threads;
+    testing_support::ManualThreads threads;
     std::shared_ptr<app::StepCache> cache = std::make_shared<app::StepCache>();
     std::shared_ptr<gui::Repaint> repaint = std::make_shared<gui::Repaint>();
     fs::path file = home.root() / "s.jsonl";

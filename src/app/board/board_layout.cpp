@@ -130,4 +130,9 @@ SubCardSave place_sub_card(const BoardSave& board, const std::string& key, const
     return {key, x, y, kSubW, kSubH};
 }
 
+SubCardSave place_conv_below(const BoardSave& board, const std::string& key, const SubCardSave& lead) {
+    auto [x, y] = free_spot(board, lead.x, lead.y + lead.h + 140, 61, 424, 544, 3, kConvW, kConvH);
+    return {key, x, y, kConvW, kConvH};
+}
+
 }  // namespace app::board

@@ -56,7 +56,7 @@ struct BoardSave {
 // Card sizes in board units: as placed, and the least a drag can make them.
 inline constexpr float kCardW = 760, kCardH = 480, kCardMinW = 320, kCardMinH = 200;
 inline constexpr float kSubW = 460, kSubH = 340, kSubMinW = 260, kSubMinH = 160;
-inline constexpr float kConvW = 520, kConvH = 400;
+inline constexpr float kConvW = 520, kConvH = 400, kConvMinW = 300, kConvMinH = 180;
 
 // The card a new tab gets: below its lead's card when `lead` is given, else on the grid by the
 // number of cards already there.
@@ -72,6 +72,8 @@ void keep_agent_cards(BoardSave& board, const std::vector<CardTab>& tabs);
 
 // The card a new sub-agent gets below its parent tab's card.
 SubCardSave place_sub_card(const BoardSave& board, const std::string& key, const CardSave& parent);
+// The card a new team member's conversation gets below its lead's conversation card.
+SubCardSave place_conv_below(const BoardSave& board, const std::string& key, const SubCardSave& lead);
 
 // Puts loaded values in the range the view can draw: a pan that is not finite goes back to its
 // default, and a zoom of 0 or less to 0.75, any other within 0.2..1.6. A card with a coordinate
