@@ -28,8 +28,8 @@ bool well_formed(std::string_view id) { return id.size() == 36 && context::sessi
 std::string trimmed(std::string_view text) { return std::string(utf8_text::trim(text)); }
 
 bool removed_from_name(char32_t c) {
-    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+    return utf8_text::is_control(c) || c == 0xAD || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
 }
 
 // "project · tab" without invisible and control characters, at most 128 characters.

@@ -13,7 +13,7 @@ namespace {
 // terminal or line editor may act on instead of taking it as text.
 bool unprintable(std::string_view text, std::size_t start, std::size_t end, char32_t c) {
     bool invalid = c == U'\uFFFD' && text.substr(start, end - start) != "\xEF\xBF\xBD";
-    return invalid || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return invalid || utf8_text::is_control(c);
 }
 
 bool needs_ansi_c_quoting(std::string_view text) {

@@ -41,7 +41,7 @@ bool is_acceptable_stored_path(const std::string& stored) {
     std::size_t pos = 0;
     while (pos < stored.size()) {
         const char32_t c = utf8_text::next(stored, pos);
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return false;
+        if (utf8_text::is_control(c)) return false;
     }
     for (std::size_t start = 0; start <= rest.size();) {
         std::size_t end = rest.find('/', start);

@@ -14,7 +14,7 @@ bool is_shareable_url(std::string_view address) {
     }
     for (std::size_t i = 0; i < address.size();) {
         char32_t c = utf8_text::next(address, i);
-        if (utf8_text::is_white_space(c) || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+        if (utf8_text::is_white_space(c) || utf8_text::is_control(c)) return false;
     }
     return true;
 }

@@ -13,7 +13,7 @@ namespace {
 // would only show as boxes and are dropped.
 bool keeps(char32_t c) {
     if (c == U'\n' || c == U'\t') return true;
-    return !(c < 0x20 || (c >= 0x7F && c < 0xA0));
+    return !utf8_text::is_control(c);
 }
 
 std::u32string filtered(std::string_view utf8) {

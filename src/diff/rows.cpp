@@ -27,15 +27,8 @@ std::string tidy(std::string_view line) {
         if (c == '\t') {
             // May go up to three characters past the limit; those spaces are cut below.
             for (int i = 0; i < 4; ++i) put(' ');
-        } else if (c < 0x20) {
-            // A terminal-style control in a file must not move or cut the drawn text: show its picture.
-            put(0x2400 + c);
-        } else if (c == 0x7f) {
-            put(0x2421);
-        } else if (c >= 0x80 && c < 0xa0) {
-            put(0xfffd);
         } else {
-            put(c);
+            put(utf8_text::visible_char(c));
         }
     }
     if (cut || chars > kMaxLineChars) {

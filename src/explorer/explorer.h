@@ -154,10 +154,6 @@ void sort_entries(std::vector<Entry>& entries);
 // The same folder, written with other separators or "." components.
 bool same_folder(const std::string& a, const std::string& b);
 
-// A name or path made safe to draw on one line: control characters become their visible
-// pictures (U+2400 block), so a line feed in a file name cannot break a row.
-std::string visible(std::string_view text);
-
 // The notice after the collapse button closed n folders.
 std::string closed_notice(std::size_t n);
 // The notice's strength at this age in seconds: 1 for 1.2 s, then fading to 0 at 1.8 s.

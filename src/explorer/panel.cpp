@@ -81,7 +81,7 @@ SearchKeys read_search_keys(gui::FrameInput& input) {
 void drag_tag(const std::string& path, const gui::FrameInput& input, const theme::Theme& t) {
     if (!input.pointer_known) return;
     const std::size_t slash = path.find_last_of('/');
-    const std::string name = visible(utf8_text::to_valid(slash == std::string::npos ? path : path.substr(slash + 1)));
+    const std::string name = utf8_text::visible(slash == std::string::npos ? path : path.substr(slash + 1));
     const ImVec2 extent = theme::text_extent(name, 12);
     const float x = input.pointer_x + 12, y = input.pointer_y + 8;
     const gui::Rect tag{x, y, x + extent.x + 12, y + extent.y + 6};
@@ -99,24 +99,6 @@ std::string closed_notice(std::size_t n) { return "Closed " + std::to_string(n) 
 float notice_strength(double age_s) {
     if (age_s >= kNoticeSeconds) return 0.0f;
     return static_cast<float>(std::clamp(std::min(kNoticeSeconds - age_s, 0.6) / 0.6, 0.0, 1.0));
-}
-
-std::string visible(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t start = pos;
-        const char32_t c = utf8_text::next(text, pos);
-        if (c < 0x20)
-            utf8_text::append(out, 0x2400 + c);
-        else if (c == 0x7F)
-            utf8_text::append(out, 0x2421);
-        else if (c >= 0x80 && c <= 0x9F)
-            utf8_text::append(out, 0xFFFD);
-        else
-            out.append(text.substr(start, pos - start));
-    }
-    return out;
 }
 
 std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::Rect& area,
@@ -158,7 +140,7 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
     } else {
         ImGui::Dummy({0, 2});
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        const std::string name = bidi::display_string(visible(project->name));
+        const std::string name = bidi::display_string(utf8_text::visible(project->name));
         const float h = theme::text_extent("Ag", 12.5f).y;
         theme::text(dl, {at.x, at.y + h / 2}, Align::Left, name, 12.5f, t.text);
         ImGui::Dummy({0, h});

@@ -102,18 +102,18 @@ void Explorer::results(const ShownProject& project, int move, bool enter, const 
 
         float x = r.x0 + 24;
         std::vector<NameRun> runs = name_runs(hit);
-        for (NameRun& run : runs) run.text = visible(run.text);
+        for (NameRun& run : runs) run.text = utf8_text::visible(run.text);
         for (const NameRun& run : fit_runs(std::move(runs), width - 30)) {
             const std::string& shown = run.text;
             const gui::Color ink = run.matched ? t.attention : is_selected ? t.text : t.text_dim;
             theme::text(dl, {x, r.y0 + 4 + line / 2}, Align::Left, shown, 12.5f, ink);
             x += theme::text_extent(shown, 12.5f).x;
         }
-        theme::text(dl, {r.x0 + 24, r.y0 + 26}, Align::Left, visible(folder_line(hit.path, width)), 10.5f,
+        theme::text(dl, {r.x0 + 24, r.y0 + 26}, Align::Left, utf8_text::visible(folder_line(hit.path, width)), 10.5f,
                     t.text_faint);
         if (ImGui::IsItemHovered() && !drag)
             ImGui::SetTooltip("%s\nClick to open in your editor · drag onto a pane to give it the path",
-                              visible(hit.path).c_str());
+                              utf8_text::visible(hit.path).c_str());
         if (row_input(released, full, false)) {
             selected = i;
             action = ExplorerAction{ExplorerAction::Kind::Open, full, {}};

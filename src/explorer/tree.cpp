@@ -40,7 +40,7 @@ void folder_symbol(ImDrawList* dl, float cx, float y, gui::Color color) {
 }
 
 std::string tree_tooltip(const Entry& e) {
-    return visible(context::without_home(utf8_text::to_valid(e.path))) + "\nClick to " +
+    return utf8_text::visible(context::without_home(utf8_text::to_valid(e.path))) + "\nClick to " +
            (e.is_dir ? "open the folder" : "open in your editor") + " · drag onto a pane to give it the path";
 }
 
@@ -112,7 +112,8 @@ void Explorer::tree(const ShownProject& project, const theme::Theme& t, std::opt
                 file_icon(dl, e.name, {x0 + 19, y}, ink, t.attention);
             }
             const auto chars = static_cast<std::size_t>(std::max((r.x1 - (x0 + 30)) / 6.6f, 4.0f));
-            theme::text(dl, {x0 + 30, y}, Align::Left, app::elide(bidi::display_string(visible(e.name)), chars), 12.5f,
+            theme::text(dl, {x0 + 30, y}, Align::Left,
+                        app::elide(bidi::display_string(utf8_text::visible(e.name)), chars), 12.5f,
                         is_current ? t.text : ink);
             if (ImGui::IsItemHovered() && !drag) ImGui::SetTooltip("%s", tree_tooltip(e).c_str());
 

@@ -26,8 +26,6 @@ std::string without_markers(std::string_view text) {
     return out;
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
-
 }  // namespace
 
 std::string sanitize_pasted(std::string_view text) {
@@ -42,7 +40,7 @@ std::string sanitize_pasted(std::string_view text) {
             if (i + 1 < chars.size() && chars[i + 1] == U'\n') continue;
             c = U'\n';  // a lone CR is a line end too (old Mac text), never a bare Enter
         }
-        if (is_control(c) && c != U'\n' && c != U'\t') continue;
+        if (utf8_text::is_control(c) && c != U'\n' && c != U'\t') continue;
         utf8_text::append(out, c);
     }
     return out;

@@ -15,6 +15,14 @@ char32_t next(std::string_view text, std::size_t& pos);
 // line and paragraph separators, ideographic space).
 bool is_white_space(char32_t c);
 
+// C0 controls, DEL and the C1 controls: what a terminal or a line editor may act on.
+bool is_control(char32_t c);
+// What to draw for a character: a control's picture from the U+2400 block (DEL as U+2421, C1
+// controls as U+FFFD), so it cannot move or cut drawn text; other characters unchanged.
+char32_t visible_char(char32_t c);
+// The text with every character as `visible_char` draws it; invalid bytes become U+FFFD.
+std::string visible(std::string_view text);
+
 // Appends one code point (invalid ones as U+FFFD).
 void append(std::string& out, char32_t c);
 std::string encode(std::u32string_view text);

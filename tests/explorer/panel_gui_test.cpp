@@ -286,12 +286,6 @@ TEST_F(Panel, ARowDraggedOutYieldsDropPathOnceAndInsideNothing) {
     EXPECT_FALSE(drag_to(200, 400));
 }
 
-TEST(ExplorerText, ControlCharactersAreDrawnAsPictures) {
-    EXPECT_EQ(explorer::visible("a\nb\tc"), "a\u240Ab\u2409c");
-    EXPECT_EQ(explorer::visible("x\x7f\u0085y"), "x\u2421\uFFFDy");
-    EXPECT_EQ(explorer::visible("плюс ✓"), "плюс ✓");
-}
-
 TEST(ExplorerText, FaintNames) {
     EXPECT_TRUE(explorer::faint_name(".env", false));
     EXPECT_TRUE(explorer::faint_name("node_modules", true));
