@@ -9,6 +9,7 @@
 #include <array>
 #include <string_view>
 
+#include "process/git_environment.h"
 #include "process/runner.h"
 
 namespace explorer {
@@ -41,8 +42,13 @@ DIR* open_folder(const std::string& path, bool follow) {
 }  // namespace
 
 std::optional<std::vector<std::string>> git_files(const std::string& root) {
-    process::Command command({"git", "-C", root, "-c", "core.quotePath=false", "ls-files", "-z", "--cached", "--others",
-                              "--exclude-standard"});
+    std::vector<std::string> argv{"git", "-C", root};
+    for (std::string& option : process::git_safe_options()) argv.push_back(std::move(option));
+    for (const char* arg :
+         {"-c", "core.quotePath=false", "ls-files", "-z", "--cached", "--others", "--exclude-standard"})
+        argv.emplace_back(arg);
+    process::Command command(std::move(argv));
+    process::use_git_environment(command.env);
     command.env.set("GIT_OPTIONAL_LOCKS", "0");
     command.timeout_ms = kGitTimeoutMs;
     command.output_cap = kGitOutputCap;
