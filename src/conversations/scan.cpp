@@ -149,9 +149,7 @@ std::vector<Conv> scan(const std::string& project_folder, const std::vector<std:
             struct stat st {};
             if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             Candidate c;
-            c.conv.modified_ms = st.st_mtim.tv_sec < 0 ? 0
-                                                       : std::uint64_t(st.st_mtim.tv_sec) * 1000 +
-                                                             std::uint64_t(st.st_mtim.tv_nsec) / 1'000'000;
+            c.conv.modified_ms = safe_file::mtime_ms(st);
             c.conv.length = std::uint64_t(st.st_size);
             c.team = team.contains(id);
             std::uint64_t age = now_ms > c.conv.modified_ms ? now_ms - c.conv.modified_ms : 0;

@@ -95,12 +95,16 @@ std::optional<std::string> read_first_line(const std::filesystem::path& path, st
     }
 }
 
+std::uint64_t mtime_ms(const struct stat& st) {
+    if (st.st_mtim.tv_sec < 0) return 0;
+    return std::uint64_t(st.st_mtim.tv_sec) * 1000 + std::uint64_t(st.st_mtim.tv_nsec) / 1000000;
+}
+
 namespace {
 std::optional<std::uint64_t> regular_mtime_ms_at(int dir_fd, const char* name) {
     struct stat st {};
     if (::fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (st.st_mtim.tv_sec < 0) return 0;
-    return std::uint64_t(st.st_mtim.tv_sec) * 1000 + std::uint64_t(st.st_mtim.tv_nsec) / 1000000;
+    return mtime_ms(st);
 }
 }  // namespace
 

@@ -10,7 +10,12 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace safe_file {
+
+// A file's modification time in ms since the epoch; 0 for a time before it.
+std::uint64_t mtime_ms(const struct stat& st);
 
 // The whole file; none when it is not a regular file, cannot be read or holds more than
 // max_bytes.

@@ -19,8 +19,8 @@ std::optional<std::string> tail_of(const std::filesystem::path& path, std::size_
 
 std::uint64_t mtime_ms(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || st.st_mtim.tv_sec < 0) return 0;
-    return std::uint64_t(st.st_mtim.tv_sec) * 1000 + std::uint64_t(st.st_mtim.tv_nsec) / 1'000'000;
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return safe_file::mtime_ms(st);
 }
 
 std::string one_line(std::string_view text, std::size_t n) {
