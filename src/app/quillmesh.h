@@ -328,6 +328,9 @@ private:
     void project_row(const gui::Rect& row, TopbarChoice& choice);
     void tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions);
     void settings_window();
+    // Starts the agent tools' version check when due (or at once with `force`); never in
+    // screenshot mode nor without a place to check against (tick.cpp).
+    void tick_agent_tools(bool force);
     void changes_window();
     // Draws the open sub-agent windows and drops the ones closed in this frame.
     void subagent_windows_step();

@@ -103,9 +103,7 @@ std::string install_page(std::size_t tool) {
 
 bool Quillmesh::settings_agents(const theme::Theme& t) {
     Settings& s = settings;
-    // No checks in screenshot mode, nor where the services give no place to check against.
-    const bool checks = !screenshot_mode() && services_.agent_tools.has_value();
-    if (checks) agents.tick(repaint_, services_.clock->now(), s.claude_cmd, s.codex_cmd, false);
+    tick_agent_tools(false);
     bool changed = false;
     page_title(t.text, t.text_dim, "Agents", "How Claude and Codex start in each tab.");
 
@@ -154,8 +152,7 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
     const bool busy = agents.busy();
     set_placing_row("Check for newer versions");
     ImGui::BeginDisabled(busy);
-    if (ImGui::Button("Check for newer versions") && checks)
-        agents.tick(repaint_, services_.clock->now(), s.claude_cmd, s.codex_cmd, true);
+    if (ImGui::Button("Check for newer versions")) tick_agent_tools(true);
     ImGui::EndDisabled();
     place_last_item(busy ? "disabled" : "button");
     ImGui::Dummy(ImVec2(0, 6));

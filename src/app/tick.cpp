@@ -178,8 +178,7 @@ void Quillmesh::tick() {
         if (awake_process) awake_process->update(wanted, now);
     }
 
-    if (!screenshot_mode() && services_.agent_tools)
-        agents.tick(repaint_, services_.clock->now(), settings.claude_cmd, settings.codex_cmd, false);
+    tick_agent_tools(false);
 
     // Finished.
     if (!finished.empty() && !screenshot_mode()) {
@@ -193,6 +192,11 @@ void Quillmesh::tick() {
     if (processes && repaint_) repaint_->request_after(500);
     binding_pass();
     save_when_due();
+}
+
+void Quillmesh::tick_agent_tools(bool force) {
+    if (!screenshot_mode() && services_.agent_tools)
+        agents.tick(repaint_, services_.clock->now(), settings.claude_cmd, settings.codex_cmd, force);
 }
 
 }  // namespace app
