@@ -13,4 +13,7 @@ so its window cannot open here. To see what it draws, take a screenshot on a vir
 MSG
   exit 1
 fi
+if [[ $(id -u) -eq 0 ]]; then
+  echo "Quillmesh runs as root here, so its shells and agents will too. Start it as your own user instead." >&2
+fi
 exec "$root/build/quillmesh" "$@"

@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Draws the window icon (assets/icon.png): a mesh of linked nodes with a quill stroke."""
+"""Draws the window icon: a mesh of linked nodes with a quill stroke.
+
+make_icon.py [out.png [size]]: assets/icon.png is the 512-pixel drawing; the desktop entry's
+smaller icons (assets/icons/) are drawn at their own size rather than scaled down.
+"""
 import math, struct, zlib, sys
 
 N = 512
-SS = 3  # samples per axis
+SIZE = int(sys.argv[2]) if len(sys.argv) > 2 else N
+SCALE = N / SIZE
+SS = 3 if SIZE >= N else max(3, min(8, round(3 * SCALE)))  # samples per axis
 
 def rounded_rect(x, y, r=96, m=24):
     cx = min(max(x, m + r), N - m - r)
@@ -48,13 +54,13 @@ def sample(x, y):
     return col + (255,)
 
 rows = []
-for y in range(N):
+for y in range(SIZE):
     row = bytearray([0])
-    for x in range(N):
+    for x in range(SIZE):
         acc = [0, 0, 0, 0]
         for sy in range(SS):
             for sx in range(SS):
-                r, g, b, a = sample(x + (sx + 0.5) / SS, y + (sy + 0.5) / SS)
+                r, g, b, a = sample((x + (sx + 0.5) / SS) * SCALE, (y + (sy + 0.5) / SS) * SCALE)
                 acc[0] += r * a; acc[1] += g * a; acc[2] += b * a; acc[3] += a
         a = acc[3] / (SS * SS)
         if acc[3]:
@@ -66,6 +72,6 @@ for y in range(N):
 def chunk(tag, data):
     return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
 
-png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", N, N, 8, 6, 0, 0, 0))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
 png += chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
 open(sys.argv[1] if len(sys.argv) > 1 else "assets/icon.png", "wb").write(png)

@@ -35,6 +35,14 @@ std::optional<std::uint64_t> tab_of_id(std::string_view id) {
     return n;
 }
 
+std::string shown_title(std::string_view title) {
+    constexpr std::string_view kSeparator = " · ";
+    if (title.size() > kAppName.size() + kSeparator.size() && title.substr(0, kAppName.size()) == kAppName &&
+        title.substr(kAppName.size(), kSeparator.size()) == kSeparator)
+        title.remove_prefix(kAppName.size() + kSeparator.size());
+    return std::string(title);
+}
+
 std::string escape_markup(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -159,8 +167,10 @@ struct Notifier::Impl {
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&hints, "{sv}", "x-quillmesh-id", g_variant_new_string(req->id.c_str()));
+        g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(std::string(kIconName).c_str()));
         std::string body = escape_markup(req->body);
-        GVariant* params = g_variant_new("(susssasa{sv}i)", "Quillmesh", guint32(0), "", req->title.c_str(),
+        std::string app(kAppName), icon(kIconName);
+        GVariant* params = g_variant_new("(susssasa{sv}i)", app.c_str(), guint32(0), icon.c_str(), req->title.c_str(),
                                          body.c_str(), &actions, &hints, gint32(-1));
         g_dbus_connection_call(self->bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                "org.freedesktop.Notifications", "Notify", params, G_VARIANT_TYPE("(u)"),
@@ -203,7 +213,7 @@ void Notifier::send(std::shared_ptr<gui::Repaint> repaint, const std::string& ti
         std::lock_guard lock(impl_->mutex);
         if (!impl_->repaint) impl_->repaint = std::move(repaint);
     }
-    auto* req = new Impl::Request{impl_.get(), title, body, note_id(tab_id, now_ms())};
+    auto* req = new Impl::Request{impl_.get(), shown_title(title), body, note_id(tab_id, now_ms())};
     g_main_context_invoke(impl_->context, Impl::post, req);
 }
 
@@ -222,7 +232,8 @@ Notifier& notifier() {
     // Without a notification server on the bus, `notify-send` may still reach one some other way.
     static Notifier instance([](const std::string& title, const std::string& body) {
         process::Command command;
-        command.argv = {"notify-send", "--app-name=Quillmesh", "--", title, escape_markup(body)};
+        command.argv = {"notify-send", "--app-name=" + std::string(kAppName), "--icon=" + std::string(kIconName), "--",
+                        title, escape_markup(body)};
         process::start_detached(command);
     });
     return instance;

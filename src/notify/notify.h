@@ -20,6 +20,14 @@ namespace notify {
 std::string note_id(std::uint64_t tab_id, std::uint64_t now_ms);
 std::optional<std::uint64_t> tab_of_id(std::string_view id);
 
+// The name and icon the desktop shows beside every note; the icon and the desktop entry are
+// what scripts/install-desktop.sh installs.
+inline constexpr std::string_view kAppName = "Quillmesh";
+inline constexpr std::string_view kIconName = "quillmesh";
+
+// The desktop already names the program beside the note, so a title "Quillmesh · x" shows as "x".
+std::string shown_title(std::string_view title);
+
 // Servers may read the body as markup; agent text must show as typed.
 std::string escape_markup(std::string_view text);
 

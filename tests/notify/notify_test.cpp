@@ -37,6 +37,10 @@ TEST(NoteIds, BodiesShowAsTyped) { EXPECT_EQ(notify::escape_markup("<b>a & b</b>
 
 namespace {
 
+struct Received {
+    std::string app, icon, summary, body, desktop_entry;
+};
+
 // A private session bus with a small notification server on it, standing in for the desktop's.
 class FakeDesktop {
 public:
@@ -64,7 +68,7 @@ public:
         kill(pid_, SIGTERM);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
-    std::vector<std::pair<std::string, std::string>> received() {
+    std::vector<Received> received() {
         std::lock_guard lock(mutex_);
         return received_;
     }
@@ -108,12 +112,16 @@ private:
                 auto* self = static_cast<FakeDesktop*>(data);
                 const gchar *app, *icon, *summary, *body;
                 guint32 replaces;
+                GVariant* hints = nullptr;
                 g_variant_get(params, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr,
-                              nullptr, nullptr);
+                              &hints, nullptr);
+                const gchar* entry = "";
+                g_variant_lookup(hints, "desktop-entry", "&s", &entry);
                 {
                     std::lock_guard lock(self->mutex_);
-                    self->received_.emplace_back(summary, body);
+                    self->received_.push_back({app, icon, summary, body, entry});
                 }
+                g_variant_unref(hints);
                 g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", guint32(self->received_.size() + 100)));
             },
             nullptr,
@@ -147,7 +155,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_cv_;
     bool ready_ = false;
-    std::vector<std::pair<std::string, std::string>> received_;
+    std::vector<Received> received_;
 };
 
 }  // namespace
@@ -160,8 +168,8 @@ TEST(Notifier, ClickOnANoteComesBackAsItsTab) {
     notifier.send(repaint, "Your move", "my-site · <fix> \"tests\"", 42);
     notifier.send(repaint, "Done", "second", 7);
     ASSERT_TRUE(eventually([&] { return desktop.received().size() == 2; }));
-    EXPECT_EQ(desktop.received()[0].first, "Your move");
-    EXPECT_EQ(desktop.received()[0].second, "my-site · &lt;fix&gt; \"tests\"");
+    EXPECT_EQ(desktop.received()[0].summary, "Your move");
+    EXPECT_EQ(desktop.received()[0].body, "my-site · &lt;fix&gt; \"tests\"");
 
     auto wake = repaint->next_deadline();
     desktop.click(102);  // the second note, then the first
@@ -176,6 +184,29 @@ TEST(Notifier, ClickOnANoteComesBackAsItsTab) {
     EXPECT_LT(repaint->next_deadline(), wake);  // the window was woken to take the click
     EXPECT_TRUE(fell_back.empty());
     EXPECT_FALSE(notifier.refused());
+}
+
+TEST(Notifier, NotesCarryTheProgramsIconAndDoNotRepeatItsName) {
+    FakeDesktop desktop;
+    notify::Notifier notifier;
+    notifier.send(nullptr, "Quillmesh · my-site", "Claude 1 is ready", 3);
+    ASSERT_TRUE(eventually([&] { return desktop.received().size() == 1; }));
+    auto note = desktop.received()[0];
+    EXPECT_EQ(note.app, "Quillmesh");
+    EXPECT_EQ(note.icon, "quillmesh");
+    EXPECT_EQ(note.desktop_entry, "quillmesh");
+    EXPECT_EQ(note.summary, "my-site");
+}
+
+TEST(NoteTitles, TheProgramsNameIsNotRepeated) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Quillmesh · my-site", "my-site"},
+        {"Quillmesh · Quillmesh · x", "Quillmesh · x"},  // a project of that name keeps it
+        {"Quillmesh · ", "Quillmesh · "},                  // nothing would be left
+        {"Quillmeshy · a", "Quillmeshy · a"},
+        {"Your move", "Your move"},
+    };
+    for (auto [title, shown] : cases) EXPECT_EQ(notify::shown_title(title), shown) << title;
 }
 
 TEST(Notifier, NoServerFallsBackForTheRestOfTheRun) {
