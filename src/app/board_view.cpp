@@ -106,6 +106,29 @@ struct PointerlessInput {
     }
 };
 
+// One card, or the mini map, or the control bar, in a child window of its own. Child windows are
+// drawn and hit in the order they are begun, after everything of the board itself: a card's own
+// child windows (a chat view, a step list) stay inside its layer, below the cards begun after it,
+// the mini map and the bar, which are begun last. The layer is a little larger than the card so
+// that its outline is not clipped.
+class Layer {
+public:
+    Layer(const std::string& id, const gui::Rect& r) {
+        constexpr float kOutline = 2;
+        ImGui::SetCursorScreenPos({r.x0 - kOutline, r.y0 - kOutline});
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+        ImGui::BeginChild(id.c_str(),
+                          {std::max(r.width(), 1.0f) + 2 * kOutline, std::max(r.height(), 1.0f) + 2 * kOutline}, false,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                              ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
+        ImGui::PopStyleVar();
+    }
+    ~Layer() { ImGui::EndChild(); }
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+    ImDrawList* dl() const { return ImGui::GetWindowDrawList(); }
+};
+
 // The ⌘ key's name in labels.
 std::string super_word() { return gui::shortcut_caps(gui::Shortcut::key('k')).front(); }
 
@@ -305,6 +328,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
         if (!board::touches(r, area)) continue;
         ensure_started(active, *k);
         bool owns = grab.owner == Owner::Card && grab.card == id;
+        Layer layer(gui::widget_id("card-layer", id), r);
         Inert inert(!owns);
         float W = r.width();
         board::CardSave* card = nullptr;
@@ -350,10 +374,11 @@ Actions Quillmesh::board(const gui::Rect& area) {
                 raise = id;
             }
         }
-        dl->PushClipRect({r.x0, r.y0}, {r.x1, r.y1}, true);
+        ImDrawList* card_dl = layer.dl();
+        card_dl->PushClipRect({r.x0, r.y0}, {r.x1, r.y1}, true);
         for (float g : {4.0f, 8.0f, 12.0f})
-            theme::segment(dl, {r.x1 - g, r.y1 - 3}, {r.x1 - 3, r.y1 - g}, t.text_faint, 1);
-        dl->PopClipRect();
+            theme::segment(card_dl, {r.x1 - g, r.y1 - 3}, {r.x1 - 3, r.y1 - g}, t.text_faint, 1);
+        card_dl->PopClipRect();
         // A pane's actions run after the frame, so the tab list is still the same here.
     }
     if (raise) {
@@ -367,6 +392,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
         auto rr = sub_rect(sa.agent.id);
         if (!rr || !board::touches(*rr, area)) continue;
         gui::Rect r = *rr;
+        Layer layer("sub-layer##" + sa.agent.id, r);
         Inert inert(!(grab.owner == Owner::Sub && grab.card == key_hash(sa.agent.id)));
         std::vector<subagents::Step> steps;
         if (b.zoom >= board::kLiveZoom) steps = sub_steps_cached(sa.agent.transcript);
@@ -406,6 +432,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
             auto rr = conv_rect(cv);
             if (!rr || !board::touches(*rr, area)) continue;
             gui::Rect r = *rr;
+            Layer layer("conv-layer##" + cv.id, r);
             Inert inert(!(grab.owner == Owner::Conv && grab.card == key_hash(cv.id)));
             std::vector<subagents::Step> steps;
             if (b.zoom >= board::kLiveZoom) steps = sub_steps_cached(cv.path);
@@ -441,6 +468,8 @@ Actions Quillmesh::board(const gui::Rect& area) {
     map = board::mini_map(area, b);
     if (map) {
         gui::Rect m = map->rect;
+        Layer layer(gui::widget_id("board-map-layer", active), m);
+        ImDrawList* dl = layer.dl();
         theme::fill_rect(dl, m, t.surface.scaled(0.96f), 10);
         theme::outline_rect(dl, m, t.border, 10, 1);
         dl->PushClipRect({m.x0, m.y0}, {m.x1, m.y1}, true);
@@ -464,6 +493,8 @@ Actions Quillmesh::board(const gui::Rect& area) {
 
     // 14. Control bar.
     {
+        Layer layer(gui::widget_id("board-bar-layer", active), bar);
+        ImDrawList* dl = layer.dl();
         theme::fill_rect(dl, bar, t.surface.scaled(0.96f), 10);
         theme::outline_rect(dl, bar, t.border, 10, 1);
         float cy = (bar.y0 + bar.y1) / 2;

@@ -25,9 +25,14 @@ void Quillmesh::boot_splash(gui::FrameInput& input) {
     }
     if (!boot_splash_start) return;
     double t = std::chrono::duration<double>(now() - *boot_splash_start).count();
+    // The splash takes the keys: the one that skips it is not typed into a tab as well.
     bool pressed = false;
-    for (const gui::Event& e : input.events)
+    for (std::size_t i = 0; i < input.events.size(); ++i) {
+        const gui::Event& e = input.events[i];
+        if (e.consumed) continue;
         pressed |= e.pressed && (e.kind == gui::EventKind::PointerButton || e.kind == gui::EventKind::Key);
+        if (e.kind == gui::EventKind::Key || e.kind == gui::EventKind::Text) input.consume(i);
+    }
     if (boot_splash_over(t, pressed)) {
         boot_splash_start.reset();
         return;

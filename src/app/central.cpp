@@ -62,7 +62,7 @@ void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
         theme::text(dl, ImVec2(cx, cy - 30), theme::Align::Centre, "This project is closed, its agents are stopped", 16,
                     t.text_dim);
         if (placed_button("Open project", centred(cx, cy + 10, 170, 32), true, t)) {
-            project.closed = false;
+            select_project(active);  // its tab takes the keys, as when the sidebar reopens it
             save();
         }
         return;

@@ -70,8 +70,12 @@ void Quillmesh::drops(gui::FrameInput& input) {
 
     std::string joined;
     for (const std::string& w : words) joined += (joined.empty() ? "" : " ") + w;
+    // The chat view shows the message box without the tab's flag, and has no terminal to paste to.
+    std::size_t p = 0;
+    find_tab(*target, &p);
+    bool to_box = tab->compose || chat_steps(*tab, projects[p]).has_value();
     if (tab->terminal) {
-        if (tab->compose) {
+        if (to_box) {
             tab->message.set_text(message_with_paths(tab->message.utf8(), joined));
             compose_focus = true;
         } else {

@@ -1,6 +1,7 @@
 // One frame of the window, step by step in a fixed order.
 #include <imgui.h>
 
+#include "app/context_menu.h"
 #include "app/quillmesh.h"
 #include "gui/modal.h"
 #include "main/fonts.h"
@@ -31,6 +32,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     Actions actions;
     notification_clicks();
     git_watch();
+    close_menus_under_secondary_click();
     panels(input, actions);
     settings_window();
     changes_window();

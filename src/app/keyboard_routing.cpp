@@ -4,9 +4,40 @@
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "gui/modal.h"
+#include "gui/shortcut.h"
 #include "term/terminal.h"
 
 namespace app {
+
+namespace {
+
+// Ctrl+V, Ctrl+Shift+V and Super+V all paste into the message box.
+bool is_paste_key(const gui::Event& e) {
+    if (e.kind != gui::EventKind::Key || !e.pressed || e.consumed || gui::logical_key(e) != U'v') return false;
+    const gui::Modifiers& m = e.mods;
+    return !m.alt && (m.ctrl != m.super);
+}
+
+// The paste keys aimed at the message box become the clipboard's text, which the box inserts at
+// its caret. Without text the terminal is asked to paste: with an image on the clipboard it types
+// Ctrl-V, and the agent reads the image itself.
+void paste_keys_into_box(gui::FrameInput& input, Tab& tab, gui::Window* window) {
+    for (std::size_t i = 0; i < input.events.size(); ++i) {
+        if (!is_paste_key(input.events[i])) continue;
+        input.consume(i);
+        std::string text = window ? window->clipboard_text() : std::string();
+        if (!text.empty()) {
+            gui::Event paste;
+            paste.kind = gui::EventKind::Paste;
+            paste.text = std::move(text);
+            input.events[i] = std::move(paste);
+        } else if (tab.terminal && window) {
+            tab.terminal->paste_from_clipboard(*window);
+        }
+    }
+}
+
+}  // namespace
 
 bool Quillmesh::keyboard_taken() const {
     // Every modal counts, the ones listed here and the others (worker approval, update windows).
@@ -33,6 +64,7 @@ void Quillmesh::route_keys(gui::FrameInput& input) {
     Tab* tab = find_tab(*focus_request);
     if (!tab) return;
     if (route == KeyRoute::Compose) {
+        paste_keys_into_box(input, *tab, window_);
         compose::Outcome outcome = tab->message.handle_input(input);
         if (outcome.kind == compose::Outcome::Kind::Send && tab->terminal) {
             submit(*tab, outcome.text);

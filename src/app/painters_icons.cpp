@@ -41,6 +41,14 @@ void layout_grid(const Pen& p) {
     p.rect(13.5f, 13.5f, 21, 21, 1.5f);
 }
 
+// The branch mark: a trunk with a branch that leaves it, a ring at each end.
+void git_branch(const Pen& p) {
+    p.lines({{6, 3}, {6, 15}});
+    p.circle(18, 6, 3);
+    p.circle(6, 18, 3);
+    p.lines({{18, 9}, {18, 10.5f}, {16.5f, 13}, {13, 14.5f}, {9, 15.5f}, {6, 15}});
+}
+
 void layout_dashboard(const Pen& p) {
     p.rect(3, 3, 10.5f, 12, 1.5f);
     p.rect(13.5f, 3, 21, 8, 1.5f);
@@ -119,7 +127,7 @@ void rotary(const Pen& p) {
 
 constexpr NamedIcon kLineIcons[] = {
     {"square-terminal", square_terminal}, {"message-square", message_square},     {"app-window", app_window},
-    {"layout-grid", layout_grid},         {"layout-dashboard", layout_dashboard},
+    {"layout-grid", layout_grid},         {"layout-dashboard", layout_dashboard}, {"git-branch", git_branch},
 };
 
 constexpr NamedIcon kSettingsIcons[] = {

@@ -62,13 +62,13 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
                   .chat_steps = std::move(steps),
                   .demo_chat = demo_chat,
                   .actions = actions};
+    bool chat_view = c.chat_steps.has_value();
+    bool compose_shown = tab.terminal && (tab.compose || chat_view);
     drop_targets.push_back({rect, tab.id});
 
     pane_frame(c);
     pane_header(c, input);
 
-    bool chat_view = c.chat_steps.has_value();
-    bool compose_shown = tab.terminal && (tab.compose || chat_view);
     gui::Rect body{c.inner.x0 + 1, c.top() + kHeader + 1, c.inner.x1 - 1, c.inner.y1 - 1};
     if (compose_shown) body.y1 -= tab.compose_height + (chat_view ? 22 : 12);
     body.y1 = std::max(body.y1, body.y0);
@@ -78,7 +78,8 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
     else
         pane_terminal(c, input, body, compose_shown);
     if (compose_shown) pane_message_box(c);
-    if (focused) keep_tab_focus(tab.id, compose_shown && compose_focus);
+    // The chat view hides the terminal: its keys go to the message box.
+    if (focused) keep_tab_focus(tab.id, compose_shown && (compose_focus || chat_view));
     return actions;
 }
 

@@ -79,7 +79,8 @@ void Quillmesh::pane_chat(PaneContext& c, const gui::Rect& body) {
     auto key = chat::chat_body(body, gui::widget_id("transcript", tab.id), *c.chat_steps, c.theme, question,
                                c.status == TabStatus::Working, std::max(pane_scale, 0.6f), repaint_.get());
     if (key && tab.terminal) tab.terminal->write(std::string(1, *key));
-    if (clicked_here) c.actions.push_back(Action::FocusTerminal{tab.id});
+    // The terminal is hidden here: a click gives the keys to the message box.
+    if (clicked_here) c.actions.push_back(Action::FocusCompose{tab.id});
     if (repaint_) repaint_->request_after(2000);
 }
 
@@ -97,7 +98,7 @@ void Quillmesh::pane_message_box(PaneContext& c) {
     std::string id = gui::widget_id("compose", tab.id);
     compose::Shown shown = tab.message.show(compose::ShowArgs{
         .theme = c.theme,
-        .focused = compose_focus && c.focused,
+        .focused = (compose_focus || chat) && c.focused,
         .placeholder = hint,
         .id = id,
         .left = left,

@@ -141,7 +141,10 @@ void Quillmesh::pane_header(PaneContext& c, gui::FrameInput& input) {
                       .compose = c.tab.compose,
                       .call = c.call_side};
     float x = in.x1 - kRightMargin;
+    // A narrow pane keeps the buttons that come first and room for the start of the title.
+    constexpr float kTitleRoom = 26 + 40;
     for (const HeaderButton& b : header_buttons(state, t)) {
+        if (x - kSlotW < in.x0 + kTitleRoom) break;
         gui::Rect slot{x - kSlotW, top + 4, x, top + 4 + kSlotH};
         x -= kSlotStep;
         ImGui::SetCursorScreenPos(theme::min_of(slot));
@@ -221,8 +224,11 @@ void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
     std::string title = elide(bidi::display_string(tab.display_title()), title_chars(free));
     float size = settings.ui_size;
     gui::Color ink = !t.retro ? t.text : c.active_look ? doors::kWhite : kRetroTitleDim;
+    // However few characters are left, the title stops short of the buttons.
+    c.dl->PushClipRect({left, top}, {std::max(left, x), top + 30}, true);
     theme::text(c.dl, {left + 26, top + 15}, Align::Left, title, size, ink);
-    float title_right = left + 26 + theme::text_extent(title, size).x;
+    c.dl->PopClipRect();
+    float title_right = std::min(left + 26 + theme::text_extent(title, size).x, std::max(left + 26, x));
 
     switch (title_extra(x - title_right, c.status == TabStatus::YourMove, tab.role.has_value())) {
         case TitleExtra::YourMove:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/context_menu.h"
 #include "app/painters.h"
 #include "app/pane_menu_model.h"
 #include "app/pane_parts.h"
@@ -12,31 +13,21 @@
 #include "gui/focus.h"
 #include "links/open.h"
 #include "term/terminal.h"
-#include "theme/paint.h"
 
 namespace app {
 
 namespace {
 
-// The row that opens the new-tab submenu beside it when the pointer rests on it or clicks it.
+// The new-tab submenu of "Add pane"; true when a row was chosen.
 bool new_tab_submenu(const theme::Theme& t, const MenuEntry& row, Actions& actions, std::uint64_t tab) {
-    constexpr const char* kSubmenu = "new-tab-menu";
-    bool clicked = menu_item(t, row.glyph, row.label, std::nullopt, true, false);
-    bool hovered = ImGui::IsItemHovered();
-    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    theme::text(ImGui::GetWindowDrawList(), {b.x - 12, (a.y + b.y) / 2}, theme::Align::Centre, "›", 13, t.text_faint);
-    if ((hovered || clicked) && !ImGui::IsPopupOpen(kSubmenu)) {
-        ImGui::OpenPopup(kSubmenu);
-        ImGui::SetNextWindowPos({b.x, a.y - 5});
-    }
-    if (!ImGui::BeginPopup(kSubmenu)) return false;
+    if (!submenu_row(t, row.glyph, row.label, "new-tab-menu")) return false;
     bool chosen = false;
     for (const NewTabEntry& e : new_tab_entries()) {
         if (!menu_item(t, e.glyph, e.label, e.shortcut, true, false)) continue;
         actions.push_back(Action::NewTab{tab, e.kind});
         chosen = true;
     }
-    ImGui::EndPopup();
+    end_context_menu(chosen);
     return chosen;
 }
 
@@ -58,13 +49,7 @@ void Quillmesh::set_clipboard(const std::string& text) {
 bool Quillmesh::pane_menu(PaneContext& c) {
     const theme::Theme& t = c.theme;
     Tab& tab = c.tab;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 5});
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 1});
-    bool open = ImGui::BeginPopup(gui::widget_id("pane-menu", tab.id).c_str());
-    if (!open) {
-        ImGui::PopStyleVar(2);
-        return false;
-    }
+    if (!begin_context_menu(gui::widget_id("pane-menu", tab.id).c_str(), input_)) return false;
 
     // Gathered only while the menu is open: the editor lookup reads PATH.
     MenuFacts facts;
@@ -136,9 +121,7 @@ bool Quillmesh::pane_menu(PaneContext& c) {
                 break;
         }
     }
-    if (chosen) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-    ImGui::PopStyleVar(2);
+    end_context_menu(chosen);
     return paste;
 }
 

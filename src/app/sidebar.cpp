@@ -6,6 +6,7 @@
 
 #include "app/painters.h"
 #include "app/quillmesh.h"
+#include "app/ui_text.h"
 #include "gui/shortcut.h"
 #include "theme/paint.h"
 #include "update/version.h"
@@ -131,8 +132,8 @@ void Quillmesh::sidebar_list(SidebarRequests& requests, std::vector<RegisteredRo
     if (projects.empty()) {
         ImGui::Dummy({1, 6});
         ImVec2 at = ImGui::GetCursorScreenPos();
-        theme::text(ImGui::GetWindowDrawList(), {at.x, at.y + 8}, Align::Left, "No projects yet.", 12,
-                    theme().text_faint);
+        theme::text(ImGui::GetWindowDrawList(), {at.x, at.y + 8}, Align::Left, "No projects yet.",
+                    ui_text(settings.ui_size, 12), theme().text_faint);
         ImGui::Dummy({1, 16});
     }
     for (std::size_t j = 0; j < projects.size(); ++j) project_row(j, requests, rows);

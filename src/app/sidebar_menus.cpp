@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "app/context_menu.h"
 #include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/sidebar_menu_model.h"
@@ -15,21 +16,6 @@
 namespace app {
 
 namespace {
-
-// The menu-item rows' popup: no side padding and 1 point between rows.
-bool begin_row_menu(const char* id) {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 5});
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 1});
-    if (ImGui::BeginPopup(id)) return true;
-    ImGui::PopStyleVar(2);
-    return false;
-}
-
-void end_row_menu(bool chosen) {
-    if (chosen) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-    ImGui::PopStyleVar(2);
-}
 
 // The eight colours, then "No colour". A choice sets the colour even when it is the current one.
 std::optional<std::optional<std::uint8_t>> colour_rows(const theme::Theme& t, std::optional<std::uint8_t> current) {
@@ -48,34 +34,38 @@ std::optional<std::optional<std::uint8_t>> colour_rows(const theme::Theme& t, st
         theme::text(dl, {a.x + 26, m}, theme::Align::Left, c.name, 12.5f, t.text);
         if (clicked) chosen = std::optional<std::uint8_t>(std::uint8_t(i));
     }
-    ImGui::Separator();
-    if (ImGui::Button("No colour")) chosen = std::optional<std::uint8_t>();
+    menu_separator(t, 130);
+    bool none = ImGui::InvisibleButton("##no-colour", {130, 22});
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    if (ImGui::IsItemHovered()) theme::fill_rect(dl, {a.x, a.y, b.x, b.y}, t.hover, 4);
+    theme::text(dl, {a.x + 26, (a.y + b.y) / 2}, theme::Align::Left, "No colour", 12.5f, t.text);
+    if (none) chosen = std::optional<std::uint8_t>();
     return chosen;
 }
 
 }  // namespace
 
-std::optional<TabAction> tab_menu(const theme::Theme& t, bool claude, bool agent) {
-    if (!begin_row_menu("tab-menu")) return std::nullopt;
+std::optional<TabAction> tab_menu(const theme::Theme& t, bool claude, bool agent, gui::FrameInput* input) {
+    if (!begin_context_menu("tab-menu", input)) return std::nullopt;
     std::optional<TabAction> chosen;
     std::vector<TabEntry> entries = tab_menu_entries(claude, agent);
     for (const TabEntry& e : entries) {
         if (e.action == TabAction::Close) menu_separator(t);
         if (menu_item(t, e.glyph, e.label, e.shortcut, true, e.danger)) chosen = e.action;
     }
-    end_row_menu(chosen.has_value());
+    end_context_menu(chosen.has_value());
     return chosen;
 }
 
-bool watch_menu(const theme::Theme& t) {
-    if (!begin_row_menu("watch-menu")) return false;
+bool watch_menu(const theme::Theme& t, gui::FrameInput* input) {
+    if (!begin_context_menu("watch-menu", input)) return false;
     bool chosen = menu_item(t, "◉", "Watch it", std::nullopt, true, false);
-    end_row_menu(chosen);
+    end_context_menu(chosen);
     return chosen;
 }
 
 void Quillmesh::project_menu(std::size_t j, SidebarRequests& requests) {
-    if (!ImGui::BeginPopup("project-menu")) return;
+    if (!begin_context_menu("project-menu", input_)) return;
     const theme::Theme& t = theme();
     const Project& p = projects[j];
     // Gathered only while the menu is open: the editor lookup reads PATH.
@@ -92,20 +82,21 @@ void Quillmesh::project_menu(std::size_t j, SidebarRequests& requests) {
     for (const ProjectEntry& e : project_menu_entries(facts)) {
         using C = ProjectChoice;
         if (e.choice == C::Separator) {
-            ImGui::Separator();
+            menu_separator(t);
             continue;
         }
         if (e.choice == C::Colour) {
-            if (ImGui::BeginMenu("Colour")) {
-                if (auto colour = colour_rows(t, p.color)) {
+            if (submenu_row(t, "", e.label, "colour-menu")) {
+                auto colour = colour_rows(t, p.color);
+                if (colour) {
                     requests.set_color = {{j, *colour}};
                     chosen = true;
                 }
-                ImGui::EndMenu();
+                end_context_menu(colour.has_value());
             }
             continue;
         }
-        if (!ImGui::MenuItem(e.label.c_str(), nullptr, false, e.enabled)) continue;
+        if (!menu_item(t, "", e.label, std::nullopt, e.enabled, false)) continue;
         chosen = true;
         switch (e.choice) {
             case C::TogglePin:
@@ -147,8 +138,7 @@ void Quillmesh::project_menu(std::size_t j, SidebarRequests& requests) {
                 break;
         }
     }
-    if (chosen) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
+    end_context_menu(chosen);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "app/context_menu.h"
 #include "app/painters.h"
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
@@ -63,12 +64,10 @@ void Quillmesh::other_mac_rows() {
         if (clicked && row.click == OtherMacClick::Add) add = p;
         if (clicked && row.click == OtherMacClick::Get) get = p;
         if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("other-mac-menu");
-        if (ImGui::BeginPopup("other-mac-menu")) {
-            if (ImGui::Button("Hide from this list")) {
-                hide = portable_path(p.path, home);
-                ImGui::CloseCurrentPopup();
-            }
-            ImGui::EndPopup();
+        if (begin_context_menu("other-mac-menu", input_)) {
+            bool chosen = menu_item(t, "", "Hide from this list", std::nullopt, true, false);
+            if (chosen) hide = portable_path(p.path, home);
+            end_context_menu(chosen);
         }
         ImGui::PopID();
     }

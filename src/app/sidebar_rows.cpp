@@ -9,6 +9,7 @@
 #include "app/quillmesh.h"
 #include "app/sidebar_menus.h"
 #include "app/status_color.h"
+#include "app/ui_text.h"
 #include "bidi/bidi.h"
 #include "context/context.h"
 #include "gui/focus.h"
@@ -127,8 +128,12 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
 
     const float m = (r.y0 + r.y1) / 2;
     float x = r.x1 - 10;
-    if (p.closed || p.muted)
-        theme::text(dl, {r.x1 - 10, m}, Align::Right, p.closed ? "closed" : "muted", 10.5f, t.text_faint);
+    // The marks follow the word rather than being drawn over it.
+    if (p.closed || p.muted) {
+        const char* word = p.closed ? "closed" : "muted";
+        theme::text(dl, {x, m}, Align::Right, word, 10.5f, t.text_faint);
+        x -= theme::text_extent(word, 10.5f).x + 8;
+    }
 
     const float s = size.icon, cx = r.x0 + 6 + s / 2;
     std::optional<std::string> custom;
@@ -168,7 +173,8 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
 
     std::string name = elide(bidi::display_string(p.name), size.name_chars);
     dl->PushClipRect({r.x0, r.y0}, {std::max(x, r.x0 + 40), r.y1}, true);
-    theme::text(dl, {r.x0 + 12 + size.icon, m}, Align::Left, name, size.text, is_active ? t.text : t.text_dim);
+    theme::text(dl, {r.x0 + 12 + size.icon, m}, Align::Left, name, ui_text(settings.ui_size, size.text),
+                is_active ? t.text : t.text_dim);
     dl->PopClipRect();
 
     if (hovered && !dragged_project)
@@ -213,7 +219,7 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
         dl->AddCircleFilled({r.x0 + 30 + i, m}, 3, status_color(t, status).to_imgui());
     }
     theme::text(dl, {r.x0 + 40 + i, m}, Align::Left, tab_row_title(bidi::display_string(tab.display_title()), worker),
-                12, k == p.active_tab ? t.text : t.text_dim);
+                ui_text(settings.ui_size, 12), k == p.active_tab ? t.text : t.text_dim);
     if (status == TabStatus::YourMove) {
         const float w = theme::text_extent("Your move", 10).x;
         gui::Rect pill{r.x1 - w - 18, m - 8, r.x1 - 6, m + 8};
@@ -224,7 +230,7 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
     if (hovered) ImGui::SetTooltip("%s", tab_row_tooltip(status, tab.limit_waiting, tab.limit_reset_ms).c_str());
     if (clicked) requests.select_tab = {{active, k}};
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("tab-menu");
-    if (std::optional<TabAction> action = tab_menu(t, tab.kind == TabKind::Claude, tab.kind != TabKind::Shell))
+    if (std::optional<TabAction> action = tab_menu(t, tab.kind == TabKind::Claude, tab.kind != TabKind::Shell, input_))
         requests.tab_action = {{tab.id, *action}};
 
     for (std::size_t i = 0; i < tab.subagents.size(); ++i)
@@ -248,15 +254,15 @@ void Quillmesh::subagent_row(std::size_t i, const subagents::SubAgent& agent, Si
     } else {
         theme::text(dl, {r.x0 + 44, m}, Align::Centre, "✓", 9.5f, t.text_faint);
     }
-    theme::text(dl, {r.x0 + 52, m}, Align::Left, subagent_row_text(bidi::display_string(agent.description)), 11,
-                agent.running ? t.text_dim : t.text_faint);
+    theme::text(dl, {r.x0 + 52, m}, Align::Left, subagent_row_text(bidi::display_string(agent.description)),
+                ui_text(settings.ui_size, 11), agent.running ? t.text_dim : t.text_faint);
     if (hovered)
         ImGui::SetTooltip("%s · %s\n%s\nClick to watch it", agent.description.c_str(), agent.agent_type.c_str(),
                           agent.current.c_str());
     SubAgentRef ref{agent.description, agent.agent_type, agent.transcript};
     if (clicked) requests.open_subagent = ref;
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("watch-menu");
-    if (watch_menu(t)) requests.open_subagent = ref;
+    if (watch_menu(t, input_)) requests.open_subagent = ref;
     ImGui::PopID();
 }
 

@@ -73,6 +73,10 @@ void Quillmesh::start_up(bool screenshot) {
     shared_bytes_ = shared_settings_json();
 
     if (active >= projects.size()) active = 0;
+    // Keys typed right after start go to the tab on screen.
+    if (active < projects.size() && !projects[active].closed &&
+        projects[active].active_tab < projects[active].tabs.size())
+        focus_request = projects[active].tabs[projects[active].active_tab].id;
 
     // Tab ids never repeat while the state file lives.
     for (const auto& project : projects) {

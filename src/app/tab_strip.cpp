@@ -11,6 +11,7 @@
 #include "app/status_color.h"
 #include "app/topbar_choice.h"
 #include "app/topbar_layout.h"
+#include "app/ui_text.h"
 #include "bidi/bidi.h"
 #include "theme/paint.h"
 
@@ -55,9 +56,9 @@ struct ChipInput {
 };
 
 // One chip at the cursor, drawn and sensed.
-ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus status) {
+ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus status, float text_size) {
     std::string title = elide(bidi::display_string(tab.display_title()), 26);
-    float width = theme::text_extent(title, kChipTextSize).x + 44;
+    float width = theme::text_extent(title, text_size).x + 44;
     ImGui::PushID(std::to_string(tab.id).c_str());
     bool clicked = ImGui::InvisibleButton("chip", ImVec2(width, kTabStripHeight));
     ImGui::PopID();
@@ -74,7 +75,7 @@ ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus st
         theme::fill_rect(dl, r, t.surface.scaled(0.6f), 6);
     }
     dl->AddCircleFilled(ImVec2(r.x0 + 12, cy), 3.5f, status_color(t, status).to_imgui());
-    theme::text(dl, ImVec2(r.x0 + 22, cy), theme::Align::Left, title, kChipTextSize, current ? t.text : t.text_dim);
+    theme::text(dl, ImVec2(r.x0 + 22, cy), theme::Align::Left, title, text_size, current ? t.text : t.text_dim);
 
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const gui::Rect box = chip_close_box(r);
@@ -97,13 +98,15 @@ ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus st
 }
 
 // Scrolls the strip to the last item when it is another chip than last time and out of view, so
-// a tab chosen by a shortcut shows while the wheel still scrolls freely.
+// a tab chosen by a shortcut shows while the wheel still scrolls freely. A strip that got narrower
+// (a smaller window) looks again.
 void keep_in_view(std::uint64_t id) {
     ImGuiStorage* seen = ImGui::GetStateStorage();
-    ImGuiID key = ImGui::GetID("current-chip");
-    if (seen->GetInt(key, -1) == int(id)) return;
-    seen->SetInt(key, int(id));
+    ImGuiID key = ImGui::GetID("current-chip"), width_key = ImGui::GetID("strip-width");
     float left = ImGui::GetWindowPos().x, right = left + ImGui::GetWindowWidth();
+    if (seen->GetInt(key, -1) == int(id) && seen->GetFloat(width_key, -1) == right - left) return;
+    seen->SetInt(key, int(id));
+    seen->SetFloat(width_key, right - left);
     if (ImGui::GetItemRectMin().x < left || ImGui::GetItemRectMax().x > right) ImGui::SetScrollHereX(0.5f);
 }
 
@@ -139,7 +142,7 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
         const Tab& tab = project.tabs[i];
         if (i > 0) ImGui::SameLine(0, gap);
         bool current = i == project.active_tab && !project.grid;
-        ChipInput in = chip(t, tab, current, tab.status(now));
+        ChipInput in = chip(t, tab, current, tab.status(now), ui_text(settings.ui_size, kChipTextSize));
         if (current) keep_in_view(tab.id);
         if (in.choose) choice.tab = i;
         if (in.close) actions.push_back(Action::CloseTab{tab.id});

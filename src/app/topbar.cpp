@@ -13,6 +13,7 @@
 #include "bidi/bidi.h"
 #include "context/context.h"
 #include "theme/paint.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -29,6 +30,16 @@ bool show_sidebar_button(const theme::Theme& t, float x, float cy, float& right)
     bool clicked = small_icon(kShowSidebar, hover, t);
     right = ImGui::GetItemRectMax().x;
     return clicked;
+}
+
+// The text, or as many of its first characters as fit in `width` followed by "…".
+std::string fitted(const std::string& text, float size, float width) {
+    if (theme::text_extent(text, size).x <= width) return text;
+    for (std::size_t n = utf8_text::decode(text).size(); n > 1; --n) {
+        std::string cut = elide(text, n - 1);
+        if (theme::text_extent(cut, size).x <= width) return cut;
+    }
+    return elide(text, 1);
 }
 
 }  // namespace
@@ -85,7 +96,8 @@ void Quillmesh::project_row(const gui::Rect& row, TopbarChoice& choice) {
         if (show_sidebar_button(t, x, cy, x)) hide_sidebar = false;
         x += gap;
     }
-    std::string name = bidi::display_string(project.name);
+    // A long name is cut with "…" before the view switch; the folder and branch take what is left.
+    std::string name = fitted(bidi::display_string(project.name), 14, clip_right - x);
     theme::text(dl, ImVec2(x, cy), theme::Align::Left, name, 14, t.text);
     x += theme::text_extent(name, 14).x + gap;
 
@@ -95,10 +107,13 @@ void Quillmesh::project_row(const gui::Rect& row, TopbarChoice& choice) {
 
     if (project.branch) {
         x += 5;  // the outline reaches 5 px out; keep it off the folder
-        std::string badge = "⎇ " + *project.branch;
-        ImVec2 size = theme::text_extent(badge, 11.5f);
-        gui::Rect label{x, cy - size.y * 0.5f, x + size.x, cy + size.y * 0.5f};
-        theme::text(dl, ImVec2(x, cy), theme::Align::Left, badge, 11.5f, t.text_dim);
+        // The branch mark is painted: a fallback font's glyph came out cut at this size.
+        constexpr float kMark = 12, kMarkGap = 4;
+        ImVec2 size = theme::text_extent(*project.branch, 11.5f);
+        float h = std::max(size.y, kMark);
+        gui::Rect label{x, cy - h * 0.5f, x + kMark + kMarkGap + size.x, cy + h * 0.5f};
+        line_icon(dl, "git-branch", {x, cy - kMark * 0.5f, x + kMark, cy + kMark * 0.5f}, t.text_dim);
+        theme::text(dl, ImVec2(x + kMark + kMarkGap, cy), theme::Align::Left, *project.branch, 11.5f, t.text_dim);
         theme::outline_rect(dl, {label.x0 - 5, label.y0 - 2, label.x1 + 5, label.y1 + 2}, t.border, 8, 1);
     }
     ImGui::PopClipRect();

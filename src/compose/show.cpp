@@ -21,18 +21,13 @@ namespace compose {
 
 namespace {
 
-// ImGui draws every run left to right, so right-to-left words must reach it in visual order.
-std::string visual_text(std::string_view text) {
-    return utf8_text::encode(bidi::unflip_letter_runs(utf8_text::decode(bidi::display_string(text))));
-}
-
 // A long hint stops at the wrap width rather than running under the send control.
 void draw_placeholder(ImDrawList* dl, const ShowArgs& a, const Layout& layout, ImVec2 origin) {
     bool rtl = is_rtl_line(utf8_text::decode(a.placeholder));
     ImVec2 anchor{rtl ? origin.x + layout.wrap_width : origin.x, origin.y + a.font_size / 2};
     dl->PushClipRect({origin.x, origin.y}, {origin.x + layout.wrap_width, origin.y + layout.height}, true);
-    theme::text(dl, anchor, rtl ? theme::Align::Right : theme::Align::Left, visual_text(a.placeholder), a.font_size,
-                a.theme.text_faint);
+    theme::text(dl, anchor, rtl ? theme::Align::Right : theme::Align::Left, bidi::display_string(a.placeholder),
+                a.font_size, a.theme.text_faint);
     dl->PopClipRect();
 }
 

@@ -2,8 +2,7 @@
 
 #include <imgui.h>
 
-#include <memory>
-#include <unordered_map>
+#include "gui/per_context.h"
 
 namespace gui {
 
@@ -16,11 +15,6 @@ bool Focus::has(std::string_view id) const {
     return !(ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput);
 }
 
-Focus& Focus::of_current() {
-    static std::unordered_map<ImGuiContext*, std::unique_ptr<Focus>> all;
-    auto& slot = all[ImGui::GetCurrentContext()];
-    if (!slot) slot = std::make_unique<Focus>();
-    return *slot;
-}
+Focus& Focus::of_current() { return of_context<Focus>(ImGui::GetCurrentContext()); }
 
 }  // namespace gui

@@ -4,8 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <memory>
-#include <unordered_map>
+
+#include "gui/per_context.h"
 
 namespace gui {
 
@@ -16,12 +16,7 @@ struct ModalStack {
     std::vector<std::string> last_frame;
 };
 
-ModalStack& stack() {
-    static std::unordered_map<ImGuiContext*, std::unique_ptr<ModalStack>> all;
-    auto& slot = all[ImGui::GetCurrentContext()];
-    if (!slot) slot = std::make_unique<ModalStack>();
-    return *slot;
-}
+ModalStack& stack() { return of_context<ModalStack>(ImGui::GetCurrentContext()); }
 
 }  // namespace
 

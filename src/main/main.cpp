@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "app/data_dir.h"
 #include "app/quillmesh.h"
@@ -46,6 +48,9 @@ int main(int argc, char** argv) {
     if (shot) {
         options.take_focus = false;
         options.keep_geometry = false;
+        if (auto size =
+                entry::screenshot_size(std::getenv("QUILLMESH_SHOT_SIZE"), options.min_width, options.min_height))
+            std::tie(options.width, options.height) = *size;
         start_screenshot_watchdog();
     } else if (auto dir = app::data_dir()) {
         options.geometry_file = (*dir / "window").string();

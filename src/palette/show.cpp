@@ -192,11 +192,12 @@ std::optional<std::size_t> Palette::show(gui::FrameInput& input, const theme::Th
         ImGui::SetCursorScreenPos({row.x0, row.y1 + 8});
 
         if (kept.empty()) {
-            ImGui::Dummy({0, 14});
-            ImGui::PushStyleColor(ImGuiCol_Text, t.text_faint.to_imgui());
-            ImGui::TextUnformatted("Nothing matches. Try other words.");
-            ImGui::PopStyleColor();
-            ImGui::Dummy({0, 14});
+            // Painted at a place of its own: a text item after the zero-width spacers landed
+            // outside what the window showed.
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            ImGui::Dummy({w, 44});
+            theme::text(ImGui::GetWindowDrawList(), {at.x + 14, at.y + 22}, theme::Align::Left,
+                        "Nothing matches. Try other words.", 13, t.text_faint);
         } else {
             if (auto clicked = list_rows(*this, kept, items, utf8_text::trim(before).empty(), t, content, w))
                 chosen = clicked;

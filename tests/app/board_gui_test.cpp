@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
+#include <imgui_internal.h>
 
 #include "app/board/view_math.h"
 #include "app/panel_layout.h"
@@ -157,4 +158,33 @@ TEST_F(Board, TheTopCardTakesTheClickWhereCardsOverlap) {
     gui::Rect top = card(1);
     f.click(top.x0 + 60, top.y0 + 120);
     EXPECT_EQ(f.q->focus_request, project().tabs[1].id);
+}
+
+TEST_F(Board, TheBarStaysOverACardsChatViewAndTakesItsClicks) {
+    struct DemoChat {  // screenshot mode shows a conversation on tab 1
+        DemoChat() { setenv("QUILLMESH_CHAT_DEMO", "1", 1); }
+        ~DemoChat() { unsetenv("QUILLMESH_CHAT_DEMO"); }
+    } demo;
+    project().tabs[0].id = 1;
+    f.frames(1);
+    const gui::Rect a = area();
+    board().zoom = 1;
+    board().pan = {0, 0};
+    for (auto& c : board().cards) {
+        // The chat card lies under the control bar; the other one is far away.
+        c.x = c.id == 1 ? a.width() - 700 : -5000;
+        c.y = c.id == 1 ? a.height() - 300 : -5000;
+        c.w = 760;
+        c.h = 480;
+    }
+    f.frames(3);
+    bool chat_shown = false;
+    for (ImGuiWindow* w : f.imgui.context()->Windows)
+        chat_shown |= w->Active && std::string_view(w->Name).find("transcript") != std::string_view::npos;
+    ASSERT_TRUE(chat_shown);
+
+    const gui::Rect bar{a.x1 - 660, a.y1 - 50, a.x1 - 14, a.y1 - 12};
+    const bool before = board().running_only;
+    f.click(bar.x0 + 150, (bar.y0 + bar.y1) / 2);  // the first button, "Helpers: all"
+    EXPECT_NE(board().running_only, before);
 }

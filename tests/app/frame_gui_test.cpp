@@ -1,5 +1,6 @@
 // Whole frames of the main struct without a window: the central area's screens and buttons,
 // drops onto panes, and keys that reach a tab only when nothing is in front of it.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "app/grid_layout.h"
@@ -154,6 +155,41 @@ TEST_F(Frame, TypingReachesTheMessageBoxOnlyWithNothingInFront) {
     imgui.push(Event::text_event("!"));
     frames(2);
     EXPECT_EQ(q->projects.back().tabs[0].message.utf8(), "hi");
+}
+
+TEST_F(Frame, ThePasteKeysPutTheClipboardsTextIntoTheMessageBox) {
+    app::Project& p = project_with({TabKind::Claude}, false);
+    q->focus_request = p.tabs[0].id;
+    q->compose_focus = true;
+    app.window.clipboard = "one\r\ntwo";
+    const gui::Modifiers keys[] = {{.ctrl = true}, {.shift = true, .ctrl = true}, {.super = true}};
+    for (const gui::Modifiers& m : keys) {
+        app::Tab& tab = q->projects.back().tabs[0];
+        tab.message.set_text("ab");
+        tab.message.cursor = 1;
+        imgui.push(Event::key_event(GLFW_KEY_V, true, m, U'v'));
+        imgui.push(Event::key_event(GLFW_KEY_V, false, m, U'v'));
+        frames(2);
+        EXPECT_EQ(q->projects.back().tabs[0].message.utf8(), "aone\ntwob") << m.ctrl << m.shift << m.super;
+    }
+}
+
+TEST_F(Frame, TheKeyThatSkipsTheBootSplashIsNotTyped) {
+    q->settings.theme = theme::ThemeName::Doors98;
+    q->settings.doors_boot = false;
+    app::Project& p = project_with({TabKind::Claude}, false);
+    q->focus_request = p.tabs[0].id;
+    q->compose_focus = true;
+    frames(2);
+    q->boot_splash_start = q->now() - std::chrono::seconds(1);
+    imgui.push(Event::key_event(GLFW_KEY_A, true, {}, U'a'));
+    imgui.push(Event::text_event("a"));
+    frames(2);
+    EXPECT_FALSE(q->boot_splash_start);
+    EXPECT_EQ(q->projects.back().tabs[0].message.utf8(), "");
+    imgui.push(Event::text_event("b"));
+    frames();
+    EXPECT_EQ(q->projects.back().tabs[0].message.utf8(), "b");
 }
 
 TEST_F(Frame, EveryDialogMenuAndSplashTakesTheKeys) {

@@ -256,6 +256,22 @@ TEST_F(Pane, AChoiceInTheChatViewIsTypedWithoutEnter) {
     EXPECT_EQ(typed, "2");
 }
 
+TEST_F(Pane, TheChatViewsMessageBoxTakesTheKeysAndDroppedFiles) {
+    app::Tab& t = the_tab();
+    t.session_id = "4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c";
+    t.transcript = true;  // the chat view shows a message box without the tab's own flag
+    q->compose_focus = false;
+    ui_frames(2);
+    imgui.push(Event::text_event("hi"));
+    ui_frames(2);
+    EXPECT_EQ(the_tab().message.utf8(), "hi");
+    imgui.push(Event::pointer_moved(800, 400));
+    imgui.push(Event::drop({"/tmp/notes.md"}, 800, 400));
+    ui_frames(2);
+    EXPECT_EQ(the_tab().message.utf8(), "hi /tmp/notes.md ");
+    EXPECT_EQ(typed, "");  // nothing reached the hidden terminal
+}
+
 TEST_F(Pane, TheChatViewReadsTheSessionTranscriptOffTheUiThread) {
     app::Tab& t = the_tab();
     t.session_id = "4f1c2a8e-9b7d-4c3e-8a21-0d5e6f7a8b9c";

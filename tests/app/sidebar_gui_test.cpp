@@ -1,6 +1,8 @@
 // The sidebar in whole frames: rows chosen and dragged by the pointer, a tab closed from its
 // menu, and the requests of a frame carried out in their order.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "support/app_frames.h"
 #include "theme/paint.h"
@@ -89,6 +91,26 @@ TEST_F(Sidebar, ATabMenuClosesItsTerminal) {
     click(kRowX + 100, y + 5 + 4 * 31 + 8 + 15);
     ASSERT_EQ(q->projects[0].tabs.size(), 1u);
     EXPECT_NE(q->projects[0].tabs[0].id, second);
+}
+
+TEST_F(Sidebar, MenusCloseOnEscapeAndARightClickElsewhereOpensThatRowsMenu) {
+    project_with({TabKind::Shell}, "site");
+    q->focus_request = q->projects[0].tabs[0].id;
+    frames(2);
+    auto menus = [] { return ImGui::GetCurrentContext()->OpenPopupStack; };
+    click(kRowX, kListTop + 14, PointerButton::Secondary);
+    ASSERT_EQ(menus().Size, 1);
+    const ImGuiID project_menu = menus()[0].PopupId;
+
+    // The tab row under the project row, left of the open menu.
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    click(kRowX - 40, kListTop + 28 + spacing + 11, PointerButton::Secondary);
+    ASSERT_EQ(menus().Size, 1);
+    EXPECT_NE(menus()[0].PopupId, project_menu);
+
+    key(GLFW_KEY_ESCAPE, {});
+    EXPECT_EQ(menus().Size, 0);
+    EXPECT_EQ(q->projects[0].tabs[0].last_input_ms, 0u);  // the Escape went to the menu only
 }
 
 TEST_F(Sidebar, RequestsOfOneFrameRunInTheirOrder) {

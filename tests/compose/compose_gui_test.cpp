@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compose/compose.h"
+#include "gui/fonts.h"
 #include "gui/repaint.h"
 #include "support/headless_imgui.h"
 #include "theme/theme.h"
@@ -167,4 +168,28 @@ TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {
     f.box.set_text("x");
     f.frame();
     EXPECT_TRUE(f.text_area_vertices(kTheme.text_faint).empty());
+}
+
+TEST(ComposeBox, AHebrewHintReadsFromTheRight) {
+    BoxFrame f;
+    f.args.focused = false;
+    f.args.placeholder = "Write · אב";
+    for (int i = 0; i < 3; ++i) f.frame();  // glyphs asked for in a frame are baked for the next
+    ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, 16);
+    ASSERT_NE(font, nullptr);
+    // Where a glyph was painted: the vertex carrying its atlas corner.
+    auto x_of = [&](char32_t c) {
+        const ImFontGlyph* g = font->FindGlyphNoFallback(ImWchar(c));
+        float x = -1;
+        const ImDrawData* data = f.imgui.draw_data();
+        for (int i = 0; g && i < data->CmdListsCount; ++i)
+            for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer)
+                if (v.uv.x == g->U0 && v.uv.y == g->V0 && v.col == kTheme.text_faint.to_imgui()) x = v.pos.x;
+        return x;
+    };
+    float alef = x_of(U'א'), bet = x_of(U'ב');
+    ASSERT_GT(alef, 0);
+    ASSERT_GT(bet, 0);
+    EXPECT_GT(alef, bet);  // the first letter stands on the right
+    EXPECT_GT(bet, x_of(U'W'));
 }

@@ -18,3 +18,25 @@ TEST(ScreenshotArgument, FirstOneWinsAndNeedsAPath) {
     };
     for (const auto& c : cases) EXPECT_EQ(entry::screenshot_path(c.args), c.path) << c.args.size();
 }
+
+TEST(ScreenshotSize, WidthByHeightAtLeastTheSmallestWindow) {
+    using Size = std::optional<std::pair<int, int>>;
+    struct Case {
+        const char* text;
+        Size size;
+    } cases[] = {
+        {"800x500", std::pair(800, 500)},
+        {"700x300", std::pair(760, 480)},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"800", std::nullopt},
+        {"800x", std::nullopt},
+        {"x500", std::nullopt},
+        {"800x500x2", std::nullopt},
+        {"-800x500", std::nullopt},
+        {"99999x500", std::nullopt},
+        {"800X500", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entry::screenshot_size(c.text, 760, 480), c.size) << (c.text ? c.text : "none");
+}

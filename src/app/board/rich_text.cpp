@@ -34,8 +34,9 @@ std::vector<Char> chars_of(const std::vector<Run>& runs) {
         const std::string& text = runs[r].text;
         for (std::size_t pos = 0; pos < text.size();) {
             char32_t c = utf8_text::next(text, pos);
-            // Control characters other than tab draw as nothing useful and some end ImGui's text.
-            if ((c < 0x20 && c != U'\t') || c == 0x7F) continue;
+            // Control characters other than tab and line feed draw as nothing useful and some end
+            // ImGui's text; a line feed ends a line and is never drawn.
+            if ((c < 0x20 && c != U'\t' && c != U'\n') || c == 0x7F) continue;
             out.push_back({c, std::uint32_t(r), advance_of(font, scale, c)});
         }
     }
@@ -70,19 +71,12 @@ Line place(const std::vector<Char>& chars, std::size_t begin, std::size_t end) {
     return line;
 }
 
-}  // namespace
-
-Paragraph lay_out(const std::vector<Run>& runs, float wrap_width) {
-    Paragraph p;
-    for (const Run& r : runs) p.styles.push_back(r.style);
-    const float wrap = std::max(wrap_width, 1.0f);
-    std::vector<Char> chars = chars_of(runs);
-
-    // Lines as ranges of characters; spaces where a line breaks belong to neither line.
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    std::size_t start = 0, i = 0;
+// Breaks characters [begin, n) into lines no wider than `wrap`, appended to `ranges`; spaces
+// where a line breaks belong to neither line.
+void wrap_lines(const std::vector<Char>& chars, std::size_t begin, std::size_t n, float wrap,
+                std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::size_t start = begin, i = begin;
     float x = 0;
-    const std::size_t n = chars.size();
     while (i < n) {
         std::size_t s = i;
         float sw = 0;
@@ -121,6 +115,25 @@ Paragraph lay_out(const std::vector<Run>& runs, float wrap_width) {
         }
     }
     ranges.emplace_back(start, n);
+}
+
+}  // namespace
+
+Paragraph lay_out(const std::vector<Run>& runs, float wrap_width) {
+    Paragraph p;
+    for (const Run& r : runs) p.styles.push_back(r.style);
+    const float wrap = std::max(wrap_width, 1.0f);
+    std::vector<Char> chars = chars_of(runs);
+
+    // Each line of the text as written, wrapped on its own; the line feeds belong to no line.
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t begin = 0;;) {
+        std::size_t end = begin;
+        while (end < chars.size() && chars[end].c != U'\n') ++end;
+        wrap_lines(chars, begin, end, wrap, ranges);
+        if (end == chars.size()) break;
+        begin = end + 1;
+    }
 
     float first_size = runs.empty() ? 13.0f : runs.front().style.size;
     float y = 0;

@@ -46,8 +46,8 @@ struct Paragraph {
 };
 
 // Breaks the runs into lines no wider than `wrap_width` (a word wider than that is cut between
-// characters). Measures with the current ImGui context's fonts; draws nothing. Empty runs still
-// give one line of the first run's size.
+// characters); a line feed always ends a line. Measures with the current ImGui context's fonts; draws nothing. Empty
+// runs still give one line of the first run's size.
 Paragraph lay_out(const std::vector<Run>& runs, float wrap_width);
 
 // Draws a laid-out paragraph with its top-left corner at `origin`.
