@@ -137,20 +137,19 @@ void BM_CjkFirstTime(benchmark::State& state) {
     const std::string screen = cjk_screen();
     double worst = 0, settled = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Window w(1, "", false);
         w.frame();
         w.frame();
         if (auto model = w.q().projects[0].tabs[0].terminal->lock_screen()) model->feed(screen);
-        state.ResumeTiming();
         auto start = Clock::now();
         int frames = 0;
         do {
             worst = std::max(worst, w.frame());
             ++frames;
         } while (fonts_pending() && frames < 10000);
-        settled = std::max(settled, ms_since(start));
-        state.PauseTiming();
+        double t = ms_since(start);
+        settled = std::max(settled, t);
+        state.SetIterationTime(t / 1000);
     }
     state.counters["worst_ms"] = worst;
     state.counters["all_in_ms"] = settled;
@@ -170,17 +169,20 @@ void BM_BoardZoomSteps(benchmark::State& state) {
     for (int i = 0; i < 20; ++i) text += "drwxr-xr-x  5 user user 4096 Jan  1 12:00 folder" + std::to_string(i) + "\r\n";
     double worst = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         Window w(4, text, true);
         auto& board = w.q().projects[0].board;
         board.zoom = 0.2f;
         for (int i = 0; i < 3; ++i) w.frame();
-        state.ResumeTiming();
+        double total = 0;
         for (int step = 0; step < 20; ++step) {
             board.zoom = std::clamp(step < 10 ? board.zoom * 1.2f : board.zoom / 1.2f, 0.2f, 1.6f);
-            worst = std::max(worst, w.frame());
-            worst = std::max(worst, w.frame());
+            for (int f = 0; f < 2; ++f) {
+                double t = w.frame();
+                total += t;
+                worst = std::max(worst, t);
+            }
         }
+        state.SetIterationTime(total / 1000);
     }
     state.counters["worst_ms"] = worst;
 }
@@ -188,6 +190,6 @@ void BM_BoardZoomSteps(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CjkFirstTime)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CjkFirstTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CjkSecondTime)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoardZoomSteps)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoardZoomSteps)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -256,9 +256,17 @@ bool GlyphCache::prepare_frame(const ImFont* urgent) {
         starved = starved || std::none_of(faces_.begin(), faces_.end(), [&](const auto& g) {
                       return g->family == f->family && g->ready();
                   });
+    if (starved && worker_->running()) {  // what it has already started, too
+        worker_->wait_idle();
+        for (GlyphResult& r : worker_->take_results()) merge(r);
+    }
     dispatch(starved);
     finish_lookups();
     return pixels_->take_resized();
+}
+
+void GlyphCache::start_asked() {
+    if (worker_->running()) dispatch(false);
 }
 
 std::optional<GlyphCache::Rows> GlyphCache::take_dirty_rows() {

@@ -66,6 +66,9 @@ public:
     // start with, is not ready). True when the whole texture must be uploaded again (the first
     // time, after growing).
     bool prepare_frame(const ImFont* urgent = nullptr);
+    // After a frame: starts the thread on what the frame asked for, so the glyphs come (with
+    // their repaint) even when nothing else draws another frame.
+    void start_asked();
     struct Rows {
         int y0 = 0, y1 = 0;
     };

@@ -86,10 +86,14 @@ void GlyphWorker::loop() {
             std::lock_guard lock(mutex_);
             for (GlyphResult& r : made)
                 if (r.job.generation == generation_) results_.push_back(std::move(r));
+        }
+        // The repaint is asked for before anyone waiting for the thread is let go.
+        if (done_) done_();
+        {
+            std::lock_guard lock(mutex_);
             busy_ = 0;
         }
         settled_.notify_all();
-        if (done_) done_();
     }
 }
 

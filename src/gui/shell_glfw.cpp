@@ -316,6 +316,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         ImGui::NewFrame();
         app->ui(ctx, input);
         ImGui::Render();
+        GlyphCache::of_current().start_asked();
 
         ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
         if (cursor != shown_cursor) {

@@ -115,8 +115,8 @@ TEST(Glyphs, MadeOnTheThreadAndAskForARepaint) {
     cache.run_in_background([&] { ++repaints; });
     ImFont* ui = fonts.get(Family::Proportional, 13);
     imgui.frame([&](gui::FrameInput&) { cache.want(ui, "日本語 한국어"); });
-    settle(imgui);  // the thread has them now, or soon
-    cache.build();  // waits for it
+    cache.start_asked();  // after the frame, with no other frame to come
+    cache.build();        // waits for the thread and takes its glyphs in
     EXPECT_GT(repaints.load(), 0);
     for (char32_t c : {U'日', U'本', U'語', U'한', U'국', U'어'}) EXPECT_NE(ui->FindGlyphNoFallback(ImWchar(c)), nullptr);
     EXPECT_FALSE(cache.pending());
