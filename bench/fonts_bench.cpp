@@ -14,7 +14,9 @@
 #include "gui/fonts.h"
 #include "gui/input.h"
 #include "main/fonts.h"
+#include "gui/layout.h"
 #include "term/terminal.h"
+#include "theme/theme.h"
 #include "utf8_text/utf8_text.h"
 
 // Built before and after glyphs were made on demand, to compare the two.
@@ -39,6 +41,32 @@ bool fonts_pending() {
 #endif
 }
 
+// A context as the window makes it, with the program's fonts (made on a thread where they can be).
+ImGuiContext* fresh_context() {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1440, 900);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    gui::install_key_map(io);
+    entry::load_fonts_for(ctx, false, "Default", "Default");
+#ifdef GLYPHS_ON_DEMAND
+    gui::GlyphCache::of_current().run_in_background([] {});
+#endif
+    return ctx;
+}
+
+// The start of a frame as the window loop runs it (the texture upload left out).
+void new_frame() {
+    if (prepare_fonts()) {
+        unsigned char* pixels;
+        int w, h;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    }
+    ImGui::NewFrame();
+}
+
 // Text of the CJK blocks, 200 columns (100 wide characters) by 50 rows, few repeats.
 std::string cjk_screen() {
     std::string s;
@@ -61,17 +89,7 @@ public:
         folder_ = std::filesystem::temp_directory_path() / "quillmesh-fonts-bench";
         std::filesystem::create_directories(folder_);
         setenv("QUILLMESH_DATA_DIR", (folder_ / "data").c_str(), 1);
-        ctx_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1440, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-        gui::install_key_map(io);
-        entry::load_fonts_for(ctx_, false, "Default", "Default");
-#ifdef GLYPHS_ON_DEMAND
-        gui::GlyphCache::of_current().run_in_background([] {});
-#endif
+        ctx_ = fresh_context();
         gui::CreationContext cc{ctx_, nullptr, std::make_shared<gui::Repaint>()};
         app::Services services = app::Services::system();
         services.start_workers = nullptr;
@@ -95,16 +113,11 @@ public:
         q_.reset();
         ImGui::DestroyContext(ctx_);
     }
-    // One frame as the window loop runs it (the texture upload left out); its time in ms.
+    // One frame; its time in ms.
     double frame() {
         auto start = Clock::now();
-        if (prepare_fonts()) {
-            unsigned char* pixels;
-            int w, h;
-            ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        }
+        new_frame();
         gui::FrameInput input;
-        ImGui::NewFrame();
         q_->ui(ctx_, input);
         ImGui::Render();
         return ms_since(start);
@@ -115,6 +128,36 @@ private:
     std::filesystem::path folder_;
     ImGuiContext* ctx_ = nullptr;
     std::unique_ptr<app::Quillmesh> q_;
+};
+
+// One terminal filling a 1440 × 900 window, drawn as a pane draws it.
+class TermWindow {
+public:
+    explicit TermWindow(const std::string& screen) {
+        ctx_ = fresh_context();
+        term_ = term::Terminal::demo(screen);
+    }
+    ~TermWindow() {
+        term_.reset();
+        ImGui::DestroyContext(ctx_);
+    }
+    term::Terminal& term() { return *term_; }
+    double frame() {
+        auto start = Clock::now();
+        new_frame();
+        gui::FrameInput input;
+        const gui::Rect rect{0, 0, 1440, 900};
+        gui::begin_panel("pane", rect, theme_.bg);
+        term_->show_with_id(input, rect, theme_, false, true, "term1", 13);
+        gui::end_panel();
+        ImGui::Render();
+        return ms_since(start);
+    }
+
+private:
+    ImGuiContext* ctx_ = nullptr;
+    theme::Theme theme_ = theme::Theme::of(theme::ThemeName::Dark);
+    std::unique_ptr<term::Terminal> term_;
 };
 
 // From nothing to the first frame of a window whose tab shows a shell prompt.
@@ -137,16 +180,16 @@ void BM_CjkFirstTime(benchmark::State& state) {
     const std::string screen = cjk_screen();
     double worst = 0, settled = 0;
     for (auto _ : state) {
-        Window w(1, "", false);
+        TermWindow w("");
         w.frame();
         w.frame();
-        if (auto model = w.q().projects[0].tabs[0].terminal->lock_screen()) model->feed(screen);
+        if (auto model = w.term().lock_screen()) model->feed(screen);
         auto start = Clock::now();
         int frames = 0;
         do {
             worst = std::max(worst, w.frame());
             ++frames;
-        } while (fonts_pending() && frames < 10000);
+        } while (fonts_pending() && frames < 100000);
         double t = ms_since(start);
         settled = std::max(settled, t);
         state.SetIterationTime(t / 1000);
@@ -156,8 +199,8 @@ void BM_CjkFirstTime(benchmark::State& state) {
 }
 
 void BM_CjkSecondTime(benchmark::State& state) {
-    Window w(1, cjk_screen(), false);
-    for (int i = 0; i < 10000 && (i < 3 || fonts_pending()); ++i) w.frame();
+    TermWindow w(cjk_screen());
+    for (int i = 0; i < 100000 && (i < 3 || fonts_pending()); ++i) w.frame();
     double worst = 0;
     for (auto _ : state) worst = std::max(worst, w.frame());
     state.counters["worst_ms"] = worst;
