@@ -15,6 +15,7 @@
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
 #include "gui/fonts.h"
+#include "gui/glyph_cache.h"
 #include "gui/modal.h"
 #include "theme/paint.h"
 
@@ -60,9 +61,11 @@ void Quillmesh::doors_question(gui::FrameInput& input, Actions& actions) {
     theme::text(dl, icon, theme::Align::Centre, "?", 24, doors::kWhite);
 
     const std::string asking = your_move_note->first + " is asking you something.";
-    if (ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, 14))
+    if (ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, 14)) {
+        gui::GlyphCache::of_current().want(font, asking);
         dl->AddText(font, 14, ImVec2(r.x0 + 70, r.y0 + 40), doors::kBlack.to_imgui(), asking.data(),
                     asking.data() + asking.size(), 310);
+    }
     theme::text(dl, ImVec2(r.x0 + 70, r.y0 + 84), theme::Align::Left, "Go to it now?", 14, doors::kBlack);
 
     bool ok = doors::button("doors-ask-ok", l.ok, "OK", true);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/quillmesh.h"
+#include "gui/glyph_cache.h"
 
 namespace app {
 
@@ -27,6 +28,7 @@ void Quillmesh::floating_notice() {
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                      ImGuiWindowFlags_NoInputs);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
+    gui::want_glyphs(notice->text);
     ImGui::TextUnformatted(notice->text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(400, 0));

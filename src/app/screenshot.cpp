@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/quillmesh.h"
+#include "gui/glyph_cache.h"
 
 namespace app {
 
@@ -49,8 +50,10 @@ void Quillmesh::capture_step() {
         auto it = conv_cache->entries.find(projects[active].path);
         convs_pending = it != conv_cache->entries.end() && !it->second.loaded;
     }
+    // And the glyphs the picture shows, made on a thread.
+    const bool glyphs_pending = gui::GlyphCache::of_current().pending();
     if (frame_ >= shot_frames(std::getenv("QUILLMESH_SHOT_FRAMES")) && !job.requested && !changes_pending &&
-        !convs_pending) {
+        !convs_pending && !glyphs_pending) {
         job.requested = true;
         window_->screenshot(
             [path = job.path, done = job.done, failed = job.failed, repaint = repaint_](gui::WindowImage image) {

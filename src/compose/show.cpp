@@ -12,6 +12,7 @@
 #include "compose/layout.h"
 #include "compose/send_control.h"
 #include "gui/fonts.h"
+#include "gui/glyph_cache.h"
 #include "gui/repaint.h"
 #include "theme/paint.h"
 #include "theme/theme.h"
@@ -55,6 +56,7 @@ void draw_caret(ImDrawList* dl, const ShowArgs& a, const Layout& layout, ImVec2 
 
 Shown Compose::show(const ShowArgs& a) {
     ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, a.font_size);
+    gui::GlyphCache::of_current().want(font, text);
     Advance advance = font_advance(font, a.font_size);
     Layout layout = lay_out(text, cursor, first_row, large, a.width, a.font_size, advance);
     gui::Rect box{a.left, a.top, a.left + a.width, a.top + layout.height};

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "gui/fonts.h"
+#include "gui/glyph_cache.h"
 #include "gui/shell.h"
 #include "platform/window_geometry.h"
 #include "utf8_text/utf8_text.h"
@@ -135,6 +136,20 @@ void install_callbacks(GLFWwindow* w) {
     glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { self(w)->redraw = true; });
 }
 
+// New glyphs reach the GPU as the rows of the atlas they were put in.
+void upload_font_rows(int y0, int y1) {
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (!atlas->TexID || !atlas->TexPixelsRGBA32 || y1 <= y0) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(atlas->TexID)));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, atlas->TexWidth, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                    atlas->TexPixelsRGBA32 + std::size_t(y0) * atlas->TexWidth);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
 }  // namespace
 
 void block_quit_signals() {
@@ -205,6 +220,8 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
 
     auto repaint = std::make_shared<Repaint>();
     repaint->set_waker([] { glfwPostEmptyEvent(); });
+    // Glyphs are made on a thread from here on; the frame that needs them is drawn when they are in.
+    GlyphCache::of_current().run_in_background([repaint] { repaint->request(); });
     CreationContext cc{ctx, &window, repaint};
     std::unique_ptr<App> app = creator(cc);
 
@@ -265,6 +282,9 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         if (app->before_frame(ctx) || Fonts::of_current().rebuild_if_needed()) {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
+            GlyphCache::of_current().take_dirty_rows();
+        } else if (auto rows = GlyphCache::of_current().take_dirty_rows()) {
+            upload_font_rows(rows->y0, rows->y1);
         }
 
         int win_w, win_h, fb_w, fb_h;
@@ -296,6 +316,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         ImGui::NewFrame();
         app->ui(ctx, input);
         ImGui::Render();
+        GlyphCache::of_current().start_asked();
 
         ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
         if (cursor != shown_cursor) {
@@ -327,7 +348,6 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
 
         // ImGui settles hover and click states one frame after the input.
         if (had_input) repaint->request_after(0);
-        if (Fonts::of_current().dirty()) repaint->request();
     }
 
     repaint->set_waker(nullptr);

@@ -8,10 +8,20 @@
 
 namespace platform {
 
-std::optional<FontFile> find_font_family(const std::string& family) {
+namespace {
+
+// fontconfig's library state is shared: one caller at a time.
+std::mutex& fontconfig_mutex() {
+    static std::mutex m;
     static std::once_flag init;
     std::call_once(init, [] { FcInit(); });
+    return m;
+}
 
+}  // namespace
+
+std::optional<FontFile> find_font_family(const std::string& family) {
+    std::lock_guard lock(fontconfig_mutex());
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
@@ -42,6 +52,39 @@ std::optional<FontFile> find_font_family(const std::string& family) {
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return best;
+}
+
+std::vector<FontFile> find_fonts_for_char(char32_t c, const char* generic_family) {
+    std::lock_guard lock(fontconfig_mutex());
+    std::vector<FontFile> found;
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, FcChar32(c));
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic_family));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    // Sorted by closeness; only the faces whose own character map has the character are kept.
+    if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+        for (int i = 0; i < sorted->nfont && found.size() < 4; ++i) {
+            FcPattern* font = sorted->fonts[i];
+            FcCharSet* covered = nullptr;
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &covered) != FcResultMatch || !FcCharSetHasChar(covered, c))
+                continue;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            found.push_back({reinterpret_cast<const char*>(file), index & 0xFFFF});
+        }
+        FcFontSetDestroy(sorted);
+    }
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(chars);
+    return found;
 }
 
 }  // namespace platform

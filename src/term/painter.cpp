@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bidi/bidi.h"
+#include "gui/glyph_cache.h"
 #include "utf8_text/utf8_text.h"
 
 namespace term {
@@ -129,7 +130,8 @@ public:
           strikes_(dl, kForeground),
           run_(dl, s, buffer),
           styles_(*s.palette),
-          selection_color_(s.palette->selection.to_imgui()) {
+          selection_color_(s.palette->selection.to_imgui()),
+          glyphs_(gui::GlyphCache::of_current()) {
         for (char32_t c = 0; c < 0x80; ++c) ascii_fits_[c] = fits_cell(s.font->FindGlyphNoFallback(ImWchar(c)));
     }
 
@@ -190,25 +192,33 @@ private:
     bool fits_cell(const ImFontGlyph* glyph) const {
         return glyph && std::fabs(glyph->AdvanceX * scale_ - s_.cell_width) < 0.01f;
     }
+    bool fits_cell(const gui::DrawGlyph& glyph) const { return std::fabs(glyph.advance * scale_ - s_.cell_width) < 0.01f; }
 
     void draw_char(char32_t ch, bool wide, float x, float y, float width, ImU32 color) {
         if (ch == 0 || ch == U' ') return run_.add_blank(x);
         if (ch < 0x80 && ascii_fits_[ch]) return run_.add(x, y + text_y_, ch, color);
-        const ImFontGlyph* glyph = ch <= 0xFFFF ? s_.font->FindGlyphNoFallback(ImWchar(ch)) : nullptr;
-        if (!wide && fits_cell(glyph)) return run_.add(x, y + text_y_, ch, color);
+        gui::DrawGlyph glyph;
+        gui::GlyphState state = glyphs_.find(s_.font, ch, glyph);
+        if (state == gui::GlyphState::Ready && ch <= 0xFFFF && !wide && fits_cell(glyph))
+            return run_.add(x, y + text_y_, ch, color);
         // Wider or narrower glyphs, and missing ones, are drawn alone, centred in their cells.
         run_.flush();
-        if (!glyph) {
+        if (state == gui::GlyphState::Missing) {
             ch = glyph_substitute(ch);
-            glyph = s_.font->FindGlyphNoFallback(ImWchar(ch));
-            if (!glyph) return;
+            state = glyphs_.find(s_.font, ch, glyph);
         }
-        std::string one;  // short enough to stay in the string itself
-        utf8_text::append(one, ch);
-        float advance = glyph->AdvanceX * scale_;
+        // A glyph still being made leaves its cell empty for a frame or two.
+        if (state != gui::GlyphState::Ready || !glyph.visible) return;
+        // A glyph wider than its cells (an emoji from a proportional face) is shrunk to fit.
+        float scale = scale_;
+        if (glyph.advance * scale > width && glyph.advance > 0) scale = width / glyph.advance;
+        float left = std::round(x + (width - glyph.advance * scale) / 2);
+        float top = y + text_y_ + (s_.font_size - s_.font_size * scale / scale_) / 2;
         dl_->ChannelsSetCurrent(kForeground);
-        dl_->AddText(s_.font, s_.font_size, ImVec2(std::round(x + (width - advance) / 2), y + text_y_), color,
-                     one.data(), one.data() + one.size());
+        dl_->PrimReserve(6, 4);
+        dl_->PrimRectUV(ImVec2(left + glyph.x0 * scale, top + glyph.y0 * scale),
+                        ImVec2(left + glyph.x1 * scale, top + glyph.y1 * scale), ImVec2(glyph.u0, glyph.v0),
+                        ImVec2(glyph.u1, glyph.v1), color);
     }
 
     ImDrawList* dl_;
@@ -219,6 +229,7 @@ private:
     TextRun run_;
     StyleCache styles_;
     ImU32 selection_color_;
+    gui::GlyphCache& glyphs_;
     bool ascii_fits_[0x80];
     RowOrder order_;
 };
@@ -245,7 +256,7 @@ char32_t glyph_substitute(char32_t c) {
         case 0x273D:
             return U'*';
         default:
-            return 0x00B7;
+            return 0xFFFD;
     }
 }
 

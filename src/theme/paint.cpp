@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/astral_text.h"
+#include "gui/glyph_cache.h"
+
 namespace theme {
 
 void segment(ImDrawList* dl, ImVec2 a, ImVec2 b, gui::Color color, float width) {
@@ -42,19 +45,20 @@ void outline_rect(ImDrawList* dl, const gui::Rect& r, gui::Color color, float ro
 ImVec2 text_extent(std::string_view text, float size, gui::Family family) {
     ImFont* font = gui::Fonts::of_current().get(family, size);
     if (!font) return {0, size};
-    return font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    gui::GlyphCache::of_current().want(font, text);
+    return gui::text_size(font, size, text);
 }
 
 void text(ImDrawList* dl, ImVec2 anchor, Align align, std::string_view text, float size, gui::Color color,
           gui::Family family) {
     ImFont* font = gui::Fonts::of_current().get(family, size);
     if (!font || text.empty()) return;
-    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    gui::GlyphCache::of_current().want(font, text);
+    ImVec2 extent = gui::text_size(font, size, text);
     float x = align == Align::Left     ? anchor.x
               : align == Align::Centre ? anchor.x - extent.x * 0.5f
                                        : anchor.x - extent.x;
-    dl->AddText(font, size, ImVec2(x, anchor.y - extent.y * 0.5f), color.to_imgui(), text.data(),
-                text.data() + text.size());
+    gui::draw_text(dl, font, size, ImVec2(x, anchor.y - extent.y * 0.5f), color.to_imgui(), text);
 }
 
 }  // namespace theme

@@ -156,6 +156,7 @@ TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {
     f.box.large = true;
     f.args.placeholder = "כתבו כאן";
     f.frame();
+    f.frame();  // its Hebrew glyphs, asked for by the first frame, are in
     EXPECT_FLOAT_EQ(f.shown.height, 2 * 14 + 2 * 18);
     faint = f.text_area_vertices(kTheme.text_faint);
     ASSERT_FALSE(faint.empty());

@@ -4,6 +4,7 @@
 
 #include "gui/assets.h"
 #include "gui/fonts.h"
+#include "gui/glyph_cache.h"
 #include "main/fonts.h"
 #include "platform/font_lookup.h"
 #include "support/headless_imgui.h"
@@ -68,6 +69,10 @@ TEST(FontSet, FallbacksDrawHebrewAndTheWindowSymbols) {
     testing_support::HeadlessImGui imgui;
     auto& fonts = gui::Fonts::of_current();
     const char32_t needed[] = {U'א', U'ש', U'✻', U'✓', U'⎇', U'⑂', U'⤢', U'⌕', U'─', U'╭', U'█', U'⠋', U'…', U'❯'};
+    std::u32string all(std::begin(needed), std::end(needed));
+    for (gui::Family family : {gui::Family::Proportional, gui::Family::Monospace})
+        imgui.frame([&](gui::FrameInput&) { gui::GlyphCache::of_current().want(fonts.get(family, 13.0f), all); });
+    imgui.frame([](gui::FrameInput&) {});
     for (gui::Family family : {gui::Family::Proportional, gui::Family::Monospace}) {
         ImFont* font = fonts.get(family, 13.0f);
         ASSERT_NE(font, nullptr);

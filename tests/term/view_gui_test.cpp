@@ -56,7 +56,8 @@ protected:
         t = Terminal::demo(bytes);
         t->set_input_observer([this](std::string_view b) { sent += b; });
         show();
-        show();  // the font size asked for is baked after the first frame
+        show();  // the font size asked for is made after the first frame
+        show();  // and the glyphs the second one asked for after it
     }
     void show(bool focused = true, bool right_to_left = false) {
         gui.frame([&](gui::FrameInput& input) {
@@ -130,13 +131,22 @@ TEST_F(TermView, WideCharacterBackgroundSpansTwoCellsAndItsGlyphIsCentred) {
     EXPECT_EQ(bg.vertices, 4);
     EXPECT_FLOAT_EQ(bg.min.x, left());
     EXPECT_NEAR(bg.max.x, left() + 2 * cw, 0.5f);
-    // No CJK glyph in the font: a middle dot in the middle of both cells, then "x" in the third.
+    // The glyph comes from a CJK face fontconfig finds, centred across both cells; "x" in the third.
     EXPECT_EQ(glyphs(theme.term_fg).vertices, 2 * 4);
-    auto dot = glyph_x(gui.draw_data(), U'·');
-    ASSERT_TRUE(dot);
-    EXPECT_GT(*dot, left() + 0.5f * cw);
-    EXPECT_LT(*dot, left() + cw);
+    auto wide = glyph_x(gui.draw_data(), U'中');
+    ASSERT_TRUE(wide);
+    EXPECT_GT(*wide, left());
+    EXPECT_LT(*wide, left() + 0.5f * cw);
     EXPECT_NEAR(*glyph_x(gui.draw_data(), U'x'), left() + 2 * cw, 1.5f);
+}
+
+TEST_F(TermView, CharacterInNoFaceIsTheReplacementMark) {
+    make("a\U0010FFFDb");
+    float cw = t->cell_size.width;
+    auto mark = glyph_x(gui.draw_data(), U'\uFFFD');
+    ASSERT_TRUE(mark);
+    EXPECT_GE(*mark, left() + cw - 0.5f);
+    EXPECT_LT(*mark, left() + 2 * cw);
 }
 
 TEST_F(TermView, RightToLeftRowsInVisualOrderWithMirroredBrackets) {

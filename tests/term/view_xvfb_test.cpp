@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/screenshot.h"
+#include "gui/glyph_cache.h"
 #include "gui/layout.h"
 #include "gui/shell.h"
 #include "support/screenshot_runner.h"
@@ -62,7 +63,9 @@ public:
         scrolled_->show_with_id(input, right, theme_, false, true, "term2", kFontSize);
         gui::end_panel();
         if (++frames_ == 2) scrolled_->lock_screen()->set_view_offset(3);
-        if (frames_ == 6) {
+        // Glyphs are made on a thread: the picture waits until they are all in.
+        if (frames_ >= 6 && !taken_ && !gui::GlyphCache::of_current().pending()) {
+            taken_ = true;
             Drawn d{{left, live_->cell_size}, {right, scrolled_->cell_size}, file_};
             window_->screenshot([this, d](gui::WindowImage image) {
                 app::unpremultiply(image.pixels);
@@ -80,6 +83,7 @@ private:
     theme::Theme theme_ = theme::Theme::of(theme::ThemeName::Dark);
     std::unique_ptr<term::Terminal> live_, scrolled_;
     int frames_ = 0;
+    bool taken_ = false;
 };
 
 // The pixel area of a cell, shrunk by a pixel on each side.
@@ -123,8 +127,9 @@ TEST(TerminalView, DemoTerminalsOnTheDisplay) {
     EXPECT_GT(share(*img, cell_box(live, 1, 0, 4), {255, 0, 0, 255}), 0.99);
     EXPECT_GT(share(*img, cell_box(live, 1, 5, 4), {0, 128, 255, 255}), 0.99);
     CellBox wide = cell_box(live, 2, 6, 2);
-    EXPECT_GT(img->share_near(wide.x0, wide.y0, wide.x0 + 3, wide.y1, rgba(gui::Color::hex(0xe5c07b))), 0.99);
-    EXPECT_GT(img->share_near(wide.x1 - 3, wide.y0, wide.x1, wide.y1, rgba(gui::Color::hex(0xe5c07b))), 0.99);
+    // The glyph itself covers part of both cells.
+    EXPECT_GT(share(*img, cell_box(live, 2, 6), rgba(gui::Color::hex(0xe5c07b))), 0.5);
+    EXPECT_GT(share(*img, cell_box(live, 2, 7), rgba(gui::Color::hex(0xe5c07b))), 0.5);
     EXPECT_LT(share(*img, cell_box(live, 2, 8), rgba(gui::Color::hex(0xe5c07b))), 0.01);
     // Text: ink of the run's colour in its cells, nothing of it elsewhere on the row.
     EXPECT_GT(share(*img, cell_box(live, 0, 0, 3), rgba(gui::Color::hex(0xef6b73)), 40), 0.05);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bidi/bidi.h"
+#include "gui/glyph_cache.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app::board {
@@ -163,6 +164,7 @@ void draw(ImDrawList* dl, ImVec2 origin, const Paragraph& p) {
                                   s.background->to_imgui(), 3.0f);
             ImFont* font = fonts.get(s.family, s.size);
             if (!font) continue;
+            gui::GlyphCache::of_current().want(font, piece.text);
             const char* b = piece.text.data();
             const char* e = b + piece.text.size();
             dl->AddText(font, s.size, at, s.color.to_imgui(), b, e);
