@@ -167,7 +167,8 @@ TEST_F(SyncPage, WithoutAFolderChooserTheFolderIsTyped) {
     EXPECT_FALSE(q->typed_sync_folder);
     EXPECT_EQ(q->settings.sync_folder, synced.string());
     EXPECT_EQ(saved().settings.sync_folder, synced.string());
-    ASSERT_TRUE(q->cloud_sync.pending());
-    EXPECT_TRUE(q->cloud_sync.forced());
+    // Written at once into the new folder, not at the worker's next minute.
+    EXPECT_TRUE(testing_support::eventually(
+        [&] { return std::filesystem::exists(synced / "Quillmesh" / ("mac-" + q->mac_id + ".json")); }));
 }
 
