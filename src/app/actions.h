@@ -97,6 +97,7 @@ struct ActionServices {
     std::function<void()> open_mic_settings = voice::open_mic_settings;
     std::string speech_program = "espeak-ng";
     std::string opener = "xdg-open";  // the file manager's fallback: the folder of the file
+    std::string folder_chooser = "zenity";
 };
 
 }  // namespace app

@@ -43,6 +43,11 @@ bool write_durably(const std::filesystem::path& target, std::string_view bytes, 
                    std::string_view tmp_suffix) {
     std::filesystem::path tmp = target;
     tmp += tmp_suffix;
+    return write_durably_via(target, tmp, bytes, mode);
+}
+
+bool write_durably_via(const std::filesystem::path& target, const std::filesystem::path& tmp, std::string_view bytes,
+                       mode_t mode) {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) return false;
     // A leftover temporary file keeps its old mode; narrow it before anything is written.

@@ -17,6 +17,10 @@ bool make_dirs(const std::filesystem::path& dir, mode_t mode = 0700);
 // own suffix.
 bool write_durably(const std::filesystem::path& target, std::string_view bytes, mode_t mode = 0600,
                    std::string_view tmp_suffix = ".tmp");
+// The same through a temporary file of any name in the target's folder (a hidden one, say, that
+// a sync tool leaves alone).
+bool write_durably_via(const std::filesystem::path& target, const std::filesystem::path& tmp, std::string_view bytes,
+                       mode_t mode = 0600);
 
 // The whole file. On failure returns false with errno's value in `error`.
 bool read_whole(const std::filesystem::path& path, std::string& out, int& error);

@@ -8,15 +8,20 @@ namespace app {
 void Quillmesh::start_picker(const std::shared_ptr<PickedFolder>& slot, std::vector<std::string> argv) {
     std::thread([slot, repaint = repaint_, command = process::Command(std::move(argv))] {
         process::Result result = process::run(command);
-        std::optional<std::string> path;
+        std::optional<std::string> path, failure;
         if (result.ok()) {
             std::string out = result.out;
             while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
             if (!out.empty()) path = std::move(out);
+        } else if (result.start_error || result.exit_code == 127) {
+            failure = "The folder chooser (" + command.argv.front() + ") isn't installed.";
+        } else if (result.exit_code != 1) {  // 1 is a cancel
+            failure = "The folder chooser (" + command.argv.front() + ") failed.";
         }
         {
             std::lock_guard lock(slot->mutex);
             slot->path = std::move(path);
+            slot->failure = std::move(failure);
             slot->done = true;
         }
         if (repaint) repaint->request();

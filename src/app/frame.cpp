@@ -46,6 +46,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     floating_notice();
     run_actions(actions);
     quit_dialog_step();
+    state_problem_step();
     close_project_step();
     github_results();
     icloud_step();

@@ -13,17 +13,22 @@
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
 #include "gui/modal.h"
+#include "platform/wording.h"
 
 namespace app {
+
+namespace {
+const std::string kThisMachine = "this " + std::string(platform::kMachineWord);
+}  // namespace
 
 std::vector<DialogLine> pull_ask_lines(const std::string& name, std::uint32_t behind, std::uint32_t changed,
                                        bool agent_working) {
     std::vector<DialogLine> lines{
         {"Get " + std::to_string(behind) + " update" + (behind == 1 ? "" : "s") + " from GitHub?", Tone::Title, 0},
-        {"Brings GitHub's newer version of " + name + " to this Mac. It only takes; nothing is sent to GitHub.",
+        {"Brings GitHub's newer version of " + name + " to " + kThisMachine + ". It only takes; nothing is sent to GitHub.",
          Tone::Secondary, 6},
-        {"If a file changed here would be overwritten, or this Mac has its own new commits too, nothing changes and "
-         "you'll be told why.",
+        {"If a file changed here would be overwritten, or " + kThisMachine +
+             " has its own new commits too, nothing changes and you'll be told why.",
          Tone::Secondary, 0},
     };
     if (changed > 0)
@@ -41,7 +46,7 @@ std::vector<DialogLine> get_ask_lines(const std::string& name, const cloud_sync:
                                       const std::string& folder_shown) {
     return {
         {"Get " + name + " from GitHub?", Tone::Title, 0},
-        {"A copy of the project is downloaded to this Mac and added to the sidebar. Nothing on GitHub changes.",
+        {"A copy of the project is downloaded to " + kThisMachine + " and added to the sidebar. Nothing on GitHub changes.",
          Tone::Secondary, 6},
         {"From: " + entry.github.value_or(""), Tone::Faint, 4},
         {"Into: " + folder_shown, Tone::Faint, 0},

@@ -6,6 +6,8 @@
 #include "codex/codex.h"
 #include "context/context.h"
 #include "gui/repaint.h"
+#include "app/agent_guard.h"
+#include "term/child_setup.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
 #include "workers/config.h"
@@ -138,6 +140,9 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
 
     std::string command = launch_command(project, tab);
     std::weak_ptr<gui::Repaint> repaint = repaint_;
+    // Without its tool an agent tab says so and ends, rather than leave a shell that merely
+    // printed "command not found".
+    command = run_if_installed(command, tab.kind, term::login_shell());
     tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
         if (auto r = repaint.lock()) r->request();
     });

@@ -20,6 +20,7 @@
 #include "app/clock.h"
 #include "app/conv_cache.h"
 #include "app/drops.h"
+#include "app/folder_presence.h"
 #include "app/palette_command.h"
 #include "app/project.h"
 #include "app/save_file.h"
@@ -27,6 +28,7 @@
 #include "app/settings.h"
 #include "app/settings_page.h"
 #include "app/sidebar_model.h"
+#include "app/state_store.h"
 #include "app/state_writer.h"
 #include "app/step_cache.h"
 #include "app/subagent_window.h"
@@ -115,6 +117,15 @@ public:
     std::optional<std::size_t> pull_dialog;
     std::optional<std::pair<std::string, std::uint64_t>> your_move_note;  // retro skin's note
     std::optional<Notice> notice;
+    // The synced folder typed by hand on the Sync page when no chooser can be shown: the text
+    // and what to say about it.
+    struct TypedFolder {
+        std::string text;
+        std::string message;
+    };
+    std::optional<TypedFolder> typed_sync_folder;
+    // A state.json that could not be used, told once at start.
+    std::optional<StateNotice> state_problem;
     std::optional<StagedUpdate> staged_update;
     bool restart_when_ready = false;
     std::optional<std::string> update_later;  // release put off in this run
@@ -357,6 +368,7 @@ private:
     void worker_calls();
     void drops(gui::FrameInput& input);
     void floating_notice();
+    void state_problem_step();
     void route_keys(gui::FrameInput& input);
     void take_picked_folder();
     // Git sync in the frame (github_dialogs.cpp): every project folder watched, finished copies
@@ -440,10 +452,14 @@ private:
         std::mutex mutex;
         bool done = false;
         std::optional<std::string> path;
+        std::optional<std::string> failure;  // why no chooser could be shown (not a cancel)
     };
+    FolderPresence folder_presence_;  // the sidebar's "missing" mark
     std::shared_ptr<PickedFolder> picker_;       // while the picker is open or its answer unread
     std::shared_ptr<PickedFolder> icon_picker_;  // the same for a project's icon
     std::shared_ptr<PickedFolder> sync_picker_;  // the same for the synced folder
+    void use_sync_folder(const std::string& path);
+    void typed_sync_folder_field(const theme::Theme& t);
     std::string icon_folder_;                    // the project folder the icon is for
     // Runs a picker command on a thread; its answer lands in the slot.
     void start_picker(const std::shared_ptr<PickedFolder>& slot, std::vector<std::string> argv);

@@ -2,6 +2,10 @@
 // sync tool keeps the same everywhere, the folder itself, what travels, the status and the
 // other computers seen. It saves the state itself and never reports a change to the window.
 #include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "app/clock.h"
 #include "app/data_dir.h"
@@ -9,8 +13,10 @@
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
+#include "cloud_sync/portable_path.h"
 #include "platform/opener.h"
 #include "platform/wording.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -22,12 +28,59 @@ std::string hidden_button_label(std::size_t count) {
 
 }  // namespace
 
-void Quillmesh::take_picked_sync_folder() {
-    auto answer = take_picked(sync_picker_);
-    if (!answer || !*answer) return;
-    settings.sync_folder = **answer;
+void Quillmesh::use_sync_folder(const std::string& path) {
+    settings.sync_folder = path;
     save();
     if (icloud_sync) cloud_sync.publish(mac_setup(), settings.sync_folder, true);
+}
+
+void Quillmesh::take_picked_sync_folder() {
+    std::optional<std::string> failure;
+    if (sync_picker_) {
+        std::lock_guard lock(sync_picker_->mutex);
+        failure = sync_picker_->failure;
+    }
+    auto answer = take_picked(sync_picker_);
+    if (!answer) return;
+    if (failure) {
+        typed_sync_folder = TypedFolder{settings.sync_folder, *failure + " Type the folder's path instead."};
+        return;
+    }
+    if (*answer) use_sync_folder(**answer);
+}
+
+// The typed path: "~" for the home folder, else a full path, of a folder that is there.
+void Quillmesh::typed_sync_folder_field(const theme::Theme& t) {
+    TypedFolder& typed = *typed_sync_folder;
+    text_line(typed.message, 12, t.text_dim, true);
+    const std::string label = "Use this folder";
+    set_placing_row("Synced folder path");
+    ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x - 260));
+    const bool entered = ImGui::InputTextWithHint("##sync-folder-path", "/home/you/Sync", &typed.text,
+                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    place_last_item("field");
+    ImGui::SameLine();
+    set_placing_row("Synced folder path");
+    const bool use = ImGui::Button(label.c_str());
+    place_last_item("button");
+    ImGui::SameLine();
+    const bool cancel = ImGui::Button("Cancel");
+    place_last_item("cancel");
+    if (cancel) {
+        typed_sync_folder.reset();
+        return;
+    }
+    if (!use && !entered) return;
+    const std::string path = cloud_sync::from_portable(std::string(utf8_text::trim(typed.text)));
+    std::error_code ec;
+    if (path.empty() || path.front() != '/')
+        typed.message = "Type the folder's full path, starting with / (or ~ for your home folder).";
+    else if (!std::filesystem::is_directory(path, ec))
+        typed.message = "There is no folder at " + path + ".";
+    else {
+        typed_sync_folder.reset();
+        use_sync_folder(path);
+    }
 }
 
 bool Quillmesh::settings_sync(const theme::Theme& t) {
@@ -59,12 +112,14 @@ bool Quillmesh::settings_sync(const theme::Theme& t) {
             : settings.sync_folder;
     settings_row(t, "Folder", folder_text, [&](RowControl& at) {
         if (row_button(at, "Choose\u2026") && !sync_picker_) {
+            typed_sync_folder.reset();
             sync_picker_ = std::make_shared<PickedFolder>();
-            start_picker(sync_picker_,
-                         {"zenity", "--file-selection", "--directory", "--title=Choose the synced folder"});
+            start_picker(sync_picker_, {action_services.folder_chooser, "--file-selection", "--directory",
+                                        "--title=Choose the synced folder"});
         }
         return false;
     });
+    if (typed_sync_folder) typed_sync_folder_field(t);
 
     ImGui::Dummy(ImVec2(0, 4));
     text_line(

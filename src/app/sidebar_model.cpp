@@ -83,8 +83,10 @@ std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t 
     return std::string(status_word(status));
 }
 
-std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git) {
+std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git,
+                                bool folder_missing) {
     std::string text = folder_without_home;
+    if (folder_missing) text += "\nThis folder is missing: it was moved, renamed or deleted.";
     if (std::optional<std::string> line = git ? git->describe() : std::nullopt) text += "\n" + *line;
     if (git && git->is_repo && git->linked && git->behind > 0) text += "\nRight-click to get GitHub's updates";
     return text + "\nDrag to change the order · right-click for pin and colour";

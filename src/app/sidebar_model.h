@@ -59,9 +59,10 @@ bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms);
 // A tab row's hover text: the usage-limit wait with its local reset time, else the status.
 std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms);
 
-// A project row's hover text: the folder, the git line when the folder is a repository, and how to
-// get GitHub's new commits when there are some.
-std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git);
+// A project row's hover text: the folder (and that it is missing), the git line when the folder is
+// a repository, and how to get GitHub's new commits when there are some.
+std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git,
+                                bool folder_missing = false);
 
 // The git marks of a project row, right to left: GitHub's new commits, commits not pushed yet, and
 // a dot for files changed and not committed. None without a state or outside a repository.

@@ -129,9 +129,10 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     const float m = (r.y0 + r.y1) / 2;
     float x = r.x1 - 10;
     // The marks follow the word rather than being drawn over it.
-    if (p.closed || p.muted) {
-        const char* word = p.closed ? "closed" : "muted";
-        theme::text(dl, {x, m}, Align::Right, word, 10.5f, t.text_faint);
+    const bool folder_missing = folder_presence_.missing(p.path, now());
+    if (folder_missing || p.closed || p.muted) {
+        const char* word = folder_missing ? "missing" : p.closed ? "closed" : "muted";
+        theme::text(dl, {x, m}, Align::Right, word, 10.5f, folder_missing ? t.red : t.text_faint);
         x -= theme::text_extent(word, 10.5f).x + 8;
     }
 
@@ -141,7 +142,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     if (std::optional<project_icon::Icon> icon = project_icons.get(p.path, custom))
         icon_image(dl, *icon, {cx - s / 2, m - s / 2, cx + s / 2, m + s / 2}, t.light, p.closed);
     else
-        folder_glyph(dl, {cx, m}, s, p.closed ? t.text_faint : is_active ? t.attention : t.text_dim);
+        folder_glyph(dl, {cx, m}, s, p.closed || folder_missing ? t.text_faint : is_active ? t.attention : t.text_dim);
 
     if (summary.working > 0) {
         theme::text(dl, {x, m}, Align::Right, std::to_string(summary.working), 11, t.working);
@@ -178,7 +179,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     dl->PopClipRect();
 
     if (hovered && !dragged_project)
-        ImGui::SetTooltip("%s", project_row_tooltip(context::without_home(p.path), git).c_str());
+        ImGui::SetTooltip("%s", project_row_tooltip(context::without_home(p.path), git, folder_missing).c_str());
     // A press that became a drag is no click, even when it ends on its own row.
     if (clicked && !dragged_project) requests.select_project = j;
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("project-menu");

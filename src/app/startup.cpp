@@ -1,5 +1,6 @@
 // Building the main struct when the window opens.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/data_dir.h"
@@ -40,6 +41,8 @@ void Quillmesh::start_up(bool screenshot) {
             LoadedState loaded = load_state(*data_dir_, now_ms());
             saved = std::move(loaded.file);
             may_save_ = loaded.may_save;
+            state_problem = state_notice(*data_dir_, loaded);
+            if (state_problem) std::fprintf(stderr, "[state] %s\n", state_problem->text.c_str());
             writer_ = std::make_unique<StateWriter>(*data_dir_);
         }
     }
@@ -92,6 +95,9 @@ void Quillmesh::start_up(bool screenshot) {
         settings.last_version = std::string(update::kRunningVersion);
         save();
     }
+
+    // The other computers hear of this one at once, not only after the first save.
+    if (icloud_sync) cloud_sync.publish(mac_setup(), settings.sync_folder, false);
 
     if (const char* demo = std::getenv("QUILLMESH_UPDATE_DEMO")) {
         if (std::string_view(demo) == "whatsnew")

@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/durable_file.h"
+#include "update/version.h"
 
 namespace app {
 
@@ -28,12 +32,28 @@ bool set_aside(const std::filesystem::path& dir, std::uint64_t now_ms, LoadedSta
     for (std::uint64_t ms = now_ms; ms < now_ms + 100; ++ms) {
         auto aside = dir / ("state-unreadable-" + std::to_string(ms) + ".json");
         if (rename_new(dir / "state.json", aside)) {
+            // Kept as privately as state.json itself is written (and readable by its owner again).
+            struct stat st {};
+            if (::lstat(aside.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(aside.c_str(), 0600);
             out.set_aside = aside;
             return true;
         }
         if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR) return false;
     }
     return false;
+}
+
+// Why a text that was read could not be used. A newer program's file usually still says which
+// version wrote it.
+std::string why_unusable(const std::string& text) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return "the file is damaged";
+    if (doc.is_object())
+        if (auto s = doc.find("settings"); s != doc.end() && s->is_object())
+            if (auto v = s->find("last_version"); v != s->end() && v->is_string())
+                if (auto version = v->get<std::string>(); update::newer(version, update::kRunningVersion))
+                    return "it was written by Quillmesh " + version + ", which is newer than this one";
+    return "the file is damaged or comes from another version of Quillmesh";
 }
 
 }  // namespace
@@ -47,16 +67,35 @@ LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms) {
             out.file = std::move(*file);
             return out;
         }
+        out.problem = why_unusable(text);
     } else if (error == ENOENT) {
         return out;
+    } else {
+        out.problem = "the file can't be read: " + std::string(std::strerror(error));
     }
     out.may_save = set_aside(dir, now_ms, out);
     return out;
 }
 
+std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const LoadedState& loaded) {
+    if (loaded.problem.empty()) return std::nullopt;
+    const std::string opening = "Quillmesh couldn't use its saved state (" + loaded.problem + ")";
+    if (loaded.set_aside)
+        return StateNotice{opening + ", so it started with an empty one. The old file is kept, unchanged, as " +
+                               loaded.set_aside->string() + ".",
+                           *loaded.set_aside};
+    const auto state = dir / "state.json";
+    return StateNotice{opening + " and couldn't move it aside, so it leaves " + state.string() +
+                           " as it is and saves nothing in this run. Move or repair that file, then start "
+                           "Quillmesh again.",
+                       state};
+}
+
+std::string state_tmp_suffix() { return ".tmp." + std::to_string(::getpid()); }
+
 bool store_state(const std::filesystem::path& dir, const std::string& text) {
     make_dirs(dir);
-    return write_durably(dir / "state.json", text);
+    return write_durably(dir / "state.json", text, 0600, state_tmp_suffix());
 }
 
 namespace {

@@ -16,13 +16,28 @@ struct LoadedState {
     bool may_save = true;
     // Where an unusable state.json went.
     std::optional<std::filesystem::path> set_aside;
+    // Why state.json could not be used, as the end of "couldn't use it: …"; empty when it was
+    // used or missing.
+    std::string problem;
 };
 
-// A missing state.json gives the defaults. One that cannot be read or parsed is moved, unchanged,
-// to "state-unreadable-<ms>.json" beside it before anything can overwrite it.
+// A missing state.json gives the defaults. One that cannot be read or parsed is moved, unchanged
+// but for its mode (0600, as state.json is written), to "state-unreadable-<ms>.json" beside it
+// before anything can overwrite it.
 LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms);
 
-// Writes state.json (through state.json.tmp), making the folder first.
+// What the window tells the user about a state file it could not use: the sentence and the file
+// to show in the file manager. None when the state was used or there was none.
+struct StateNotice {
+    std::string text;
+    std::filesystem::path file;
+};
+std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const LoadedState& loaded);
+
+// The name of state.json's temporary file for this process: two processes never share one.
+std::string state_tmp_suffix();
+
+// Writes state.json through this process's own temporary file, making the folder first.
 bool store_state(const std::filesystem::path& dir, const std::string& text);
 
 inline constexpr std::size_t kBackupsKept = 10;

@@ -128,7 +128,8 @@ void Worker::round(MacSetup record, const std::filesystem::path& synced) {
     auto bytes = name ? record_bytes(record) : std::nullopt;
     if (!bytes)
         message = std::string(kPrepareFailedMessage);
-    else if (!app::write_durably(dir / *name, *bytes, 0600, ".tmp"))
+    // Hidden while half-written, so that no sync tool carries it to another computer.
+    else if (!app::write_durably_via(dir / *name, dir / ("." + *name + ".tmp"), *bytes, 0600))
         message = std::string(kWriteFailedMessage);
 
     std::vector<MacSetup> others = read_others(dir, record.mac_id);

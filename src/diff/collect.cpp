@@ -95,7 +95,13 @@ void settle_end(const std::filesystem::path& full, FileDiff& file) {
 
 }  // namespace
 
+std::string missing_folder_message(const std::string& folder) {
+    return "The project folder " + folder + " is missing: it was moved, renamed or deleted.";
+}
+
 Loaded collect(const std::string& folder, Mode mode, const GitOptions& options) {
+    // Git would only say "not a repository" of a folder that is not there at all.
+    if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) return failed(missing_folder_message(folder));
     GitResult inside = git(folder, {"rev-parse", "--is-inside-work-tree"}, options);
     if (!inside.ok || trimmed(inside) != "true")
         return failed("This project is not a git project, so there are no changes to compare.");

@@ -15,6 +15,9 @@ inline constexpr std::size_t kMaxUntracked = 300;
 inline constexpr std::size_t kMaxUntrackedBytes = 1048576;
 inline constexpr std::size_t kBinaryProbeBytes = 8000;
 
+// What the window says of a project whose folder is gone.
+std::string missing_folder_message(const std::string& folder);
+
 // Never fails: a failure comes back as a result with `message` set, no files, signature 0.
 Loaded collect(const std::string& folder, Mode mode, const GitOptions& options = {});
 

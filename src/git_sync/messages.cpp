@@ -61,8 +61,9 @@ std::string explain(std::string_view error_output) {
         return std::any_of(words.begin(), words.end(), [&](const char* w) { return low.find(w) != std::string::npos; });
     };
     if (has({"not possible to fast-forward", "diverg"}))
-        return "This Mac and GitHub both have new commits, so it can't simply take GitHub's. Nothing was changed. Ask "
-               "an agent to merge them.";
+        return "This " + std::string(platform::kMachineWord) +
+               " and GitHub both have new commits, so it can't simply take GitHub's. Nothing was changed. Ask an "
+               "agent to merge them.";
     if (has({"would be overwritten", "local changes"}))
         return "Files changed here would be overwritten by GitHub's version, so nothing was changed. Commit or put "
                "those changes aside first.";

@@ -13,8 +13,10 @@
 #include "app/screenshot.h"
 #include "gui/assets.h"
 #include "gui/shell.h"
+#include "instance/instance.h"
 #include "main/args.h"
 #include "main/fonts.h"
+#include "main/window_forward.h"
 #include "process/reaper.h"
 
 namespace {
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         }
         stbi_image_free(pixels);
     }
+    // Held until the program ends: a second copy must never write into this one's data folder.
+    std::unique_ptr<instance::Running> running;
+    auto forward = std::make_shared<entry::ForwardRequests>();
     if (shot) {
         options.take_focus = false;
         options.keep_geometry = false;
@@ -53,6 +58,16 @@ int main(int argc, char** argv) {
             std::tie(options.width, options.height) = *size;
         start_screenshot_watchdog();
     } else if (auto dir = app::data_dir()) {
+        instance::Claim claim = instance::claim(*dir, [forward] { forward->ask(); });
+        if (claim.outcome == instance::Outcome::BroughtForward) {
+            std::printf("%s\n", instance::kBroughtForward.data());
+            return 0;
+        }
+        if (claim.outcome == instance::Outcome::AlreadyRunning) {
+            std::fprintf(stderr, "%s\n", instance::kAlreadyRunning.data());
+            return 1;
+        }
+        running = std::move(claim.running);
         options.geometry_file = (*dir / "window").string();
     } else {
         options.keep_geometry = false;
@@ -60,7 +75,8 @@ int main(int argc, char** argv) {
 
     gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
         entry::load_fonts_for(cc.imgui, false, "Default", "Default");
-        return std::make_unique<app::Quillmesh>(cc, shot);
+        forward->attach(cc.repaint);
+        return std::make_unique<entry::ForwardingApp>(std::make_unique<app::Quillmesh>(cc, shot), cc.window, forward);
     });
     // Terminals dropped with the window are still in their hang-up grace time: no agent may
     // outlive the program.

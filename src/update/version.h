@@ -2,9 +2,11 @@
 // Version texts of releases.
 #include <string_view>
 
+#include "update/build_version.h"
+
 namespace update {
 
-// The running program's version.
+// The running program's version, set once in CMakeLists.txt.
 inline constexpr std::string_view kRunningVersion = QUILLMESH_VERSION;
 
 // Whether `candidate` is newer than `current`: leading "v"s dropped, pieces split at "." and read

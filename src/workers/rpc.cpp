@@ -1,5 +1,6 @@
 #include "workers/rpc.h"
 
+#include "update/version.h"
 #include "workers/tools.h"
 
 namespace workers {
@@ -91,7 +92,7 @@ Response answer_body(std::string_view body, std::uint64_t caller, const HandOver
         reply = success(std::move(id), {{"capabilities", {{"tools", json::object()}}},
                                         {"instructions", kInstructions},
                                         {"protocolVersion", version},
-                                        {"serverInfo", {{"name", "quillmesh"}, {"version", "0.2.28"}}}});
+                                        {"serverInfo", {{"name", "quillmesh"}, {"version", update::kRunningVersion}}}});
     } else if (method == "tools/list") {
         reply = success(std::move(id), {{"tools", tools()}});
     } else if (method == "tools/call") {

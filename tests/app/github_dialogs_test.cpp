@@ -16,9 +16,9 @@ std::vector<std::string> texts(const std::vector<DialogLine>& lines) {
 }
 
 const std::string kBrings =
-    "Brings GitHub's newer version of site to this Mac. It only takes; nothing is sent to GitHub.";
+    "Brings GitHub's newer version of site to this computer. It only takes; nothing is sent to GitHub.";
 const std::string kTold =
-    "If a file changed here would be overwritten, or this Mac has its own new commits too, nothing changes and "
+    "If a file changed here would be overwritten, or this computer has its own new commits too, nothing changes and "
     "you'll be told why.";
 const std::string kWorking = "An agent is working in this project right now. Better to wait until it's done.";
 
@@ -55,7 +55,7 @@ TEST(GetAskLines, FromAndInto) {
         texts(app::get_ask_lines("Site", entry, "~/Projects/site")),
         (std::vector<std::string>{
             "Get Site from GitHub?",
-            "A copy of the project is downloaded to this Mac and added to the sidebar. Nothing on GitHub changes.",
+            "A copy of the project is downloaded to this computer and added to the sidebar. Nothing on GitHub changes.",
             "From: git@github.com:a/site.git", "Into: ~/Projects/site"}));
     entry.github.reset();
     EXPECT_EQ(app::get_ask_lines("Site", entry, "x")[2].text, "From: ");

@@ -43,3 +43,33 @@ TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
     q->ensure_started(0, 0);
     EXPECT_EQ(tab.terminal.get(), first);
 }
+
+// A first run without the agent tool: the tab says what is missing and where to get it, and
+// ends instead of sitting at a shell prompt that looks ready.
+TEST(LaunchPty, AnAgentThatIsNotInstalledSaysSoAndEnds) {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    auto q = app.start();
+    auto folder = home.root() / "site";
+    std::filesystem::create_directories(folder);
+    q->settings.claude_cmd = (home.root() / "no-claude").string();
+    q->settings.codex_cmd = "qm-no-such-codex";
+    q->add_project(folder.string());
+    q->new_tab(app::TabKind::Codex);
+    const std::pair<std::size_t, std::string> cases[] = {
+        {0, "Claude Code isn't installed on this computer: the command "},  // the path may wrap
+        {1, "Codex isn't installed on this computer: the command qm-no-such-codex was not found."},
+    };
+    for (const auto& [index, said] : cases) {
+        q->ensure_started(0, index);
+        app::Tab& tab = q->projects[0].tabs[index];
+        ASSERT_TRUE(tab.terminal);
+        ASSERT_TRUE(eventually([&] { return tab.terminal->exited(); })) << tab.terminal->screen_text();
+        const std::string screen = tab.terminal->screen_text();
+        EXPECT_NE(screen.find(said), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Settings \u2192 Agents shows how to install it; then restart this tab."), std::string::npos)
+            << screen;
+        EXPECT_EQ(screen.find("command not found"), std::string::npos) << screen;
+        EXPECT_EQ(tab.status(q->now_ms()), app::TabStatus::Ended);
+    }
+}

@@ -1,6 +1,7 @@
 // The command lines that start a tab's agent.
 #include <gtest/gtest.h>
 
+#include "app/agent_guard.h"
 #include "context/context.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -159,5 +160,35 @@ TEST_F(Launch, ScreenshotModeStartsNothing) {
         shot->ensure_started(0, 0);
         EXPECT_TRUE(shot->projects[0].tabs.empty() || shot->projects[0].tabs[0].terminal == nullptr ||
                     !shot->projects[0].tabs[0].terminal->has_process());
+    }
+}
+
+// Which command lines get the check that their tool is installed.
+TEST(AgentGuard, OnlyPlainProgramsOfAgentTabsInKnownShells) {
+    struct Case {
+        std::string line;
+        TabKind kind;
+        std::string shell;
+        std::optional<std::string> program;
+        bool guarded;
+    } cases[] = {
+        {"claude --session-id x", TabKind::Claude, "/bin/bash", "claude", true},
+        {"  /opt/tools/codex -m o3", TabKind::Codex, "/usr/bin/fish", "/opt/tools/codex", true},
+        {"~/bin/claude", TabKind::Claude, "/bin/zsh", "~/bin/claude", true},
+        {"claude", TabKind::Claude, "/bin/tcsh", "claude", false},  // another syntax
+        {"", TabKind::Shell, "/bin/bash", std::nullopt, false},
+        {"FOO=1 claude", TabKind::Claude, "/bin/bash", std::nullopt, false},
+        {"$(evil) claude", TabKind::Claude, "/bin/bash", std::nullopt, false},
+        {"-x", TabKind::Claude, "/bin/bash", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::agent_program(c.line), c.program) << c.line;
+        const std::string got = app::run_if_installed(c.line, c.kind, c.shell);
+        if (!c.guarded) {
+            EXPECT_EQ(got, c.line) << c.line;
+            continue;
+        }
+        EXPECT_TRUE(got.starts_with("command -v " + *c.program + " >/dev/null 2>&1 || exec /bin/sh -c '")) << got;
+        EXPECT_TRUE(got.ends_with("; " + c.line)) << got;
     }
 }

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/save_file.h"
+#include "app/state_store.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 
@@ -42,7 +43,7 @@ TEST_F(Saving, WritesTheWholeStatePrivately) {
     q->wait_for_saves();
     EXPECT_EQ(saved(), q->snapshot());
     EXPECT_EQ(fs::status(state()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(fs::exists(home.data() / "state.json.tmp"));
+    EXPECT_FALSE(fs::exists(home.data() / ("state.json" + app::state_tmp_suffix())));
 }
 
 TEST_F(Saving, SharedSettingsChangeIsTimedAndReachesTheFileNextSave) {
@@ -82,7 +83,8 @@ TEST_F(Saving, FailedWriteKeepsThePreviousFile) {
     q->add_project("/a");
     q->wait_for_saves();
     const std::string before = read_file(state());
-    fs::create_directory(home.data() / "state.json.tmp");  // the temporary name cannot be opened
+    // This process's temporary name cannot be opened.
+    fs::create_directory(home.data() / ("state.json" + app::state_tmp_suffix()));
     q->add_project("/b");
     q->wait_for_saves();
     EXPECT_EQ(read_file(state()), before);

@@ -134,3 +134,41 @@ TEST_F(SyncPage, BackupsButtonMakesTheFolderBeforeAnyBackup) {
     click_control("Show backups in File Manager", "button");
     EXPECT_TRUE(std::filesystem::is_directory(home.data() / "backups"));
 }
+
+// Without a folder chooser the page says so and takes a typed path, once it names a folder.
+TEST_F(SyncPage, WithoutAFolderChooserTheFolderIsTyped) {
+    q->action_services.folder_chooser = (home.root() / "no-zenity").string();
+    q->settings.sync_folder.clear();
+    q->icloud_sync = true;
+    open(SettingsPage::Sync);
+    click_control("Folder", "button");
+    ASSERT_TRUE(testing_support::eventually([&] {
+        frames(1);
+        return q->typed_sync_folder.has_value();
+    }));
+    EXPECT_EQ(q->typed_sync_folder->message, "The folder chooser (" + (home.root() / "no-zenity").string() +
+                                                 ") isn't installed. Type the folder's path instead.");
+    frames(2);
+    click_control("Synced folder path", "field");
+    imgui.push(gui::Event::text_event("~/nowhere"));
+    frames(2);
+    EXPECT_EQ(q->typed_sync_folder->text, "~/nowhere");
+    click_control("Synced folder path", "button");
+    ASSERT_TRUE(q->typed_sync_folder);
+    EXPECT_EQ(q->typed_sync_folder->message, "There is no folder at " + (home.home() / "nowhere").string() + ".");
+    EXPECT_TRUE(q->settings.sync_folder.empty());
+
+    q->typed_sync_folder->text = "relative/Sync";
+    click_control("Synced folder path", "button");
+    EXPECT_EQ(q->typed_sync_folder->message, "Type the folder's full path, starting with / (or ~ for your home folder).");
+
+    q->typed_sync_folder->text = synced.string() + " ";
+    click_control("Synced folder path", "button");
+    EXPECT_FALSE(q->typed_sync_folder);
+    EXPECT_EQ(q->settings.sync_folder, synced.string());
+    EXPECT_EQ(saved().settings.sync_folder, synced.string());
+    // Written at once into the new folder, not at the worker's next minute.
+    EXPECT_TRUE(testing_support::eventually(
+        [&] { return std::filesystem::exists(synced / "Quillmesh" / ("mac-" + q->mac_id + ".json")); }));
+}
+

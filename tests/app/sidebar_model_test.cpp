@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
+#include "app/folder_presence.h"
 #include "app/sidebar_model.h"
+#include "support/temp_home.h"
 
 using app::RowSize;
 using app::TabStatus;
@@ -259,4 +262,21 @@ TEST(SidebarModel, GitMarksAndTheTooltipFollowTheRepositoryState) {
         EXPECT_EQ(app::git_marks(c.git), c.marks) << c.tooltip;
         EXPECT_EQ(app::project_row_tooltip("~/site", c.git), c.tooltip);
     }
+    // A folder that is gone says so first.
+    EXPECT_EQ(app::project_row_tooltip("~/site", std::nullopt, true),
+              "~/site\nThis folder is missing: it was moved, renamed or deleted." + drag);
+}
+
+TEST(FolderPresence, AFolderGoneIsSeenWithinTheRecheckTime) {
+    testing_support::TempHome home;
+    const auto folder = home.root() / "site";
+    std::filesystem::create_directories(folder);
+    app::FolderPresence presence;
+    app::Instant t{};
+    EXPECT_FALSE(presence.missing(folder.string(), t));
+    std::filesystem::remove(folder);
+    EXPECT_FALSE(presence.missing(folder.string(), t + std::chrono::seconds(1)));  // not looked at again yet
+    EXPECT_TRUE(presence.missing(folder.string(), t + app::FolderPresence::kRecheck));
+    testing_support::write_file(folder, "a file now");
+    EXPECT_TRUE(presence.missing(folder.string(), t + 3 * app::FolderPresence::kRecheck));
 }

@@ -1,10 +1,16 @@
 // Start-up: what the main struct makes of the data folder it finds.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <new>
+
 #include "app/save_file.h"
+#include "app/state_store.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "update/version.h"
@@ -21,6 +27,13 @@ struct StartUp : ::testing::Test {
 
     fs::path state() const { return home.data() / "state.json"; }
     std::optional<app::SaveFile> saved() const { return app::read_state(read_file(state())); }
+    // state.json's temporary files, whoever made them.
+    std::vector<fs::path> temporary_files() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(home.data()))
+            if (e.path().filename().string().starts_with("state.json.tmp")) out.push_back(e.path());
+        return out;
+    }
     std::vector<fs::path> aside_files() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(home.data()))
@@ -44,7 +57,8 @@ TEST_F(StartUp, WithoutStateFileSavesTheDefaultsAtOnce) {
     EXPECT_EQ(f->settings.last_version, update::kRunningVersion);
     EXPECT_EQ(f->mac_id, q->mac_id);
     EXPECT_TRUE(aside_files().empty());
-    EXPECT_FALSE(fs::exists(home.data() / "state.json.tmp"));
+    EXPECT_TRUE(temporary_files().empty());
+    EXPECT_FALSE(q->state_problem);
 }
 
 // Whatever cannot be used is moved aside unchanged before the first save replaces it.
@@ -65,6 +79,96 @@ TEST_F(StartUp, UnusableStateFileIsSetAsideUnchanged) {
     }
 }
 
+// Each kind of damage is told on the first frame, with the kept copy, which is as private as
+// state.json whatever mode the damaged file had.
+TEST_F(StartUp, DamagedStateFilesAreToldWithTheirKeptCopy) {
+    const std::string unknown_kind =
+        R"({"projects":[{"name":"a","path":"/a","tabs":[{"id":1,"title":"T","kind":"Robot"}]}]})";
+    const std::string from_newer =
+        R"({"settings":{"last_version":"9.1.0"},"projects":[{"name":"a","path":"/a","tabs":[{"id":1,"title":"T","kind":"Robot"}]}]})";
+    struct Case {
+        std::string what, text;
+        std::string problem;
+    } cases[] = {
+        {"truncated", R"({"projects":[{"name":"a","pa)", "the file is damaged"},
+        {"unknown tab kind", unknown_kind, "the file is damaged or comes from another version of Quillmesh"},
+        {"future version", from_newer, "it was written by Quillmesh 9.1.0, which is newer than this one"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home.data());
+        write_file(state(), c.text);
+        fs::permissions(state(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::others_read);
+        app.clock.ms += 1;
+        auto q = app.start();
+        auto aside = aside_files();
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_EQ(read_file(aside[0]), c.text) << c.what;
+        EXPECT_EQ(fs::status(aside[0]).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << c.what;
+        ASSERT_TRUE(q->state_problem) << c.what;
+        EXPECT_EQ(q->state_problem->text, "Quillmesh couldn't use its saved state (" + c.problem +
+                                              "), so it started with an empty one. The old file is kept, unchanged, "
+                                              "as " + aside[0].string() + ".");
+        EXPECT_EQ(q->state_problem->file, aside[0]);
+        EXPECT_TRUE(saved()) << "the defaults replace it";
+    }
+    // A good file, or none, is nothing to tell.
+    fs::remove_all(home.data());
+    EXPECT_FALSE(app.start()->state_problem);
+    EXPECT_FALSE(app.start()->state_problem);
+}
+
+// Mode 000 stops an ordinary user from reading (root reads anything): the check runs as one.
+TEST_F(StartUp, StateFileWithoutPermissionsIsToldAndKeptReadable) {
+    write_file(state(), R"({"projects":[]})");
+    fs::permissions(state(), fs::perms::none);
+    struct Seen {
+        bool may_save = false;
+        char problem[200] = {};
+        char kept_mode[8] = {};
+    };
+    auto check = [&](Seen& seen) {
+        app::LoadedState loaded = app::load_state(home.data(), 42);
+        seen.may_save = loaded.may_save;
+        std::snprintf(seen.problem, sizeof seen.problem, "%s", loaded.problem.c_str());
+        struct stat st {};
+        if (loaded.set_aside && ::stat(loaded.set_aside->c_str(), &st) == 0)
+            std::snprintf(seen.kept_mode, sizeof seen.kept_mode, "%o", unsigned(st.st_mode & 07777));
+    };
+    Seen seen;
+    if (geteuid() != 0) {
+        check(seen);
+    } else {
+        // A child as "nobody", owning the data folder, reports back through shared memory.
+        auto* shared = static_cast<Seen*>(
+            mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(shared, MAP_FAILED);
+        new (shared) Seen();
+        for (fs::path p = home.data(); p != home.root().parent_path(); p = p.parent_path()) ::chmod(p.c_str(), 0755);
+        ASSERT_EQ(::chown(home.data().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(state().c_str(), 65534, 65534), 0);
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            check(*shared);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        seen = *shared;
+        munmap(shared, sizeof(Seen));
+    }
+    EXPECT_TRUE(seen.may_save);
+    EXPECT_STREQ(seen.problem, "the file can't be read: Permission denied");
+    EXPECT_STREQ(seen.kept_mode, "600");
+    ASSERT_EQ(aside_files().size(), 1u);
+    EXPECT_EQ(aside_files()[0].filename(), "state-unreadable-42.json");
+    EXPECT_EQ(read_file(aside_files()[0]), R"({"projects":[]})");
+}
+
 TEST_F(StartUp, StateFileThatCannotBeReadIsSetAside) {
     fs::create_directories(state() / "inside");  // reading a folder fails
     auto q = app.start();
@@ -74,17 +178,6 @@ TEST_F(StartUp, StateFileThatCannotBeReadIsSetAside) {
     EXPECT_TRUE(saved());
 }
 
-TEST_F(StartUp, StateFileWithoutReadPermissionIsSetAside) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-    write_file(state(), R"({"projects":[]})");
-    fs::permissions(state(), fs::perms::none);
-    auto q = app.start();
-    auto aside = aside_files();
-    ASSERT_EQ(aside.size(), 1u);
-    fs::permissions(aside[0], fs::perms::owner_read);
-    EXPECT_EQ(read_file(aside[0]), R"({"projects":[]})");
-}
-
 TEST_F(StartUp, WhenSettingAsideFailsTheFileIsNeverReplaced) {
     write_file(state(), "{");
     // Every name the set-aside could take is already a folder.
@@ -92,10 +185,18 @@ TEST_F(StartUp, WhenSettingAsideFailsTheFileIsNeverReplaced) {
         fs::create_directories(home.data() / ("state-unreadable-" + std::to_string(app.clock.ms + i) + ".json") / "x");
     auto q = app.start();
     EXPECT_TRUE(q->saving_blocked());
+    // Said, not silent: the file stays and nothing is saved in this run.
+    ASSERT_TRUE(q->state_problem);
+    EXPECT_EQ(q->state_problem->text,
+              "Quillmesh couldn't use its saved state (the file is damaged) and couldn't move it aside, so it leaves " +
+                  state().string() +
+                  " as it is and saves nothing in this run. Move or repair that file, then start Quillmesh again.");
+    EXPECT_EQ(q->state_problem->file, state());
     q->add_project("/work/a");
     q->save();
+    q->wait_for_saves();
     EXPECT_EQ(read_file(state()), "{");
-    EXPECT_FALSE(fs::exists(home.data() / "state.json.tmp"));
+    EXPECT_TRUE(temporary_files().empty());
 }
 
 TEST_F(StartUp, IndexesAreBroughtWithinTheirListsAndIdsNeverRepeat) {
@@ -191,4 +292,17 @@ TEST_F(StartUp, RelativeDataFolderIsTakenFromTheWorkingFolder) {
     app.start();
     fs::current_path(cwd);
     EXPECT_TRUE(fs::exists(home.root() / "rel" / "data" / "state.json"));
+}
+
+// With sync on, the other computers hear of this one at start, not only after the first save.
+TEST_F(StartUp, SyncOnPublishesThisComputersRecordAtStart) {
+    for (bool on : {true, false}) {
+        write_file(state(), std::string(R"({"icloud_sync":)") + (on ? "true" : "false") +
+                                R"(,"mac_id":"18c4b1a2f00","settings":{"sync_folder":"/srv/sync","last_version":")" +
+                                std::string(update::kRunningVersion) + "\"}}");
+        auto q = app.start();
+        auto pending = q->cloud_sync.pending();
+        ASSERT_EQ(pending.has_value(), on);
+        if (on) EXPECT_EQ(pending->mac_id, "18c4b1a2f00");
+    }
 }

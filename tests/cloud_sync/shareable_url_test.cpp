@@ -10,6 +10,10 @@ TEST(ShareableUrl, Table) {
         {"git@github.com:a/b.git", true},
         {"ssh://git@github.com/a/b", true},
         {"ssh://user@host/x", true},
+        {"ssh://user:secret@host/x", false},  // the password would be written into the synced folder
+        {"ssh://user:secret@host:22", false},
+        {"ssh://host:22/x", true},            // a port is no password
+        {"ssh://user@host:22/a:b@c", true},   // nor is a colon after the host
         {"https://u@h/x", false},
         {"https://u:p@github.com/a", false},
         {"https://github.com/a@b", true},  // an @ after the host is part of the path

@@ -118,6 +118,22 @@ TEST(SyncWorker, TwoMachinesSeeEachOtherNeverThemselves) {
     EXPECT_FALSE(std::filesystem::exists(synced / "Quillmesh" / "mac-aa.json.tmp"));
 }
 
+// The record is written through a hidden file, which sync tools leave alone: a folder in the way
+// of the hidden name stops the write, one in the way of a visible name does not.
+TEST(SyncWorker, TheHalfWrittenRecordIsHidden) {
+    const std::pair<std::string, bool> cases[] = {{".mac-aa.json.tmp", false}, {"mac-aa.json.tmp", true}};
+    for (const auto& [in_the_way, written] : cases) {
+        TempHome home;
+        const auto synced = home.root() / "Sync";
+        std::filesystem::create_directories(synced / "Quillmesh" / in_the_way / "x");
+        Machine m;
+        m.publish(record("aa"), synced, true);
+        ASSERT_TRUE(m.worker->turn());
+        EXPECT_EQ(std::filesystem::exists(synced / "Quillmesh" / "mac-aa.json"), written) << in_the_way;
+        EXPECT_EQ(m.error(), written ? std::nullopt : std::optional(std::string(cloud_sync::kWriteFailedMessage)));
+    }
+}
+
 TEST(SyncWorker, StrayConflictBrokenAndHugeFilesAreSkipped) {
     TempHome home;
     const auto synced = home.root() / "Sync";

@@ -47,7 +47,10 @@ TEST(Collect, AFolderOutsideAnyRepositoryOrWithoutGitIsNotAGitProject) {
         EXPECT_TRUE(loaded.files.empty());
         EXPECT_EQ(loaded.signature, 0u);
     }
-    EXPECT_EQ(collect((home.root() / "missing").string(), Mode::Uncommitted).message, kNotGit);
+    // A folder that is gone is said to be gone, not to be outside git.
+    const std::string missing = (home.root() / "missing").string();
+    for (Mode mode : {Mode::Uncommitted, Mode::Branch})
+        EXPECT_EQ(collect(missing, mode).message, "The project folder " + missing + " is missing: it was moved, renamed or deleted.");
 
     GitOptions no_git;
     no_git.program = (home.root() / "no-such-git").string();

@@ -48,7 +48,7 @@ TEST(Describe, Table) {
 
 TEST(Explain, FirstMatchingRuleIgnoringCase) {
     const std::string diverged =
-        "This Mac and GitHub both have new commits, so it can't simply take GitHub's. Nothing was changed. Ask an "
+        "This computer and GitHub both have new commits, so it can't simply take GitHub's. Nothing was changed. Ask an "
         "agent to merge them.";
     const std::string overwritten =
         "Files changed here would be overwritten by GitHub's version, so nothing was changed. Commit or put those "

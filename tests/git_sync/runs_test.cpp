@@ -11,7 +11,7 @@ using git_sync_testing::results;
 namespace {
 
 const std::string kDiverged =
-    "This Mac and GitHub both have new commits, so it can't simply take GitHub's. Nothing was changed. Ask an agent "
+    "This computer and GitHub both have new commits, so it can't simply take GitHub's. Nothing was changed. Ask an agent "
     "to merge them.";
 
 struct Runs : ::testing::Test {
