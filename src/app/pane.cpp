@@ -78,6 +78,7 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
     else
         pane_terminal(c, input, body, compose_shown);
     if (compose_shown) pane_message_box(c);
+    pane_drop_overlay(c, input, body);
     // The chat view hides the terminal: its keys go to the message box.
     if (focused) keep_tab_focus(tab.id, compose_shown && (compose_focus || chat_view));
     return actions;

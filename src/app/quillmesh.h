@@ -398,6 +398,7 @@ private:
     void pane_terminal(PaneContext& c, gui::FrameInput& input, const gui::Rect& body, bool compose_shown);
     void pane_chat(PaneContext& c, const gui::Rect& body);
     void pane_message_box(PaneContext& c);
+    void pane_drop_overlay(const PaneContext& c, const gui::FrameInput& input, const gui::Rect& body);
     // The terminal's context menu; true when Paste was chosen.
     bool pane_menu(PaneContext& c);
     // Present when the tab shows its conversation as messages instead of its terminal.

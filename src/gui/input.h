@@ -67,9 +67,17 @@ struct Event {
 // ImGui's named keys, mapped to the GLFW key codes the events carry.
 void install_key_map(ImGuiIO& io);
 
+// Files being dragged over the window, before they are dropped.
+struct FileHover {
+    bool active = false;
+    bool position_known = false;
+    float x = 0, y = 0;  // logical pixels, when known
+};
+
 class FrameInput {
 public:
     std::vector<Event> events;
+    FileHover file_hover;
     // Pointer position after the last event, or none when the pointer left the window.
     bool pointer_known = false;
     float pointer_x = 0, pointer_y = 0;

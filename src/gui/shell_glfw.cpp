@@ -16,6 +16,8 @@
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
 #include "gui/shell.h"
+#include "gui/x11_window.h"
+#include "platform/drag_watch.h"
 #include "platform/window_geometry.h"
 #include "utf8_text/utf8_text.h"
 
@@ -222,6 +224,9 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     repaint->set_waker([] { glfwPostEmptyEvent(); });
     // Glyphs are made on a thread from here on; the frame that needs them is drawn when they are in.
     GlyphCache::of_current().run_in_background([repaint] { repaint->request(); });
+    // Dragged files: where they hover, and their drop, from the X drag-and-drop messages.
+    std::unique_ptr<platform::DragWatch> drag_watch =
+        platform::DragWatch::start(x11_window_of(w), [repaint] { repaint->request(); });
     CreationContext cc{ctx, &window, repaint};
     std::unique_ptr<App> app = creator(cc);
 
@@ -277,6 +282,9 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         }
         first = false;
         window.redraw = false;
+        if (drag_watch)
+            for (auto& dropped : drag_watch->take_drops())
+                window.pending.push_back(Event::drop(std::move(dropped.paths), dropped.x, dropped.y));
         repaint->frame_started();
 
         if (app->before_frame(ctx) || Fonts::of_current().rebuild_if_needed()) {
@@ -300,6 +308,10 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         input.events = std::move(window.pending);
         window.pending.clear();
         input.window_focused = window.focused();
+        if (drag_watch) {
+            platform::DragHover hover = drag_watch->hover();
+            input.file_hover = {hover.active, hover.position_known, hover.x, hover.y};
+        }
         input.pointer_known = io.MousePos.x > -FLT_MAX / 2;
         input.pointer_x = io.MousePos.x;
         input.pointer_y = io.MousePos.y;
@@ -364,6 +376,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     ImGui::DestroyContext(ctx);
     for (GLFWcursor* c : cursors)
         if (c) glfwDestroyCursor(c);
+    drag_watch.reset();
     glfwDestroyWindow(w);
     glfwTerminate();
     return {code, std::nullopt};
