@@ -10,6 +10,7 @@
 #include "app/terminal_facts.h"
 #include "compose/compose.h"
 #include "subagents/subagent.h"
+#include "term/activity.h"
 
 namespace app {
 
@@ -23,7 +24,7 @@ enum class TabStatus : std::uint8_t {
     Ended = 6,       // the process exited, or the terminal failed to start
 };
 
-inline constexpr std::uint64_t kWorkingWindowMs = 1800;
+inline constexpr std::uint64_t kWorkingWindowMs = term::kWorkingWindowMs;
 
 // The status from a terminal's facts (none: no terminal) and the tab's flags at `now_ms`.
 TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool unseen_finish, std::uint64_t now_ms);
@@ -60,6 +61,7 @@ struct Tab : TabSave {
     bool limit_waiting = false;         // a usage-limit message is on the screen
     std::uint64_t limit_reset_ms = 0;
     std::uint64_t continued_reset_ms = 0;  // the reset "continue" was already typed for
+    std::string limit_shown;               // the limit message whose reset was read; empty: none
 
     // Drops the terminal, which stops its process.
     void stop();

@@ -35,6 +35,44 @@ constexpr std::uint64_t kAwakeHoldMs = 120'000;
 constexpr std::uint64_t kFinishedAfterMs = 8'000;
 constexpr std::uint64_t kQuietInputMs = 2'500;
 
+// The reset a limit message names. A message already read keeps the moment accepted then: read
+// again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
+std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
+    bool same = message.shown == tab.limit_shown;
+    if (same && tab.limit_waiting) return tab.limit_reset_ms;
+    limits::Limit limit = limits::read(message.reset, now);
+    if (limit.kind == limits::Limit::Kind::At) return same ? tab.limit_reset_ms : limit.at_ms;
+    // No time given: an hour from the first sighting; once continued, the next wait starts now.
+    return tab.limit_waiting ? tab.limit_reset_ms : now + kLimitFallbackMs;
+}
+
+void check_usage_limit(const Project& project, Tab& tab, std::uint64_t now, std::vector<Note>& notes) {
+    auto message = limits::limit_message(tab.terminal->screen_text());
+    if (!message) {
+        tab.limit_waiting = false;
+        tab.limit_shown.clear();
+        return;
+    }
+    std::uint64_t reset = reset_of(tab, *message, now);
+    tab.limit_shown = message->shown;
+    if (reset == tab.continued_reset_ms) return;
+    std::string title = "Quillmesh \u00b7 " + project.name;
+    if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
+        tab.limit_waiting = true;
+        tab.limit_reset_ms = reset;
+        notes.push_back(
+            {title, tab.display_title() + " hit its usage limit. It will continue at " + local_clock(reset) + ".",
+             tab.id});
+    }
+    if (now >= reset + kContinueAfterMs) {
+        tab.terminal->write("continue");
+        tab.terminal->write("\r");
+        tab.continued_reset_ms = reset;
+        tab.limit_waiting = false;
+        notes.push_back({title, tab.display_title() + " is continuing after its usage limit.", tab.id});
+    }
+}
+
 }  // namespace
 
 void Quillmesh::play_sound(const std::string& name) {
@@ -108,31 +146,7 @@ void Quillmesh::tick() {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || tab.status(now) == TabStatus::Working) continue;
                 if (!live_process(tab)) continue;
-                auto limit = limits::detect(tab.terminal->screen_text(), now);
-                if (!limit) {
-                    tab.limit_waiting = false;
-                    continue;
-                }
-                std::uint64_t reset = limit->kind == limits::Limit::Kind::At ? limit->at_ms
-                                      : tab.limit_waiting                    ? tab.limit_reset_ms
-                                                                             : now + kLimitFallbackMs;
-                if (reset == tab.continued_reset_ms) continue;
-                std::string title = "Quillmesh \u00b7 " + project.name;
-                if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
-                    tab.limit_waiting = true;
-                    tab.limit_reset_ms = reset;
-                    notes.push_back(
-                        {title,
-                         tab.display_title() + " hit its usage limit. It will continue at " + local_clock(reset) + ".",
-                         tab.id});
-                }
-                if (now >= reset + kContinueAfterMs) {
-                    tab.terminal->write("continue");
-                    tab.terminal->write("\r");
-                    tab.continued_reset_ms = reset;
-                    tab.limit_waiting = false;
-                    notes.push_back({title, tab.display_title() + " is continuing after its usage limit.", tab.id});
-                }
+                check_usage_limit(project, tab, now, notes);
             }
         }
     }

@@ -32,8 +32,17 @@ struct Question {
 // The screen's lines: split at line feeds, trimmed, empty ones left out; the last `count`.
 std::vector<std::string> last_lines(std::string_view screen, size_t count);
 
+// A reached usage limit on the screen, as found before its time is read.
+struct LimitMessage {
+    std::string reset;  // lower-case, from the reset phrase on: what `read` takes
+    std::string shown;  // lower-case, the message as shown: it changes when the agent shows another one
+    bool operator==(const LimitMessage&) const = default;
+};
+
 bool asks_you(std::string_view screen);
 std::optional<Question> question(std::string_view screen);
+// A message of a limit that was reached; a warning that one is near is none.
+std::optional<LimitMessage> limit_message(std::string_view screen);
 std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone = system_zone());
 // `text` is lower-case and begins at the reset phrase. A zone named in brackets, e.g.
 // "(europe/berlin)", is the one its clock times are read in; otherwise `zone`.

@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t kQuestionWindow = 16;
 
-constexpr std::array<std::string_view, 8> kPromptPhrases = {
+constexpr std::array<std::string_view, 13> kPromptPhrases = {
     "what to do differently",
     "do you want to proceed?",
     "do you want to make this edit",
@@ -18,6 +18,12 @@ constexpr std::array<std::string_view, 8> kPromptPhrases = {
     "would you like to run the following command",
     "would you like to make the following edits",
     "would you like to grant these permissions",
+    // Questions the tools ask before any work: trusting the folder, the permission mode, signing in.
+    "yes, i trust this folder",
+    "your default permission mode?",
+    "trust this folder?",
+    "press enter to continue",
+    "paste or type your api key",
 };
 
 bool is_choice_mark(char32_t c) {

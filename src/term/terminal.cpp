@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process/exec_image.h"
+#include "term/activity.h"
 #include "term/child_setup.h"
 #include "term/clock.h"
 #include "term/pty.h"
@@ -26,6 +27,7 @@ struct Terminal::Shared {
     Screen screen{kStartRows, kStartCols};
     bool broken = false;  // feeding failed part-way: the model can no longer be trusted
     std::atomic<uint64_t> last_output_ms{0};
+    std::atomic<uint64_t> redraw_until_ms{0};  // output before this may be the redraw after a resize
     std::atomic<bool> exited{false};
 
     // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
@@ -87,6 +89,14 @@ struct Terminal::Shared {
         }
         return {};
     }
+    // Output is activity, except a quiet program's redraw right after a resize: dragging a
+    // splitter must not make a finished agent look busy, nor finish again.
+    void note_output(uint64_t now) {
+        uint64_t last = last_output_ms;
+        bool quiet = last != 0 && now >= last && now - last >= kWorkingWindowMs;
+        if (quiet && now < redraw_until_ms) return;
+        last_output_ms = now;
+    }
     void queue(std::string_view bytes, uint32_t pause_ms = 0) {
         if (bytes.empty()) return;
         {
@@ -138,7 +148,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
             }
         }
         shared->queue(replies);
-        shared->last_output_ms = now_ms();
+        shared->note_output(now_ms());
         if (repaint) repaint();
     }
     shared->exited = true;
@@ -248,7 +258,10 @@ void Terminal::resize(uint16_t new_rows, uint16_t new_cols, uint16_t pixel_width
         std::lock_guard lock(shared_->screen_mutex);
         if (!shared_->broken) shared_->screen.resize(new_rows, new_cols);
     }
-    if (pty_) pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
+    if (pty_) {
+        shared_->redraw_until_ms = now_ms() + kRedrawSettleMs;
+        pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
+    }
 }
 
 ScreenLock Terminal::lock_screen() const {

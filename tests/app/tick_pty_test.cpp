@@ -78,28 +78,78 @@ TEST_F(TickPty, TwoAgentsAskingAtOnce) {
     EXPECT_EQ(sounds.size(), 1u);
 }
 
-TEST_F(TickPty, UsageLimitIsNoticedOnceAndContinuedAMinuteAfterTheReset) {
-    // Agents print it near the bottom, where the reader looks.
-    app::Tab& tab = agent(1, "a", "\\033[28;1HUsage limit reached, try again in 10m\\n", "try again");
-    app.clock.advance(2s);
-    q->set_frame(45);
-    q->tick();
-    ASSERT_TRUE(tab.limit_waiting);
-    std::time_t reset = std::time_t((app.clock.ms + 600'000) / 1000);
-    char hhmm[8];
-    std::strftime(hhmm, sizeof hhmm, "%H:%M", std::gmtime(&reset));
-    EXPECT_EQ(notes, std::vector<std::string>{std::string("a hit its usage limit. It will continue at ") + hhmm + "."});
+// Noon UTC on 10 June of next year: ahead of the real clock the terminals stamp output with, so
+// every agent counts as quiet.
+std::uint64_t next_june_noon() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    gmtime_r(&now, &t);
+    t = std::tm{.tm_sec = 0, .tm_min = 0, .tm_hour = 12, .tm_mday = 10, .tm_mon = 5, .tm_year = t.tm_year + 1};
+    return std::uint64_t(timegm(&t)) * 1000;
+}
 
-    // Once the screen's reset time lies more than a minute past: "continue" and Enter.
-    q->projects[0].tabs[0].limit_reset_ms = app.clock.ms;  // the same reset the screen now gives
-    app.clock.advance(61s);
-    tab.terminal->lock_screen()->feed("\x1b[2J\x1b[28;1HUsage limit reached, try again in 1 seconds\r\n");
-    q->set_frame(90);
-    q->tick();
-    EXPECT_TRUE(eventually([&] { return tab.terminal->screen_text().find("continue") != std::string::npos; }))
-        << tab.terminal->screen_text();
-    EXPECT_FALSE(tab.limit_waiting);
-    EXPECT_EQ(notes.back(), "a is continuing after its usage limit.");
+TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
+    const std::uint64_t noon = next_june_noon(), hour = 3'600'000, minute = 60'000;
+    struct Case {
+        const char* what;
+        const char* line;
+        std::uint64_t reset;
+        const char* clock;
+    } cases[] = {
+        {"a time of day still ahead", "You've hit your limit \u00b7 resets 5pm", noon + 5 * hour, "17:00"},
+        {"a time of day already past: tomorrow", "You've hit your limit \u00b7 resets 9am", noon + 21 * hour, "09:00"},
+        {"relative, from the first sighting",
+         "\u25a0 You've hit your usage limit. Upgrade to Pro or try again in 2 days 3 hours 5 minutes.",
+         noon + 51 * hour + 5 * minute, "15:05"},
+        {"a written-out date", "Claude usage limit reached \u00b7 resets Jun 12, 9:30am", noon + 45 * hour + 30 * minute,
+         "09:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        setenv("FAKE_AGENT_SCREEN", "limit", 1);
+        setenv("FAKE_AGENT_LIMIT_TEXT", c.line, 1);
+        testing_support::add_fake_claude_project(*q, home.root() / std::to_string(&c - cases));
+        q->ensure_started(q->projects.size() - 1, 0);
+        unsetenv("FAKE_AGENT_SCREEN");
+        unsetenv("FAKE_AGENT_LIMIT_TEXT");
+        app::Tab& tab = q->projects.back().tabs[0];
+        ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("\n>") != std::string::npos; }))
+            << tab.terminal->screen_text();
+        std::vector<std::pair<std::uint64_t, std::string>> typed;  // when, what
+        tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(app.clock.ms, bytes); });
+
+        // Checked on every 45th frame: first sighting, later checks, the last one too early, then on time.
+        std::uint64_t frame = 45;
+        auto check_at = [&](std::uint64_t ms) {
+            app.clock.ms = ms;
+            q->set_frame(frame += 45);
+            q->tick();
+        };
+        check_at(noon);
+        EXPECT_TRUE(tab.limit_waiting);
+        EXPECT_EQ(tab.limit_reset_ms, c.reset);
+        const std::string name = tab.display_title();
+        EXPECT_EQ(notes, std::vector<std::string>{name + " hit its usage limit. It will continue at " + c.clock + "."});
+        for (std::uint64_t at : {noon + 1000, noon + minute + 1000, c.reset, c.reset + minute - 1}) check_at(at);
+        EXPECT_TRUE(typed.empty());
+        EXPECT_EQ(notes.size(), 1u);
+        check_at(c.reset + minute);
+        using Typed = std::vector<std::pair<std::uint64_t, std::string>>;
+        EXPECT_EQ(typed, (Typed{{c.reset + minute, "continue"}, {c.reset + minute, "\r"}}));
+        EXPECT_EQ(notes.back(), name + " is continuing after its usage limit.");
+        EXPECT_FALSE(tab.limit_waiting);
+        // The agent got it as one line of input.
+        EXPECT_TRUE(eventually([&] { return tab.terminal->screen_text().find("Fake reply: continue") != std::string::npos; }))
+            << tab.terminal->screen_text();
+
+        // The message is still on screen: nothing more, a day later either.
+        check_at(c.reset + minute + 45'000);
+        check_at(c.reset + 25 * hour);
+        EXPECT_EQ(typed.size(), 2u);
+        EXPECT_EQ(notes.size(), 2u);
+        q->projects.pop_back();
+    }
 }
 
 TEST_F(TickPty, UsageLimitCases) {
@@ -156,4 +206,78 @@ TEST_F(TickPty, TheFakeClaudeAskingShowsYourMove) {
     q->set_frame(15);
     q->tick();
     EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::YourMove);
+}
+
+TEST_F(TickPty, TheRealToolsScreensGiveTheirStatus) {
+    using app::TabStatus;
+    struct Case {
+        const char* screen;  // in tests/fixtures/screens
+        TabStatus want;
+    } cases[] = {
+        {"claude_trust_folder", TabStatus::YourMove},
+        {"claude_default_mode_question", TabStatus::YourMove},
+        {"claude_permission_bash", TabStatus::YourMove},
+        {"claude_idle_welcome", TabStatus::Ready},
+        {"claude_idle_after_turn", TabStatus::Ready},
+        {"claude_working", TabStatus::Ready},  // quiet for the moment: only its question would count
+        {"codex_sign_in", TabStatus::YourMove},
+        {"codex_sign_in_other_way", TabStatus::YourMove},
+        {"codex_api_key_entry", TabStatus::YourMove},
+        {"codex_trust_folder", TabStatus::YourMove},
+        {"codex_idle_welcome", TabStatus::Ready},
+        {"codex_working_reconnecting", TabStatus::Ready},
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        auto path = std::filesystem::path(QUILLMESH_FIXTURES) / "screens" / (std::string(c.screen) + ".txt");
+        std::string text = testing_support::read_file(path.string());
+        ASSERT_FALSE(text.empty()) << path;
+        // The last line the tool drew tells that the whole screen is there.
+        std::string last = text.substr(0, text.find_last_not_of(" \n") + 1);
+        last = last.substr(last.rfind('\n') + 1);
+        last = last.substr(last.find_first_not_of(' '));
+        app::Tab t;
+        t.id = ++id;
+        // Without the last line feed, so that a full screen does not scroll.
+        t.terminal = term::Terminal::spawn("printf %s \"$(cat " + app::shell_quote(path.string()) + ")\"; sleep 1000",
+                                           home.root().string(), {});
+        q->projects[0].tabs.push_back(std::move(t));
+        app::Tab& tab = q->projects[0].tabs.back();
+        ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find(last) != std::string::npos; })) << c.screen;
+    }
+    app.clock.ms = term::now_ms() + 2000;
+    q->set_frame(15);
+    q->tick();
+    for (const auto& c : cases)
+        EXPECT_EQ(q->projects[0].tabs[&c - cases].status(app.clock.ms), c.want) << c.screen;
+}
+
+TEST_F(TickPty, AResizeRedrawOfAFinishedAgentIsNoWork) {
+    testing_support::add_fake_claude_project(*q, home.root());
+    q->ensure_started(1, 0);
+    app::Tab& tab = q->projects[1].tabs[0];
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("\n>") != std::string::npos; }));
+    // It finished long ago; the user drags a splitter and the agent redraws.
+    tab.terminal->set_last_output_ms(term::now_ms() - 60'000);
+    tab.terminal->resize(40, 120, 960, 640);
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("redrawn at 40 120") != std::string::npos; }))
+        << tab.terminal->screen_text();
+    app.clock.ms = term::now_ms();
+    for (int i = 0; i < 2; ++i) {
+        q->set_frame(1 + i);
+        q->tick();
+        EXPECT_NE(tab.status(app.clock.ms), app::TabStatus::Working);
+        app.clock.advance(10s);
+    }
+    EXPECT_TRUE(sounds.empty());
+    EXPECT_TRUE(notes.empty());
+    EXPECT_FALSE(tab.unseen_finish);
+
+    // An agent at work keeps its output counted through a resize.
+    std::uint64_t busy = term::now_ms() - 200;
+    tab.terminal->set_last_output_ms(busy);
+    tab.terminal->resize(30, 100, 800, 480);
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("redrawn at 30 100") != std::string::npos; }))
+        << tab.terminal->screen_text();
+    EXPECT_GT(tab.terminal->last_output_ms(), busy);
 }

@@ -97,10 +97,24 @@ TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
         {"Approaching usage limit\nresets 5pm", noon, std::nullopt},
         {"You've hit your limit", noon, std::nullopt},
         {"All tests pass. Resets at 5pm are fine.", noon, std::nullopt},
-        // Any line with "usage limit" and a time counts, even a warning before the limit.
-        {"Approaching usage limit · resets at 9pm", noon, Limit::at(at(*utc, 2025, 6, 10, 21, 0))},
+        // A warning before the limit is no limit.
+        {"Approaching usage limit · resets at 9pm", noon, std::nullopt},
+        {"You're close to your usage limit, which resets in 2h", noon, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(detect(c.screen, c.now, *utc), c.want) << c.screen;
+}
+
+TEST(UsageLimits, TheMessageIsWhatTheAgentShowsNotWhatFollowsIt) {
+    // What the screen shows below the message (a spinner, a clock) leaves the message as it is.
+    auto below = [](const char* line) {
+        return std::string("You've hit your usage limit.\nTry again at 3pm.\n") + line + "\n";
+    };
+    auto a = limit_message(below("› ready 12:00")), b = limit_message(below("› ready 12:01"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->shown, b->shown);
+    EXPECT_EQ(a->shown, "hit your usage limit. try again at 3pm.");
+    EXPECT_NE(limit_message("You've hit your limit · resets 5pm")->shown,
+              limit_message("You've hit your limit · resets 6pm")->shown);
 }
 
 TEST(UsageLimits, ClockTimesFollowDaylightSaving) {
