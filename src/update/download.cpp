@@ -80,21 +80,28 @@ std::optional<std::string> fetch_and_verify(Updater::Shared& shared, const Confi
     return std::nullopt;
 }
 
-}  // namespace
-
-void run_download(Updater::Shared& shared, const Config& config, const Release& release) {
+State download_and_verify(Updater::Shared& shared, const Config& config, const Release& release) {
     fs::path app;
-    if (auto error = fetch_and_verify(shared, config, release, app)) {
-        shared.set(Failed{std::move(*error)});
-        return;
-    }
+    if (auto error = fetch_and_verify(shared, config, release, app)) return Failed{std::move(*error)};
     std::error_code ec;
     fs::remove(app.parent_path().parent_path() / "update.zip", ec);
     if (config.notes_folder && fs::is_directory(*config.notes_folder, ec)) {
         std::ofstream out(*config.notes_folder / "whats-new.md", std::ios::binary | std::ios::trunc);
         out << release.version << "\n" << release.notes;
     }
-    shared.set(Ready{release, app.string()});
+    return Ready{release, app.string()};
+}
+
+}  // namespace
+
+void run_download(Updater::Shared& shared, const Config& config, const Release& release) {
+    State last = download_and_verify(shared, config, release);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.state = std::move(last);
+        shared.download_running = false;
+    }
+    shared.wake();
 }
 
 }  // namespace update

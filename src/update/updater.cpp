@@ -28,6 +28,15 @@ void Updater::Shared::set(State next) {
     wake();
 }
 
+void Updater::Shared::set_after_check(State next) {
+    {
+        std::lock_guard lock(mutex);
+        if (!std::holds_alternative<Checking>(state)) return;
+        state = std::move(next);
+    }
+    wake();
+}
+
 void Updater::Shared::wake() const {
     std::shared_ptr<gui::Repaint> to_wake;
     {
@@ -74,7 +83,8 @@ bool Updater::download(Release release, std::shared_ptr<gui::Repaint> repaint) {
     {
         std::lock_guard lock(shared_->mutex);
         // Two downloads would share one work folder and delete each other's files.
-        if (shared_->staged || std::holds_alternative<Downloading>(shared_->state)) return false;
+        if (shared_->staged || shared_->download_running) return false;
+        shared_->download_running = true;
         shared_->state = Downloading{release, 0};
         if (repaint) shared_->repaint = std::move(repaint);
     }
@@ -110,14 +120,14 @@ void run_check(Updater::Shared& shared, const Config& config) {
     nlohmann::json json = nlohmann::json::value_t::discarded;
     if (feed.bytes) json = nlohmann::json::parse(*feed.bytes, nullptr, false);
     if (json.is_discarded()) {
-        shared.set(Failed{"Could not check for updates (no connection to " + site.host + ")."});
+        shared.set_after_check(Failed{"Could not check for updates (no connection to " + site.host + ")."});
         return;
     }
     auto release = parse_release(json, site);
     if (release && newer(release->version, config.running_version))
-        shared.set(Available{std::move(*release)});
+        shared.set_after_check(Available{std::move(*release)});
     else
-        shared.set(UpToDate{});
+        shared.set_after_check(UpToDate{});
 }
 
 }  // namespace update

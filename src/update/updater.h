@@ -43,7 +43,8 @@ public:
 
     // Starts a check unless one runs, a download runs, an update is ready or one is staged.
     bool check(std::shared_ptr<gui::Repaint> repaint);
-    // Starts downloading and verifying the release, unless a download runs or an update is staged.
+    // Starts downloading and verifying the release, unless one is still being downloaded or an
+    // update is staged.
     bool download(Release release, std::shared_ptr<gui::Repaint> repaint);
 
     // Takes the ready update for installation at exit: the state goes back to Idle and neither
@@ -55,8 +56,11 @@ public:
         mutable std::mutex mutex;
         State state = Idle{};
         bool staged = false;
+        bool download_running = false;  // its thread owns the work folder until it ends
         std::shared_ptr<gui::Repaint> repaint;
         void set(State next);  // and asks for a repaint
+        // A check's result, unless a download started meanwhile: its state is not replaced.
+        void set_after_check(State next);
         void wake() const;
     };
 

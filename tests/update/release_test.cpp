@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
+#include "support/eventually.h"
 #include "support/temp_home.h"
 #include "update/release.h"
 #include "update/release_site.h"
@@ -187,4 +189,30 @@ TEST(Updater, StagedUpdateRefusesCheckAndDownload) {
     EXPECT_FALSE(updater.check(nullptr));
     EXPECT_FALSE(updater.download(release, nullptr));
     EXPECT_TRUE(std::holds_alternative<update::Idle>(updater.get()));
+}
+
+// Two downloads would delete each other's files, and a check ending meanwhile must not hide one.
+TEST(Updater, OneDownloadAtATimeAndNoCheckOverIt) {
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    update::Config config{{{"https://127.0.0.1:1/", "127.0.0.1"}, ""}, "1.0", std::nullopt, [released] {
+                              released.wait();  // the download thread waits here
+                              return std::optional<std::filesystem::path>();
+                          }};
+    update::Updater updater(config);
+    update::Release release{"2.0", "", "", "", "", 0};
+    ASSERT_TRUE(updater.download(release, nullptr));
+    EXPECT_FALSE(updater.download(release, nullptr));
+    EXPECT_FALSE(updater.check(nullptr));
+    go.set_value();
+    ASSERT_TRUE(testing_support::eventually(
+        [&] { return std::holds_alternative<update::Failed>(updater.get()); }));
+    EXPECT_TRUE(updater.download(release, nullptr)) << "the first one has ended";
+    ASSERT_TRUE(testing_support::eventually(
+        [&] { return std::holds_alternative<update::Failed>(updater.get()); }));
+
+    update::Updater::Shared shared;
+    shared.state = update::Downloading{release, 0.5f};
+    shared.set_after_check(update::UpToDate{});
+    EXPECT_TRUE(std::holds_alternative<update::Downloading>(shared.state));
 }
