@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/data_dir.h"
 #include "app/mac_id.h"
 #include "app/quillmesh.h"
 #include "app/state_store.h"
+#include "update/bundle.h"
 #include "update/version.h"
 
 namespace app {
@@ -98,6 +100,8 @@ void Quillmesh::start_up(bool screenshot) {
 
     // The other computers hear of this one at once, not only after the first save.
     if (icloud_sync) cloud_sync.publish(mac_setup(), settings.sync_folder, false);
+    // A downloaded update leaves its notes where the next start takes them.
+    if (!screenshot) updater = update::Updater(update::Config::system(data_dir_));
 
     if (const char* demo = std::getenv("QUILLMESH_UPDATE_DEMO")) {
         if (std::string_view(demo) == "whatsnew")
@@ -110,6 +114,12 @@ void Quillmesh::start_up(bool screenshot) {
 void Quillmesh::on_exit() {
     save();
     wait_for_saves();
+    if (staged_update) {
+        StagedUpdate staged = std::move(*staged_update);
+        staged_update.reset();
+        if (auto message = update::install(staged.app_path, staged.relaunch))
+            std::cerr << "[update] install failed, keeping the current version: " << *message << "\n";
+    }
     if (call) call->send(voice::Cmd::End);
     if (reading_) reading_->stop();
 }

@@ -20,9 +20,9 @@ std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder, std:
     std::filesystem::remove(path, ec);
 
     auto newline = text.find('\n');
+    if (newline == std::string::npos) return std::nullopt;
     std::string_view first = std::string_view(text).substr(0, newline);
-    std::string_view rest =
-        newline == std::string::npos ? std::string_view() : std::string_view(text).substr(newline + 1);
+    std::string_view rest = std::string_view(text).substr(newline + 1);
     if (utf8_text::trim(first) != running_version) return std::nullopt;
     return WhatsNew{std::string(running_version), std::string(utf8_text::trim(rest))};
 }

@@ -42,8 +42,12 @@ TEST(WhatsNew, TakenOnceForTheRunningVersion) {
     EXPECT_FALSE(update::take_whats_new(home.data(), "0.2.28"));
     EXPECT_FALSE(std::filesystem::exists(file));  // read, so removed
 
-    testing_support::write_file(file, "0.2.28");
+    testing_support::write_file(file, "0.2.28\n");
     EXPECT_EQ(update::take_whats_new(home.data(), "0.2.28"), (update::WhatsNew{"0.2.28", ""}));
+
+    testing_support::write_file(file, "0.2.28");  // no line feed: no notes, and gone all the same
+    EXPECT_FALSE(update::take_whats_new(home.data(), "0.2.28"));
+    EXPECT_FALSE(std::filesystem::exists(file));
 
     testing_support::write_file(file, "0.2.28\n\xff");
     EXPECT_FALSE(update::take_whats_new(home.data(), "0.2.28"));
