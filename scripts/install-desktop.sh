@@ -2,7 +2,8 @@
 # Puts Quillmesh in the desktop's application menu for this user: a desktop entry and the icon in
 # several sizes under $XDG_DATA_HOME. Run as the user who will use it, not as root.
 #
-#   install-desktop.sh [program]     program: the quillmesh binary (default: this checkout's build)
+#   install-desktop.sh [program]     program: the quillmesh binary (default: the Quillmesh.app
+#                                    folder's bin/quillmesh, or this checkout's build)
 #   install-desktop.sh --uninstall   removes what the install wrote
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +27,9 @@ if [[ "${1:-}" == "--uninstall" ]]; then
   exit 0
 fi
 
-program="$(realpath -m "${1:-$root/build/quillmesh}")"
+default_program="$root/build/quillmesh"
+[[ -x "$root/bin/quillmesh" ]] && default_program="$root/bin/quillmesh"
+program="$(realpath -m "${1:-$default_program}")"
 if [[ ! -x "$program" ]]; then
   echo "There is no Quillmesh program at $program. Build it first (bash scripts/build.sh) or name it." >&2
   exit 1

@@ -38,6 +38,10 @@ assemble_app() {
   local app="$1"
   install -D -m 755 -s "$build/quillmesh" "$app/bin/quillmesh"
   install -D -m 644 "$build/app.json" "$app/app.json"
+  # What puts the folder's program in the desktop's application menu: Quillmesh.app/scripts/install-desktop.sh
+  install -D -m 755 "$root/scripts/install-desktop.sh" "$app/scripts/install-desktop.sh"
+  install -D -m 644 "$root/assets/icon.png" "$app/assets/icon.png"
+  for icon in "$root"/assets/icons/quillmesh-*.png; do install -D -m 644 "$icon" "$app/assets/icons/$(basename "$icon")"; done
 }
 
 # The archive holds the one folder at its top; links stay links.
