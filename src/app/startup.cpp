@@ -102,6 +102,7 @@ void Quillmesh::on_exit() {
     wait_for_saves();
     if (call) call->send(voice::Cmd::End);
     if (reading_) reading_->stop();
+    end_children();
 }
 
 }  // namespace app

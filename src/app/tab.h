@@ -60,6 +60,9 @@ struct Tab : TabSave {
     bool limit_waiting = false;         // a usage-limit message is on the screen
     std::uint64_t limit_reset_ms = 0;
     std::uint64_t continued_reset_ms = 0;  // the reset "continue" was already typed for
+    // The next start carries on with the tab's own conversation whatever the resume setting says
+    // (a worker restarted by its lead: its task was handed over once, at its first start).
+    bool resume_next_start = false;
 
     // Drops the terminal, which stops its process.
     void stop();

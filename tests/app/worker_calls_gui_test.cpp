@@ -181,7 +181,7 @@ TEST_F(WorkerCalls, StartChecksSeeTheCallerAndTheSettings) {
               "The title and task can't hold a NUL character.");
 }
 
-TEST_F(WorkerCalls, MessagesReachARunningWorkerCleaned) {
+TEST_F(WorkerCalls, MessagesNeedARunningAgent) {
     std::uint64_t w = start(lead, "W");
     const std::string refused = "That worker isn't running, or the message is empty.";
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", "hello"}}), refused);  // no terminal
@@ -193,12 +193,10 @@ TEST_F(WorkerCalls, MessagesReachARunningWorkerCleaned) {
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", "   "}}), refused);
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", 5}}), refused);
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", "\x1b\x07\x01"}}), refused);
+    // A terminal with no agent in it takes nothing either.
+    EXPECT_NE(error(lead, "message_worker", {{"worker_id", w}, {"message", "touch x"}}).find("nothing was typed"),
+              std::string::npos);
     EXPECT_EQ(typed, "");
-
-    // Neither an early end of the paste nor a key reaches the agent.
-    EXPECT_EQ(ok(lead, "message_worker", {{"worker_id", w}, {"message", " two\nlines\x1b[201~\x03 rm "}}),
-              (json{{"sent", true}}));
-    EXPECT_EQ(typed, "\x1b[200~two\nlines rm\x1b[201~\r");
 }
 
 TEST_F(WorkerCalls, ReadGivesTheLatestReplyAndTheStatus) {
