@@ -405,3 +405,17 @@ TEST(WorkerAskBody, TheTaskIsShownAsMarkdown) {
     EXPECT_TRUE(std::any_of(task->VtxBuffer.begin(), task->VtxBuffer.end(),
                             [&](const ImDrawVert& v) { return v.col == code; }));
 }
+
+TEST_F(Approval, RequestsWaitingForThePersonCountAgainstTheEightWorkers) {
+    std::vector<std::unique_ptr<SentCall>> asked;
+    for (int i = 0; i < 8; ++i) asked.push_back(ask(lead, "W" + std::to_string(i)));
+    EXPECT_EQ(f.q->worker_requests.size(), 8u);
+    auto ninth = ask(lead, "W9");
+    auto answer = ninth->answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::get<std::string>(*answer), "This agent already has 8 workers; stop one first.");
+    EXPECT_EQ(f.q->worker_requests.size(), 8u);
+    // Another lead still asks.
+    ask(second_lead(), "Tests");
+    EXPECT_EQ(f.q->worker_requests.size(), 9u);
+}
