@@ -75,13 +75,13 @@ void run_update(const std::shared_ptr<Agents::Shared>& shared, std::size_t tool,
         latest = shared->infos[tool].latest;
     }
     const std::string name = program(command);
-    ShellResult last = shell(name + " update", config.update_limit);
+    ShellResult last = shell(name + " update", config.update_limit, AtQuit::Finish);
     std::optional<std::string> new_version = version_of(command, config.lookup_limit);
 
     if (wants_fallback(old_version, new_version, latest)) {
         ShellResult where = shell("command -v " + name, config.lookup_limit);
         if (auto fallback = fallback_command(tool, where.output)) {
-            last = shell(*fallback, config.update_limit);
+            last = shell(*fallback, config.update_limit, AtQuit::Finish);
             new_version = version_of(command, config.lookup_limit);
         }
     }
@@ -106,6 +106,7 @@ std::optional<std::string> fetch_latest(const Config& config, std::size_t tool) 
     // curl keeps its own time; ours only stops a curl that hangs past it.
     c.timeout_ms = static_cast<std::uint64_t>(std::chrono::milliseconds(config.fetch_limit).count()) + 5000;
     c.output_cap = kDocumentCap;
+    c.ends_at_quit = true;
     process::Result r = process::run(c);
     if (!r.ok() || r.truncated) return std::nullopt;
     auto document = app::json::parse(r.out);

@@ -32,12 +32,15 @@ std::string program(std::string_view command) {
     return std::string(words.front());
 }
 
-ShellResult shell(std::string_view command, std::chrono::milliseconds limit) {
+ShellResult shell(std::string_view command, std::chrono::milliseconds limit, AtQuit at_quit) {
     process::Command c({login_shell(), "-l", "-i", "-c", std::string(command)});
     c.env.set("CI", "1").set("NO_COLOR", "1");
     c.timeout_ms = static_cast<std::uint64_t>(std::max<std::int64_t>(limit.count(), 0));
     c.output_cap = kOutputCap;
     c.new_session = true;
+    // A login shell's profile may start background jobs; they must not pile up, one set per run.
+    c.kill_leftovers = true;
+    c.ends_at_quit = at_quit == AtQuit::Stop;
     process::Result r = process::run(c);
     if (r.start_error) return {false, "Could not start the shell."};
     if (r.timed_out) return {false, "It took too long and was stopped."};

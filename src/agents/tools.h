@@ -39,10 +39,17 @@ struct ShellResult {
 // The first white-space-separated word of the command; "claude" when it has none.
 std::string program(std::string_view command);
 
+// What becomes of a shell run when the program quits while it runs.
+enum class AtQuit {
+    Stop,    // a probe: killed, with everything it started
+    Finish,  // an update: left to finish, so that it leaves no half-installed tool
+};
+
 // Runs the command through the user's login shell ($SHELL -l -i -c, else /bin/sh), with CI=1
 // and NO_COLOR=1, nothing on its input, in a session of its own. Past the limit the shell and
-// everything it started are killed. Blocks: never call it on the UI thread.
-ShellResult shell(std::string_view command, std::chrono::milliseconds limit);
+// everything it started are killed; when it ends, what it left running is killed too.
+// Blocks: never call it on the UI thread.
+ShellResult shell(std::string_view command, std::chrono::milliseconds limit, AtQuit at_quit = AtQuit::Stop);
 
 // The first run of digits and dots that is at least three numbers joined by single dots.
 std::optional<std::string> version_in(std::string_view output);

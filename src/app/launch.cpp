@@ -82,7 +82,7 @@ std::string Quillmesh::launch_command(const Project& project, const Tab& tab) co
     if (const auto& id = tab.session_id) {
         bool fork_ready = tab.fork_of && all_of(*tab.fork_of, session_char) && has_transcript(*tab.fork_of);
         if (has_transcript(*id)) {
-            if (s.resume) {
+            if (s.resume || tab.resume_next_start) {
                 line += " --resume " + *id;
                 resuming = true;
             }
@@ -124,7 +124,8 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
             std::error_code ec;
             transcript = std::filesystem::exists(*dir / (*tab.session_id + ".jsonl"), ec);
         }
-        bool fresh = !tab.session_id || (transcript && !settings.resume && !tab.fork_of);
+        bool resume = settings.resume || tab.resume_next_start;
+        bool fresh = !tab.session_id || (transcript && !resume && !tab.fork_of);
         if (fresh && services_.new_uuid) {
             if (auto id = services_.new_uuid()) {
                 tab.session_id = *id;
@@ -147,6 +148,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         if (auto r = repaint.lock()) r->request();
     });
     tab.started_ms = now_ms();
+    tab.resume_next_start = false;
     if (tab.first_prompt) {
         tab.first_prompt.reset();  // a restart must not send it again
         save();

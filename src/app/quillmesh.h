@@ -309,6 +309,9 @@ public:
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override;
     void on_exit() override;
+    // Hangs up every tab's terminal and kills the running agent-tool probes, then waits (a second
+    // at most) until none of their processes is left; what ignores the hang-up is killed halfway.
+    void end_children();
     int exit_code() const override;
     bool before_frame(ImGuiContext* ctx) override;
 

@@ -122,6 +122,7 @@ void Quillmesh::on_exit() {
     }
     if (call) call->send(voice::Cmd::End);
     if (reading_) reading_->stop();
+    end_children();
 }
 
 }  // namespace app

@@ -62,6 +62,9 @@ struct Tab : TabSave {
     std::uint64_t limit_reset_ms = 0;
     std::uint64_t continued_reset_ms = 0;  // the reset "continue" was already typed for
     std::string limit_shown;               // the limit message whose reset was read; empty: none
+    // The next start carries on with the tab's own conversation whatever the resume setting says
+    // (a worker restarted by its lead: its task was handed over once, at its first start).
+    bool resume_next_start = false;
 
     // Drops the terminal, which stops its process.
     void stop();

@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kReplyChars = 20'000;
 constexpr std::size_t kReplyStartChars = 300;
 constexpr std::uint64_t kCallPollMs = 500;
+constexpr const char* kNotAtTheAgent =
+    "That worker's agent isn't what runs in its tab right now (it has ended, or is still starting), so nothing "
+    "was typed. If it has ended, retry_worker starts it again.";
 
 std::string first_chars(const std::string& text, std::size_t n) { return std::string(utf8_text::first_chars(text, n)); }
 
@@ -91,9 +94,12 @@ void Quillmesh::answer_worker_call(workers::Call call) {
     }
 
     if (name == "start_worker") {
+        // Requests still waiting for the person count as workers: one lead cannot queue without end.
+        const auto asked = std::size_t(std::count_if(worker_requests.begin(), worker_requests.end(),
+                                                     [&](const WorkerRequest& r) { return r.call.tab == lead; }));
         workers::Caller facts{.workers_enabled = settings.workers_enabled,
                               .is_worker = caller->parent.has_value(),
-                              .workers = workers_of(projects[caller_project], lead)};
+                              .workers = workers_of(projects[caller_project], lead) + asked};
         auto checked = workers::check_start(call.args, facts);
         if (auto* error = std::get_if<std::string>(&checked)) return reply(std::move(*error));
         auto& start = std::get<workers::StartRequest>(checked);
@@ -125,11 +131,16 @@ void Quillmesh::answer_worker_call(workers::Call call) {
         bool empty = utf8_text::trim(term::sanitize_pasted(message)).empty();
         if (empty || !worker->terminal)
             return reply(std::string("That worker isn't running, or the message is empty."));
+        // Once the agent ends, its tab goes on as a plain shell, which would run the message as
+        // a command line.
+        if (!worker->terminal->command_in_foreground())
+            return reply(std::string(kNotAtTheAgent));
         worker->terminal->submit(message);
         return reply(nlohmann::json{{"sent", true}});
     }
     if (name == "retry_worker") {
         worker->stop();
+        worker->resume_next_start = true;  // its own conversation: the task is not handed over again
         ensure_started(worker_project, std::size_t(worker - projects[worker_project].tabs.data()));
         return reply(nlohmann::json{{"restarted", true}});
     }

@@ -1,6 +1,5 @@
 #include "process/reaper.h"
 
-#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "process/members.h"
 
 namespace process {
 
@@ -26,40 +27,12 @@ struct Entry {
     bool killed = false;
 };
 
-// Live (non-zombie) processes of the given session or process groups, from /proc.
-std::vector<pid_t> members(pid_t session, const std::vector<pid_t>& groups) {
-    std::vector<pid_t> found;
-    DIR* dir = opendir("/proc");
-    if (!dir) return found;
-    while (dirent* d = readdir(dir)) {
-        char* end = nullptr;
-        long pid = strtol(d->d_name, &end, 10);
-        if (pid <= 0 || *end) continue;
-        char path[64];
-        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        FILE* f = fopen(path, "re");
-        if (!f) continue;
-        char buf[512];
-        size_t n = fread(buf, 1, sizeof buf - 1, f);
-        fclose(f);
-        buf[n] = 0;
-        const char* close = strrchr(buf, ')');
-        if (!close) continue;
-        char state = 0;
-        long ppid = 0, pgrp = 0, sid = 0;
-        if (sscanf(close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &sid) != 4 || state == 'Z') continue;
-        bool in_group = false;
-        for (pid_t g : groups) in_group |= (g > 0 && pgrp == g);
-        if ((session > 0 && sid == session) || in_group) found.push_back(static_cast<pid_t>(pid));
-    }
-    closedir(dir);
-    return found;
-}
-
 std::vector<pid_t> remaining(const Entry& e) {
     std::vector<pid_t> groups = e.plan.also_groups;
     groups.push_back(e.child->pid);
-    return members(e.plan.whole_session ? e.child->pid : 0, groups);
+    std::vector<pid_t> sessions;
+    if (e.plan.whole_session) sessions.push_back(e.child->pid);
+    return live_members(sessions, groups);
 }
 
 void send(const Entry& e, int sig) {

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "process/exec_image.h"
@@ -111,7 +113,46 @@ private:
     sigset_t pipe_, old_;
 };
 
+// Running commands that end with the program, by group.
+struct Probes {
+    std::mutex mutex;
+    std::set<pid_t> groups;
+    bool ended = false;
+};
+
+Probes& probes() {
+    static Probes* p = new Probes;  // never destroyed: run() may still use it during exit
+    return *p;
+}
+
+void add_probe(pid_t group) {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    p.groups.insert(group);
+    if (p.ended) kill(-group, SIGKILL);
+}
+
+void forget_probe(pid_t group) {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    p.groups.erase(group);
+}
+
+// True once the child has exited; it stays unreaped, so its group id stays ours.
+bool has_exited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 }  // namespace
+
+std::vector<pid_t> end_probes() {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    p.ended = true;
+    for (pid_t group : p.groups) kill(-group, SIGKILL);
+    return {p.groups.begin(), p.groups.end()};
+}
 
 Result run(const Command& command) {
     NoSigpipe no_sigpipe;
@@ -130,6 +171,16 @@ Result run(const Command& command) {
     in_r.reset();
     out_w.reset();
     err_w.reset();
+    if (command.ends_at_quit) add_probe(pid);
+    int status = 0;
+    // Called once the child has exited or been killed, before it is reaped: until then its group
+    // id cannot belong to anyone else.
+    auto settle = [&] {
+        if (command.kill_leftovers) kill(-pid, SIGKILL);
+        if (command.ends_at_quit) forget_probe(pid);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    };
     fcntl(in_w.fd, F_SETFL, O_NONBLOCK);
     Fd exit_fd(pidfd_open(pid));
 
@@ -140,7 +191,6 @@ Result run(const Command& command) {
     if (command.input.empty()) in_w.reset();
     bool exited = false;
     Clock::time_point drain_until;  // after the exit, output still in the pipes is read until then
-    int status = 0;
     char buf[65536];
     while (!exited || ((out_r.fd >= 0 || err_r.fd >= 0) && Clock::now() < drain_until)) {
         pollfd fds[4];
@@ -184,9 +234,9 @@ Result run(const Command& command) {
             break;
         }
         if (!exited && (exit_fd.fd < 0 || (ready > 0 && fds[3].revents))) {
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            exited = r == pid;
+            exited = has_exited(pid);
             if (exited) {
+                settle();
                 in_w.reset();
                 // A grandchild may hold the pipes open for long; take what is there and stop soon.
                 drain_until = Clock::now() + std::chrono::milliseconds(250);
@@ -195,8 +245,7 @@ Result run(const Command& command) {
     }
     if (!exited) {
         kill(-pid, SIGKILL);
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        settle();
     }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -29,6 +29,11 @@ struct Command {
     // A session of its own rather than only a group: no controlling terminal, so an interactive
     // shell cannot stop itself waiting to take over the terminal this program was started from.
     bool new_session = false;
+    // What the command leaves behind in its group (a shell's background jobs) is killed when it
+    // ends, not only on the time limit.
+    bool kill_leftovers = false;
+    // A probe: killed with its group when the program quits (see end_probes).
+    bool ends_at_quit = false;
 };
 
 struct Result {
@@ -45,6 +50,10 @@ struct Result {
 
 // Runs to completion (or to the time limit). Blocks: call it from a worker thread, never the UI.
 Result run(const Command& command);
+
+// For the program's quit: kills every running command marked `ends_at_quit` with its group, and
+// any such command started from now on; returns their groups, which end within moments.
+std::vector<pid_t> end_probes();
 
 // A child that runs on its own (players, openers, inhibitors, speech): standard streams on
 // /dev/null, reaped in the background whenever it ends. A non-empty `input` is written to its

@@ -1,6 +1,7 @@
 #include "term/terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,6 +167,15 @@ std::optional<std::string> process_name(pid_t pid) {
     return name;
 }
 
+// The arguments a process runs with now (changed by an exec); empty when unknown.
+std::vector<std::string> process_arguments(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::vector<std::string> out;
+    std::string arg;
+    while (std::getline(in, arg, '\0')) out.push_back(arg);
+    return out;
+}
+
 bool is_folder(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -215,6 +225,7 @@ std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std:
         return t;
     }
     t->pty_ = std::move(std::get<std::unique_ptr<Pty>>(started));
+    if (!utf8_text::trim(command).empty()) t->launch_argv_ = image.argv;
     t->start_io(std::move(repaint));
     return t;
 }
@@ -290,6 +301,15 @@ std::optional<pid_t> Terminal::child_pid() const {
     return pty_->pid();
 }
 
+std::optional<pid_t> Terminal::session() const {
+    if (!pty_) return std::nullopt;
+    const auto& child = pty_->child();
+    // A session's number stays taken while any of its processes lives; a process that has it
+    // as its own pid means the old session is empty and the number reused.
+    if (child->reaped && (kill(child->pid, 0) == 0 || errno == EPERM)) return std::nullopt;
+    return child->pid;
+}
+
 std::optional<std::string> Terminal::foreground() {
     uint64_t now = clock_();
     std::lock_guard lock(foreground_mutex_);
@@ -301,6 +321,16 @@ std::optional<std::string> Terminal::foreground() {
             if (pid_t group = pty_->foreground_group(); group > 0) foreground_name_ = process_name(group);
     }
     return foreground_name_;
+}
+
+bool Terminal::command_in_foreground() const {
+    if (!pty_ || exited() || launch_argv_.empty() || pty_->child()->reaped) return false;
+    // Once the command ends, the shell replaces itself with a plain one and takes the foreground.
+    pid_t shell = pty_->pid();
+    pid_t group = pty_->foreground_group();
+    if (group <= 0 || group == shell) return false;
+    auto args = process_arguments(shell);
+    return args.size() == launch_argv_.size() && args.back() == launch_argv_.back();
 }
 
 bool Terminal::at_shell_prompt() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "gui/input.h"
 #include "links/links.h"
@@ -134,6 +135,9 @@ public:
     std::optional<std::string> foreground();
     // True when the foreground program is a plain shell (the agent has exited).
     bool at_shell_prompt();
+    // True while the command the terminal was started with (not the shell that takes over once it
+    // ends) holds the foreground: what is typed now reaches it. Looked up afresh on every call.
+    bool command_in_foreground() const;
 
     const std::string& cwd() const { return cwd_; }
     const std::optional<std::string>& start_error() const { return start_error_; }
@@ -144,6 +148,9 @@ public:
     // For terminals without a process (demo scenes, tests): when their "output" happened.
     void set_last_output_ms(uint64_t ms);
     std::optional<pid_t> child_pid() const;
+    // The session the shell leads, while processes of it can still be there; none once the shell
+    // is reaped and its number has gone to another process.
+    std::optional<pid_t> session() const;
     void set_clock(Clock clock) { clock_ = std::move(clock); }
 
     // State of the widget that shows this terminal (drawing, input, selection).
@@ -170,6 +177,7 @@ private:
     std::function<void(std::string_view)> sender_for_workers() const;
 
     std::string cwd_;
+    std::vector<std::string> launch_argv_;  // the shell running the command; empty for a plain shell
     std::optional<std::string> start_error_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<Pty> pty_;

@@ -72,7 +72,7 @@ const char* reason(int status) {
 }  // namespace
 
 bool RequestReader::fill() {
-    if (ended_) return false;
+    if (ended_ || fd_ < 0) return false;
     if (start_ > 0) {
         buffer_.erase(0, start_);
         start_ = 0;
@@ -140,8 +140,14 @@ std::optional<RequestHead> RequestReader::read_head() {
             head.authorization = std::move(value);
         else if (name == "content-length")
             head.content_length = parse_content_length(value);
-        else if (name == "host")
+        else if (name == "host") {
+            // Two names for the server: which one a check reads must not be the client's choice.
+            if (head.host) {
+                refusal_ = 400;
+                return std::nullopt;
+            }
             head.host = std::move(value);
+        }
         else if (name == "origin")
             head.origin = std::move(value);
     }
@@ -155,6 +161,16 @@ std::optional<std::string> RequestReader::read_body(std::size_t count) {
     std::string body = buffer_.substr(start_, count);
     start_ += count;
     return body;
+}
+
+std::variant<Request, int> parse_request(std::string_view bytes, const HttpLimits& limits) {
+    RequestReader reader(bytes, limits);
+    auto head = reader.read_head();
+    if (!head) return reader.refusal();
+    if (head->content_length > limits.max_body) return 413;
+    auto body = reader.read_body(std::size_t(head->content_length));
+    if (!body) return 0;
+    return Request{std::move(*head), std::move(*body)};
 }
 
 std::uint64_t parse_content_length(std::string_view value) {

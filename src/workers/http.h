@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace workers {
 
@@ -33,25 +34,42 @@ class RequestReader {
 public:
     RequestReader(int fd, Deadline deadline, const HttpLimits& limits)
         : fd_(fd), deadline_(deadline), limits_(limits) {}
+    // Reads bytes that have all arrived already, as a stream that ends after them.
+    RequestReader(std::string_view bytes, const HttpLimits& limits)
+        : fd_(-1), limits_(limits), buffer_(bytes), ended_(true) {}
 
     // The request line and headers; none when a line cannot be read (time out, error, over a cap,
-    // not UTF-8). A stream that ends early ends the head: what was read counts.
+    // not UTF-8) or the head is refused (see refusal()). A stream that ends early ends the head:
+    // what was read counts.
     std::optional<RequestHead> read_head();
     // Exactly `count` bytes following the head; none when they do not all arrive in time.
     std::optional<std::string> read_body(std::size_t count);
+    // Why read_head gave none: 0 when the connection is just closed, else the status to answer
+    // (400 for a head that names its host twice).
+    int refusal() const { return refusal_; }
 
 private:
     bool fill();
     std::optional<std::string> read_line();
 
     int fd_;
-    Deadline deadline_;
+    Deadline deadline_{};
     HttpLimits limits_;
     std::string buffer_;
     std::size_t start_ = 0;
     std::size_t head_bytes_ = 0;
     bool ended_ = false;
+    int refusal_ = 0;
 };
+
+struct Request {
+    RequestHead head;
+    std::string body;
+};
+
+// One whole request from its bytes, read as a connection's would be: the request, or the status
+// it is refused with (0: closed without a response; 413: a body over the cap).
+std::variant<Request, int> parse_request(std::string_view bytes, const HttpLimits& limits = {});
 
 // "Content-Length" as an unsigned decimal with an optional "+"; anything else gives 0.
 std::uint64_t parse_content_length(std::string_view value);

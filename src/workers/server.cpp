@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <algorithm>
 #include <set>
 
 #include "workers/rpc.h"
@@ -29,6 +31,8 @@ struct Server::Shared {
     std::mutex conn_mutex;
     std::condition_variable conn_done;
     std::set<int> open_fds;
+    std::map<int, std::chrono::steady_clock::time_point> reading;  // request still arriving, since
+    std::map<std::uint64_t, std::size_t> calls_of_tab;              // waiting for the UI
     std::set<ReplyReceiver*> waiting;
 };
 
@@ -109,12 +113,33 @@ std::optional<std::uint64_t> caller_of(const RequestHead& head, const Server::Sh
     return tab_of_key(auth.substr(kScheme.size()), shared);
 }
 
+// The connection's request has arrived (or was refused): its reading slot goes to the next.
+void done_reading(int fd, Server::Shared& shared) {
+    std::lock_guard lock(shared.conn_mutex);
+    if (shared.reading.erase(fd)) shared.conn_done.notify_all();
+}
+
 Handover hand_over(Call&& call, Server::Shared& shared) {
+    const std::uint64_t tab = call.tab;
+    {
+        std::lock_guard lock(shared.conn_mutex);
+        if (shared.calls_of_tab[tab] >= shared.limits.max_calls_per_tab)
+            return {.answer = Answer(std::string(
+                        "Too many of this agent's calls are waiting for Quillmesh already; wait for their answers."))};
+        ++shared.calls_of_tab[tab];
+    }
     ReplyReceiver receiver;
     call.reply = receiver.sender();
+    auto release = [&] {
+        std::lock_guard lock(shared.conn_mutex);
+        if (--shared.calls_of_tab[tab] == 0) shared.calls_of_tab.erase(tab);
+    };
     {
         std::lock_guard lock(shared.calls_mutex);
-        if (shared.calls_closed) return {.closing = true};
+        if (shared.calls_closed) {
+            release();
+            return {.closing = true};
+        }
         shared.calls.push_back(std::move(call));
     }
     {
@@ -124,8 +149,11 @@ Handover hand_over(Call&& call, Server::Shared& shared) {
     }
     Handover out;
     out.answer = receiver.wait_for(shared.limits.answer_time);
-    std::lock_guard lock(shared.conn_mutex);
-    shared.waiting.erase(&receiver);
+    {
+        std::lock_guard lock(shared.conn_mutex);
+        shared.waiting.erase(&receiver);
+    }
+    release();
     return out;
 }
 
@@ -133,12 +161,15 @@ void serve(int fd, Server::Shared& shared) {
     const ServerLimits& limits = shared.limits;
     RequestReader reader(fd, Clock::now() + limits.request_time, limits.http);
     auto head = reader.read_head();
-    if (!head) return;  // closed without a response
-
     auto reply = [&](const Response& response) {
+        done_reading(fd, shared);
         Deadline deadline = Clock::now() + limits.request_time;
         if (respond(fd, response.status, response.body, deadline)) finish_sending(fd, deadline);
     };
+    if (!head) {
+        if (reader.refusal()) reply({reader.refusal(), "{}"});
+        return;  // else closed without a response
+    }
     if (!from_loopback(*head)) return reply({403, "{}"});
     if (head->path != "/mcp") return reply({404, "{}"});
     auto caller = caller_of(*head, shared);
@@ -146,13 +177,42 @@ void serve(int fd, Server::Shared& shared) {
     if (head->method != "POST") return reply({405, "{}"});
     if (head->content_length > limits.http.max_body) return reply({413, "{}"});
     auto body = reader.read_body(std::size_t(head->content_length));
+    done_reading(fd, shared);
     if (!body) return;
 
     reply(answer_body(*body, *caller, [&](Call&& call) { return hand_over(std::move(call), shared); }));
 }
 
+bool connection_waiting(int listener) {
+    pollfd p{listener, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+// Waits for a reading slot. Newcomers stay in the listen backlog meanwhile; while one waits
+// there, the connection that has been sending its request longest is cut off once it has taken
+// longer than a local client ever needs.
+bool wait_for_reading_slot(int listener, Server::Shared& shared) {
+    const ServerLimits& limits = shared.limits;
+    std::unique_lock lock(shared.conn_mutex);
+    while (!shared.stopping && shared.reading.size() >= limits.max_reading) {
+        auto oldest = std::min_element(shared.reading.begin(), shared.reading.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        auto slow_at = oldest->second + limits.slow_sender;
+        if (Clock::now() >= slow_at && connection_waiting(listener)) {
+            // Its thread still closes it; the slot is free now.
+            ::shutdown(oldest->first, SHUT_RDWR);
+            shared.reading.erase(oldest);
+            break;
+        }
+        auto until = std::min(std::max(slow_at, Clock::now()) + std::chrono::milliseconds(1),
+                              Clock::now() + std::chrono::milliseconds(100));
+        shared.conn_done.wait_until(lock, until);
+    }
+    return !shared.stopping;
+}
+
 void accept_loop(int listener, std::shared_ptr<Server::Shared> shared) {
-    while (!shared->stopping) {
+    while (wait_for_reading_slot(listener, *shared)) {
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (shared->stopping) break;
@@ -163,17 +223,19 @@ void accept_loop(int listener, std::shared_ptr<Server::Shared> shared) {
         }
         {
             std::lock_guard lock(shared->conn_mutex);
-            if (shared->stopping || shared->open_fds.size() >= shared->limits.max_connections) {
+            if (shared->stopping) {
                 ::close(fd);
-                continue;
+                break;
             }
             shared->open_fds.insert(fd);
+            shared->reading[fd] = Clock::now();
         }
         try {
             std::thread(handle, fd, shared).detach();
         } catch (...) {
             std::lock_guard lock(shared->conn_mutex);
             shared->open_fds.erase(fd);
+            shared->reading.erase(fd);
             ::close(fd);
         }
     }
@@ -189,6 +251,7 @@ void handle(int fd, const std::shared_ptr<Server::Shared>& shared) {
     }
     std::lock_guard lock(shared->conn_mutex);
     shared->open_fds.erase(fd);
+    shared->reading.erase(fd);
     ::close(fd);
     shared->conn_done.notify_all();
 }
@@ -205,7 +268,7 @@ std::unique_ptr<Server> Server::start(const ServerLimits& limits) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ::close(fd);
         return nullptr;
@@ -224,7 +287,11 @@ std::unique_ptr<Server> Server::start(const ServerLimits& limits) {
 
 Server::~Server() {
     Shared& shared = *shared_;
-    shared.stopping = true;
+    {
+        std::lock_guard lock(shared.conn_mutex);
+        shared.stopping = true;
+        shared.conn_done.notify_all();  // wakes an accept thread waiting for a slot
+    }
     if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);  // wakes the blocked accept
     if (accept_.joinable()) accept_.join();
     if (listener_ >= 0) ::close(listener_);

@@ -22,7 +22,13 @@ namespace workers {
 struct ServerLimits {
     std::chrono::milliseconds request_time{10'000};  // the whole request must arrive within this
     std::chrono::milliseconds answer_time{300'000};  // how long a tool call waits for the UI
-    std::size_t max_connections = 64;                // more at once are closed unanswered
+    // Connections whose request is still arriving; more wait in the listen backlog. While one
+    // waits there, a connection that has taken longer than `slow_sender` is cut off for it.
+    std::size_t max_reading = 64;
+    std::chrono::milliseconds slow_sender{1'000};
+    // Tool calls of one tab waiting for the UI at once; more are answered with an error at once,
+    // so that one lead cannot take every connection.
+    std::size_t max_calls_per_tab = 16;
     HttpLimits http;
 };
 

@@ -181,7 +181,7 @@ TEST_F(WorkerCalls, StartChecksSeeTheCallerAndTheSettings) {
               "The title and task can't hold a NUL character.");
 }
 
-TEST_F(WorkerCalls, MessagesReachARunningWorkerCleaned) {
+TEST_F(WorkerCalls, MessagesNeedARunningAgent) {
     std::uint64_t w = start(lead, "W");
     const std::string refused = "That worker isn't running, or the message is empty.";
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", "hello"}}), refused);  // no terminal
@@ -193,12 +193,10 @@ TEST_F(WorkerCalls, MessagesReachARunningWorkerCleaned) {
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", "   "}}), refused);
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", 5}}), refused);
     EXPECT_EQ(error(lead, "message_worker", {{"worker_id", w}, {"message", "\x1b\x07\x01"}}), refused);
+    // A terminal with no agent in it takes nothing either.
+    EXPECT_NE(error(lead, "message_worker", {{"worker_id", w}, {"message", "touch x"}}).find("nothing was typed"),
+              std::string::npos);
     EXPECT_EQ(typed, "");
-
-    // Neither an early end of the paste nor a key reaches the agent.
-    EXPECT_EQ(ok(lead, "message_worker", {{"worker_id", w}, {"message", " two\nlines\x1b[201~\x03 rm "}}),
-              (json{{"sent", true}}));
-    EXPECT_EQ(typed, "\x1b[200~two\nlines rm\x1b[201~\r");
 }
 
 TEST_F(WorkerCalls, ReadGivesTheLatestReplyAndTheStatus) {
@@ -406,4 +404,18 @@ TEST(WorkerAskBody, TheTaskIsShownAsMarkdown) {
     const ImU32 code = t.attention.to_imgui();
     EXPECT_TRUE(std::any_of(task->VtxBuffer.begin(), task->VtxBuffer.end(),
                             [&](const ImDrawVert& v) { return v.col == code; }));
+}
+
+TEST_F(Approval, RequestsWaitingForThePersonCountAgainstTheEightWorkers) {
+    std::vector<std::unique_ptr<SentCall>> asked;
+    for (int i = 0; i < 8; ++i) asked.push_back(ask(lead, "W" + std::to_string(i)));
+    EXPECT_EQ(f.q->worker_requests.size(), 8u);
+    auto ninth = ask(lead, "W9");
+    auto answer = ninth->answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(std::get<std::string>(*answer), "This agent already has 8 workers; stop one first.");
+    EXPECT_EQ(f.q->worker_requests.size(), 8u);
+    // Another lead still asks.
+    ask(second_lead(), "Tests");
+    EXPECT_EQ(f.q->worker_requests.size(), 9u);
 }

@@ -9,6 +9,7 @@
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
+#include "term/terminal.h"
 #include "workers/http_client.h"
 #include "workers/server.h"
 
@@ -127,4 +128,54 @@ TEST_F(WorkerCallsNet, AWorkerStartsWithItsTaskAndTakesMessages) {
     json gone = tool("list_workers", json::object());
     EXPECT_EQ(gone["isError"], true);
     EXPECT_EQ(gone["content"][0]["text"], "This tab is no longer open.");
+}
+
+TEST_F(WorkerCallsNet, AWorkerWhoseAgentEndedTakesNoMessagesAndARetryResumesIt) {
+    ASSERT_TRUE(q->workers);
+    auto config = home.data() / "mcp" / ("tab-" + std::to_string(lead) + ".json");
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return std::filesystem::exists(config);
+    }));
+    json handed = json::parse(testing_support::read_file(config));
+    key = handed["mcpServers"]["quillmesh"]["headers"]["Authorization"].get<std::string>().substr(7);
+    q->settings.resume = false;  // a retry still carries on with the worker's own conversation
+
+    const std::uint64_t worker = tool("start_worker", {{"title", "W"}, {"task", "begin"}})["structuredContent"]["worker_id"];
+    app::Tab* tab = q->find_tab(worker);
+    ASSERT_TRUE(tab && tab->terminal);
+    ASSERT_TRUE(eventually([&] { return tab->terminal->command_in_foreground(); }));
+    EXPECT_EQ(tool("message_worker", {{"worker_id", worker}, {"message", "/exit"}})["structuredContent"],
+              (json{{"sent", true}}));
+    ASSERT_TRUE(eventually([&] { return !tab->terminal->command_in_foreground(); }));
+
+    // The tab is a shell now: a message would be a command line.
+    auto made = home.root() / "made-by-the-lead";
+    json refused = tool("message_worker", {{"worker_id", worker}, {"message", "touch " + made.string()}});
+    EXPECT_EQ(refused["isError"], true);
+    EXPECT_NE(refused["content"][0]["text"].get<std::string>().find("nothing was typed"), std::string::npos);
+    // What the shell takes runs in order: once a later line has run, the message never came.
+    auto later = home.root() / "typed-later";
+    tab->terminal->write("touch " + later.string() + "\r");
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(later); })) << tab->terminal->screen_text();
+    EXPECT_FALSE(std::filesystem::exists(made));
+
+    const std::string session = tab->session_id.value_or("");
+    EXPECT_EQ(tool("retry_worker", {{"worker_id", worker}})["structuredContent"], (json{{"restarted", true}}));
+    tab = q->find_tab(worker);
+    EXPECT_EQ(tab->session_id, session);
+    auto last_run = [&] {
+        std::vector<std::string> argv;
+        for (auto& run : fake_runs(home.home() / ".fake-agents", "claude"))
+            for (const auto& arg : run.argv)
+                if (arg.ends_with("tab-" + std::to_string(worker) + ".json")) argv = run.argv;
+        return argv;
+    };
+    ASSERT_TRUE(eventually([&] {
+        auto argv = last_run();
+        return std::find(argv.begin(), argv.end(), "--resume") != argv.end();
+    }));
+    auto argv = last_run();
+    EXPECT_EQ(*(std::find(argv.begin(), argv.end(), "--resume") + 1), session);
+    EXPECT_EQ(std::find(argv.begin(), argv.end(), "begin"), argv.end());  // not the task again
 }

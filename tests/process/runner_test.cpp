@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "support/eventually.h"
 
@@ -81,6 +82,53 @@ TEST(Runner, TimeLimitKillsTheWholeGroup) {
     EXPECT_EQ(r.signal, SIGKILL);
     pid_t background = std::stoi(r.out);
     EXPECT_TRUE(eventually([&] { return !alive(background); }));
+}
+
+TEST(Runner, LeftoversOfACommandAreKilledWhenItEndsIfAsked) {
+    // A job that outlives its shell and holds no pipe of ours.
+    const std::string script = "sleep 300 >/dev/null 2>&1 & echo $!";
+    for (bool kill_leftovers : {false, true}) {
+        Command c = sh(script);
+        c.kill_leftovers = kill_leftovers;
+        Result r = run(c);
+        ASSERT_TRUE(r.ok());
+        pid_t job = std::stoi(r.out);
+        if (kill_leftovers) {
+            EXPECT_TRUE(eventually([&] { return !alive(job); }));
+        } else {
+            EXPECT_TRUE(alive(job));
+            kill(job, SIGKILL);
+        }
+    }
+}
+
+TEST(Runner, QuitEndsRunningProbesAndTheirJobs) {
+    auto marks = std::filesystem::temp_directory_path() / ("probe-" + std::to_string(getpid()));
+    std::filesystem::remove(marks);
+    Command c = sh("sleep 301 >/dev/null 2>&1 & echo $! > " + marks.string() + "; sleep 302");
+    c.ends_at_quit = true;
+    Result r;
+    std::thread probe([&] { r = run(c); });
+    ASSERT_TRUE(eventually([&] {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(marks, ec) && std::filesystem::file_size(marks, ec) > 0;
+    }));
+    pid_t job = [&] {
+        std::ifstream in(marks);
+        int pid = 0;
+        in >> pid;
+        return pid_t(pid);
+    }();
+    std::vector<pid_t> groups = end_probes();
+    probe.join();  // the run ends: its shell is killed
+    EXPECT_EQ(r.signal, SIGKILL);
+    EXPECT_EQ(groups.size(), 1u);
+    EXPECT_TRUE(eventually([&] { return !alive(job); }));
+    // A probe that starts after the quit is ended at once.
+    Command late = sh("sleep 303");
+    late.ends_at_quit = true;
+    EXPECT_EQ(run(late).signal, SIGKILL);
+    std::filesystem::remove(marks);
 }
 
 TEST(Runner, AChildThatIgnoresItsInputDoesNotBreakTheWriter) {

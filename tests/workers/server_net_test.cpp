@@ -112,6 +112,10 @@ TEST_F(Mcp, RequestRulesAndHousekeepingAnswers) {
         return R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"instructions":")" + instructions +
                R"(","protocolVersion":")" + version + R"(","serverInfo":{"name":"quillmesh","version":"0.2.28"}}})";
     };
+    auto with_host = [&](const std::string& host) {
+        return "POST /mcp HTTP/1.1\r\nHost: " + host + "\r\n" + auth + "Content-Length: " + std::to_string(ping.size()) +
+               "\r\n\r\n" + ping;
+    };
     struct Case {
         const char* what;
         std::string request;
@@ -155,8 +159,11 @@ TEST_F(Mcp, RequestRulesAndHousekeepingAnswers) {
          200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
         {"largest body", post(kKey, padded_ping(262144)), 200, R"({"id":1,"jsonrpc":"2.0","result":{}})"},
         {"body too large, refused unread", request("POST", "/mcp", auth + "Content-Length: 262145\r\n", ""), 413, "{}"},
-        {"another site's host", request("POST", "/mcp", auth + "Host: evil.example\r\n", ping), 403, "{}"},
-        {"a rebound name in the host", request("POST", "/mcp", auth + "Host: 127.0.0.1.evil.example:80\r\n", ping), 403,
+        {"another site's host", with_host("evil.example"), 403, "{}"},
+        {"a rebound name in the host", with_host("127.0.0.1.evil.example:80"), 403, "{}"},
+        {"two hosts, whichever a check would read", request("POST", "/mcp", auth + "Host: 127.0.0.1\r\n", ping), 400,
+         "{}"},
+        {"two hosts, the second from elsewhere", request("POST", "/mcp", auth + "Host: evil.example\r\n", ping), 400,
          "{}"},
         {"an opaque origin", request("POST", "/mcp", auth + "Origin: null\r\n", ping), 200,
          R"({"id":1,"jsonrpc":"2.0","result":{}})"},
@@ -341,18 +348,132 @@ TEST_F(Mcp, ATricklingClientIsCutOffAtTheRequestDeadline) {
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
 }
 
-TEST_F(Mcp, ConnectionsOverTheCapAreClosedAndServedAgainOnceRoomIsMade) {
+TEST_F(Mcp, ConnectionsOverTheCapWaitInTheBacklog) {
     workers::ServerLimits limits;
-    limits.max_connections = 4;
+    limits.max_reading = 4;
+    limits.slow_sender = std::chrono::hours(1);  // nobody is cut off for the newcomer
     start(limits);
     std::vector<int> idle;
     for (int i = 0; i < 4; ++i) idle.push_back(connect_to(server->port()));
-    EXPECT_TRUE(send_and_watch(server->port(), post(kKey, R"({"id":1,"method":"ping"})")).closed_silently);
+    int waiting = connect_to(server->port());
+    ASSERT_GE(waiting, 0);
+    ASSERT_TRUE(send_all(waiting, post(kKey, R"({"id":1,"method":"ping"})")));
+    pollfd p{waiting, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 100), 0);  // neither answered nor closed while every slot is taken
 
     ::close(idle.back());
     idle.pop_back();
-    EXPECT_TRUE(testing_support::eventually([&] { return rpc(R"({"id":1,"method":"ping"})").status == 200; }));
+    Reply r = split(read_all(waiting));
+    EXPECT_EQ(r.status, 200) << r.raw;
+    ::close(waiting);
     for (int fd : idle) ::close(fd);
+}
+
+namespace {
+
+// Sends every request at once on connections of its own and reads what comes back, in one
+// thread; a reply per request, in order.
+std::vector<Reply> all_at_once(std::uint16_t port, const std::vector<std::string>& requests) {
+    struct Conn {
+        int fd = -1;
+        std::string_view left;
+        std::string got;
+        bool done = false;
+    };
+    std::vector<Conn> conns(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        conns[i].fd = connect_to(port);
+        conns[i].left = requests[i];
+    }
+    auto end = std::chrono::steady_clock::now() + 60s;  // only stops a hung test
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<pollfd> fds;
+        std::vector<std::size_t> which;
+        for (std::size_t i = 0; i < conns.size(); ++i) {
+            if (conns[i].done || conns[i].fd < 0) continue;
+            fds.push_back({conns[i].fd, short(POLLIN | (conns[i].left.empty() ? 0 : POLLOUT)), 0});
+            which.push_back(i);
+        }
+        if (fds.empty()) break;
+        if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            Conn& c = conns[which[k]];
+            if ((fds[k].revents & POLLOUT) && !c.left.empty()) {
+                ssize_t n = ::send(c.fd, c.left.data(), c.left.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) c.left.remove_prefix(std::size_t(n));
+            }
+            if (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) {
+                char buf[4096];
+                ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    c.got.append(buf, std::size_t(n));
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    c.done = true;
+            }
+        }
+    }
+    std::vector<Reply> out;
+    for (Conn& c : conns) {
+        out.push_back(split(c.got));
+        if (c.fd >= 0) ::close(c.fd);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Mcp, SlowSendersDoNotStarveOtherTabs) {
+    workers::ServerLimits limits;
+    limits.slow_sender = 50ms;  // a local client sends its request at once; these never finish
+    start(limits);
+    const std::string other = "fedcba9876543210fedcba9876543210fedcba9876543210";
+    server->remember(other, 6);
+
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        int fd = connect_to(server->port());
+        ASSERT_GE(fd, 0);
+        send_all(fd, "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        slow.push_back(fd);
+    }
+    std::vector<std::string> requests;
+    for (int i = 0; i < 500; ++i) requests.push_back(post(other, R"({"id":)" + std::to_string(i) + R"(,"method":"ping"})"));
+    std::vector<Reply> replies = all_at_once(server->port(), requests);
+    int answered = 0;
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        answered += replies[i].body == R"({"id":)" + std::to_string(i) + R"(,"jsonrpc":"2.0","result":{}})";
+    EXPECT_EQ(answered, 500);
+    for (int fd : slow) ::close(fd);
+}
+
+TEST_F(Mcp, OneTabsWaitingCallsCannotTakeEveryConnection) {
+    workers::ServerLimits limits;
+    limits.max_calls_per_tab = 3;
+    start(limits);
+    const std::string other = "fedcba9876543210fedcba9876543210fedcba9876543210";
+    server->remember(other, 6);
+    // Tab 5's calls wait for the person (as start requests do); tab 6's are answered.
+    FakeUi ui(*server, [](const workers::Call& call) -> std::optional<workers::Answer> {
+        if (call.tab == 5) return std::nullopt;
+        return workers::Answer(json{{"sent", true}});
+    });
+    std::string tool = R"({"id":1,"method":"tools/call","params":{"name":"start_worker"}})";
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 3; ++i) waiting.emplace_back([&] { rpc(tool); });
+    ASSERT_TRUE(testing_support::eventually([&] { return ui.seen().size() == 3; }));
+
+    Reply fourth = rpc(tool);
+    EXPECT_EQ(fourth.status, 200);
+    json refused = json::parse(fourth.body)["result"];
+    EXPECT_EQ(refused["isError"], true);
+    EXPECT_EQ(refused["content"][0]["text"],
+              "Too many of this agent's calls are waiting for Quillmesh already; wait for their answers.");
+    Reply theirs = call(post(other, tool));
+    EXPECT_EQ(json::parse(theirs.body)["result"]["structuredContent"], (json{{"sent", true}}));
+
+    ui.stop();
+    server.reset();  // the waiting calls end
+    for (auto& t : waiting) t.join();
 }
 
 TEST_F(Mcp, ManyClientsAtOnceAreAllServed) {
