@@ -139,7 +139,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     std::string command = launch_command(project, tab);
     std::weak_ptr<gui::Repaint> repaint = repaint_;
     tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
-        if (auto r = repaint.lock()) r->request();
+        if (auto r = repaint.lock()) r->request_output();
     });
     tab.started_ms = now_ms();
     if (tab.first_prompt) {
