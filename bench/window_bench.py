@@ -147,13 +147,12 @@ def idle(args):
 NOT_A_TAB = r"""[ -t 1 ] || exec /bin/bash "$@"
 """
 
-# The first tab (the first terminal opened, lowest pts number) idles; the others print like a busy agent.
+# The first tab (the first started: lowest pid) idles; the others print like a busy agent.
 BUSY_SHELL = NOT_A_TAB + r"""
-n=$(tty | sed 's|.*/||')
-touch "$BENCH_DIR/pts.$n"
+touch "$BENCH_DIR/tab.$$"
 sleep 1
-first=$(ls "$BENCH_DIR" | sed -n 's/^pts\.//p' | sort -n | head -1)
-if [ "$first" = "$n" ]; then exec /bin/bash -l -i; fi
+first=$(ls "$BENCH_DIR" | sed -n 's/^tab\.//p' | sort -n | head -1)
+if [ "$first" = "$$" ]; then exec /bin/bash -l -i; fi
 while :; do
   for i in $(seq 1 40); do printf '\e[32m%5d\e[0m compiling module_%d.rs ... \e[1mok\e[0m %s\n' $i $RANDOM "$(date +%T.%N)"; done
   sleep 0.02

@@ -50,8 +50,8 @@ void draw_phone(ImDrawList* dl, Phone phone, const gui::Rect& r, gui::Color tint
 // The program's logo in the largest square centred on r.
 void draw_logo(ImDrawList* dl, const gui::Rect& r);
 
-// How often the status marks of the sidebar and the taskbar ask for a frame while they move: a
-// tab working or waiting elsewhere is worth a few frames a second, not sixty.
+// How often the moving status marks (sidebar, taskbar, pane header) ask for a frame: a working
+// or waiting tab is worth a few frames a second, not sixty.
 inline constexpr std::uint64_t kStatusFrameMs = 250;
 
 // A figure eight lying on its side, size wide, with a bright head running one lap every 1.3 s

@@ -24,7 +24,7 @@ public:
     // Ask for a frame within `ms` milliseconds (UI thread or any thread).
     void request_after(std::uint64_t ms);
     // New output on screen: coalesced with every other request, one frame per refresh, and
-    // fewer while output has been streaming without a pause (it only has to look live).
+    // fewer while output has been streaming without a pause.
     void request_output();
     // Run the housekeeping within `ms` milliseconds without drawing a frame.
     void wake_after(std::uint64_t ms);
@@ -47,10 +47,11 @@ public:
     void set_waker(std::function<void()> waker);
 
     // Output counts as streaming after this long without a pause of `kStreamGap`; it is then
-    // drawn every `kStreamFrames` refreshes.
+    // drawn every `kStreamFrames` refreshes (10 a second at 60 Hz: a flood only has to look
+    // live, and every frame drawn is time the reader does not get).
     static constexpr std::chrono::milliseconds kStreamAfter{300};
     static constexpr std::chrono::milliseconds kStreamGap{100};
-    static constexpr int kStreamFrames = 2;
+    static constexpr int kStreamFrames = 6;
 
 private:
     // Sets the frame deadline to `when` if that is earlier and wakes the loop to see it.

@@ -1,5 +1,5 @@
 // Repaint pacing on a clock the test moves: bursts of output coalesce into one frame per refresh,
-// streaming output is drawn at half that rate, and the housekeeping wakes without a frame.
+// streaming output is drawn at a lower rate, and the housekeeping wakes without a frame.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -52,21 +52,22 @@ TEST_F(Paced, OutputAfterAQuietSpellIsDrawnAtOnce) {
     EXPECT_EQ(repaint.next_frame(), now);
 }
 
-TEST_F(Paced, StreamingOutputLooksLiveAtHalfTheRefreshRate) {
+TEST_F(Paced, StreamingOutputIsDrawnLessOften) {
     repaint.set_refresh(std::chrono::microseconds(16'667));
+    const auto streaming_gap = repaint.refresh() * gui::Repaint::kStreamFrames;
     std::vector<Clock::duration> frames = stream(5ms, 2s);
-    // About 60 frames a second while output starts, then about 30 for as long as it streams.
+    // One frame per refresh while output starts, then one every few refreshes while it streams.
     ASSERT_GT(frames.size(), 2u);
     for (std::size_t i = 1; i < frames.size(); ++i) {
         const auto gap = frames[i] - frames[i - 1];
         if (frames[i] < gui::Repaint::kStreamAfter) {
             EXPECT_LE(gap, 20ms) << i;
         } else if (frames[i - 1] > gui::Repaint::kStreamAfter + 50ms) {
-            EXPECT_GE(gap, 33ms) << i;
-            EXPECT_LE(gap, 36ms) << i;
+            EXPECT_GE(gap, streaming_gap) << i;
+            EXPECT_LE(gap, streaming_gap + 3ms) << i;
         }
     }
-    EXPECT_LT(frames.size(), 70u);  // two seconds of a flood
+    EXPECT_LT(frames.size(), 20u + 2s / streaming_gap);  // two seconds of a flood
     // A pause ends the stream: the next output is drawn at once.
     repaint.frame_started();
     now += 500ms;
