@@ -1,4 +1,5 @@
-// The finder ranks the whole index on the UI thread on every keystroke; the listing builds the
+// The finder ranks the index on the UI thread when a keystroke changes the query (narrowing
+// while it grows) and serves every other frame from the last ranking; the listing builds the
 // index on a thread, and the folder tree reads open folders on the UI thread every 3 s.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -56,6 +57,52 @@ BENCHMARK_CAPTURE(BM_RankQuery, word, "router")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RankQuery, scattered, "srvidx")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RankQuery, two_words, "api store")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RankQuery, no_match, "qqq")->Unit(benchmark::kMillisecond);
+
+// Typing a query letter by letter into the finder over 200,000 paths, as the UI thread does:
+// the time per keystroke (its mean over the word; the first letter ranks the whole index).
+void BM_FinderKeystroke(benchmark::State& state, const char* word) {
+    explorer::Explorer ex;
+    ex.index->value = explorer::FileIndex::make("/p", generated_paths(200'000), std::chrono::steady_clock::now());
+    const std::string typed = word;
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        for (std::size_t n = 1; n <= typed.size(); ++n) {
+            ex.query = typed.substr(0, n);
+            hits = ex.search("/p").hits.size();
+        }
+        ex.query.clear();
+        ex.search("/p");
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(typed.size()));
+    state.counters["ms_per_key"] = benchmark::Counter(
+        double(typed.size()) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["hits"] = double(hits);
+}
+BENCHMARK_CAPTURE(BM_FinderKeystroke, router, "router")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FinderKeystroke, two_words, "api store")->Unit(benchmark::kMillisecond);
+
+// The first letter alone: the keystroke that ranks the whole index.
+void BM_FinderFirstKey(benchmark::State& state) {
+    explorer::Explorer ex;
+    ex.index->value = explorer::FileIndex::make("/p", generated_paths(200'000), std::chrono::steady_clock::now());
+    for (auto _ : state) {
+        ex.query = "s";
+        benchmark::DoNotOptimize(ex.search("/p").hits.size());
+        ex.query.clear();
+        ex.search("/p");
+    }
+}
+BENCHMARK(BM_FinderFirstKey)->Unit(benchmark::kMillisecond);
+
+// A frame of an open finder whose query and index did not change.
+void BM_FinderUnchangedFrame(benchmark::State& state) {
+    explorer::Explorer ex;
+    ex.index->value = explorer::FileIndex::make("/p", generated_paths(200'000), std::chrono::steady_clock::now());
+    ex.query = "router";
+    ex.search("/p");
+    for (auto _ : state) benchmark::DoNotOptimize(ex.search("/p").hits.size());
+}
+BENCHMARK(BM_FinderUnchangedFrame);
 
 // A generated tree outside git: 20,000 files in 400 folders.
 struct Tree {

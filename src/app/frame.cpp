@@ -58,6 +58,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
 
     if (call && repaint_) repaint_->request_after(100);
     capture_step();
+    frame_done();
     input_ = nullptr;
 }
 

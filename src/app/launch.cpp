@@ -145,7 +145,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     // printed "command not found".
     command = run_if_installed(command, tab.kind, term::login_shell());
     tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
-        if (auto r = repaint.lock()) r->request();
+        if (auto r = repaint.lock()) r->request_output();
     });
     tab.started_ms = now_ms();
     tab.resume_next_start = false;

@@ -10,7 +10,8 @@ namespace app {
 
 void Quillmesh::floating_notice() {
     if (!notice) return;
-    if (now() - notice->shown >= std::chrono::seconds(5)) {
+    const auto age = now() - notice->shown;
+    if (age >= std::chrono::seconds(5)) {
         notice.reset();
         return;
     }
@@ -35,7 +36,9 @@ void Quillmesh::floating_notice() {
     ImGui::End();
     ImGui::PopStyleColor(3);
     ImGui::PopStyleVar(3);
-    if (repaint_) repaint_->request_after(500);
+    // Nothing on it moves: the next frame it needs is the one that takes it away.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::seconds(5) - age).count();
+    if (repaint_) repaint_->request_after(std::uint64_t(left));
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ void draw_phone(ImDrawList* dl, Phone phone, const gui::Rect& r, gui::Color tint
 
 // The program's logo in the largest square centred on r.
 void draw_logo(ImDrawList* dl, const gui::Rect& r);
+
+// How often the moving status marks (sidebar, taskbar, pane header) ask for a frame: a working
+// or waiting tab is worth a few frames a second, not sixty.
+inline constexpr std::uint64_t kStatusFrameMs = 250;
 
 // A figure eight lying on its side, size wide, with a bright head running one lap every 1.3 s
 // and a fading tail a third of a lap long.

@@ -27,6 +27,7 @@
 #include "app/services.h"
 #include "app/settings.h"
 #include "app/settings_page.h"
+#include "app/shown_facts.h"
 #include "app/sidebar_model.h"
 #include "app/state_store.h"
 #include "app/state_writer.h"
@@ -314,10 +315,12 @@ public:
     void end_children();
     int exit_code() const override;
     bool before_frame(ImGuiContext* ctx) override;
+    void housekeeping() override;
 
     bool screenshot_mode() const { return screenshot_.has_value(); }
     std::uint64_t frame() const { return frame_; }
-    // Cadences of the housekeeping count frames; tests and the demo set the counter.
+    // Cadences of the housekeeping count its passes, in frames or between them; tests and the
+    // demo set the counter.
     void set_frame(std::uint64_t n) { frame_ = n; }
 
 private:
@@ -326,6 +329,11 @@ private:
     void capture_step();
 
     void start_up(bool screenshot);
+
+    // housekeeping.cpp
+    ShownFacts shown_facts();
+    // After each frame: which terminals are shown now, and what the frame showed.
+    void frame_done();
 
     // The frame's steps, in the order ui() runs them.
     void apply_theme_and_fonts();
@@ -435,6 +443,7 @@ private:
     gui::Window* window_ = nullptr;
     std::shared_ptr<gui::Repaint> repaint_;
     std::uint64_t frame_ = 0;
+    ShownFacts drawn_facts_;  // as of the last frame
     std::optional<ScreenshotJob> screenshot_;
 
     theme::ActiveTheme active_theme_;

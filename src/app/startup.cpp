@@ -28,6 +28,8 @@ Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screen
 Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path, Services services)
     : services_(std::move(services)), window_(cc.window), repaint_(cc.repaint) {
     if (screenshot_path) screenshot_ = ScreenshotJob{*screenshot_path};
+    // A screenshot run draws its frames back to back.
+    if (screenshot_path && repaint_) repaint_->set_refresh({});
     explorer.clock = services_.clock;
     start_up(screenshot_path.has_value());
 }
@@ -53,6 +55,11 @@ void Quillmesh::start_up(bool screenshot) {
     next_id = std::max<std::uint64_t>(saved.next_id, 1);
 
     if (!screenshot && services_.start_workers) workers = services_.start_workers();
+    // A tool call is answered in the frame its arrival asks for.
+    if (workers)
+        workers->on_call([repaint = std::weak_ptr<gui::Repaint>(repaint_)] {
+            if (auto r = repaint.lock()) r->request();
+        });
     project_icons = project_icon::ProjectIcons({data_dir_ ? std::optional(*data_dir_ / "project-icons") : std::nullopt,
                                                 services_.make_texture, [repaint = repaint_] {
                                                     if (repaint) repaint->request();

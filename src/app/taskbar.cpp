@@ -131,7 +131,7 @@ void Quillmesh::doors_taskbar(const gui::Rect& r, Actions& actions) {
                 if (ind == Indicator::Attention) {
                     const float s01 = std::sin(3.0f * float(ImGui::GetTime())) * 0.5f + 0.5f;
                     dl->AddCircle(dot, 2 * s01 + 5.5f, t.attention.scaled((1 - s01) * 0.7f).to_imgui(), 0, 1.2f);
-                    if (repaint_) repaint_->request_after(60);
+                    if (repaint_) repaint_->request_after(kStatusFrameMs);
                 }
             }
             if (s.clicked && !is_active) switch_to = b.project;
@@ -170,7 +170,8 @@ void Quillmesh::doors_taskbar(const gui::Rect& r, Actions& actions) {
     }
     theme::text(dl, ImVec2(l.tray.x1 - 8, cy), theme::Align::Right, clock_text_at(now), 13,
                 t.retro ? doors::kBlack : t.text_dim);
-    if (repaint_) repaint_->request_after(10000);
+    // The clock shows minutes: the next frame it needs is at the next minute.
+    if (repaint_) repaint_->request_after(60'000 - now % 60'000);
 }
 
 }  // namespace app

@@ -203,7 +203,7 @@ void Quillmesh::tick() {
                             : "\u2713 " + std::to_string(finished.size()) + " agents finished: " + joined(finished));
     }
 
-    if (processes && repaint_) repaint_->request_after(500);
+    if (processes && repaint_) repaint_->wake_after(500);
     binding_pass();
     save_when_due();
 }

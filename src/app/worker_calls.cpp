@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kReplyChars = 20'000;
 constexpr std::size_t kReplyStartChars = 300;
-constexpr std::uint64_t kCallPollMs = 500;
 constexpr const char* kNotAtTheAgent =
     "That worker's agent isn't what runs in its tab right now (it has ended, or is still starting), so nothing "
     "was typed. If it has ended, retry_worker starts it again.";
@@ -35,8 +34,6 @@ std::size_t workers_of(const Project& project, std::uint64_t lead) {
 void Quillmesh::worker_calls() {
     if (workers) {
         for (workers::Call& call : workers->take_calls()) answer_worker_call(std::move(call));
-        // Calls are taken at least twice a second, also while the window is idle.
-        if (repaint_) repaint_->request_after(kCallPollMs);
     }
     if (worker_requests.empty()) return;
 

@@ -54,7 +54,10 @@ Outcome Compose::handle_input(gui::FrameInput& input) {
         } else if (e.kind == gui::EventKind::Key && e.pressed) {
             used = press(e, last);
         }
-        if (used) input.consume(i);
+        if (used) {
+            input.consume(i);
+            blink_since = 0;  // typing shows the caret and starts its blinking again
+        }
     }
     return last;
 }

@@ -48,7 +48,7 @@ struct Shown {
 struct Compose {
     std::u32string text;        // line feeds between lines, never carriage returns
     std::size_t cursor = 0;     // 0 … text.size()
-    double blink_since = 0;     // when the caret started blinking; 0 until first drawn focused
+    double blink_since = 0;     // when the caret started blinking; 0: at its next focused drawing
     bool large = false;         // the chat view's layout, set by the pane before every drawing
     std::size_t first_row = 0;  // the top row shown, kept so the view moves only with the cursor
 

@@ -93,8 +93,13 @@ Shown Compose::show(const ShowArgs& a) {
     if (a.focused) {
         double now = a.now >= 0 ? a.now : ImGui::GetTime();
         if (blink_since == 0) blink_since = now;
-        if (a.repaint) a.repaint->request_after(std::uint64_t(until_caret_toggles(blink_since, now) * 1000) + 1);
-        if (caret_on(blink_since, now)) draw_caret(dl, a, layout, origin);
+        const double blinking_left = blink_since + kCaretBlinkSeconds - now;
+        if (blinking_left > 0 && a.repaint)
+            a.repaint->request_after(
+                std::uint64_t(std::min(until_caret_toggles(blink_since, now), blinking_left) * 1000) + 1);
+        if (blinking_left <= 0 || caret_on(blink_since, now)) draw_caret(dl, a, layout, origin);
+    } else {
+        blink_since = 0;  // the focus comes back with a blinking caret
     }
     draw_send_control(dl, box, large, sendable(), ImGui::GetIO().MousePos, t);
     dl->PopClipRect();

@@ -42,6 +42,7 @@ struct FileIndex {
     std::string root;
     std::vector<std::string> files;  // for display and matching: valid UTF-8
     app::Instant built{};
+    std::uint64_t serial = 0;  // different for every index made
 
     // Builds the index from exact relative paths (any bytes), keeping their order.
     static FileIndex make(std::string root, std::vector<std::string> paths, app::Instant built);
@@ -66,6 +67,7 @@ struct Locked {
 };
 
 struct Search;
+struct FinderCache;
 
 // What the panel asks of the window in one frame. `path` is exact bytes (empty for Hide);
 // `at` is where a dragged row was released, in window coordinates.
@@ -114,8 +116,9 @@ struct Explorer {
     void ensure_index(const std::string& root, std::shared_ptr<gui::Repaint> repaint);
     // The reload button: folders are read again now, the index at its next use.
     void read_again();
-    // The finder's results for the current query over the index of `root`.
-    Search search(const std::string& root) const;
+    // The finder's results for the current query over the index of `root`; ranked again only
+    // when the query or the index changed since the last call.
+    const Search& search(const std::string& root);
 
     // Draws the panel's content into the panel `area` (the window's coordinates); at most one
     // action per frame, the last one chosen.
@@ -136,6 +139,7 @@ struct Explorer {
     std::optional<MenuTarget> menu;  // the row whose context menu is open
 
 private:
+    std::shared_ptr<FinderCache> finder_;
     void tree(const ShownProject& project, const theme::Theme& t, std::optional<ExplorerAction>& action);
     void results(const ShownProject& project, int move, bool enter, const theme::Theme& t,
                  std::optional<ExplorerAction>& action);

@@ -1,4 +1,5 @@
 // The whole-project file index: built on a thread of its own, read by the finder under its lock.
+#include <atomic>
 #include <chrono>
 #include <string_view>
 #include <system_error>
@@ -33,9 +34,11 @@ std::vector<std::string_view> components(std::string_view path) {
 bool same_folder(const std::string& a, const std::string& b) { return components(a) == components(b); }
 
 FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app::Instant built) {
+    static std::atomic<std::uint64_t> made{0};
     FileIndex index;
     index.root = std::move(root);
     index.built = built;
+    index.serial = ++made;
     index.files.reserve(paths.size());
     index.lower_end_.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -123,18 +123,35 @@ std::optional<Hit> score_path(const std::vector<std::string>& words, std::string
     return hit;
 }
 
-std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& index, std::size_t limit) {
+bool narrows(const std::vector<std::string>& before, const std::vector<std::string>& now) {
+    if (before.empty()) return false;
+    return std::all_of(before.begin(), before.end(), [&](const std::string& old) {
+        return std::any_of(now.begin(), now.end(), [&](const std::string& word) { return in_order(old, word); });
+    });
+}
+
+Ranking rank_files(const std::vector<std::string>& words, const FileIndex& index,
+                   const std::vector<std::uint32_t>* among, std::size_t limit) {
     struct Candidate {
         std::int32_t score;
         std::uint32_t length;
         std::size_t file;
     };
+    Ranking ranking;
     std::vector<Candidate> found;
-    for (std::size_t i = 0; i < index.files.size(); ++i) {
+    auto consider = [&](std::size_t i) {
         auto lower = index.lower(i);
-        if (!lower) continue;
+        if (!lower) return;
+        for (const std::string& word : words)
+            if (!in_order(word, *lower)) return;
+        ranking.candidates.push_back(static_cast<std::uint32_t>(i));
         if (auto score = score_words(words, *lower, nullptr))
             found.push_back({clamp32(*score), static_cast<std::uint32_t>(lower->size()), i});
+    };
+    if (among) {
+        for (std::uint32_t i : *among) consider(i);
+    } else {
+        for (std::size_t i = 0; i < index.files.size(); ++i) consider(i);
     }
     // A total order equal to a stable sort by (score, length) over the index order.
     auto better = [](const Candidate& a, const Candidate& b) {
@@ -145,8 +162,7 @@ std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& in
     const std::size_t keep = std::min(limit, found.size());
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), better);
 
-    std::vector<Hit> hits;
-    hits.reserve(keep);
+    ranking.hits.reserve(keep);
     for (std::size_t k = 0; k < keep; ++k) {
         const Candidate& c = found[k];
         Hit hit;
@@ -154,21 +170,38 @@ std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& in
         hit.path = index.files[c.file];
         hit.exact = index.exact(c.file);
         score_words(words, *index.lower(c.file), &hit.offsets);
-        hits.push_back(std::move(hit));
+        ranking.hits.push_back(std::move(hit));
     }
-    return hits;
+    return ranking;
 }
 
-Search Explorer::search(const std::string& root) const {
-    Search result;
+std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& index, std::size_t limit) {
+    return rank_files(words, index, nullptr, limit).hits;
+}
+
+const Search& Explorer::search(const std::string& root) {
+    if (!finder_) finder_ = std::make_shared<FinderCache>();
+    FinderCache& cache = *finder_;
     std::vector<std::string> words = query_words(query);
     std::lock_guard lock(index->mutex);
     if (!index->value || !same_folder(index->value->root, root)) {
-        result.reading = true;
-        return result;
+        cache = FinderCache{};
+        cache.found.reading = true;
+        return cache.found;
     }
-    if (!words.empty()) result.hits = rank(words, *index->value);
-    return result;
+    const FileIndex& files = *index->value;
+    const bool same_files = cache.valid && cache.serial == files.serial && cache.root == root;
+    if (same_files && cache.words == words) return cache.found;
+    Ranking ranking;
+    if (!words.empty())
+        ranking = rank_files(words, files, same_files && narrows(cache.words, words) ? &cache.candidates : nullptr);
+    cache.valid = true;
+    cache.words = std::move(words);
+    cache.root = root;
+    cache.serial = files.serial;
+    cache.candidates = std::move(ranking.candidates);
+    cache.found = Search{false, std::move(ranking.hits)};
+    return cache.found;
 }
 
 std::size_t move_selection(std::size_t selected, int move, std::size_t count) {

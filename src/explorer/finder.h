@@ -1,7 +1,8 @@
 #pragma once
 // The file finder's ranking: each word of the query is matched against a path, preferring the
 // file name over its folders, and the best hits are kept with the byte offsets they matched.
-// Runs on the UI thread every frame over the whole index, so it allocates little per path.
+// Runs on the UI thread when the query or the index changes, not every frame; a query that
+// grows ranks only the files the previous one could match.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,29 @@ std::optional<Hit> score_path(const std::vector<std::string>& words, std::string
 // The best `limit` hits over the index: higher score first, then the shorter path, then the
 // index's order.
 std::vector<Hit> rank(const std::vector<std::string>& words, const FileIndex& index, std::size_t limit = kMaxHits);
+
+// A ranking with its candidates: the files (index positions, in order) that hold every word's
+// bytes in order, a superset of the hits that only shrinks while the query grows.
+struct Ranking {
+    std::vector<Hit> hits;
+    std::vector<std::uint32_t> candidates;
+};
+// As rank(), over the files in `among` when given (candidates of an earlier ranking).
+Ranking rank_files(const std::vector<std::string>& words, const FileIndex& index,
+                   const std::vector<std::uint32_t>* among = nullptr, std::size_t limit = kMaxHits);
+// True when every file that `now` can match was a candidate for `before`: each earlier word's
+// bytes come in order inside one of the new words.
+bool narrows(const std::vector<std::string>& before, const std::vector<std::string>& now);
+
+// The finder's last ranking, kept until the query or the index changes.
+struct FinderCache {
+    bool valid = false;
+    std::vector<std::string> words;
+    std::string root;
+    std::uint64_t serial = 0;  // of the index ranked
+    std::vector<std::uint32_t> candidates;
+    Search found;
+};
 
 // The selection after an arrow key (move −1, 0 or +1) over `count` results (count > 0).
 std::size_t move_selection(std::size_t selected, int move, std::size_t count);

@@ -54,7 +54,7 @@ void Explorer::results(const ShownProject& project, int move, bool enter, const 
         theme::text(dl, {at.x, at.y + 8}, Align::Left, text, 12, t.text_faint);
         ImGui::Dummy({0, 16});
     };
-    const Search found = search(project.folder);
+    const Search& found = search(project.folder);
     if (found.reading) return say("Reading the project's files…");
     const std::vector<Hit>& hits = found.hits;
     if (hits.empty()) return say("No file matches.");
@@ -75,48 +75,56 @@ void Explorer::results(const ShownProject& project, int move, bool enter, const 
     dl = ImGui::GetWindowDrawList();
     const float width = ImGui::GetContentRegionAvail().x;
     const float line = theme::text_extent("Ag", 12.5f).y;
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        const Hit& hit = hits[i];
-        const std::string full = full_path(project.folder, hit);
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        const gui::Rect r{at.x, at.y, at.x + width, at.y + kRowHeight};
-        ImGui::PushID(static_cast<int>(i));
-        const bool released = ImGui::InvisibleButton("hit", {std::max(1.0f, width), kRowHeight});
-        ImGui::PopID();
-        const bool is_selected = i == selected;
-        if (is_selected) {
-            theme::fill_rect(dl, r, t.hover, 4);
-            if (scroll_to_selected) {
-                const float top = static_cast<float>(i) * kRowHeight, view = ImGui::GetScrollY();
-                const float height = ImGui::GetWindowHeight();
-                if (top < view) ImGui::SetScrollY(top);
-                if (top + kRowHeight > view + height) ImGui::SetScrollY(top + kRowHeight - height);
+    // Only the rows in view are laid out; the selected one too when a key moved it.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(hits.size()), kRowHeight);
+    if (scroll_to_selected)
+        clipper.ForceDisplayRangeByIndices(static_cast<int>(selected), static_cast<int>(selected) + 1);
+    while (clipper.Step()) {
+        for (std::size_t i = static_cast<std::size_t>(clipper.DisplayStart);
+             i < static_cast<std::size_t>(clipper.DisplayEnd); ++i) {
+            const Hit& hit = hits[i];
+            const std::string full = full_path(project.folder, hit);
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            const gui::Rect r{at.x, at.y, at.x + width, at.y + kRowHeight};
+            ImGui::PushID(static_cast<int>(i));
+            const bool released = ImGui::InvisibleButton("hit", {std::max(1.0f, width), kRowHeight});
+            ImGui::PopID();
+            const bool is_selected = i == selected;
+            if (is_selected) {
+                theme::fill_rect(dl, r, t.hover, 4);
+                if (scroll_to_selected) {
+                    const float top = static_cast<float>(i) * kRowHeight, view = ImGui::GetScrollY();
+                    const float height = ImGui::GetWindowHeight();
+                    if (top < view) ImGui::SetScrollY(top);
+                    if (top + kRowHeight > view + height) ImGui::SetScrollY(top + kRowHeight - height);
+                }
+            } else if (ImGui::IsItemHovered()) {
+                theme::fill_rect(dl, r, t.surface, 4);
             }
-        } else if (ImGui::IsItemHovered()) {
-            theme::fill_rect(dl, r, t.surface, 4);
-        }
-        const std::size_t slash = hit.path.rfind('/');
-        const std::string_view name =
-            slash == std::string::npos ? std::string_view(hit.path) : std::string_view(hit.path).substr(slash + 1);
-        file_icon(dl, name, {r.x0 + 12, r.y0 + 12}, t.text_dim, t.attention);
+            const std::size_t slash = hit.path.rfind('/');
+            const std::string_view name =
+                slash == std::string::npos ? std::string_view(hit.path) : std::string_view(hit.path).substr(slash + 1);
+            file_icon(dl, name, {r.x0 + 12, r.y0 + 12}, t.text_dim, t.attention);
 
-        float x = r.x0 + 24;
-        std::vector<NameRun> runs = name_runs(hit);
-        for (NameRun& run : runs) run.text = utf8_text::visible(run.text);
-        for (const NameRun& run : fit_runs(std::move(runs), width - 30)) {
-            const std::string& shown = run.text;
-            const gui::Color ink = run.matched ? t.attention : is_selected ? t.text : t.text_dim;
-            theme::text(dl, {x, r.y0 + 4 + line / 2}, Align::Left, shown, 12.5f, ink);
-            x += theme::text_extent(shown, 12.5f).x;
-        }
-        theme::text(dl, {r.x0 + 24, r.y0 + 26}, Align::Left, utf8_text::visible(folder_line(hit.path, width)), 10.5f,
-                    t.text_faint);
-        if (ImGui::IsItemHovered() && !drag)
-            ImGui::SetTooltip("%s\nClick to open in your editor · drag onto a pane to give it the path",
-                              utf8_text::visible(hit.path).c_str());
-        if (row_input(released, full, false)) {
-            selected = i;
-            action = ExplorerAction{ExplorerAction::Kind::Open, full, {}};
+            float x = r.x0 + 24;
+            std::vector<NameRun> runs = name_runs(hit);
+            for (NameRun& run : runs) run.text = utf8_text::visible(run.text);
+            for (const NameRun& run : fit_runs(std::move(runs), width - 30)) {
+                const std::string& shown = run.text;
+                const gui::Color ink = run.matched ? t.attention : is_selected ? t.text : t.text_dim;
+                theme::text(dl, {x, r.y0 + 4 + line / 2}, Align::Left, shown, 12.5f, ink);
+                x += theme::text_extent(shown, 12.5f).x;
+            }
+            theme::text(dl, {r.x0 + 24, r.y0 + 26}, Align::Left, utf8_text::visible(folder_line(hit.path, width)),
+                        10.5f, t.text_faint);
+            if (ImGui::IsItemHovered() && !drag)
+                ImGui::SetTooltip("%s\nClick to open in your editor · drag onto a pane to give it the path",
+                                  utf8_text::visible(hit.path).c_str());
+            if (row_input(released, full, false)) {
+                selected = i;
+                action = ExplorerAction{ExplorerAction::Kind::Open, full, {}};
+            }
         }
     }
     scroll_to_selected = false;

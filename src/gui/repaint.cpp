@@ -1,19 +1,22 @@
 #include "gui/repaint.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace gui {
 
-void Repaint::request() {
-    std::function<void()> waker;
-    {
-        std::lock_guard lock(mutex_);
-        deadline_ = Clock::time_point::min();
-        waker = waker_;
-    }
-    if (waker) waker();
-}
+namespace {
 
-void Repaint::request_after(std::uint64_t ms) {
-    auto when = Clock::now() + std::chrono::milliseconds(ms);
+using TimePoint = Repaint::Clock::time_point;
+
+constexpr TimePoint kNever = TimePoint::max();
+constexpr TimePoint kLongAgo = TimePoint::min();
+
+TimePoint after(TimePoint when, Repaint::Clock::duration d) { return when == kLongAgo ? kLongAgo : when + d; }
+
+}  // namespace
+
+void Repaint::ask(Clock::time_point when) {
     std::function<void()> waker;
     {
         std::lock_guard lock(mutex_);
@@ -21,23 +24,78 @@ void Repaint::request_after(std::uint64_t ms) {
         deadline_ = when;
         waker = waker_;
     }
-    // The loop may be sleeping toward a later deadline: wake it so it waits for this one.
-    if (waker) waker();
+    // The loop may be sleeping toward a later deadline, or toward none: wake it so it waits for
+    // this one. The loop itself looks again after every frame.
+    if (waker && std::this_thread::get_id() != loop_thread_) waker();
 }
 
-Repaint::Clock::time_point Repaint::next_deadline() const {
+void Repaint::request() { ask(now_()); }
+
+void Repaint::request_after(std::uint64_t ms) { ask(now_() + std::chrono::milliseconds(ms)); }
+
+void Repaint::request_output() {
+    const auto now = now_();
+    Clock::time_point when;
+    {
+        std::lock_guard lock(mutex_);
+        if (last_output_ == kLongAgo || now - last_output_ > kStreamGap) streaming_since_ = now;
+        last_output_ = now;
+        const bool streaming = now - streaming_since_ >= kStreamAfter;
+        when = std::max(now, after(last_frame_, streaming ? refresh_ * kStreamFrames : refresh_));
+    }
+    ask(when);
+}
+
+void Repaint::wake_after(std::uint64_t ms) {
+    const auto when = now_() + std::chrono::milliseconds(ms);
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mutex_);
+        if (when >= wake_) return;
+        wake_ = when;
+        waker = waker_;
+    }
+    if (waker && std::this_thread::get_id() != loop_thread_) waker();
+}
+
+Repaint::Clock::time_point Repaint::next_frame() const {
     std::lock_guard lock(mutex_);
-    return deadline_;
+    if (deadline_ == kNever) return kNever;
+    return std::max(deadline_, after(last_frame_, refresh_));
+}
+
+Repaint::Clock::time_point Repaint::next_wake() const {
+    std::lock_guard lock(mutex_);
+    return wake_;
 }
 
 void Repaint::frame_started() {
+    const auto now = now_();
     std::lock_guard lock(mutex_);
-    deadline_ = Clock::time_point::max();
+    deadline_ = kNever;
+    wake_ = kNever;  // every frame runs the housekeeping too
+    last_frame_ = now;
+}
+
+void Repaint::wake_taken() {
+    std::lock_guard lock(mutex_);
+    wake_ = kNever;
+}
+
+void Repaint::set_refresh(Clock::duration refresh) {
+    std::lock_guard lock(mutex_);
+    refresh_ = std::max(refresh, Clock::duration::zero());
+}
+
+Repaint::Clock::duration Repaint::refresh() const {
+    std::lock_guard lock(mutex_);
+    return refresh_;
 }
 
 void Repaint::set_waker(std::function<void()> waker) {
     std::lock_guard lock(mutex_);
     waker_ = std::move(waker);
+    loop_thread_ = waker_ ? std::this_thread::get_id() : std::thread::id();
 }
 
 }  // namespace gui

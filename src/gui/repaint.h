@@ -1,35 +1,72 @@
 #pragma once
 // Repaint scheduling. The loop sleeps until the earliest requested deadline or until an event
-// arrives; other threads wake it through a thread-safe request.
+// arrives; other threads wake it through a thread-safe request. Frames are paced: never more
+// than one per display refresh, and output that keeps coming is drawn at a lower rate still.
+// Housekeeping has its own deadline that wakes the loop without drawing.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace gui {
 
 class Repaint {
 public:
     using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
 
-    // Ask for a frame as soon as possible. Safe from any thread, also after the window closed.
+    explicit Repaint(Now now = Clock::now) : now_(std::move(now)) {}
+
+    // Ask for a frame as soon as the pacing allows. Safe from any thread, also after the window closed.
     void request();
     // Ask for a frame within `ms` milliseconds (UI thread or any thread).
     void request_after(std::uint64_t ms);
+    // New output on screen: coalesced with every other request, one frame per refresh, and
+    // fewer while output has been streaming without a pause.
+    void request_output();
+    // Run the housekeeping within `ms` milliseconds without drawing a frame.
+    void wake_after(std::uint64_t ms);
 
-    // Loop side: the time to wait before the next frame (zero = now, max = no deadline), and
-    // taking the deadline when a frame starts.
-    Clock::time_point next_deadline() const;
+    // Loop side. The time the next frame is due (max: none), with the pacing applied; the time
+    // the housekeeping is due (max: none).
+    Clock::time_point next_frame() const;
+    Clock::time_point next_wake() const;
+    // A frame starts now: its request is taken, and the housekeeping's, which every frame runs;
+    // the pacing counts from here.
     void frame_started();
+    // The housekeeping runs now.
+    void wake_taken();
+
+    // One display refresh (zero: no pacing, as screenshot runs want).
+    void set_refresh(Clock::duration refresh);
+    Clock::duration refresh() const;
 
     // The loop installs how to wake itself (glfwPostEmptyEvent) and removes it before the window goes.
     void set_waker(std::function<void()> waker);
 
+    // Output counts as streaming after this long without a pause of `kStreamGap`; it is then
+    // drawn every `kStreamFrames` refreshes (10 a second at 60 Hz: a flood only has to look
+    // live, and every frame drawn is time the reader does not get).
+    static constexpr std::chrono::milliseconds kStreamAfter{300};
+    static constexpr std::chrono::milliseconds kStreamGap{100};
+    static constexpr int kStreamFrames = 6;
+
 private:
+    // Sets the frame deadline to `when` if that is earlier and wakes the loop to see it.
+    void ask(Clock::time_point when);
+
+    Now now_;
     mutable std::mutex mutex_;
     Clock::time_point deadline_ = Clock::time_point::max();
+    Clock::time_point wake_ = Clock::time_point::max();
+    Clock::time_point last_frame_ = Clock::time_point::min();
+    Clock::time_point last_output_ = Clock::time_point::min();
+    Clock::time_point streaming_since_ = Clock::time_point::min();
+    Clock::duration refresh_ = std::chrono::microseconds(16667);
     std::function<void()> waker_;
+    std::thread::id loop_thread_;  // requests made by the loop itself need no wake-up
 };
 
 }  // namespace gui

@@ -44,6 +44,7 @@ public:
     virtual void focus() = 0;
     virtual void minimize() = 0;
     virtual bool focused() const = 0;
+    virtual bool minimized() const { return false; }
     virtual std::string clipboard_text() = 0;
     virtual void set_clipboard_text(const std::string& text) = 0;
 };
@@ -56,6 +57,9 @@ public:
     virtual void raw_input_hook(ImGuiContext* ctx, FrameInput& input) {}
     // Draws one frame; ImGui::NewFrame has run.
     virtual void ui(ImGuiContext* ctx, FrameInput& input) = 0;
+    // The housekeeping asked for with Repaint::wake_after, between frames; it asks for a frame
+    // itself when what it found changes what is shown.
+    virtual void housekeeping() {}
     // The user or the program asked to close the window; call window.cancel_close() to refuse.
     virtual void on_close_request() {}
     virtual void on_exit() {}

@@ -10,7 +10,11 @@
 #include <atomic>
 #include <cfloat>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "gui/fonts.h"
@@ -66,11 +70,53 @@ public:
     void focus() override { glfwFocusWindow(handle); }
     void minimize() override { glfwIconifyWindow(handle); }
     bool focused() const override { return glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0; }
+    bool minimized() const override { return glfwGetWindowAttrib(handle, GLFW_ICONIFIED) != 0; }
     std::string clipboard_text() override {
         const char* text = glfwGetClipboardString(handle);
         return text ? text : "";
     }
     void set_clipboard_text(const std::string& text) override { glfwSetClipboardString(handle, text.c_str()); }
+};
+
+// Wakes the loop for other threads without making them wait: posting the empty event takes the
+// display connection, which the loop holds while it draws, so a thread of its own posts it.
+class LoopWaker {
+public:
+    LoopWaker()
+        : thread_([this] {
+              std::unique_lock lock(mutex_);
+              for (;;) {
+                  wanted_.wait(lock, [&] { return wake_ || stop_; });
+                  if (stop_) return;
+                  wake_ = false;
+                  lock.unlock();
+                  glfwPostEmptyEvent();
+                  lock.lock();
+              }
+          }) {}
+    ~LoopWaker() { stop(); }
+    // Before the display goes; later wakes do nothing.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wanted_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+    void wake() {
+        {
+            std::lock_guard lock(mutex_);
+            wake_ = true;
+        }
+        wanted_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    bool wake_ = false, stop_ = false;
+    std::thread thread_;
 };
 
 GlfwWindow* self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
@@ -221,7 +267,12 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     ImGui_ImplOpenGL3_Init("#version 330");
 
     auto repaint = std::make_shared<Repaint>();
-    repaint->set_waker([] { glfwPostEmptyEvent(); });
+    // Shared with the wake function, which a thread may still hold after the window went.
+    auto waker = std::make_shared<LoopWaker>();
+    repaint->set_waker([waker] { waker->wake(); });
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor())
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor); mode && mode->refreshRate > 0)
+            repaint->set_refresh(std::chrono::microseconds(1'000'000 / mode->refreshRate));
     // Glyphs are made on a thread from here on; the frame that needs them is drawn when they are in.
     GlyphCache::of_current().run_in_background([repaint] { repaint->request(); });
     // Dragged files: where they hover, and their drop, from the X drag-and-drop messages.
@@ -256,6 +307,10 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     cursors[ImGuiMouseCursor_ResizeNS] = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
     ImGuiMouseCursor shown_cursor = ImGuiMouseCursor_Arrow;
 
+    // For benchmarks: one line per drawn frame, its steady-clock time in ms.
+    std::FILE* frame_log = nullptr;
+    if (const char* path = std::getenv("QUILLMESH_FRAME_LOG"); path && *path) frame_log = std::fopen(path, "we");
+
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
@@ -266,20 +321,30 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             app->on_close_request();
             if (!window.close_cancelled) break;
         }
-        auto deadline = repaint->next_deadline();
+        // Draw when input waits, the window must be redrawn or a frame is due; never sooner than
+        // one refresh after the last frame. Otherwise sleep until then, or until the housekeeping
+        // is due, which runs without drawing.
         auto now = std::chrono::steady_clock::now();
-        if (!first && window.pending.empty() && !window.redraw && deadline > now) {
-            if (deadline == Repaint::Clock::time_point::max())
-                glfwWaitEvents();
-            else
-                glfwWaitEventsTimeout(std::chrono::duration<double>(deadline - now).count());
-            if (window.close_wanted) continue;
-            if (window.pending.empty() && !window.redraw &&
-                repaint->next_deadline() > std::chrono::steady_clock::now())
+        if (!first) {
+            auto frame_at = repaint->next_frame();
+            if (!window.pending.empty() || window.redraw) frame_at = std::max(now, last + repaint->refresh());
+            if (frame_at > now) {
+                auto until = std::min(frame_at, repaint->next_wake());
+                if (until == Repaint::Clock::time_point::max())
+                    glfwWaitEvents();
+                else if (until > now)
+                    glfwWaitEventsTimeout(std::chrono::duration<double>(until - now).count());
+                else
+                    glfwPollEvents();
+                now = std::chrono::steady_clock::now();
+                if (repaint->next_wake() <= now && repaint->next_frame() > now) {
+                    repaint->wake_taken();
+                    app->housekeeping();
+                }
                 continue;
-        } else {
-            glfwPollEvents();
+            }
         }
+        glfwPollEvents();
         first = false;
         window.redraw = false;
         if (drag_watch)
@@ -300,7 +365,6 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         glfwGetFramebufferSize(w, &fb_w, &fb_h);
         io.DisplaySize = ImVec2(float(win_w), float(win_h));
         if (win_w > 0 && win_h > 0) io.DisplayFramebufferScale = ImVec2(float(fb_w) / win_w, float(fb_h) / win_h);
-        now = std::chrono::steady_clock::now();
         io.DeltaTime = std::max(std::chrono::duration<float>(now - last).count(), 1e-4f);
         last = now;
 
@@ -357,12 +421,19 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             callback(std::move(image));
         }
         glfwSwapBuffers(w);
+        if (frame_log)
+            std::fprintf(frame_log, "%lld\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count()));
 
         // ImGui settles hover and click states one frame after the input.
         if (had_input) repaint->request_after(0);
     }
 
+    if (frame_log) std::fclose(frame_log);
     repaint->set_waker(nullptr);
+    waker->stop();
     app->on_exit();
     int code = app->exit_code();
     if (options.keep_geometry && !options.geometry_file.empty()) {

@@ -1,11 +1,14 @@
 #include "process/reaper.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,11 +23,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A descriptor that becomes readable when the process exits (-1 when the kernel has none).
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by definition
+#else
+    return -1;
+#endif
+}
+
 struct Entry {
     std::shared_ptr<ChildState> child;
     std::optional<Clock::time_point> kill_at;  // set by stop()
     StopPlan plan;
     bool killed = false;
+    int pidfd = -1;
 };
 
 std::vector<pid_t> remaining(const Entry& e) {
@@ -47,8 +60,9 @@ public:
     std::shared_ptr<ChildState> watch(pid_t pid) {
         auto child = std::make_shared<ChildState>(pid);
         std::lock_guard lock(mutex_);
-        entries_.push_back({child, std::nullopt, {}, false});
+        entries_.push_back({child, std::nullopt, {}, false, open_pidfd(pid)});
         start_locked();
+        wake();
         return child;
     }
 
@@ -58,7 +72,7 @@ public:
         for (auto& e : entries_)
             if (e.child == child) entry = &e;
         if (!entry) {
-            entries_.push_back({child, std::nullopt, {}, false});
+            entries_.push_back({child, std::nullopt, {}, false, child->reaped ? -1 : open_pidfd(child->pid)});
             entry = &entries_.back();
         }
         entry->plan = std::move(plan);
@@ -69,14 +83,14 @@ public:
             send(*entry, SIGCONT);  // stopped jobs must wake up to see the signal
         }
         start_locked();
-        wake_.notify_all();
+        wake();
     }
 
     void finish_stops() {
         std::lock_guard lock(mutex_);
         for (auto& e : entries_)
             if (e.kill_at && !e.killed) e.kill_at = Clock::now();
-        wake_.notify_all();
+        wake();
     }
 
     bool signal_group(const ChildState& child, int sig) {
@@ -96,12 +110,20 @@ private:
         std::thread([this] { loop(); }).detach();
     }
 
+    void wake() {
+        std::uint64_t one = 1;
+        ssize_t ignored = ::write(wake_fd_, &one, sizeof one);
+        (void)ignored;
+    }
+
+    // Sleeps until a child exits (its pidfd), a request comes (the eventfd) or a stop's grace
+    // runs out; only a child without a pidfd, or a stop in its grace, is looked at on a timer.
     void loop() {
         std::unique_lock lock(mutex_);
+        std::vector<pollfd> fds;
         for (;;) {
-            wake_.wait(lock, [&] { return !entries_.empty(); });
             auto now = Clock::now();
-            bool stopping = false;
+            bool stopping = false, blind = false;
             for (auto& e : entries_) {
                 if (!e.child->reaped) {
                     int status = 0;
@@ -122,14 +144,31 @@ private:
                         stopping = true;
                     }
                 }
+                blind |= !e.child->reaped && e.pidfd < 0;
             }
-            std::erase_if(entries_, [](const Entry& e) { return e.child->reaped && (!e.kill_at || e.killed); });
-            wake_.wait_for(lock, std::chrono::milliseconds(stopping ? 10 : 50));
+            std::erase_if(entries_, [](const Entry& e) {
+                bool done = e.child->reaped && (!e.kill_at || e.killed);
+                if (done && e.pidfd >= 0) close(e.pidfd);
+                return done;
+            });
+            fds.assign(1, {wake_fd_, POLLIN, 0});
+            for (const auto& e : entries_)
+                if (!e.child->reaped && e.pidfd >= 0) fds.push_back({e.pidfd, POLLIN, 0});
+            blind |= wake_fd_ < 0;
+            int timeout = stopping ? 10 : blind ? 50 : -1;
+            lock.unlock();
+            int ready = poll(fds.data(), fds.size(), timeout);
+            if (ready > 0 && fds[0].revents) {
+                std::uint64_t count;
+                ssize_t ignored = ::read(wake_fd_, &count, sizeof count);
+                (void)ignored;
+            }
+            lock.lock();
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    int wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::vector<Entry> entries_;
     bool started_ = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Every child the program starts is registered here and reaped by pid on a
-// background thread (never waitpid(-1)), so detached children leave no zombies
-// and a stop request escalates to SIGKILL without blocking the caller.
+// background thread (never waitpid(-1)) that sleeps until a child exits (its
+// pidfd), so detached children leave no zombies, nothing polls while children
+// run, and a stop request escalates to SIGKILL without blocking the caller.
 #include <sys/types.h>
 
 #include <atomic>

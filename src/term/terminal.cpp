@@ -30,6 +30,7 @@ struct Terminal::Shared {
     std::atomic<uint64_t> last_output_ms{0};
     std::atomic<uint64_t> redraw_until_ms{0};  // output before this may be the redraw after a resize
     std::atomic<bool> exited{false};
+    std::atomic<bool> shown{false};  // drawn in the last frame: its output asks for frames
 
     // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
     // that long after everything before it has been written (the Enter after a message).
@@ -150,7 +151,8 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
         }
         shared->queue(replies);
         shared->note_output(now_ms());
-        if (repaint) repaint();
+        // Output nobody sees draws nothing: the housekeeping picks up the status it changes.
+        if (repaint && shared->shown) repaint();
     }
     shared->exited = true;
     if (repaint) repaint();
@@ -290,6 +292,18 @@ std::string Terminal::screen_text() const {
     auto screen = lock_screen();
     return screen ? screen->live_text() : std::string();
 }
+
+void Terminal::mark_shown() {
+    drawn_ = true;
+    shared_->shown = true;
+}
+
+void Terminal::frame_done(bool window_shows) {
+    shared_->shown = drawn_ && window_shows;
+    drawn_ = false;
+}
+
+bool Terminal::shown() const { return shared_->shown.load(); }
 
 bool Terminal::exited() const { return shared_->exited.load(); }
 uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(); }

@@ -84,7 +84,8 @@ public:
     // A blank terminal that has already processed `bytes` as if a child had written them.
     static std::unique_ptr<Terminal> demo(std::string_view bytes);
     // Runs `command` (empty: just the shell) in the user's login shell in `cwd`. Always returns
-    // a terminal; a failed start shows a red line in it and sets start_error().
+    // a terminal; a failed start shows a red line in it and sets start_error(). `repaint` is
+    // called from the reader thread after output while the terminal is shown, and at its end.
     static std::unique_ptr<Terminal> spawn(const std::string& command, const std::string& cwd, Repaint repaint);
 
     ~Terminal();
@@ -139,6 +140,12 @@ public:
     // ends) holds the foreground: what is typed now reaches it. Looked up afresh on every call.
     bool command_in_foreground() const;
 
+    // Whether the window shows this terminal, so that its output is worth a frame: marked by
+    // whatever draws its screen in a frame, settled once the frame is done.
+    void mark_shown();
+    void frame_done(bool window_shows);
+    bool shown() const;
+
     const std::string& cwd() const { return cwd_; }
     const std::optional<std::string>& start_error() const { return start_error_; }
     bool has_process() const { return pty_ != nullptr; }
@@ -187,6 +194,7 @@ private:
     std::mutex foreground_mutex_;
     std::optional<std::string> foreground_name_;
     uint64_t foreground_checked_ms_ = 0;
+    bool drawn_ = false;  // marked shown in the frame being drawn
 };
 
 // Whether a process name is a plain shell ("-zsh", "/bin/bash" and "Bash.EXE" are).

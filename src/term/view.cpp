@@ -69,6 +69,7 @@ void draw_scrollback_notice(ImDrawList* dl, const gui::Rect& widget, size_t line
 
 ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rect, const theme::Theme& theme,
                                     bool right_to_left, bool focused, const std::string& id, float font_size) {
+    mark_shown();
     ImFont* font = font_at(gui::Family::Monospace, font_size);
     cell_size = measure_cell(font, font_size);
     TextArea area = TextArea::fit(rect, cell_size.width, cell_size.height);

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "workers/rpc.h"
@@ -26,6 +27,7 @@ struct Server::Shared {
     std::mutex calls_mutex;
     std::deque<Call> calls;
     bool calls_closed = false;
+    std::function<void()> on_call;  // under calls_mutex
 
     std::atomic<bool> stopping = false;
     std::mutex conn_mutex;
@@ -141,6 +143,7 @@ Handover hand_over(Call&& call, Server::Shared& shared) {
             return {.closing = true};
         }
         shared.calls.push_back(std::move(call));
+        if (shared.on_call) shared.on_call();
     }
     {
         std::lock_guard lock(shared.conn_mutex);
@@ -327,6 +330,11 @@ std::vector<std::string> Server::keys_of(std::uint64_t tab) const {
 }
 
 std::optional<std::uint64_t> Server::tab_of(std::string_view key) const { return tab_of_key(key, *shared_); }
+
+void Server::on_call(std::function<void()> arrived) {
+    std::lock_guard lock(shared_->calls_mutex);
+    shared_->on_call = std::move(arrived);
+}
 
 std::vector<Call> Server::take_calls() {
     std::lock_guard lock(shared_->calls_mutex);

@@ -1,10 +1,12 @@
 #pragma once
 // The workers' local MCP server: HTTP/1.1 on 127.0.0.1, one request per connection, path /mcp.
 // Connection threads answer the housekeeping methods themselves and hand every tool call to the
-// UI thread, which takes them with take_calls() once a frame and answers on each call's reply.
+// UI thread, which takes them with take_calls() in the frame that their arrival asks for and
+// answers on each call's reply.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +59,9 @@ public:
 
     // Every tool call waiting now, oldest first; never blocks.
     std::vector<Call> take_calls();
+    // Called on the connection's thread whenever a call starts waiting (to wake the UI thread);
+    // must not block.
+    void on_call(std::function<void()> arrived);
 
     std::uint16_t port() const { return port_; }
 

@@ -75,7 +75,7 @@ TEST_F(AgentsTest, ACheckStoresVersionsAndKeepsTheLatestWhenTheRegistryFails) {
     EXPECT_EQ(a.get(0), (Info{{}, "2.0.14", "2.1.0"}));
     EXPECT_EQ(a.get(1), (Info{{}, "0.46.0", "0.46.0"}));
     EXPECT_TRUE(a.any_update());
-    EXPECT_LE(repaint->next_deadline(), gui::Repaint::Clock::now());  // the window was asked to show it
+    EXPECT_LE(repaint->next_frame(), gui::Repaint::Clock::now());  // the window was asked to show it
 
     // Unreadable answers keep what the last check found; a tool that stopped answering is gone.
     registry.withdraw(0);

@@ -49,7 +49,7 @@ TEST_F(StepCacheTest, ParsesOnceOnAThreadAndAsksForARepaint) {
     ASSERT_EQ(threads.jobs.size(), 1u);
     repaint->frame_started();
     threads.run_all();
-    EXPECT_NE(repaint->next_deadline(), gui::Repaint::Clock::time_point::max());
+    EXPECT_NE(repaint->next_frame(), gui::Repaint::Clock::time_point::max());
     EXPECT_EQ(look(), (std::vector<Step>{{"text", "first"}}));
 
     // The time is looked at again only after 2 s; the same time starts nothing.

@@ -281,3 +281,16 @@ TEST_F(TickPty, AResizeRedrawOfAFinishedAgentIsNoWork) {
         << tab.terminal->screen_text();
     EXPECT_GT(tab.terminal->last_output_ms(), busy);
 }
+
+TEST_F(TickPty, ARunningProcessWakesTheHousekeepingWithoutAFrame) {
+    app::Tab t;
+    t.id = 1;
+    t.title = "sh";
+    t.terminal = term::Terminal::spawn("sleep 1000", home.root().string(), {});
+    q->projects[0].tabs.push_back(std::move(t));
+    gui::Repaint& repaint = *app.cc.repaint;
+    repaint.frame_started();
+    q->tick();
+    EXPECT_LE(repaint.next_wake(), gui::Repaint::Clock::now() + 500ms);
+    EXPECT_EQ(repaint.next_frame(), gui::Repaint::Clock::time_point::max());
+}

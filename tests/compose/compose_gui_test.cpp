@@ -129,7 +129,7 @@ TEST(ComposeBox, CaretOnlyWithTheFocusAndInItsOnPhase) {
     f.frame();
     EXPECT_TRUE(f.text_area_vertices(kTheme.accent).empty());
     EXPECT_EQ(f.box.blink_since, 0.0);
-    EXPECT_EQ(repaint->next_deadline(), gui::Repaint::Clock::time_point::max());
+    EXPECT_EQ(repaint->next_frame(), gui::Repaint::Clock::time_point::max());
 
     f.args.focused = true;
     f.frame();
@@ -137,11 +137,27 @@ TEST(ComposeBox, CaretOnlyWithTheFocusAndInItsOnPhase) {
     auto caret = f.text_area_vertices(kTheme.accent);
     ASSERT_EQ(caret.size(), 4u);  // one rectangle
     EXPECT_GT(caret[0].x, 112);   // behind "ab"
-    EXPECT_NE(repaint->next_deadline(), gui::Repaint::Clock::time_point::max());
+    EXPECT_NE(repaint->next_frame(), gui::Repaint::Clock::time_point::max());
 
     f.args.now = 5.45;  // in the off phase
     f.frame();
     EXPECT_TRUE(f.text_area_vertices(kTheme.accent).empty());
+
+    // Ten seconds without a key: the caret stays on and asks for no more frames.
+    repaint->frame_started();
+    f.args.now = 15.45;
+    f.frame();
+    EXPECT_EQ(f.text_area_vertices(kTheme.accent).size(), 4u);
+    EXPECT_EQ(repaint->next_frame(), gui::Repaint::Clock::time_point::max());
+
+    // A key starts the blinking again.
+    gui::FrameInput typed;
+    typed.events.push_back(gui::Event::text_event("c"));
+    f.box.handle_input(typed);
+    f.args.now = 16;
+    f.frame();
+    EXPECT_EQ(f.box.blink_since, 16.0);
+    EXPECT_NE(repaint->next_frame(), gui::Repaint::Clock::time_point::max());
 }
 
 TEST(ComposeBox, EmptyBoxesShowThePlaceholderAtTheirReadingSide) {

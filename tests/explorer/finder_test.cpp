@@ -24,6 +24,19 @@ std::vector<std::string> paths_of(const std::vector<Hit>& hits) {
     return out;
 }
 
+// `count` paths of `shortest` to `longest` bytes drawn from `alphabet`.
+std::vector<std::string> random_paths(unsigned seed, int count, std::string_view alphabet, int shortest, int longest) {
+    std::mt19937 random(seed);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        std::string p;
+        int len = shortest + int(random() % unsigned(longest - shortest + 1));
+        for (int k = 0; k < len; ++k) p += alphabet[random() % alphabet.size()];
+        paths.push_back(p);
+    }
+    return paths;
+}
+
 struct ScoreCase {
     const char* query;
     const char* path;
@@ -82,14 +95,7 @@ TEST(Finder, RanksNameOverFolderThenShorterPathThenIndexOrder) {
 
 TEST(Finder, KeepsTheBest150InTheOrderOfAStableSort) {
     // Random paths over a small alphabet give many equal scores and lengths.
-    std::mt19937 random(7);
-    std::vector<std::string> paths;
-    for (int i = 0; i < 3000; ++i) {
-        std::string p;
-        int len = 3 + int(random() % 14);
-        for (int k = 0; k < len; ++k) p += "ab/c_.d"[random() % 7];
-        paths.push_back(p);
-    }
+    const std::vector<std::string> paths = random_paths(7, 3000, "ab/c_.d", 3, 16);
     FileIndex index = index_of(paths);
     for (const char* query : {"a", "ab c", "d.c", "bad"}) {
         SCOPED_TRACE(query);
@@ -109,6 +115,56 @@ TEST(Finder, KeepsTheBest150InTheOrderOfAStableSort) {
             EXPECT_EQ(hits[i].offsets, all[i].offsets) << i;
         }
     }
+}
+
+TEST(Finder, AQueryNarrowsWhenEveryEarlierWordLivesInANewOne) {
+    using Words = std::vector<std::string>;
+    const struct {
+        Words before, now;
+        bool narrows;
+    } cases[] = {
+        {{"ro"}, {"rou"}, true},         // a letter typed
+        {{"ro"}, {"ro", "s"}, true},     // a second word begun
+        {{"rt"}, {"rout"}, true},        // a letter typed inside the word
+        {{"ro", "st"}, {"rost"}, true},  // both earlier words inside one
+        {{"rou"}, {"ro"}, false},        // a letter taken back
+        {{"ro", "s"}, {"ro"}, false},    // a word taken back
+        {{"ro"}, {"or"}, false},         // another order
+        {{}, {"r"}, false},              // nothing ranked before
+    };
+    for (const auto& c : cases) EXPECT_EQ(narrows(c.before, c.now), c.narrows) << c.before.size() << " " << c.now[0];
+}
+
+TEST(Finder, TypingAndTakingBackRanksAsTheWholeIndexWould) {
+    // Paths whose scattered scores sit near the threshold, where a longer word may match a file
+    // that its beginning did not: narrowing must keep those files.
+    const std::vector<std::string> paths = random_paths(11, 4000, "abcx/_-.", 4, 23);
+    Explorer ex;
+    ex.index->value = index_of(paths);
+    for (const char* query :
+         {"a", "ab", "abc", "abcx", "abc", "ab", "ab ", "ab c", "ab c.", "ab c", "x", "xa", "x_a"}) {
+        SCOPED_TRACE(query);
+        ex.query = query;
+        const auto& hits = ex.search("/p").hits;
+        const auto all = rank(query_words(query), *ex.index->value);
+        ASSERT_EQ(paths_of(hits), paths_of(all));
+        for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i].offsets, all[i].offsets) << i;
+    }
+}
+
+TEST(Finder, RanksAgainOnlyWhenTheQueryOrTheIndexChanges) {
+    Explorer ex;
+    ex.index->value = index_of({"a.rs"});
+    ex.query = "a";
+    EXPECT_EQ(ex.search("/p").hits.size(), 1u);
+    // The same build of the index (as its serial says) with the same query: the last ranking.
+    const std::uint64_t serial = ex.index->value->serial;
+    ex.index->value = index_of({"a.rs", "b/a.rs"});
+    ex.index->value->serial = serial;
+    EXPECT_EQ(ex.search("/p").hits.size(), 1u);
+    // A new build is ranked again.
+    ex.index->value = index_of({"a.rs", "b/a.rs"});
+    EXPECT_EQ(ex.search("/p").hits.size(), 2u);
 }
 
 TEST(Finder, SearchWaitsForTheIndexOfThisProject) {

@@ -171,7 +171,7 @@ TEST(Notifier, ClickOnANoteComesBackAsItsTab) {
     EXPECT_EQ(desktop.received()[0].summary, "Your move");
     EXPECT_EQ(desktop.received()[0].body, "my-site · &lt;fix&gt; \"tests\"");
 
-    auto wake = repaint->next_deadline();
+    auto wake = repaint->next_frame();
     desktop.click(102);  // the second note, then the first
     desktop.click(101);
     std::vector<std::uint64_t> clicks;
@@ -181,7 +181,7 @@ TEST(Notifier, ClickOnANoteComesBackAsItsTab) {
         return clicks.size() == 2;
     }));
     EXPECT_EQ(clicks, (std::vector<std::uint64_t>{7, 42}));
-    EXPECT_LT(repaint->next_deadline(), wake);  // the window was woken to take the click
+    EXPECT_LT(repaint->next_frame(), wake);  // the window was woken to take the click
     EXPECT_TRUE(fell_back.empty());
     EXPECT_FALSE(notifier.refused());
 }

@@ -115,7 +115,32 @@ TEST_F(TerminalPty, ChildGetsTheTerminalEnvironment) {
         << text;
     EXPECT_TRUE(t->running());
     EXPECT_GT(t->last_output_ms(), 0u);
+}
+
+TEST_F(TerminalPty, OnlyOutputOnScreenAsksForFrames) {
+    auto t = start("");
+    ASSERT_TRUE(shows(*t, "qm$"));
+    t->write("echo one\r");
+    ASSERT_TRUE(shows(*t, "one\nqm$"));
+    EXPECT_EQ(repaints_.load(), 0);  // no frame has drawn it yet
+
+    t->mark_shown();
+    t->frame_done(true);
+    t->write("echo two\r");
+    ASSERT_TRUE(shows(*t, "two\nqm$"));
     EXPECT_GT(repaints_.load(), 0);
+
+    // Another tab took its place, or the window is minimized: its output draws nothing.
+    for (bool minimized : {false, true}) {
+        if (minimized) t->mark_shown();
+        t->frame_done(!minimized);
+        EXPECT_FALSE(t->shown());
+        repaints_ = 0;
+        std::string word = minimized ? "four" : "three";
+        t->write("echo " + word + "\r");
+        ASSERT_TRUE(shows(*t, word + "\nqm$"));
+        EXPECT_EQ(repaints_.load(), 0) << word;
+    }
 }
 
 TEST_F(TerminalPty, ResizeReachesTheChild) {

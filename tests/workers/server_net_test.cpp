@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -239,6 +240,33 @@ TEST_F(Mcp, ToolCallsReachTheUiAndTheirAnswersComeBack) {
         EXPECT_EQ(seen.back().args, c.args) << c.what;
         EXPECT_EQ(seen.back().tab, 5u) << c.what;  // from the key, not the request
     }
+}
+
+TEST_F(Mcp, AnArrivingCallWakesTheUiThatSleeps) {
+    workers::ServerLimits limits;
+    limits.answer_time = 20s;
+    start(limits);
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool arrived = false;
+    server->on_call([&] {
+        {
+            std::lock_guard lock(mutex);
+            arrived = true;
+        }
+        woken.notify_one();
+    });
+    // This UI never looks on its own: only the wake-up brings it to the call.
+    std::thread ui([&] {
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, 60s, [&] { return arrived; });
+        lock.unlock();
+        for (auto& call : server->take_calls()) call.reply.send(json{{"sent", true}});
+    });
+    Reply r = rpc(R"({"id":1,"method":"tools/call","params":{"name":"message_worker","arguments":{}}})");
+    ui.join();
+    server->on_call(nullptr);
+    EXPECT_NE(r.body.find(R"("structuredContent":{"sent":true})"), std::string::npos) << r.body;
 }
 
 TEST_F(Mcp, UnansweredCallsTimeOutAndLateAnswersGoNowhere) {

@@ -68,6 +68,7 @@ bool preview_card(const gui::Rect& r, const Tab& tab, TabStatus status, const th
     theme::text(dl, {r.x0 + 26, r.y0 + 15.5f}, theme::Align::Left,
                 elide(bidi::display_string(tab.display_title()), title_chars), 12.5f, t.text);
     if (tab.terminal) {
+        tab.terminal->mark_shown();
         auto lines = preview_lines(tab.terminal->screen_text(), preview_line_count(r.height()), preview_line_chars(W));
         for (std::size_t i = 0; i < lines.size(); ++i)
             // theme::text centres vertically: put the line's centre 3.75 points below its top.

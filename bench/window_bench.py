@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Frames and CPU of the real program, run by hand on a display (Xvfb is fine):
+
+    xvfb-run -a -s "-screen 0 3200x2000x24" env LIBGL_ALWAYS_SOFTWARE=1 \\
+        python3 bench/window_bench.py --binary build/quillmesh --streams DIR [scenario ...]
+
+Scenarios: idle (10 live shell tabs, nothing happens), hidden (8 busy tabs behind an idle one),
+flood (`cat` of the plain stream in the one visible tab), ingest (the mixed and the plain stream
+at 200x50 in this program and in alacritty, one after the other). DIR holds mixed.txt and
+plain.txt (written by gen-streams.py). Frames come from QUILLMESH_FRAME_LOG, CPU time from
+/proc/<pid>/stat of the terminal process itself (its children not included).
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def context_switches(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def write_script(path, body):
+    with open(path, "w") as f:
+        f.write("#!/bin/bash\n" + body)
+    os.chmod(path, 0o755)
+
+
+class Program:
+    """The program with one project of `tabs` shell tabs in a fresh data folder."""
+
+    def __init__(self, binary, root, tabs, shell, size=(1400, 900), hide_sidebar=False, compose=True):
+        self.root = root
+        home, data, project = (os.path.join(root, d) for d in ("home", "data", "project"))
+        for d in (home, data, project):
+            os.makedirs(d, exist_ok=True)
+        state = {
+            "projects": [{"name": "bench", "path": project, "active_tab": 0,
+                          "tabs": [{"id": i + 1, "title": f"Terminal {i + 1}", "kind": "Shell", "compose": compose}
+                                   for i in range(tabs)]}],
+            "active": 0, "next_id": tabs + 1, "hide_sidebar": hide_sidebar,
+        }
+        with open(os.path.join(data, "state.json"), "w") as f:
+            json.dump(state, f)
+        with open(os.path.join(data, "window"), "w") as f:
+            f.write(f"0 0 {size[0]} {size[1]}\n")
+        self.frame_log = os.path.join(root, "frames.log")
+        env = dict(os.environ, HOME=home, QUILLMESH_DATA_DIR=data, QUILLMESH_FRAME_LOG=self.frame_log, SHELL=shell,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), BENCH_DIR=root,
+                   QUILLMESH_NPM_REGISTRY="http://127.0.0.1:9")
+        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = self.proc.pid
+        self.perf_frames = None
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            self.proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def frames_between(self, t0, t1):
+        if self.perf_frames is not None:
+            return self.perf_frames
+        with open(self.frame_log) as f:
+            stamps = [int(line) for line in f if line.strip()]
+        return sum(1 for s in stamps if t0 * 1000 <= s <= t1 * 1000)
+
+
+class PerfFrames:
+    """Counts glfwSwapBuffers calls with a uprobe, for a binary without the frame log. Needs
+    `perf probe -x <libglfw.so.3> glfwSwapBuffers` once, as root."""
+
+    def __init__(self, pid):
+        self.proc = subprocess.Popen(["perf", "stat", "-x", ",", "-e", "probe_libglfw:glfwSwapBuffers", "-p", str(pid)],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        time.sleep(0.2)
+
+    def stop(self):
+        self.proc.send_signal(signal.SIGINT)
+        _, err = self.proc.communicate()
+        for line in err.splitlines():
+            if "glfwSwapBuffers" in line:
+                return int(line.split(",")[0])
+        return -1
+
+
+PERF = False
+
+
+def window(program, seconds):
+    """Frames, CPU % and context switches per second of the program over `seconds`."""
+    perf = PerfFrames(program.pid) if PERF else None
+    t0, c0, s0 = time.monotonic(), cpu_seconds(program.pid), context_switches(program.pid)
+    time.sleep(seconds)
+    t1, c1, s1 = time.monotonic(), cpu_seconds(program.pid), context_switches(program.pid)
+    program.perf_frames = perf.stop() if perf else None
+    return t0, t1, 100 * (c1 - c0) / (t1 - t0), (s1 - s0) / (t1 - t0)
+
+
+def steady(args, what, tabs, shell_body, seconds):
+    """`tabs` tabs whose shell is /bin/bash or the script `shell_body`, measured after the warm-up."""
+    root = tempfile.mkdtemp(prefix="qm-bench-")
+    shell = "/bin/bash"
+    if shell_body:
+        shell = os.path.join(root, "shell")
+        write_script(shell, shell_body)
+    p = Program(args.binary, root, tabs, shell)
+    time.sleep(args.warmup)
+    t0, t1, cpu, switches = window(p, seconds)
+    p.stop()
+    frames = p.frames_between(t0, t1)
+    print(f"{what}, {t1 - t0:.0f} s: {frames} frames ({frames / (t1 - t0):.2f}/s), "
+          f"CPU {cpu:.2f} %, {switches:.0f} context switches/s")
+    shutil.rmtree(root, ignore_errors=True)
+
+
+def idle(args):
+    steady(args, "idle, 10 shell tabs", 10, None, args.seconds)
+
+
+# Shells the program starts without a terminal (tool probes) are plain bash.
+NOT_A_TAB = r"""[ -t 1 ] || exec /bin/bash "$@"
+"""
+
+# The first tab (the first started: lowest pid) idles; the others print like a busy agent.
+BUSY_SHELL = NOT_A_TAB + r"""
+touch "$BENCH_DIR/tab.$$"
+sleep 1
+first=$(ls "$BENCH_DIR" | sed -n 's/^tab\.//p' | sort -n | head -1)
+if [ "$first" = "$$" ]; then exec /bin/bash -l -i; fi
+while :; do
+  for i in $(seq 1 40); do printf '\e[32m%5d\e[0m compiling module_%d.rs ... \e[1mok\e[0m %s\n' $i $RANDOM "$(date +%T.%N)"; done
+  sleep 0.02
+done
+"""
+
+
+def hidden(args):
+    steady(args, "8 busy tabs hidden behind an idle one", 9, BUSY_SHELL, args.busy_seconds)
+
+
+# Waits for the go file, then cats the stream and notes the wall time; the size is noted first.
+CAT_SHELL = NOT_A_TAB + r"""
+sleep 1; stty size > "$BENCH_DIR/size.tmp"; mv "$BENCH_DIR/size.tmp" "$BENCH_DIR/size"
+while [ ! -e "$BENCH_DIR/go" ]; do sleep 0.05; done
+s=$(date +%s%N); cat "$BENCH_STREAM"; e=$(date +%s%N)
+echo "$s $e" > "$BENCH_DIR/done.tmp"; mv "$BENCH_DIR/done.tmp" "$BENCH_DIR/done"
+exec sleep 3600
+"""
+
+
+SETTLE = 2.5  # seconds after the cat in which the terminal's CPU still counts (its last frames)
+
+
+def run_cat(start, pid_of, root, stream):
+    """Starts a terminal, waits for its shell, cats the stream: the size, the cat's wall time,
+    the terminal's CPU from the start until SETTLE after the cat, and that window."""
+    os.environ["BENCH_STREAM"] = stream
+    runner = start()
+    pid = pid_of(runner)
+    while not os.path.exists(os.path.join(root, "size")):
+        time.sleep(0.05)
+    time.sleep(2)
+    with open(os.path.join(root, "size")) as f:
+        size = f.read().strip()
+    perf = PerfFrames(pid) if PERF and isinstance(runner, Program) else None
+    t0, c0 = time.monotonic(), cpu_seconds(pid)
+    open(os.path.join(root, "go"), "w").close()
+    done = os.path.join(root, "done")
+    while not os.path.exists(done):
+        time.sleep(0.01)
+    time.sleep(SETTLE)
+    t1, c1 = time.monotonic(), cpu_seconds(pid)
+    if perf:
+        runner.perf_frames = perf.stop()
+    with open(done) as f:
+        s, e = (int(v) for v in f.read().split())
+    return runner, size, (e - s) / 1e9, c1 - c0, (t0, t1)
+
+
+def cat_in_program(args, stream, size=None):
+    root = tempfile.mkdtemp(prefix="qm-bench-cat-")
+    shell = os.path.join(root, "cat-shell")
+    write_script(shell, CAT_SHELL)
+    geometry = size or (args.width, args.height)
+    p, rows_cols, wall, cpu, (t0, t1) = run_cat(
+        lambda: Program(args.binary, root, 1, shell, geometry, hide_sidebar=True, compose=False), lambda p: p.pid, root, stream)
+    p.stop()
+    frames = p.frames_between(t0, t1)
+    shutil.rmtree(root, ignore_errors=True)
+    return rows_cols, wall, cpu, frames
+
+
+def cat_in_alacritty(stream):
+    root = tempfile.mkdtemp(prefix="qm-bench-alacritty-")
+    shell = os.path.join(root, "cat-shell")
+    write_script(shell, CAT_SHELL)
+    env = dict(os.environ, BENCH_DIR=root)
+    start = lambda: subprocess.Popen(
+        ["alacritty", "-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50", "-e", shell],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    a, rows_cols, wall, cpu, _ = run_cat(start, lambda a: a.pid, root, stream)
+    a.terminate()
+    a.wait()
+    shutil.rmtree(root, ignore_errors=True)
+    return rows_cols, wall, cpu
+
+
+def flood(args):
+    stream = os.path.join(args.streams, "plain.txt")
+    size, wall, cpu, frames = cat_in_program(args, stream)
+    print(f"cat of plain.txt in the visible tab ({size}): {wall:.2f} s, then {SETTLE} s to settle: {frames} frames, "
+          f"{cpu:.2f} s CPU")
+
+
+def ingest(args):
+    for name in ("mixed.txt", "plain.txt"):
+        stream = os.path.join(args.streams, name)
+        size, wall, cpu, frames = cat_in_program(args, stream)
+        a_size, a_wall, a_cpu = cat_in_alacritty(stream)
+        print(f"{name}: quillmesh ({size}) {wall:.2f} s wall, {cpu:.2f} s CPU (to {SETTLE} s after), {frames} frames; "
+              f"alacritty ({a_size}) {a_wall:.2f} s wall, {a_cpu:.2f} s CPU; "
+              f"wall ratio {wall / a_wall:.2f}, CPU ratio {cpu / a_cpu:.2f}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--binary", default="build/quillmesh")
+    ap.add_argument("--streams", default="/tmp/streams")
+    ap.add_argument("--seconds", type=float, default=60)
+    ap.add_argument("--busy-seconds", type=float, default=20)
+    ap.add_argument("--warmup", type=float, default=8)
+    ap.add_argument("--width", type=int, default=1234, help="window width giving 200 columns")
+    ap.add_argument("--height", type=int, default=830, help="window height giving 50 rows")
+    ap.add_argument("--perf", action="store_true", help="count frames with a uprobe (a binary without the log)")
+    ap.add_argument("scenarios", nargs="*", default=["idle", "hidden", "flood", "ingest"])
+    args = ap.parse_args()
+    args.binary = os.path.abspath(args.binary)
+    global PERF
+    PERF = args.perf
+    for name in args.scenarios:
+        {"idle": idle, "hidden": hidden, "flood": flood, "ingest": ingest}[name](args)
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

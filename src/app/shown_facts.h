@@ -1,0 +1,34 @@
+#pragma once
+// What a housekeeping pass between frames can change on screen: the tabs' statuses, titles and
+// marks, the sub-agent rows, the branches, the notices. A pass that leaves these equal draws
+// nothing; one that changes them asks for a frame.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/tab.h"
+
+namespace app {
+
+struct ShownFacts {
+    struct TabFacts {
+        std::uint64_t id = 0;
+        TabStatus status = TabStatus::NotStarted;
+        std::string title;
+        bool limit_waiting = false;
+        std::optional<std::string> session_id;
+        std::size_t subagents = 0, running_subagents = 0;
+        bool operator==(const TabFacts&) const = default;
+    };
+    std::vector<TabFacts> tabs;
+    std::vector<std::optional<std::string>> branches;
+    std::optional<std::string> notice;
+    std::optional<std::pair<std::string, std::uint64_t>> your_move_note;
+    std::size_t working_agents = 0;
+    bool operator==(const ShownFacts&) const = default;
+};
+
+}  // namespace app
