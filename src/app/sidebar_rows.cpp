@@ -129,7 +129,8 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     const float m = (r.y0 + r.y1) / 2;
     float x = r.x1 - 10;
     // The marks follow the word rather than being drawn over it.
-    const bool folder_missing = folder_presence_.missing(p.path, now());
+    // The demo scene's folders are only names.
+    const bool folder_missing = !screenshot_mode() && folder_presence_.missing(p.path, now());
     if (folder_missing || p.closed || p.muted) {
         const char* word = folder_missing ? "missing" : p.closed ? "closed" : "muted";
         theme::text(dl, {x, m}, Align::Right, word, 10.5f, folder_missing ? t.red : t.text_faint);

@@ -30,9 +30,11 @@ std::vector<Char> chars_of(const std::vector<Run>& runs) {
     auto& fonts = gui::Fonts::of_current();
     for (std::size_t r = 0; r < runs.size(); ++r) {
         const RunStyle& s = runs[r].style;
-        const ImFont* font = fonts.get(s.family, s.size);
+        ImFont* font = fonts.get(s.family, s.size);
         float scale = font && font->FontSize > 0 ? s.size / font->FontSize : 1.0f;
         const std::string& text = runs[r].text;
+        // Measured letters a face gets on first use: asked for now, so the next layout is exact.
+        if (font) gui::GlyphCache::of_current().want(font, text);
         for (std::size_t pos = 0; pos < text.size();) {
             char32_t c = utf8_text::next(text, pos);
             // Control characters other than tab and line feed draw as nothing useful and some end

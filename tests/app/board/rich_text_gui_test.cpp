@@ -1,6 +1,8 @@
 // Rich text lines: a line feed written in a message always starts a new line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/board/rich_text.h"
 #include "support/headless_imgui.h"
 
@@ -19,6 +21,8 @@ std::vector<std::string> line_texts(const Paragraph& p) {
 
 TEST(RichText, LineFeedsBreakLinesAndBlankLinesKeepTheirHeight) {
     testing_support::HeadlessImGui imgui;
+    // Letters a face gets on first use are measured from the next frame on.
+    imgui.frame([](gui::FrameInput&) { lay_out({app::board::Run{"שלום", RunStyle{.size = 14}}}, 1e9f); });
     imgui.frame([](gui::FrameInput&) {
         RunStyle style{.size = 14};
         Paragraph p = lay_out({app::board::Run{"first line\n\nthird", style}}, 1000);
@@ -26,7 +30,8 @@ TEST(RichText, LineFeedsBreakLinesAndBlankLinesKeepTheirHeight) {
         EXPECT_FLOAT_EQ(p.height, 3 * 14);
 
         // Each written line wraps on its own and is put in display order on its own.
-        float word = lay_out({app::board::Run{"aaaaaa", style}}, 1e9f).width;
+        float word = std::max(lay_out({app::board::Run{"aaaaaa", style}}, 1e9f).width,
+                              lay_out({app::board::Run{"שלום", style}}, 1e9f).width);
         p = lay_out({app::board::Run{"aaaaaa bbb\nשלום", style}}, word + 1);
         EXPECT_EQ(line_texts(p), (std::vector<std::string>{"aaaaaa", "bbb", "םולש"}));
     });
