@@ -237,13 +237,15 @@ void Screen::clamp_margins() {
     VTermPos cursor;
     vterm_state_get_cursorpos(state_, &cursor);
     bool reset = false;
-    // DECRQSS answers "ESC P 1 $ r <first>;<last> r|s ESC \\" (1-based, inclusive).
+    // DECRQSS answers "DCS 1 $ r <first>;<last> r|s ST" (1-based, inclusive), DCS and ST in 7 or
+    // 8 bits as the program chose.
     for (char which : {'r', 's'}) {
         std::string answer = ask(std::string("\x1bP$q") + which + "\x1b\\");
+        size_t at = answer.find("1$r");
         int first = 0, last = 0;
         char final = 0;
-        if (std::sscanf(answer.c_str(), "\x1bP1$r%d;%d%c", &first, &last, &final) == 3 && final == which &&
-            first > last) {
+        if (at != std::string::npos && std::sscanf(answer.c_str() + at, "1$r%d;%d%c", &first, &last, &final) == 3 &&
+            final == which && first > last) {
             ask(std::string("\x1b[") + which);  // back to the whole screen
             reset = true;
         }

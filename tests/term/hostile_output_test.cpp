@@ -43,6 +43,8 @@ TEST(HostileOutput, KnownCrashesAreSurvived) {
         {"numbers past any size", {std::string("\x1b[99999999999999999999999999C\x1b[4294967295S\x1b[9999999999L\rok")}, "ok"},
         {"scroll region past a shrunk screen",
          {std::string("\x1b[10;20r\x1b[20;1H"), Size{5, 80}, lines + "end"}, "end"},
+        {"scroll region past a shrunk screen, answers in 8 bits",
+         {std::string("\x1b G\x1b[10;20r\x1b[20;1H"), Size{5, 80}, lines + "end"}, "end"},
         {"scroll region then grow and shrink",
          {std::string("\x1b[3;4r"), Size{2, 80}, Size{30, 80}, lines + "end"}, "end"},
         {"left and right margins past a narrowed screen",
