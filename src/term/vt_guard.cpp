@@ -112,12 +112,34 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                     ++j;
                 i = j == n ? n : j + 1;
                 if (j == n) break;
-                if (in[j] == char(kEsc))
-                    enter_escape();  // libvterm leaves the string at the next byte, ending it on '\\'
-                else
+                if (in[j] == char(kEsc)) {
+                    // libvterm misreads the string's length when ESC and '\\' reach it in two writes or
+                    // with a control between them: the ESC waits for the byte that decides.
+                    cut(in, j, sink);
+                    passed_ = i;
+                    state_ = State::EscInString;
+                    controls_.clear();
+                } else {
                     state_ = State::Normal;
+                }
                 break;
             }
+            case State::EscInString:
+                if (c == '\\') {
+                    sink.bytes("\x1b\\");
+                    passed_ = ++i;
+                    state_ = State::Normal;
+                    if (!controls_.empty()) sink.bytes(controls_);  // run after the string, not inside it
+                } else if (c == 0 || c == kDel || (c < 0x20 && c != kEsc && c != kCan && c != kSub)) {
+                    if (c != 0 && c != kDel && controls_.size() < kMaxControls) controls_ += char(c);
+                    passed_ = ++i;
+                } else {
+                    // libvterm leaves the string and reads this byte after an ESC.
+                    sink.bytes("\x1b");
+                    if (!controls_.empty()) sink.bytes(controls_);
+                    enter_escape();
+                }
+                break;
         }
     }
     if (state_ == State::Csi)
@@ -268,6 +290,7 @@ void VtGuard::cut(std::string_view in, size_t to, Sink& sink) {
 
 void VtGuard::string_cancelled() {
     if (state_ == State::String) state_ = State::Normal;
+    if (state_ == State::EscInString) enter_escape();  // its ESC is written again by reentry()
 }
 
 std::string VtGuard::reentry() const {

@@ -9,11 +9,14 @@
 //   walks the cursor off the row: it is dropped, as it would be ignored anyway.
 // - REP (CSI b) after a glyph of width 0, or before any glyph, loops forever:
 //   passed only when the sink says it is safe.
+// - An OSC or DCS string whose terminating ESC and '\\' come in two writes, or with a
+//   control between them, makes libvterm copy from before its buffer: the ESC is held
+//   until the byte that decides, and such controls run after the string.
 // - Restoring a saved cursor (ESC 8, CSI ? 1048 l, CSI ? 1049 l) may land outside
 //   a screen that shrank since: the sink is told right after, to clamp it.
 // A CSI split across blocks is held back until it is complete, so libvterm never
-// sees an unchecked one; nothing else is held but a UTF-8 lead byte C2 whose next
-// byte is still unknown.
+// sees an unchecked one; nothing else is held but an ESC inside a string and a
+// UTF-8 lead byte C2 whose next byte is still unknown.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +42,7 @@ public:
     void filter(std::string_view in, Sink& sink);
 
     // libvterm has seen the start of an OSC or DCS string and not its end.
-    bool string_open() const { return state_ == State::String; }
+    bool string_open() const { return state_ == State::String || state_ == State::EscInString; }
     // The owner cancelled the open string (sent CAN to libvterm).
     void string_cancelled();
     // What puts libvterm back where the guard left it after the owner wrote a sequence of its own
@@ -47,7 +50,7 @@ public:
     std::string reentry() const;
 
 private:
-    enum class State : uint8_t { Normal, Esc, Csi, String };
+    enum class State : uint8_t { Normal, Esc, Csi, String, EscInString };
     enum class Phase : uint8_t { Leader, Args, Intermed };
 
     enum class Ending : uint8_t { Final, Invalid, Cancel };
