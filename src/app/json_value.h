@@ -27,7 +27,18 @@ struct Negative {
 };
 
 struct Value {
-    std::variant<std::nullptr_t, bool, std::uint64_t, Negative, double, std::string, Array, Object> data;
+    using Data = std::variant<std::nullptr_t, bool, std::uint64_t, Negative, double, std::string, Array, Object>;
+    // The special members are defined below, where Value is complete: a recursive variant's
+    // members cannot be checked inside its own class (clang with libstdc++).
+    Value();
+    Value(Data d);
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
+    ~Value();
+
+    Data data;
 
     bool is_null() const { return std::holds_alternative<std::nullptr_t>(data); }
     template <class T>
@@ -35,6 +46,14 @@ struct Value {
         return std::get_if<T>(&data);
     }
 };
+
+inline Value::Value() = default;
+inline Value::Value(Data d) : data(std::move(d)) {}
+inline Value::Value(const Value&) = default;
+inline Value::Value(Value&&) noexcept = default;
+inline Value& Value::operator=(const Value&) = default;
+inline Value& Value::operator=(Value&&) noexcept = default;
+inline Value::~Value() = default;
 
 // Nesting deeper than this fails the parse; our files nest about six levels.
 inline constexpr std::size_t kMaxDepth = 128;

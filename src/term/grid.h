@@ -20,13 +20,18 @@ public:
     Cell* row(uint16_t r) { return &cells_[size_t(slot(r)) * cols_]; }
     const Cell* row(uint16_t r) const { return &cells_[size_t(slot(r)) * cols_]; }
     // The storage slot of a row; it follows the line's content through scrolls.
-    uint32_t slot(uint16_t r) const { return ring_[(start_ + r) % rows_]; }
+    uint32_t slot(uint16_t r) const {
+        uint32_t i = uint32_t(start_) + r;  // start_ and r are below rows_: no division needed
+        return ring_[i >= rows_ ? i - rows_ : i];
+    }
+    Cell* slot_cells(uint32_t slot) { return &cells_[size_t(slot) * cols_]; }
     bool wrapped(uint16_t r) const { return wrapped_[slot(r)]; }
     // Cells at and after this column are empty (Cell{}); lets scrolling and storing skip them.
     uint16_t used(uint16_t r) const { return used_[slot(r)]; }
     // Call after writing cells [.., to) of a row through row().
-    void touch(uint16_t r, uint16_t to) {
-        uint16_t& u = used_[slot(r)];
+    void touch(uint16_t r, uint16_t to) { touch_slot(slot(r), to); }
+    void touch_slot(uint32_t slot, uint16_t to) {
+        uint16_t& u = used_[slot];
         if (to > u) u = to > cols_ ? cols_ : to;
     }
     void set_wrapped(uint16_t r, bool on) { wrapped_[slot(r)] = on; }

@@ -80,6 +80,11 @@ ModeSniffer::Event ModeSniffer::scan(std::string_view b, size_t& pos) {
                     }
                     unsigned& p = params_[count_ - 1];
                     p = p >= kParamMax ? p : p * 10 + unsigned(c - '0');
+                    // The rest of the number at once: most of a CSI is digits.
+                    while (pos < n && b[pos] >= '0' && b[pos] <= '9') {
+                        p = p >= kParamMax ? p : p * 10 + unsigned(b[pos] - '0');
+                        ++pos;
+                    }
                 } else if (c == ';' || c == ':') {
                     if (count_ == 0) {
                         count_ = 1;

@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "utf8_text/utf8_text.h"
@@ -29,6 +30,7 @@ struct Screen::Callbacks {
     static Screen& self(void* user) { return *static_cast<Screen*>(user); }
 
     static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+        self(user).last_glyph_width_ = info->width;
         self(user).put_glyph(info->chars, info->width, pos.row, pos.col);
         return 1;
     }
@@ -39,6 +41,7 @@ struct Screen::Callbacks {
     static int scrollrect(VTermRect rect, int downward, int rightward, void* user) {
         Screen& s = self(user);
         Grid& g = s.grid();
+        if (!clamp(rect, g)) return 1;
         if (rightward != 0 || rect.start_col != 0 || rect.end_col < g.cols()) return 0;  // libvterm moves and erases
         uint16_t top = uint16_t(rect.start_row), bottom = uint16_t(rect.end_row);
         Cell blank = s.blank();
@@ -54,26 +57,40 @@ struct Screen::Callbacks {
     }
     static int moverect(VTermRect dest, VTermRect src, void* user) {
         Grid& g = self(user).grid();
-        int height = src.end_row - src.start_row, width = src.end_col - src.start_col;
+        // Both rectangles are cut to the part that is on the screen in each.
+        int top = std::max({0, -src.start_row, -dest.start_row});
+        int left = std::max({0, -src.start_col, -dest.start_col});
+        int height = std::min({src.end_row - src.start_row, g.rows() - src.start_row, g.rows() - dest.start_row});
+        int width = std::min({src.end_col - src.start_col, g.cols() - src.start_col, g.cols() - dest.start_col});
+        if (height <= top || width <= left) return 1;
         bool downward = dest.start_row > src.start_row;
-        for (int i = 0; i < height; ++i) {
-            int k = downward ? height - 1 - i : i;
-            const Cell* from = g.row(uint16_t(src.start_row + k)) + src.start_col;
-            Cell* to = g.row(uint16_t(dest.start_row + k)) + dest.start_col;
-            std::memmove(to, from, size_t(width) * sizeof(Cell));
-            g.touch(uint16_t(dest.start_row + k), uint16_t(dest.end_col));
+        for (int i = top; i < height; ++i) {
+            int k = downward ? height - 1 - (i - top) : i;
+            const Cell* from = g.row(uint16_t(src.start_row + k)) + src.start_col + left;
+            Cell* to = g.row(uint16_t(dest.start_row + k)) + dest.start_col + left;
+            std::memmove(to, from, size_t(width - left) * sizeof(Cell));
+            g.touch(uint16_t(dest.start_row + k), uint16_t(dest.start_col + width));
         }
         return 1;
     }
     static int erase(VTermRect rect, int, void* user) {
         Screen& s = self(user);
         Grid& g = s.grid();
+        if (!clamp(rect, g)) return 1;
         Cell blank = s.blank();
-        for (int r = rect.start_row; r < rect.end_row && r < g.rows(); ++r) {
+        for (int r = rect.start_row; r < rect.end_row; ++r) {
             g.fill(uint16_t(r), uint16_t(rect.start_col), uint16_t(rect.end_col), blank);
             if (rect.end_col >= g.cols()) g.set_wrapped(uint16_t(r), false);
         }
         return 1;
+    }
+    // Cuts a rectangle to the screen; false when nothing is left.
+    static bool clamp(VTermRect& rect, const Grid& g) {
+        rect.start_row = std::max(rect.start_row, 0);
+        rect.start_col = std::max(rect.start_col, 0);
+        rect.end_row = std::min(rect.end_row, int(g.rows()));
+        rect.end_col = std::min(rect.end_col, int(g.cols()));
+        return rect.start_row < rect.end_row && rect.start_col < rect.end_col;
     }
     static int setpenattr(VTermAttr attr, VTermValue* val, void* user) {
         Pen& p = self(user).pen_;
@@ -105,7 +122,7 @@ struct Screen::Callbacks {
             default:
                 return 1;
         }
-        self(user).update_pen();
+        self(user).pen_changed_ = true;  // an SGR sets many attributes; the cell is made once, when used
         return 1;
     }
     static int settermprop(VTermProp prop, VTermValue* val, void* user) {
@@ -161,15 +178,79 @@ Screen::Screen(uint16_t rows, uint16_t cols, size_t scrollback_lines)
 
 Screen::~Screen() { vterm_free(vt_); }
 
+struct Screen::GuardSink final : VtGuard::Sink {
+    Screen& screen;
+    explicit GuardSink(Screen& s) : screen(s) {}
+    void bytes(std::string_view b) override { screen.parse(b); }
+    void cursor_restored() override { screen.clamp_cursor(); }
+    bool may_repeat() override { return screen.last_glyph_width_ > 0; }
+};
+
 void Screen::feed(std::string_view bytes) {
+    GuardSink sink(*this);
+    guard_.filter(bytes, sink);
+}
+
+void Screen::parse(std::string_view bytes) {
     size_t pos = 0, done = 0;
     while (pos < bytes.size()) {
         ModeSniffer::Event event = sniffer_.scan(bytes, pos);
         // libvterm takes everything up to the end of the sequence first, then we apply what it missed.
-        if (pos > done) vterm_input_write(vt_, bytes.data() + done, pos - done);
-        done = pos;
+        for (; done < pos; done += std::min(pos - done, kMaxWrite)) write(bytes.substr(done, std::min(pos - done, kMaxWrite)));
         apply(event);
     }
+}
+
+void Screen::write(std::string_view bytes) {
+    // libvterm's UTF-8 decoder writes one code point more than the text it is handed when a
+    // character left unfinished by an earlier write (or before a control) is cut short by the
+    // next byte and the text runs to the end of the write: a NUL after every write, which the
+    // parser skips, ends the text one byte early.
+    // A write that ends in a control (or DEL) ends its text early already.
+    uint8_t last = bytes.empty() ? 0 : uint8_t(bytes.back());
+    if (last < 0x20 || last == 0x7F) {
+        vterm_input_write(vt_, bytes.data(), bytes.size());
+        return;
+    }
+    write_buffer_.assign(bytes);
+    write_buffer_.push_back('\0');
+    vterm_input_write(vt_, write_buffer_.data(), write_buffer_.size());
+}
+
+std::string Screen::ask(std::string_view sequence) {
+    size_t mark = output_.size();
+    write(sequence);
+    std::string answer = output_.substr(mark);
+    output_.resize(mark);
+    return answer;
+}
+
+void Screen::clamp_cursor() {
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    if (pos.row >= 0 && pos.row < rows() && pos.col >= 0 && pos.col < cols()) return;
+    int row = std::clamp(pos.row, 0, rows() - 1), col = std::clamp(pos.col, 0, cols() - 1);
+    ask("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H");
+}
+
+void Screen::clamp_margins() {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(state_, &cursor);
+    bool reset = false;
+    // DECRQSS answers "DCS 1 $ r <first>;<last> r|s ST" (1-based, inclusive), DCS and ST in 7 or
+    // 8 bits as the program chose.
+    for (char which : {'r', 's'}) {
+        std::string answer = ask(std::string("\x1bP$q") + which + "\x1b\\");
+        size_t at = answer.find("1$r");
+        int first = 0, last = 0;
+        char final = 0;
+        if (at != std::string::npos && std::sscanf(answer.c_str() + at, "1$r%d;%d%c", &first, &last, &final) == 3 &&
+            final == which && first > last) {
+            ask(std::string("\x1b[") + which);  // back to the whole screen
+            reset = true;
+        }
+    }
+    if (reset) ask("\x1b[" + std::to_string(cursor.row + 1) + ";" + std::to_string(cursor.col + 1) + "H");
 }
 
 void Screen::apply(ModeSniffer::Event event) {
@@ -188,6 +269,8 @@ void Screen::apply(ModeSniffer::Event event) {
             break;
         }
         case ModeSniffer::Event::Pen:
+            if (pen_changed_) update_pen();  // before the scan reads past the next SGR
+            break;
         case ModeSniffer::Event::None:
             break;
     }
@@ -197,10 +280,20 @@ void Screen::resize(uint16_t rows, uint16_t cols) {
     rows = std::max<uint16_t>(rows, 1);
     cols = std::max<uint16_t>(cols, 1);
     if (rows == this->rows() && cols == this->cols()) return;
+    // Our own sequences below would land inside an open string: cancel it, as CAN does.
+    if (guard_.string_open()) {
+        parse("\x18");
+        guard_.string_cancelled();
+    }
     vterm_set_size(vt_, rows, cols);
+    clamp_margins();
+    clamp_cursor();
+    std::string reentry = guard_.reentry();
+    if (!reentry.empty()) write(reentry);
 }
 
 void Screen::update_pen() {
+    pen_changed_ = false;
     uint16_t a = 0;
     bool dim = sniffer_.dim();
     if (pen_.bold && !dim) a |= kBold;
@@ -229,12 +322,13 @@ void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
     uint32_t slot = g.slot(r);
     if (wrap_pending_ && c == 0 && slot != wrap_slot_) g.set_slot_wrapped(wrap_slot_, true);
 
-    Cell* cells = g.row(r);
-    g.touch(r, uint16_t(std::min(col + std::max(width, 1) + 1, int(g.cols()))));
+    Cell* cells = g.slot_cells(slot);
+    g.touch_slot(slot, uint16_t(std::min(col + std::max(width, 1) + 1, int(g.cols()))));
     // Never leave half of a wide character behind.
     if (cells[c].has(kWideRight) && c > 0) cells[c - 1] = blank();
     if (cells[c].has(kWide) && width < 2 && c + 1 < g.cols()) cells[c + 1] = blank();
 
+    if (pen_changed_) update_pen();
     Cell cell = pen_cell_;
     cell.set_ch(chars[0]);
     if (width >= 2 && c + 1 < g.cols()) {
@@ -285,6 +379,7 @@ void Screen::resize_grid(Grid& g, uint16_t rows, uint16_t cols, bool with_scroll
             --keep_until;
         }
         skip = keep_until - rows;
+        if (cursor_row >= 0) skip = std::min(skip, cursor_row);  // the cursor's line stays on the screen
         if (with_scrollback)
             for (int r = 0; r < skip; ++r) push_to_scrollback(g, uint16_t(r));
     } else if (rows > old_rows && with_scrollback) {

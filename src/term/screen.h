@@ -14,6 +14,7 @@
 #include "term/mode_sniffer.h"
 #include "term/modes.h"
 #include "term/scrollback.h"
+#include "term/vt_guard.h"
 
 struct VTerm;
 struct VTermState;
@@ -81,13 +82,27 @@ public:
 private:
     struct Callbacks;
     friend struct Callbacks;
+    struct GuardSink;
+    friend struct GuardSink;
 
     Grid& grid() { return alt_active_ ? alt_ : main_; }
     const Grid& grid() const { return alt_active_ ? alt_ : main_; }
     bool modes_alt() const { return alt_active_; }
     Cell blank() const;
     void update_pen();
+    // Hands checked bytes to the sniffer and libvterm.
+    void parse(std::string_view bytes);
+    // One write to libvterm: at most kMaxWrite bytes (libvterm keeps a buffer of that many code
+    // points on its stack).
+    static constexpr size_t kMaxWrite = 16 * 1024;
+    void write(std::string_view bytes);
     void apply(ModeSniffer::Event event);
+    // libvterm restores a saved cursor as it was saved, even past a screen that shrank since.
+    void clamp_cursor();
+    // libvterm keeps scroll margins past a screen that shrank; they must not cross.
+    void clamp_margins();
+    // Writes a sequence of our own straight to libvterm; returns what libvterm answered.
+    std::string ask(std::string_view sequence);
     void push_to_scrollback(const Grid& grid, uint16_t r);
     void resize_grid(Grid& grid, uint16_t rows, uint16_t cols, bool with_scrollback, int cursor_row, int& shift);
 
@@ -95,6 +110,9 @@ private:
     void put_glyph(const uint32_t* chars, int width, int row, int col);
     void move_cursor(int row, int col, bool visible);
 
+    VtGuard guard_;
+    std::string write_buffer_;
+    int last_glyph_width_ = 0;  // libvterm repeats this glyph on REP
     VTerm* vt_ = nullptr;
     VTermState* state_ = nullptr;
     Grid main_;
@@ -113,6 +131,7 @@ private:
         Color fg, bg;
     } pen_;
     Cell pen_cell_;
+    bool pen_changed_ = false;  // pen_cell_ is behind pen_
 
     // Autowrap: a glyph that filled the last column, followed by a glyph at column 0 on another
     // line with no cursor movement between them, means the first line wrapped.

@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "targets.h"
+#include "term/screen.h"
+
+namespace fuzz {
+
+namespace {
+// The sizes a pane takes in the program: from one cell up to a large window on a 4K display,
+// mostly the sizes of a pane in a grid of several (small screens run faster).
+constexpr uint16_t kMaxRows = 200, kMaxCols = 500;
+
+uint16_t rows_of(uint8_t b) { return uint16_t(b < 224 ? 1 + b % 60 : 1 + (b * 7) % kMaxRows); }
+uint16_t cols_of(uint8_t b) { return uint16_t(b < 224 ? 1 + b % 160 : 1 + (b * 7) % kMaxCols); }
+}  // namespace
+
+// Input: rows, cols, block size, then the stream. "\xff\xfe" R C inside the stream resizes to
+// rows_of(R) × cols_of(C); the stream between resizes is fed in blocks of the given size, so
+// sequences are split at every kind of place.
+void screen(std::string_view data) {
+    if (data.size() < 3) return;
+    term::Screen s(rows_of(uint8_t(data[0])), cols_of(uint8_t(data[1])), 200);
+    size_t block = 1 + uint8_t(data[2]) % 64;
+    if (uint8_t(data[2]) >= 192) block = data.size();  // now and then everything at once
+    std::string_view rest = data.substr(3);
+    while (!rest.empty()) {
+        size_t mark = rest.find("\xff\xfe");
+        std::string_view part = rest.substr(0, mark);
+        for (size_t at = 0; at < part.size(); at += block) s.feed(part.substr(at, block));
+        if (mark == std::string_view::npos || mark + 4 > rest.size()) break;
+        s.resize(rows_of(uint8_t(rest[mark + 2])), cols_of(uint8_t(rest[mark + 3])));
+        rest = rest.substr(mark + 4);
+    }
+    // Everything the program reads back from the model after output.
+    (void)s.live_text();
+    (void)s.text({0, 0}, {uint16_t(s.rows() - 1), s.cols()});
+    s.set_view_offset(3);
+    for (uint16_t r = 0; r < s.rows(); ++r) (void)s.row(r);
+    (void)s.take_output();
+    (void)s.modes();
+    term::CursorPos c = s.cursor();
+    if (c.row >= s.rows() || c.col >= s.cols()) __builtin_trap();  // the cursor left the screen
+}
+
+}  // namespace fuzz

@@ -1,0 +1,63 @@
+#include <stdlib.h>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <fstream>
+
+#include "codex/codex.h"
+#include "context/context.h"
+#include "conversations/conversations.h"
+#include "subagents/subagent.h"
+#include "targets.h"
+
+namespace fuzz {
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kProject = "/fuzz/project";
+constexpr const char* kSession = "0b6f4b8e-5a2c-4c1e-9d7f-3e2a1b0c9d8e";
+
+// A home of our own for the whole run, so no reader ever sees the real one.
+const fs::path& home() {
+    static const fs::path dir = [] {
+        std::string tmpl = (fs::temp_directory_path() / "quillmesh-fuzz-XXXXXX").string();
+        fs::path made = mkdtemp(tmpl.data());
+        setenv("HOME", made.c_str(), 1);
+        setenv("CODEX_HOME", (made / ".codex").c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(home(), ec);
+        });
+        return made;
+    }();
+    return dir;
+}
+
+void write(const fs::path& path, std::string_view data) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(data.data(), std::streamsize(data.size()));
+}
+}  // namespace
+
+void sessions(std::string_view data) {
+    const fs::path& h = home();
+    auto claude_dir = context::sessions_dir(kProject);
+    if (!claude_dir) return;
+    fs::path claude_file = *claude_dir / (std::string(kSession) + ".jsonl");
+    write(claude_file, data);
+    (void)context::transcript(kProject, kSession);
+    (void)context::last_reply(kProject, kSession);
+    (void)context::find_new_session(kProject, 0, {});
+    (void)conversations::scan(kProject, {kSession}, {}, 0);
+    (void)subagents::steps(claude_file);
+    write(*claude_dir / kSession / "subagents" / "agent-a1b2c3.jsonl", data);
+    (void)subagents::list_at(kProject, kSession, 0);
+
+    write(h / ".codex" / "sessions" / "2025" / "01" / "02" / "rollout-2025-01-02T03-04-05-x.jsonl", data);
+    (void)codex::find_new_session(kProject, 0, {});
+    (void)codex::parse_ts(data);
+}
+
+}  // namespace fuzz

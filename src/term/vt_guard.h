@@ -1,0 +1,98 @@
+#pragma once
+// Stands between the child's bytes and libvterm 0.1.4, which is not safe against
+// every stream: it follows libvterm's parser state byte for byte and passes the
+// stream on unchanged except where libvterm is known to fail.
+// - A CSI with more than 16 arguments overruns libvterm's argument array: the
+//   arguments past the 16th are dropped; values past 65535 (no screen is that
+//   large) are cut to 65535 before libvterm's long arithmetic can overflow.
+// - A C1 control sent as UTF-8 (U+0080..U+009F) becomes a glyph of width -1 that
+//   walks the cursor off the row: it is dropped, as it would be ignored anyway.
+// - REP (CSI b) after a glyph of width 0, or before any glyph, loops forever:
+//   passed only when the sink says it is safe.
+// - An OSC or DCS string whose terminating ESC and '\\' come in two writes, or with a
+//   control between them, makes libvterm copy from before its buffer: the ESC is held
+//   until the byte that decides, and such controls run after the string.
+// - Restoring a saved cursor (ESC 8, CSI ? 1048 l, CSI ? 1049 l) may land outside
+//   a screen that shrank since: the sink is told right after, to clamp it.
+// A CSI split across blocks is held back until it is complete, so libvterm never
+// sees an unchecked one; nothing else is held but an ESC inside a string and a
+// UTF-8 lead byte C2 whose next byte is still unknown.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace term {
+
+class VtGuard {
+public:
+    class Sink {
+    public:
+        virtual void bytes(std::string_view bytes) = 0;  // for the parser, in order
+        virtual void cursor_restored() = 0;               // the restore just passed
+        virtual bool may_repeat() = 0;                    // REP is safe at this point
+    protected:
+        ~Sink() = default;
+    };
+
+    static constexpr int kMaxArgs = 16;           // libvterm's CSI_ARGS_MAX
+    static constexpr uint32_t kMaxValue = 65535;  // larger values mean the same on any screen
+
+    void filter(std::string_view in, Sink& sink);
+
+    // libvterm has seen the start of an OSC or DCS string and not its end.
+    bool string_open() const { return state_ == State::String || state_ == State::EscInString; }
+    // The owner cancelled the open string (sent CAN to libvterm).
+    void string_cancelled();
+    // What puts libvterm back where the guard left it after the owner wrote a sequence of its own
+    // (libvterm may be inside an escape whose CSI the guard still holds).
+    std::string reentry() const;
+
+private:
+    enum class State : uint8_t { Normal, Esc, Csi, String, EscInString };
+    enum class Phase : uint8_t { Leader, Args, Intermed };
+
+    enum class Ending : uint8_t { Final, Invalid, Cancel };
+
+    size_t scan_text(std::string_view in, size_t i, Sink& sink);
+    // The end of a complete CSI starting at `esc` that needs nothing done; 0 otherwise.
+    static size_t plain_csi_end(std::string_view in, size_t esc);
+    void enter_escape();
+    void start_csi(size_t at);
+    void add_digit(unsigned char c);
+    void next_arg(bool more);
+    // Ends the CSI at byte `at`: a final byte, a byte that makes it invalid (both end it), or a
+    // byte that cancels it (CAN, SUB, ESC: processed after).
+    void finish_csi(std::string_view in, size_t at, Ending ending, Sink& sink);
+    // Passes on what precedes the CSI and the controls read inside it; the rest of the CSI is
+    // written out rewritten when it ends.
+    void detach_csi(std::string_view in, size_t at, Sink& sink);
+    // Passes on the block's bytes up to `to`.
+    void cut(std::string_view in, size_t to, Sink& sink);
+    std::string canonical_csi() const;
+
+    State state_ = State::Normal;
+    std::string esc_intermediates_;
+    bool pending_c2_ = false;
+
+    // The CSI being read.
+    Phase phase_ = Phase::Leader;
+    std::string leader_, intermediate_, controls_;
+    struct Arg {
+        uint32_t value;
+        bool missing, more;
+    };
+    std::array<Arg, kMaxArgs> args_{};
+    int argc_ = 0;           // arguments started; past kMaxArgs they are dropped
+    bool rewrite_ = false;   // arguments were dropped or cut, or the CSI spans blocks
+    bool csi_in_block_ = false;
+    size_t csi_start_ = 0;   // index of its '[' in the current block
+
+    // Bytes of the current block up to here are passed on or dropped.
+    size_t passed_ = 0;
+    static constexpr size_t kUnsearched = ~size_t(0);
+    size_t next_c2_ = kUnsearched;  // where the next C2 byte of the block is, once searched
+};
+
+}  // namespace term
