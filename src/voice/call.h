@@ -30,6 +30,7 @@ struct Caption {
     std::string text;
     bool from_user = false;
     bool done = false;
+    bool operator==(const Caption&) const = default;
 };
 
 struct CallShared {
