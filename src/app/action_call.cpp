@@ -92,7 +92,7 @@ void Quillmesh::finish_call_start() {
     config.max_minutes = settings.max_minutes;
     config.full_duplex = settings.full_duplex;
     config.echo_cancel = settings.echo_cancel;
-    call = action_services.start_call(id, config);
+    call = action_services.start_call(id, config, repaint_);
 }
 
 }  // namespace app

@@ -92,7 +92,9 @@ using Actions = std::vector<Action>;
 struct ActionServices {
     // Where the voice key is kept (service "Quillmesh", account "openai-api-key").
     std::shared_ptr<platform::SecretStore> secrets = platform::keyring();
-    std::function<std::unique_ptr<voice::Call>(std::uint64_t tab, const voice::CallConfig&)> start_call = voice::start;
+    std::function<std::unique_ptr<voice::Call>(std::uint64_t tab, const voice::CallConfig&,
+                                               std::shared_ptr<gui::Repaint>)>
+        start_call = voice::start;
     std::function<int()> mic_access = voice::mic_access;
     std::function<void()> open_mic_settings = voice::open_mic_settings;
     std::string speech_program = "espeak-ng";

@@ -1,10 +1,26 @@
 #include "voice/call.h"
 
+#include <chrono>
+
 namespace voice {
 
 bool going(const CallState& state) {
     return std::holds_alternative<Connecting>(state) || std::holds_alternative<Live>(state) ||
            std::holds_alternative<WrappingUp>(state);
+}
+
+Call::~Call() {
+    std::unique_lock lock(shared->mutex);
+    shared->dropped = true;
+    if (!thread.joinable()) return;
+    const bool done = shared->thread_end.wait_for(lock, std::chrono::seconds(2), [&] { return shared->thread_done; });
+    lock.unlock();
+    // The thread holds its own references to everything it touches, so letting a stuck one go is
+    // safe; it ends at its next pass.
+    if (done)
+        thread.join();
+    else
+        thread.detach();
 }
 
 CallState Call::state() const {

@@ -1,12 +1,14 @@
 #pragma once
-// A voice call as the main struct holds it: the tab it is on, its shared state and its command
-// channel. Audio and the session come with voice calls.
+// A voice call as the main struct holds it: the tab it is on, its shared state, its command
+// channel and the thread that holds the session.
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -28,6 +30,7 @@ struct Caption {
     std::string text;
     bool from_user = false;
     bool done = false;
+    bool operator==(const Caption&) const = default;
 };
 
 struct CallShared {
@@ -44,6 +47,11 @@ enum class Cmd { End, HangUp, Interrupt };
 class Call {
 public:
     explicit Call(std::uint64_t tab) : tab(tab), shared(std::make_shared<Shared>()) {}
+    // Tells the call's thread that nobody holds the call any more and waits for it about 2 s,
+    // so that the program's exit does not tear OpenSSL down under a running session.
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
 
     std::uint64_t tab;
     bool handled = false;
@@ -51,7 +59,10 @@ public:
     struct Shared {
         std::mutex mutex;
         CallShared call;
-        std::deque<Cmd> commands;  // taken by the call's thread
+        std::deque<Cmd> commands;  // taken by the call's thread, oldest first
+        bool dropped = false;      // the Call is gone: the command channel is disconnected
+        bool thread_done = false;  // the call's thread has stored its outcome
+        std::condition_variable thread_end;
     };
     std::shared_ptr<Shared> shared;
 
@@ -59,6 +70,9 @@ public:
     // Queues a command for the call's thread; a call that has ended ignores it.
     void send(Cmd cmd);
     void toggle_mute();
+
+    // Owned from start; joined (or, past the wait, let go) on destruction.
+    std::thread thread;
 };
 
 }  // namespace voice

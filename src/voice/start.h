@@ -1,13 +1,23 @@
 #pragma once
-// What the main window hands a voice call when it starts one. Audio and the realtime session
-// come with voice calls; until then a started call fails at once with a sentence that says so.
+// Starting a voice call: the configuration the main window hands over, the call's thread, and
+// the microphone permission helpers.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "voice/call.h"
 
+namespace app {
+class Clock;
+}
+namespace gui {
+class Repaint;
+}
+
 namespace voice {
+
+struct AudioLink;
+struct Endpoint;
 
 struct CallConfig {
     std::string key;
@@ -21,7 +31,12 @@ struct CallConfig {
 };
 
 // Opens the audio and starts the call's thread; the call's state may already be Failed.
-std::unique_ptr<Call> start(std::uint64_t tab, const CallConfig& config);
+std::unique_ptr<Call> start(std::uint64_t tab, const CallConfig& config, std::shared_ptr<gui::Repaint> repaint);
+
+// Starts the socket thread of a call whose audio side is `audio`. The thread keeps its own
+// references; it stores Ended or Failed in the shared state when it ends. `clock` must outlive it.
+void start_session(Call& call, const CallConfig& config, std::shared_ptr<AudioLink> audio,
+                   std::shared_ptr<gui::Repaint> repaint, const app::Clock& clock, const Endpoint& endpoint);
 
 // 0: the microphone may be used; 1: access refused; 2: the system is asking the user now.
 // Linux desktops ask nobody, so this is 0.

@@ -25,7 +25,8 @@ struct Actions : ::testing::Test {
     void SetUp() override {
         unsetenv("OPENAI_API_KEY");
         q->action_services.secrets = keyring;
-        q->action_services.start_call = [this](std::uint64_t tab, const voice::CallConfig& config) {
+        q->action_services.start_call = [this](std::uint64_t tab, const voice::CallConfig& config,
+                                              std::shared_ptr<gui::Repaint>) {
             calls.emplace_back(tab, config);
             auto call = std::make_unique<voice::Call>(tab);
             call->shared->call.state = voice::Live{};
