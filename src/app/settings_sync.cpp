@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/clock.h"
 #include "app/data_dir.h"
 #include "app/durable_file.h"
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
+#include "clock/clock.h"
 #include "cloud_sync/portable_path.h"
 #include "platform/opener.h"
 #include "platform/wording.h"

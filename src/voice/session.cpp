@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/repaint.h"
 #include "utf8_text/utf8_text.h"
 #include "voice/audio_link.h"

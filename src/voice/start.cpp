@@ -1,6 +1,6 @@
 #include "voice/start.h"
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/repaint.h"
 #include "process/runner.h"
 #include "voice/audio_link.h"

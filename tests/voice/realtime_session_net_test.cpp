@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "support/eventually.h"
 #include "support/fake_realtime_server.h"
 #include "support/temp_home.h"

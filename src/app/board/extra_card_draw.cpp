@@ -9,10 +9,10 @@
 
 #include "app/board/extra_cards.h"
 #include "app/board/markdown.h"
-#include "app/clock.h"
 #include "app/painters.h"
 #include "app/settings_widgets.h"
 #include "bidi/bidi.h"
+#include "clock/clock.h"
 #include "gui/fonts.h"
 #include "gui/repaint.h"
 #include "theme/paint.h"
