@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "app/data_dir.h"
-#include "app/durable_file.h"
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
@@ -16,6 +15,7 @@
 #include "cloud_sync/portable_path.h"
 #include "platform/opener.h"
 #include "platform/wording.h"
+#include "safe_file/durable_file.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app {
