@@ -1,4 +1,4 @@
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "support/temp_home.h"
 
 namespace {

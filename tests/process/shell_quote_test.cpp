@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "support/run_command.h"
 
 namespace {
