@@ -1,4 +1,4 @@
-#include "app/json_value.h"
+#include "json_value/json_value.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json_value.h"
+#include "json_value/json_value.h"
 
 using app::json::Value;
 
