@@ -1,4 +1,4 @@
-#include "app/random_bytes.h"
+#include "random_bytes/random_bytes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
