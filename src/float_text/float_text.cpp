@@ -1,4 +1,4 @@
-#include "app/float_text.h"
+#include "float_text/float_text.h"
 
 #include <charconv>
 
