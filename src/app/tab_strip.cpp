@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/shortcuts.h"
 #include "app/status_color.h"
@@ -13,6 +12,7 @@
 #include "app/topbar_layout.h"
 #include "app/ui_text.h"
 #include "bidi/bidi.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

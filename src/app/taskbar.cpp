@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/shortcuts.h"
 #include "app/status_color.h"
@@ -16,6 +15,7 @@
 #include "doors/colors.h"
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/shortcuts.h"
 #include "app/topbar_choice.h"
@@ -12,6 +11,7 @@
 #include "app/view_switch.h"
 #include "bidi/bidi.h"
 #include "context/context.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"
 

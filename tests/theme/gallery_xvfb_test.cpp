@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 
-#include "app/painters.h"
 #include "app/screenshot.h"
 #include "doors/boot_screen.h"
 #include "doors/button.h"
@@ -15,6 +14,7 @@
 #include "gui/fonts.h"
 #include "gui/shell.h"
 #include "main/fonts.h"
+#include "painters/painters.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
 #include "support/test_window.h"

@@ -2,7 +2,7 @@
 
 #include <imgui_internal.h>
 
-#include "app/painters.h"
+#include "painters/painters.h"
 #include "support/headless_imgui.h"
 #include "theme/paint.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/painters.h"
+#include "painters/painters.h"
 
 TEST(Elide, CountsCharactersNotBytes) {
     const std::string hebrew26 =

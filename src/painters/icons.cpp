@@ -2,8 +2,8 @@
 // two phones. Drawn on the pen's 24 × 24 grid in one colour, so a tint is simply that colour.
 #include <cmath>
 
-#include "app/painters.h"
-#include "app/painters_pen.h"
+#include "painters/painters.h"
+#include "painters/pen.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/painters.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

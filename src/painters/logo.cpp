@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/painters.h"
+#include "painters/painters.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/painters.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/painters.h"
+#include "painters/painters.h"
 
 namespace app {
 

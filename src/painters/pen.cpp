@@ -1,4 +1,4 @@
-#include "app/painters_pen.h"
+#include "painters/pen.h"
 
 #include <algorithm>
 
