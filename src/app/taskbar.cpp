@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
 #include "app/status_color.h"
 #include "app/taskbar_layout.h"
 #include "app/taskbar_widgets.h"
@@ -16,6 +15,7 @@
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
 #include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 
 namespace app {

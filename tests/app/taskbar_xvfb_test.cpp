@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/panel_layout.h"
-#include "app/shortcuts.h"
 #include "app/taskbar_layout.h"
 #include "doors/colors.h"
 #include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "support/headless_imgui.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/shortcuts.h"
+#include "shortcut_keys/shortcut_keys.h"
 
 // The cases name only the fields they expect set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

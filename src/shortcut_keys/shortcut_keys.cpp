@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/shortcuts.h"
+#include "shortcut_keys/shortcut_keys.h"
 
 namespace app {
 
