@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/screenshot.h"
+#include "screenshot/screenshot.h"
 
 namespace app {
 

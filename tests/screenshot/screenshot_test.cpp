@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "app/screenshot.h"
+#include "screenshot/screenshot.h"
 #include "support/temp_home.h"
 
 TEST(ScreenshotVariables, FrameCount) {
