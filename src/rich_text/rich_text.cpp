@@ -1,4 +1,4 @@
-#include "app/board/rich_text.h"
+#include "rich_text/rich_text.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/board/rich_text.h"
+#include "rich_text/rich_text.h"
 #include "support/headless_imgui.h"
 
 namespace app::board {

@@ -1,5 +1,5 @@
 // The Markdown line classifier and inline runs, including hostile input.
-#include "app/board/markdown.h"
+#include "rich_text/markdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/board/markdown.h"
+#include "rich_text/markdown.h"
 
 #include <imgui.h>
 
 #include <cmath>
 
-#include "app/board/rich_text.h"
+#include "rich_text/rich_text.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app::board {
