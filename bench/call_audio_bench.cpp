@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "echo/canceller.h"
 #include "echo/voice_io.h"
 #include "voice/audio_backend.h"

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "echo/voice_io.h"
 #include "utf8_text/utf8_text.h"
 #include "voice/audio_backend.h"

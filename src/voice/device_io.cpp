@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "voice/audio_link.h"
 
 namespace voice {

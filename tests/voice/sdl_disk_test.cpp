@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "support/eventually.h"
 #include "support/temp_home.h"
 #include "voice/audio_backend.h"
