@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/dialog_parts.h"
-#include "app/painters.h"
+#include "painters/painters.h"
 #include "app/quillmesh.h"
 #include "app/quit_dialog.h"
 #include "app/settings_widgets.h"
