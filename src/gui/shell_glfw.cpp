@@ -347,6 +347,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         }
         glfwPollEvents();
         const auto frame_start = std::chrono::steady_clock::now();
+        const bool first_frame = first;
         first = false;
         window.redraw = false;
         if (drag_watch)
@@ -355,8 +356,11 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         repaint->frame_started();
 
         if (app->before_frame(ctx) || Fonts::of_current().prepare_frame()) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
+            // On the first frame NewFrame makes the texture with the renderer's other objects.
+            if (!first_frame) {
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+            }
             GlyphCache::of_current().take_dirty_rows();
         } else if (auto rows = GlyphCache::of_current().take_dirty_rows()) {
             upload_font_rows(rows->y0, rows->y1);
