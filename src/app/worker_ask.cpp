@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/board/markdown.h"
 #include "bidi/bidi.h"
 #include "gui/fonts.h"
+#include "rich_text/markdown.h"
 
 namespace app {
 

@@ -11,7 +11,6 @@
 
 #include "app/data_dir.h"
 #include "app/quillmesh.h"
-#include "app/screenshot.h"
 #include "gui/assets.h"
 #include "gui/fonts.h"
 #include "gui/shell.h"
@@ -20,6 +19,7 @@
 #include "main/fonts.h"
 #include "main/window_forward.h"
 #include "process/reaper.h"
+#include "screenshot/screenshot.h"
 
 namespace {
 
