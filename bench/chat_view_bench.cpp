@@ -41,7 +41,7 @@ void BM_ChatViewFrame(benchmark::State& state) {
     const std::vector<subagents::Step> steps = conversation();
     const theme::Theme t = theme::Theme::of(theme::ThemeName::Dark);
     auto frame = [&] {
-        if (fonts.rebuild_if_needed()) io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+        if (fonts.prepare_frame()) io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
         ImGui::NewFrame();
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize(io.DisplaySize);

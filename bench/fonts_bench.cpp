@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-bool prepare_fonts() { return gui::Fonts::of_current().rebuild_if_needed(); }
+bool prepare_fonts() { return gui::Fonts::of_current().prepare_frame(); }
 
 bool fonts_pending() {
 #ifdef GLYPHS_ON_DEMAND

@@ -74,7 +74,7 @@ void frames(benchmark::State& state, bool board, float zoom) {
     q.active = 0;
 
     auto frame = [&] {
-        if (gui::Fonts::of_current().rebuild_if_needed()) io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        if (gui::Fonts::of_current().prepare_frame()) io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         gui::FrameInput input;
         ImGui::NewFrame();
         q.ui(ctx, input);

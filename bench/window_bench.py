@@ -87,7 +87,7 @@ class Program:
         if self.perf_frames is not None:
             return self.perf_frames
         with open(self.frame_log) as f:
-            stamps = [int(line) for line in f if line.strip()]
+            stamps = [int(line.split()[0]) for line in f if line.strip()]
         return sum(1 for s in stamps if t0 * 1000 <= s <= t1 * 1000)
 
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "gui/fonts.h"
-#include "gui/glyph_cache.h"
 
 namespace app {
 
@@ -34,7 +33,6 @@ float row_start(const std::vector<std::string>& labels) {
 void title_line(const std::string& text, float size, gui::Color color) {
     ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, size));
     ImGui::PushStyleColor(ImGuiCol_Text, color.to_imgui());
-    gui::want_glyphs(text);
     ImGui::TextUnformatted(text.c_str());
     ImGui::PopStyleColor();
     ImGui::PopFont();

@@ -15,7 +15,6 @@
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
 #include "gui/fonts.h"
-#include "gui/glyph_cache.h"
 #include "gui/modal.h"
 #include "theme/paint.h"
 
@@ -62,7 +61,6 @@ void Quillmesh::doors_question(gui::FrameInput& input, Actions& actions) {
 
     const std::string asking = your_move_note->first + " is asking you something.";
     if (ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, 14)) {
-        gui::GlyphCache::of_current().want(font, asking);
         dl->AddText(font, 14, ImVec2(r.x0 + 70, r.y0 + 40), doors::kBlack.to_imgui(), asking.data(),
                     asking.data() + asking.size(), 310);
     }

@@ -14,7 +14,7 @@ bool Quillmesh::before_frame(ImGuiContext* ctx) {
         entry::load_fonts_for(ctx, fonts_wanted_.retro, fonts_wanted_.ui_font, fonts_wanted_.term_font);
         fonts_installed_ = fonts_wanted_;
     }
-    return gui::Fonts::of_current().rebuild_if_needed();
+    return gui::Fonts::of_current().prepare_frame();
 }
 
 void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {

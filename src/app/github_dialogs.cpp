@@ -11,7 +11,6 @@
 #include "cloud_sync/shareable_url.h"
 #include "context/context.h"
 #include "gui/fonts.h"
-#include "gui/glyph_cache.h"
 #include "gui/modal.h"
 #include "platform/wording.h"
 
@@ -86,7 +85,6 @@ void draw_lines(const std::vector<DialogLine>& lines, const theme::Theme& t, flo
         if (small) ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, 12));
         ImGui::PushStyleColor(ImGuiCol_Text, color.to_imgui());
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-        gui::want_glyphs(line.text);
         ImGui::TextUnformatted(line.text.c_str());
         ImGui::PopTextWrapPos();
         ImGui::PopStyleColor();

@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "app/quillmesh.h"
-#include "gui/glyph_cache.h"
 
 namespace app {
 
@@ -29,7 +28,6 @@ void Quillmesh::floating_notice() {
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                      ImGuiWindowFlags_NoInputs);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
-    gui::want_glyphs(notice->text);
     ImGui::TextUnformatted(notice->text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(400, 0));

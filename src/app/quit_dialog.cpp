@@ -6,7 +6,6 @@
 #include "app/dialog_parts.h"
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
-#include "gui/glyph_cache.h"
 #include "gui/modal.h"
 #include "platform/wording.h"
 #include "term/terminal.h"
@@ -85,7 +84,6 @@ void Quillmesh::quit_dialog_step() {
         for (const Sentence& s : quit_sentences(call_going, working, running, settings.resume)) {
             ImGui::PushStyleColor(ImGuiCol_Text, (s.emphasized ? t.working : t.text_dim).to_imgui());
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 360);
-            gui::want_glyphs(s.text);
             ImGui::TextUnformatted(s.text.c_str());
             ImGui::PopTextWrapPos();
             ImGui::PopStyleColor();

@@ -9,7 +9,6 @@
 #include "app/settings_layout.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
-#include "gui/glyph_cache.h"
 #include "painters/painters.h"
 #include "theme/paint.h"
 
@@ -51,7 +50,6 @@ void text_line(std::string_view text, float size, gui::Color color, bool wrap, g
     ImGui::PushFont(gui::Fonts::of_current().get(family, size));
     ImGui::PushStyleColor(ImGuiCol_Text, color.to_imgui());
     if (wrap) ImGui::PushTextWrapPos(0.0f);
-    gui::want_glyphs(text);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     if (wrap) ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
@@ -92,14 +90,12 @@ bool settings_row(const theme::Theme& t, std::string_view label, std::string_vie
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, w - cw - 12));
     ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, 14));
     ImGui::PushStyleColor(ImGuiCol_Text, t.text.to_imgui());
-    gui::want_glyphs(label);
     ImGui::TextUnformatted(label.data(), label.data() + label.size());
     ImGui::PopStyleColor();
     ImGui::PopFont();
     if (!description.empty()) {
         ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, 12));
         ImGui::PushStyleColor(ImGuiCol_Text, t.text_dim.to_imgui());
-        gui::want_glyphs(description);
         ImGui::TextUnformatted(description.data(), description.data() + description.size());
         ImGui::PopStyleColor();
         ImGui::PopFont();

@@ -6,7 +6,6 @@
 
 #include "bidi/bidi.h"
 #include "gui/fonts.h"
-#include "gui/glyph_cache.h"
 #include "rich_text/markdown.h"
 
 namespace app {
@@ -20,7 +19,6 @@ void wrapped(const std::string& text, float size, gui::Color color) {
     ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, size));
     ImGui::PushStyleColor(ImGuiCol_Text, color.to_imgui());
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWorkerAskWidth);
-    gui::want_glyphs(text);
     ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();

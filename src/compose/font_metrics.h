@@ -3,11 +3,12 @@
 #include <imgui.h>
 
 #include "compose/layout.h"
+#include "gui/glyph_slots.h"
 
 namespace compose {
 
-// ImGui's characters are 16 bits wide here; others show as U+FFFD.
-inline ImWchar painter_char(char32_t c) { return c > 0xFFFF ? ImWchar(0xFFFD) : ImWchar(c); }
+// The character as ImGui's font holds it (past U+FFFF in a slot).
+inline ImWchar painter_char(char32_t c) { return gui::imgui_char(c); }
 
 // Widths of `font` drawn at `size` (it may have been baked at another size meanwhile).
 inline Advance font_advance(const ImFont* font, float size) {

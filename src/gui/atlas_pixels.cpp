@@ -9,7 +9,7 @@ namespace gui {
 
 namespace {
 
-constexpr int kStartHeight = 512;
+constexpr int kStartHeight = 256;  // the first frame's sizes; less to clear and upload at start
 constexpr int kPad = 1;  // empty pixels between glyphs so that linear filtering stays inside one
 constexpr unsigned kWhite = 0x00FFFFFFu;
 

@@ -4,22 +4,22 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include "gui/glyph_cache.h"
 
 // The sizes of the current context. Their glyphs live in the context's GlyphCache, which adds
-// them to the atlas as they are needed: `baked_` lists the sizes whose first glyphs are in,
-// `wanted_` every size asked for, and "rebuilding" only takes in what the cache has made.
+// them to the atlas as they are needed; `wanted_` lists every size asked for.
 namespace gui {
 
 std::shared_ptr<const std::vector<unsigned char>> read_font_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
-    auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                              std::istreambuf_iterator<char>());
-    if (in.bad() || bytes->empty()) return nullptr;
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return nullptr;
+    auto bytes = std::make_shared<std::vector<unsigned char>>(std::size_t(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
     return bytes;
 }
 
@@ -46,7 +46,7 @@ void Fonts::set_default(Family family, float size) {
     ImGui::GetIO().FontDefault = get(family, size);
 }
 
-bool Fonts::rebuild_if_needed() {
+bool Fonts::prepare_frame() {
     GlyphCache& cache = GlyphCache::of_current();
     if (wanted_.empty()) {
         get(Family::Proportional, 13.0f);
@@ -54,11 +54,6 @@ bool Fonts::rebuild_if_needed() {
     }
     const ImFont* start_font = default_ ? cache.font(default_->first, raster_size(default_->second)) : nullptr;
     bool upload = cache.prepare_frame(start_font);
-    baked_.clear();
-    for (const auto& [family, size] : wanted_) {
-        ImFont* font = cache.font(family, size);
-        if (cache.ready(font)) baked_.push_back({family, size, font});
-    }
     dirty_ = cache.pending();
     ImGuiIO& io = ImGui::GetIO();
     if (default_) io.FontDefault = get(default_->first, default_->second);
@@ -67,13 +62,10 @@ bool Fonts::rebuild_if_needed() {
 }
 
 void Fonts::build() {
-    rebuild_if_needed();
+    prepare_frame();
     GlyphCache::of_current().build();
-    rebuild_if_needed();
+    prepare_frame();
 }
-
-int Fonts::atlas_width() const { return ImGui::GetIO().Fonts->TexWidth; }
-int Fonts::atlas_height() const { return ImGui::GetIO().Fonts->TexHeight; }
 
 Fonts& Fonts::of_current() {
     struct Slot {

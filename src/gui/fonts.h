@@ -1,7 +1,8 @@
 #pragma once
-// Font sets and the atlas. A set is a map of font data by key plus two ordered families; a glyph
-// missing from the first font of a family comes from the next (ImGui merge mode). Sizes are baked
-// on demand: a size asked for during a frame is baked before the next one.
+// Font sets and the sizes in use. A set is a map of font data by key plus two ordered families: a
+// character comes from the first face of its family that has it, else from a face fontconfig finds
+// for it (gui/glyph_raster.h). Glyphs are not made up front: the GlyphCache adds each one to the
+// atlas when some text first asks for it, in the sizes that text uses.
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -35,41 +36,36 @@ struct FontRequest {
     bool operator==(const FontRequest&) const = default;
 };
 
-// The fonts of one ImGui context: the installed set and the baked sizes.
+// The fonts of one ImGui context: the installed set and the sizes asked for. A size is ready once
+// its first glyphs (ASCII and the marks the window draws everywhere) are in the atlas.
 class Fonts {
 public:
-    // Replaces the set; the atlas is rebuilt by the next rebuild_if_needed().
+    // Replaces the set: the glyphs of every size in use are made again from the new faces.
     void install(FontSet set);
-    // The font of a family at a pixel size. Returns the nearest baked size meanwhile (ImGui scales
-    // it when drawing with an explicit size) and bakes the exact size before the next frame.
+    // The font of a family at a text size, rasterised at raster_size(size) (gui/glyph_cache.h).
+    // While that size is not ready the nearest ready one stands in (ImGui scales it when drawing
+    // with an explicit size); its first glyphs are made before the next frame.
     ImFont* get(Family family, float size);
-    // The font ImGui starts each frame with: this family and size once baked, the nearest
-    // baked size meanwhile. Kept across rebuilds.
+    // The font ImGui starts each frame with: this family and size once ready, the nearest ready
+    // size meanwhile. Kept across installs.
     void set_default(Family family, float size);
-    // Between frames: builds the atlas when the set or the sizes changed. Returns true when it
-    // did, so the renderer uploads the texture again.
-    bool rebuild_if_needed();
-    // Builds the atlas now (the first frame and the tests).
+    // Between frames: takes in the glyphs made since the last frame and starts the ones asked for.
+    // Returns true when the whole texture must be uploaded again (its first frame, after growing);
+    // otherwise GlyphCache::take_dirty_rows() tells which rows changed.
+    bool prepare_frame();
+    // Makes everything asked for now, waiting for it: the first frame, tests and benchmarks.
     void build();
 
+    // Some size asked for is not ready yet, or some glyph is still being made.
     bool dirty() const { return dirty_; }
     const FontSet& set() const { return set_; }
-    std::size_t baked_count() const { return baked_.size(); }
-    int atlas_width() const;
-    int atlas_height() const;
 
     // The Fonts of the current ImGui context (created on first use).
     static Fonts& of_current();
 
 private:
-    struct Baked {
-        Family family;
-        float size;
-        ImFont* font;
-    };
     FontSet set_;
     std::vector<std::pair<Family, float>> wanted_;
-    std::vector<Baked> baked_;
     std::optional<std::pair<Family, float>> default_;
     bool dirty_ = true;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/atlas_pixels.h"
+#include "gui/glyph_slots.h"
 #include "gui/glyph_worker.h"
 #include "utf8_text/utf8_text.h"
 
@@ -76,7 +77,7 @@ void GlyphCache::reset_face(Face& f) {
     f.lookup_dirty = true;
     f.asked.clear();
     f.missing.clear();
-    f.astral.clear();
+    f.slotted.clear();
     std::vector<char32_t> batch = first_batch();
     f.first_left = int(batch.size());
     for (char32_t c : batch) ask(f, c);
@@ -119,11 +120,17 @@ void GlyphCache::ask(Face& f, char32_t c) {
 }
 
 void GlyphCache::want_char(Face& f, char32_t c) {
-    if (c < 0x80 || c > 0xFFFF) return;  // ImGui's own text carries the BMP only
-    if (!f.font->FindGlyphNoFallback(ImWchar(c)) && !f.missing.count(c)) ask(f, c);
+    if (c < 0x80) return;
+    const ImWchar at = imgui_char(c);
+    if (at == 0xFFFD && c != 0xFFFD) return;  // no slot left: the replacement mark
+    if (!f.font->FindGlyphNoFallback(at) && !f.missing.count(c)) ask(f, c);
 }
 
-void GlyphCache::want(ImFont* font, std::string_view text) {
+void GlyphCache::want(const ImFont* font, char32_t c) {
+    if (auto it = by_font_.find(font); it != by_font_.end()) want_char(*it->second, c);
+}
+
+void GlyphCache::want(const ImFont* font, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
     if (i == text.size()) return;
@@ -132,14 +139,14 @@ void GlyphCache::want(ImFont* font, std::string_view text) {
     while (i < text.size()) want_char(*it->second, utf8_text::next(text, i));
 }
 
-void GlyphCache::want(ImFont* font, std::u32string_view text) {
+void GlyphCache::want(const ImFont* font, std::u32string_view text) {
     auto it = by_font_.find(font);
     if (it == by_font_.end()) return;
     for (char32_t c : text) want_char(*it->second, c);
 }
 
 GlyphState GlyphCache::find(ImFont* font, char32_t c, DrawGlyph& out) {
-    if (font && c <= 0xFFFF) {
+    if (font && !needs_slot(c)) {
         if (const ImFontGlyph* g = font->FindGlyphNoFallback(ImWchar(c))) {
             out = {g->X0, g->Y0, g->X1, g->Y1, g->U0, g->V0, g->U1, g->V1, g->AdvanceX, g->Visible != 0};
             return GlyphState::Ready;
@@ -148,7 +155,7 @@ GlyphState GlyphCache::find(ImFont* font, char32_t c, DrawGlyph& out) {
     auto it = by_font_.find(font);
     if (it == by_font_.end()) return GlyphState::Missing;
     Face& f = *it->second;
-    if (auto a = f.astral.find(c); a != f.astral.end()) {
+    if (auto a = f.slotted.find(c); a != f.slotted.end()) {
         out = a->second;
         return GlyphState::Ready;
     }
@@ -157,12 +164,15 @@ GlyphState GlyphCache::find(ImFont* font, char32_t c, DrawGlyph& out) {
     return GlyphState::Pending;
 }
 
-void GlyphCache::run_in_background(std::function<void()> repaint) { worker_->start(std::move(repaint)); }
+void GlyphCache::run_in_background(std::function<void()> repaint) {
+    repaint_ = repaint;
+    worker_->start(std::move(repaint));
+}
 
 void GlyphCache::rescale_v(float factor) {
     for (auto& f : faces_) {
         for (ImFontGlyph& g : f->font->Glyphs) g.V0 *= factor, g.V1 *= factor;
-        for (auto& [c, g] : f->astral) g.v0 *= factor, g.v1 *= factor;
+        for (auto& [c, g] : f->slotted) g.v0 *= factor, g.v1 *= factor;
     }
 }
 
@@ -204,15 +214,19 @@ void GlyphCache::merge(GlyphResult& r) {
         g.v1 = float(spot->y + bm.height) / float(atlas_->TexHeight);
         g.visible = true;
     }
-    if (c > 0xFFFF) {
-        f.astral[c] = g;
-        return;
-    }
+    if (!needs_slot(c)) return add_to_font(f, ImWchar(c), g);
+    f.slotted[c] = g;
+    if (auto slot = slot_of(c)) add_to_font(f, *slot, g);
+}
+
+void GlyphCache::add_to_font(Face& f, char32_t at, const DrawGlyph& g) {
+    ImFont* font = f.font;
+    if (font->Glyphs.Size >= kMaxGlyphsPerFont) return;
     // BuildLookupTable appends a tab glyph last; it makes it again after the new glyphs.
     if (!font->Glyphs.empty() && font->Glyphs.back().Codepoint == '\t') font->Glyphs.pop_back();
     font->Glyphs.resize(font->Glyphs.Size + 1);
     ImFontGlyph& glyph = font->Glyphs.back();
-    glyph.Codepoint = unsigned(c);
+    glyph.Codepoint = unsigned(at);
     glyph.Colored = 0;
     glyph.Visible = g.visible;
     glyph.AdvanceX = g.advance;
@@ -229,12 +243,20 @@ void GlyphCache::finish_lookups() {
     }
 }
 
-void GlyphCache::dispatch(bool here) {
-    if (asks_.empty()) return;
+bool GlyphCache::dispatch(bool here) {
+    if (asks_.empty()) return false;
     std::vector<GlyphJob> jobs;
     jobs.reserve(asks_.size());
+    bool linked = false;
     for (auto [index, c] : asks_) {
-        const Face& f = *faces_[std::size_t(index)];
+        Face& f = *faces_[std::size_t(index)];
+        // Made for a terminal already and now wanted in ImGui's text: no need to make it again.
+        if (auto made = f.slotted.find(c); made != f.slotted.end()) {
+            f.asked.erase(c);
+            if (auto slot = slot_of(c)) add_to_font(f, *slot, made->second);
+            linked = true;
+            continue;
+        }
         jobs.push_back({generation_, index, f.family, f.size, c});
     }
     asks_.clear();
@@ -246,6 +268,7 @@ void GlyphCache::dispatch(bool here) {
     } else {
         worker_->post(std::move(jobs));
     }
+    return linked;
 }
 
 bool GlyphCache::prepare_frame(const ImFont* urgent) {
@@ -266,7 +289,9 @@ bool GlyphCache::prepare_frame(const ImFont* urgent) {
 }
 
 void GlyphCache::start_asked() {
-    if (worker_->running()) dispatch(false);
+    if (!worker_->running() || !dispatch(false)) return;
+    finish_lookups();
+    if (repaint_) repaint_();
 }
 
 std::optional<GlyphCache::Rows> GlyphCache::take_dirty_rows() {
@@ -290,18 +315,34 @@ void GlyphCache::build() {
 
 int GlyphCache::atlas_height() const { return atlas_->TexHeight; }
 
-GlyphCache& GlyphCache::of_current() {
+namespace {
+
+std::unordered_map<ImGuiContext*, std::unique_ptr<GlyphCache>>& caches() {
     static std::unordered_map<ImGuiContext*, std::unique_ptr<GlyphCache>> all;
-    auto& slot = all[ImGui::GetCurrentContext()];
-    // A context made where a destroyed one was gets a cache of its own.
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    if (slot && (slot->atlas_ != atlas || atlas->TexPixelsRGBA32 == nullptr ||
-                 std::size_t(atlas->Fonts.Size) != slot->faces_.size()))
-        slot.reset();
-    if (!slot) slot = std::make_unique<GlyphCache>(atlas);
-    return *slot;
+    return all;
 }
 
-void want_glyphs(std::string_view text) { GlyphCache::of_current().want(ImGui::GetFont(), text); }
+}  // namespace
+
+GlyphCache* GlyphCache::existing() {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    if (!ctx) return nullptr;
+    auto it = caches().find(ctx);
+    if (it == caches().end() || !it->second) return nullptr;
+    // A context made where a destroyed one was gets a cache of its own.
+    const GlyphCache& c = *it->second;
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    if (c.atlas_ != atlas || atlas->TexPixelsRGBA32 == nullptr || std::size_t(atlas->Fonts.Size) != c.faces_.size())
+        return nullptr;
+    return it->second.get();
+}
+
+GlyphCache& GlyphCache::of_current() {
+    if (GlyphCache* c = existing()) return *c;
+    auto& slot = caches()[ImGui::GetCurrentContext()];
+    slot.reset();
+    slot = std::make_unique<GlyphCache>(ImGui::GetIO().Fonts);
+    return *slot;
+}
 
 }  // namespace gui

@@ -3,7 +3,9 @@
 // are added to the atlas texture as they arrive; the texture grows in place, so a new character
 // or a new size never rasterises what is already there. In the window a thread rasterises them
 // and asks for a repaint when they are in; until then a character shows as a placeholder.
-// A glyph missing from every face of a family comes from a face fontconfig finds for it.
+// A glyph missing from every face of a family comes from a face fontconfig finds for it. Every
+// text ImGui draws or measures asks for the glyphs its font lacks (gui/imgui_text.cpp); code that
+// draws characters one by one asks with want().
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -54,10 +56,13 @@ public:
     ImFont* stand_in(Family family, float size) const;
 
     // Asks for the characters of a text that the font lacks (placeholders until they are in).
-    void want(ImFont* font, std::string_view text);
-    void want(ImFont* font, std::u32string_view text);
+    void want(const ImFont* font, std::string_view text);
+    void want(const ImFont* font, std::u32string_view text);
     // A character of any plane: ready, being made (asked for now), or in no installed face.
     GlyphState find(ImFont* font, char32_t c, DrawGlyph& out);
+
+    // One character of a text about to be drawn with `font`, when the font lacks it.
+    void want(const ImFont* font, char32_t c);
 
     // Rasterise on a thread from now on; `repaint` is called from it when glyphs are ready.
     void run_in_background(std::function<void()> repaint);
@@ -86,6 +91,8 @@ public:
 
     // The cache of the current ImGui context's atlas (made on first use).
     static GlyphCache& of_current();
+    // The same when it exists; never makes one (ImGui's text may be drawn without a cache).
+    static GlyphCache* existing();
 
 private:
     struct Face {
@@ -97,15 +104,16 @@ private:
         bool lookup_dirty = false;
         std::unordered_set<char32_t> asked;
         std::unordered_set<char32_t> missing;
-        std::unordered_map<char32_t, DrawGlyph> astral;  // past U+FFFF, beyond ImGui's 16-bit text
+        std::unordered_map<char32_t, DrawGlyph> slotted;  // characters ImGui's font holds in a slot
         bool ready() const { return first_left == 0 && has_metrics; }
     };
     int index_of(const Face& f) const;
     void reset_face(Face& f);
     void ask(Face& f, char32_t c);
     void want_char(Face& f, char32_t c);
-    void dispatch(bool here);
+    bool dispatch(bool here);
     void merge(GlyphResult& r);
+    void add_to_font(Face& f, char32_t at, const DrawGlyph& g);  // `at`: where ImGui looks it up
     void rescale_v(float factor);
     void finish_lookups();
 
@@ -117,9 +125,7 @@ private:
     std::unordered_map<const ImFont*, Face*> by_font_;
     std::vector<std::pair<int, char32_t>> asks_;  // face index, character; not started yet
     std::size_t rasterised_ = 0;
+    std::function<void()> repaint_;
 };
-
-// Asks for the glyphs of a text about to be drawn in ImGui's current font.
-void want_glyphs(std::string_view text);
 
 }  // namespace gui

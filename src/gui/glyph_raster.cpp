@@ -23,8 +23,8 @@ namespace {
 
 float from_26_6(FT_Pos v) { return float(v) / 64.0f; }
 
-// The size is the height of a line (ascender to descender), as ImGui's own FreeType builder does,
-// so text keeps the height it had when the atlas was baked up front.
+// The size is the height of a line (ascender to descender), as ImGui's own FreeType builder
+// makes it, so the sizes the layout names keep ImGui's meaning.
 bool set_size(FT_Face face, float size) {
     FT_Size_RequestRec req{};
     req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;

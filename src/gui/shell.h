@@ -65,7 +65,8 @@ public:
     virtual void on_exit() {}
     // Process status once the loop has ended.
     virtual int exit_code() const { return 0; }
-    // Called between frames: a chance to rebuild the font atlas (returns true when it did).
+    // Called between frames: a chance to change the fonts (returns true when the whole font
+    // texture must be uploaded again).
     virtual bool before_frame(ImGuiContext* ctx) { return false; }
 };
 

@@ -307,7 +307,8 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     cursors[ImGuiMouseCursor_ResizeNS] = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
     ImGuiMouseCursor shown_cursor = ImGuiMouseCursor_Arrow;
 
-    // For benchmarks: one line per drawn frame, its steady-clock time in ms.
+    // For benchmarks: one line per drawn frame, the steady-clock times in ms when it was on screen
+    // (after the swap) and when it started (what arrived before that is in it).
     std::FILE* frame_log = nullptr;
     if (const char* path = std::getenv("QUILLMESH_FRAME_LOG"); path && *path) frame_log = std::fopen(path, "we");
 
@@ -345,6 +346,8 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             }
         }
         glfwPollEvents();
+        const auto frame_start = std::chrono::steady_clock::now();
+        const bool first_frame = first;
         first = false;
         window.redraw = false;
         if (drag_watch)
@@ -352,9 +355,12 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
                 window.pending.push_back(Event::drop(std::move(dropped.paths), dropped.x, dropped.y));
         repaint->frame_started();
 
-        if (app->before_frame(ctx) || Fonts::of_current().rebuild_if_needed()) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            ImGui_ImplOpenGL3_CreateFontsTexture();
+        if (app->before_frame(ctx) || Fonts::of_current().prepare_frame()) {
+            // On the first frame NewFrame makes the texture with the renderer's other objects.
+            if (!first_frame) {
+                ImGui_ImplOpenGL3_DestroyFontsTexture();
+                ImGui_ImplOpenGL3_CreateFontsTexture();
+            }
             GlyphCache::of_current().take_dirty_rows();
         } else if (auto rows = GlyphCache::of_current().take_dirty_rows()) {
             upload_font_rows(rows->y0, rows->y1);
@@ -421,11 +427,13 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             callback(std::move(image));
         }
         glfwSwapBuffers(w);
-        if (frame_log)
-            std::fprintf(frame_log, "%lld\n",
-                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::steady_clock::now().time_since_epoch())
-                                                    .count()));
+        if (frame_log) {
+            auto ms = [](std::chrono::steady_clock::time_point t) {
+                return static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+            };
+            std::fprintf(frame_log, "%lld %lld\n", ms(std::chrono::steady_clock::now()), ms(frame_start));
+        }
 
         // ImGui settles hover and click states one frame after the input.
         if (had_input) repaint->request_after(0);

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <thread>
 #include <tuple>
 
 #include "app/data_dir.h"
 #include "app/quillmesh.h"
 #include "gui/assets.h"
+#include "gui/fonts.h"
 #include "gui/shell.h"
 #include "instance/instance.h"
 #include "main/args.h"
@@ -73,8 +75,11 @@ int main(int argc, char** argv) {
         options.keep_geometry = false;
     }
 
+    // The font set (fontconfig and the font files) is read while the window opens.
+    std::future<gui::FontSet> font_set =
+        std::async(std::launch::async, [] { return entry::font_set_for(false, "Default", "Default"); });
     gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
-        entry::load_fonts_for(cc.imgui, false, "Default", "Default");
+        gui::Fonts::of_current().install(font_set.get());
         forward->attach(cc.repaint);
         return std::make_unique<entry::ForwardingApp>(std::make_unique<app::Quillmesh>(cc, shot), cc.window, forward);
     });

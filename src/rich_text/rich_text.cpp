@@ -4,6 +4,7 @@
 
 #include "bidi/bidi.h"
 #include "gui/glyph_cache.h"
+#include "gui/glyph_slots.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app::board {
@@ -21,7 +22,8 @@ bool breaks_after(char32_t c) { return c == U' ' || c == U'\t'; }
 // Per-character advances add up to ImGui's own measure of the string: it has no kerning.
 float advance_of(const ImFont* font, float scale, char32_t c) {
     if (!font) return 0;
-    float a = c < char32_t(font->IndexAdvanceX.Size) ? font->IndexAdvanceX[int(c)] : font->FallbackAdvanceX;
+    const ImWchar at = gui::imgui_char(c);
+    float a = at < font->IndexAdvanceX.Size ? font->IndexAdvanceX[at] : font->FallbackAdvanceX;
     return a * scale;
 }
 
@@ -166,7 +168,6 @@ void draw(ImDrawList* dl, ImVec2 origin, const Paragraph& p) {
                                   s.background->to_imgui(), 3.0f);
             ImFont* font = fonts.get(s.family, s.size);
             if (!font) continue;
-            gui::GlyphCache::of_current().want(font, piece.text);
             const char* b = piece.text.data();
             const char* e = b + piece.text.size();
             dl->AddText(font, s.size, at, s.color.to_imgui(), b, e);

@@ -6,6 +6,7 @@
 
 #include "bidi/bidi.h"
 #include "gui/glyph_cache.h"
+#include "gui/glyph_slots.h"
 #include "utf8_text/utf8_text.h"
 
 namespace term {
@@ -199,7 +200,7 @@ private:
         if (ch < 0x80 && ascii_fits_[ch]) return run_.add(x, y + text_y_, ch, color);
         gui::DrawGlyph glyph;
         gui::GlyphState state = glyphs_.find(s_.font, ch, glyph);
-        if (state == gui::GlyphState::Ready && ch <= 0xFFFF && !wide && fits_cell(glyph))
+        if (state == gui::GlyphState::Ready && !gui::needs_slot(ch) && !wide && fits_cell(glyph))
             return run_.add(x, y + text_y_, ch, color);
         // Wider or narrower glyphs, and missing ones, are drawn alone, centred in their cells.
         run_.flush();

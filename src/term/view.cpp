@@ -6,7 +6,6 @@
 #include <string>
 
 #include "gui/fonts.h"
-#include "gui/glyph_cache.h"
 #include "gui/layout.h"
 #include "term/colors.h"
 #include "term/painter.h"
@@ -57,7 +56,6 @@ void draw_cursor(ImDrawList* dl, const TextArea& area, CursorPos cursor, bool fo
 void draw_scrollback_notice(ImDrawList* dl, const gui::Rect& widget, size_t lines, const theme::Theme& theme) {
     std::string text = "↑ " + std::to_string(lines) + " lines up · type to return";
     ImFont* font = font_at(gui::Family::Proportional, kNoticeSize);
-    gui::GlyphCache::of_current().want(font, text);
     ImVec2 size = font->CalcTextSizeA(kNoticeSize, FLT_MAX, 0, text.c_str());
     ImVec2 at(widget.x1 - 10 - size.x, widget.y0 + 8);
     dl->AddRectFilled(ImVec2(at.x - 4, at.y - 4), ImVec2(at.x + size.x + 4, at.y + size.y + 4),

@@ -1,10 +1,10 @@
 #include "theme/paint.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
-#include "gui/astral_text.h"
-#include "gui/glyph_cache.h"
+#include "gui/fonts.h"
 
 namespace theme {
 
@@ -45,20 +45,18 @@ void outline_rect(ImDrawList* dl, const gui::Rect& r, gui::Color color, float ro
 ImVec2 text_extent(std::string_view text, float size, gui::Family family) {
     ImFont* font = gui::Fonts::of_current().get(family, size);
     if (!font) return {0, size};
-    gui::GlyphCache::of_current().want(font, text);
-    return gui::text_size(font, size, text);
+    return font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
 }
 
 void text(ImDrawList* dl, ImVec2 anchor, Align align, std::string_view text, float size, gui::Color color,
           gui::Family family) {
     ImFont* font = gui::Fonts::of_current().get(family, size);
     if (!font || text.empty()) return;
-    gui::GlyphCache::of_current().want(font, text);
-    ImVec2 extent = gui::text_size(font, size, text);
+    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
     float x = align == Align::Left     ? anchor.x
               : align == Align::Centre ? anchor.x - extent.x * 0.5f
                                        : anchor.x - extent.x;
-    gui::draw_text(dl, font, size, ImVec2(x, anchor.y - extent.y * 0.5f), color.to_imgui(), text);
+    dl->AddText(font, size, ImVec2(x, anchor.y - extent.y * 0.5f), color.to_imgui(), text.data(), text.data() + text.size());
 }
 
 }  // namespace theme

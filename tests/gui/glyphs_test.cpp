@@ -9,9 +9,9 @@
 
 #include <imgui.h>
 
-#include "gui/astral_text.h"
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
+#include "gui/glyph_slots.h"
 #include "support/headless_imgui.h"
 
 namespace {
@@ -81,8 +81,7 @@ TEST(Glyphs, EveryScriptComesFromSomeFace) {
     testing_support::HeadlessImGui imgui;
     auto& fonts = Fonts::of_current();
     auto& cache = GlyphCache::of_current();
-    // Japanese, Korean, Chinese, Braille, a dingbat, an emoji past U+FFFF (ImGui's text cannot
-    // carry it; the terminal draws it by hand).
+    // Japanese, Korean, Chinese, Braille, a dingbat, an emoji past U+FFFF.
     const char32_t chars[] = {U'あ', U'한', U'中', U'⣿', U'✻', U'😀'};
     for (Family family : {Family::Proportional, Family::Monospace}) {
         fonts.get(family, 14);
@@ -140,20 +139,59 @@ TEST(Glyphs, ZoomedTextUsesASmallSetOfSizes) {
     EXPECT_LE(made.size(), 10u);
 }
 
-TEST(Glyphs, EmojiInInterfaceTextAreDrawnFromTheCache) {
+// Where a glyph of the font lies in the atlas: the corner its quads carry.
+bool drawn_with(const testing_support::Drawn& drawn, const ImFontGlyph& g) {
+    return std::any_of(drawn.vertices.begin(), drawn.vertices.end(),
+                       [&](const ImDrawVert& v) { return v.uv.x == g.U0 && v.uv.y == g.V0; });
+}
+
+TEST(Glyphs, ImGuiTextDrawsEveryScript) {
+    testing_support::HeadlessImGui imgui;
+    // Japanese, Korean, Chinese, an emoji, Braille, a dingbat; the last one is in no face.
+    const char32_t chars[] = {U'ビ', U'한', U'中', U'🚀', U'⣿', U'✻'};
+    const std::string title = "ビ 한 中 🚀 ⣿ ✻ \U0010FFFD";
+    auto label = [&] {
+        ImGui::Begin("title");
+        ImGui::TextUnformatted(title.c_str());
+        ImGui::End();
+    };
+    imgui.frame([&](gui::FrameInput&) { label(); });  // the font lacks them: asked for
+    imgui.frame([&](gui::FrameInput&) {
+        ImGui::Begin("title");
+        const ImFont* font = ImGui::GetFont();
+        auto drawn = testing_support::capture(ImGui::GetWindowDrawList(), [&] { ImGui::TextUnformatted(title.c_str()); });
+        for (char32_t c : chars) {
+            const ImFontGlyph* g = font->FindGlyphNoFallback(gui::imgui_char(c));
+            ASSERT_NE(g, nullptr) << std::hex << unsigned(c);
+            EXPECT_TRUE(drawn_with(drawn, *g)) << std::hex << unsigned(c);
+        }
+        // Exactly one replacement mark, for the character no face has.
+        const ImFontGlyph* mark = font->FindGlyphNoFallback(0xFFFD);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(std::count_if(drawn.vertices.begin(), drawn.vertices.end(),
+                                [&](const ImDrawVert& v) { return v.uv.x == mark->U0 && v.uv.y == mark->V0; }),
+                  1);
+        // Measured as drawn: the rocket's own advance, not the mark's.
+        const ImFontGlyph* rocket = font->FindGlyphNoFallback(gui::imgui_char(U'🚀'));
+        EXPECT_FLOAT_EQ(ImGui::CalcTextSize("a🚀").x, ImGui::CalcTextSize("a").x + rocket->AdvanceX);
+        ImGui::End();
+    });
+}
+
+TEST(Glyphs, AGlyphMadeForATerminalServesImGuiTextToo) {
     testing_support::HeadlessImGui imgui;
     auto& cache = GlyphCache::of_current();
-    ImFont* ui = Fonts::of_current().get(Family::Proportional, 13);
-    const std::string title = "deploy 🚀 done";
-    gui::DrawGlyph rocket;
-    imgui.frame([&](gui::FrameInput&) { gui::text_size(ui, 13, title); });  // asks for it
-    imgui.frame([&](gui::FrameInput&) {
-        ASSERT_EQ(cache.find(ui, U'🚀', rocket), GlyphState::Ready);
-        EXPECT_GT(gui::text_size(ui, 13, title).x, gui::text_size(ui, 13, "deploy  done").x + rocket.advance * 0.9f);
-        ImDrawList* dl = ImGui::GetForegroundDrawList();
-        auto drawn = testing_support::capture(dl, [&] { gui::draw_text(dl, ui, 13, ImVec2(10, 10), 0xFFFFFFFF, title); });
-        bool found = false;
-        for (const ImDrawVert& v : drawn.vertices) found = found || (v.uv.x == rocket.u0 && v.uv.y == rocket.v0);
-        EXPECT_TRUE(found) << "the rocket's own glyph, not the replacement mark";
-    });
+    ImFont* mono = Fonts::of_current().get(Family::Monospace, 13);
+    gui::DrawGlyph party;
+    imgui.frame([&](gui::FrameInput&) { EXPECT_EQ(cache.find(mono, U'🎉', party), GlyphState::Pending); });
+    settle(imgui);
+    ASSERT_EQ(cache.find(mono, U'🎉', party), GlyphState::Ready);
+    const std::size_t made = cache.rasterised();
+    imgui.frame([&](gui::FrameInput&) { ImGui::GetForegroundDrawList()->AddText(mono, 13, ImVec2(0, 0), ~0u, "🎉"); });
+    settle(imgui);
+    const ImFontGlyph* g = mono->FindGlyphNoFallback(gui::imgui_char(U'🎉'));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->U0, party.u0);
+    EXPECT_EQ(g->V1, party.v1);
+    EXPECT_EQ(cache.rasterised(), made) << "the same glyph, not made again";
 }

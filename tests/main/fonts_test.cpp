@@ -82,7 +82,7 @@ TEST(FontSet, FallbacksDrawHebrewAndTheWindowSymbols) {
     }
 }
 
-TEST(FontSet, SizesAskedForAreBakedBeforeTheNextFrame) {
+TEST(FontSet, SizesAskedForAreReadyByTheNextFrame) {
     testing_support::HeadlessImGui imgui;
     auto& fonts = gui::Fonts::of_current();
     ImFont* first = nullptr;

@@ -34,7 +34,7 @@ HeadlessImGui::~HeadlessImGui() {
 
 void HeadlessImGui::frame(const std::function<void(gui::FrameInput&)>& body) {
     ImGui::SetCurrentContext(ctx_);
-    if (gui::Fonts::of_current().rebuild_if_needed()) {
+    if (gui::Fonts::of_current().prepare_frame()) {
         unsigned char* pixels;
         int w, h;
         ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
