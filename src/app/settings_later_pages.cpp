@@ -7,19 +7,8 @@
 
 namespace app {
 
-namespace {
-
-const char* subtitle_of(SettingsPage page) {
-    switch (page) {
-        default:
-            return "Quillmesh keeps itself up to date.";
-    }
-}
-
-}  // namespace
-
 bool Quillmesh::settings_later(const theme::Theme& t, SettingsPage page) {
-    page_title(t.text, t.text_dim, settings_page_name(page), subtitle_of(page));
+    page_title(t.text, t.text_dim, settings_page_name(page), "Quillmesh keeps itself up to date.");
     text_line("These settings come in a later version of Quillmesh.", 13, t.text_faint, true);
     return false;
 }
