@@ -17,7 +17,6 @@
 
 #include "agents/agents.h"
 #include "app/actions.h"
-#include "app/clock.h"
 #include "app/conv_cache.h"
 #include "app/drops.h"
 #include "app/folder_presence.h"
@@ -35,6 +34,7 @@
 #include "app/subagent_window.h"
 #include "app/tab.h"
 #include "app/worker_tools.h"
+#include "clock/clock.h"
 #include "cloud_sync/cloud_sync.h"
 #include "diff/diff_view.h"
 #include "explorer/explorer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "agents/agents.h"
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/texture.h"
 
 namespace workers {

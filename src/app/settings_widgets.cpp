@@ -7,11 +7,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/painters.h"
 #include "app/settings_layout.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
 #include "gui/glyph_cache.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_shortcuts.h"
 #include "app/settings_widgets.h"
 #include "gui/modal.h"
+#include "painters/painters.h"
 #include "platform/wording.h"
 #include "theme/paint.h"
 #include "update/version.h"
