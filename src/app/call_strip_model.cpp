@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/overloaded.h"
-#include "app/painters.h"
+#include "painters/painters.h"
 
 namespace app {
 

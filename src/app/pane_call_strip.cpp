@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/call_strip_model.h"
-#include "app/painters.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "app/read_aloud_text.h"
@@ -14,6 +13,7 @@
 #include "gui/focus.h"
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/durable_file.h"
+#include "safe_file/durable_file.h"
 #include "utf8_text/utf8_text.h"
 
 namespace voice {
