@@ -1,12 +1,13 @@
 // A whole call from the pane's phone button to the agent's input: the real call thread against
-// a TLS realtime service on loopback, a real terminal for the agent, the key from the
-// environment.
+// a TLS realtime service on loopback, fake audio devices, a real terminal for the agent, the key
+// from the environment.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/actions.h"
+#include "clock/clock.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
 #include "support/fake_realtime_server.h"
@@ -14,6 +15,9 @@
 #include "support/test_app.h"
 #include "term/terminal.h"
 #include "voice/call_end.h"
+#include "voice/endpoint.h"
+#include "voice/fake_audio.h"
+#include "voice/start.h"
 
 namespace {
 
@@ -34,9 +38,19 @@ TEST(CallNet, FromThePhoneButtonToTheStagedSummary) {
     Env ca("SSL_CERT_FILE", testing_support::write_file(home.root() / "ca.pem", cert.cert_pem).string());
     Env key("OPENAI_API_KEY", "sk-from-the-environment-0000");
 
+    testing_support::FakeAudio audio;  // default devices that never sound; outlives the call
     testing_support::TestApp app;
     auto q = app.start();
     q->action_services.secrets = std::make_shared<platform::MemorySecretStore>();  // nothing stored
+    q->action_services.start_call = [&](std::uint64_t tab, const voice::CallConfig& config,
+                                        std::shared_ptr<gui::Repaint> repaint) {
+        return voice::start_call(
+            tab, config, audio, app::system_clock(),
+            [&](voice::Call& call, const voice::CallConfig& c, std::shared_ptr<voice::AudioLink> l) {
+                voice::start_session(call, c, std::move(l), repaint, app::system_clock(),
+                                     voice::endpoint_from_environment());
+            });
+    };
     testing_support::add_fake_claude_project(*q, home.root());
     q->settings.claude_cmd = testing_support::fake_agent("raw-agent").string();
     q->ensure_started(0, 0);
