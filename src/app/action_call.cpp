@@ -8,6 +8,7 @@
 #include "context/context.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
+#include "voice/endpoint.h"
 
 namespace app {
 
@@ -21,7 +22,7 @@ void Quillmesh::start_call(std::uint64_t tab) {
     PendingCall pending;
     pending.tab = tab;
     std::thread([store = action_services.secrets, slot = pending.slot, repaint = repaint_] {
-        std::optional<std::string> key = store ? store->read("Quillmesh", "openai-api-key") : std::nullopt;
+        std::optional<std::string> key = store ? store->read(kKeyService, kKeyAccount) : std::nullopt;
         {
             std::lock_guard lock(slot->mutex);
             slot->key = std::move(key);
@@ -43,15 +44,21 @@ void Quillmesh::finish_call_start() {
     std::uint64_t id = pending_call_->tab;
     pending_call_.reset();
 
-    // Both sources are trimmed: a key pasted with a line feed is still the key.
+    // The keyring's value is trimmed; the environment's is taken as it is, once it is not blank.
     std::string key;
     if (stored) key = utf8_text::trim(*stored);
     if (key.empty())
-        if (const char* env = std::getenv("OPENAI_API_KEY")) key = utf8_text::trim(env);
+        if (const char* env = std::getenv("OPENAI_API_KEY"); env && !utf8_text::trim(env).empty()) key = env;
     if (key.empty()) {
         settings_open = true;
         settings_page = SettingsPage::VoiceCall;
         voice_key_message = "Voice calls use your own OpenAI key. Paste it here once, then press the phone again.";
+        return;
+    }
+    // The key goes into a request header, where a line break would end it.
+    if (voice::has_control(key)) {
+        show_notice("Your OpenAI key has a line break or another control character in it. "
+                    "Paste it again on the Voice call page of the settings.");
         return;
     }
 

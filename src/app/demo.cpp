@@ -165,6 +165,18 @@ void Quillmesh::load_demo() {
     shared.captions = {
         {"We just finished the webhook refactor and the build passes. What do you want to go over?", false, true},
         {texts.caption, true, true}};
+    // The strip's other looks, for pictures of them.
+    if (const char* look = env("QUILLMESH_CALL_DEMO")) {
+        const std::string_view v = look;
+        if (v == "connecting") {
+            shared.state = voice::Connecting{};
+            shared.captions.clear();
+        }
+        if (v == "wrapping up") shared.state = voice::WrappingUp{};
+        if (v == "ended") shared.state = voice::Ended{};
+        if (v == "failed") shared.state = voice::Failed{"OpenAI refused the key (401). Check it in Settings."};
+        if (v == "no sound") shared.no_sound_warned = true;
+    }
     demo_call = std::pair{std::uint64_t(2), std::move(shared)};
 }
 

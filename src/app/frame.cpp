@@ -57,7 +57,9 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     take_picked_sync_folder();
     route_keys(input);
 
-    if (call && repaint_) repaint_->request_after(100);
+    // The call time and the meter move only while the call is going; an ended or failed call
+    // shows a still strip.
+    if (call && repaint_ && voice::going(call->state())) repaint_->request_after(100);
     capture_step();
     frame_done();
     input_ = nullptr;

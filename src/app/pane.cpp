@@ -72,7 +72,7 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
     gui::Rect body{c.inner.x0 + 1, c.top() + kHeader + 1, c.inner.x1 - 1, c.inner.y1 - 1};
     if (compose_shown) body.y1 -= tab.compose_height + (chat_view ? 22 : 12);
     body.y1 = std::max(body.y1, body.y0);
-    // The call strip goes across the body's top here once calls are drawn.
+    if (c.call) pane_call_strip(c, body);
     if (chat_view)
         pane_chat(c, body);
     else

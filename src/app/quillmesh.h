@@ -50,6 +50,7 @@
 #include "theme/active_theme.h"
 #include "update/updater.h"
 #include "update/session.h"
+#include "app/voice_key.h"
 #include "voice/call.h"
 #include "workers/server.h"
 
@@ -122,7 +123,8 @@ public:
     // A state.json that could not be used, told once at start.
     std::optional<StateNotice> state_problem;
     std::optional<std::string> voice_key_message;
-    std::string voice_key_text;
+    bool voice_key_ok = false;   // the message reports a success
+    std::string voice_key_text;  // the masked key field; wiped once used
 
     // ---- components --------------------------------------------------------------------------
     explorer::Explorer explorer;
@@ -203,6 +205,9 @@ public:
     // The per-frame watchman: tab status changes and their signals, usage limits, keep-awake,
     // binding, the periodic save.
     void tick();
+    // A call that ended or failed is handled once: transcript, staged summary, notice; an ended
+    // one is then dropped (call_end_step.cpp).
+    void call_end_step();
     // The ids of the tabs the user can see now, in display order.
     std::vector<std::uint64_t> visible_tab_ids() const;
     void play_sound(const std::string& name);
@@ -361,6 +366,10 @@ private:
     bool settings_agents(const theme::Theme& t);
     bool settings_notifications(const theme::Theme& t);
     bool settings_call(const theme::Theme& t);
+    // The key row of the Voice call page (settings_call.cpp): a press, and the keyring's answer
+    // to it, which comes from a thread.
+    void voice_key_press(KeyPress press);
+    void voice_key_result();
     bool settings_later(const theme::Theme& t, SettingsPage page);
     bool settings_sync(const theme::Theme& t);
     // A synced folder the picker returned becomes the setting (settings_sync.cpp).
@@ -404,6 +413,8 @@ private:
     void pane_frame(const PaneContext& c);
     void pane_header(PaneContext& c, gui::FrameInput& input);
     void pane_title(PaneContext& c, gui::FrameInput& input, float buttons_left);
+    // The call strip across the body's top; the body then starts below it.
+    void pane_call_strip(PaneContext& c, gui::Rect& body);
     void pane_terminal(PaneContext& c, gui::FrameInput& input, const gui::Rect& body, bool compose_shown);
     void pane_chat(PaneContext& c, const gui::Rect& body);
     void pane_message_box(PaneContext& c);
@@ -459,6 +470,12 @@ private:
         std::shared_ptr<Slot> slot = std::make_shared<Slot>();
     };
     std::optional<PendingCall> pending_call_;
+    struct KeyJob {
+        std::mutex mutex;
+        std::optional<KeyMessage> message;  // set once the keyring answered
+    };
+    std::shared_ptr<KeyJob> key_job_;
+    unsigned key_field_id_ = 0;  // the key field's ImGui id
     struct PickedFolder {
         std::mutex mutex;
         bool done = false;

@@ -33,6 +33,15 @@ bool counts_as_hebrew(std::string_view text) {
     return 3 * r > l;
 }
 
+bool starts_right_to_left(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = utf8_text::next(text, i);
+        if (right_to_left(c)) return true;
+        if (alphabetic(c)) return false;
+    }
+    return false;
+}
+
 std::string speakable_text(std::string_view markdown) {
     std::string out;
     bool in_code = false;

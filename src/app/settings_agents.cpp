@@ -58,15 +58,6 @@ void spinner(RowControl& at, gui::Color color, const std::shared_ptr<gui::Repain
     if (repaint) repaint->request_after(33);
 }
 
-// A one-line text field of a fixed width; true on every edit.
-bool text_field(RowControl& at, const char* id, std::string& value, float width, const char* hint = "") {
-    at.place(width, ImGui::GetFrameHeight());
-    ImGui::SetNextItemWidth(width);
-    const bool edited = ImGui::InputTextWithHint(id, hint, &value);
-    place_last_item("field");
-    return edited;
-}
-
 }  // namespace
 
 bool tool_newer(const agents::Info& info) {

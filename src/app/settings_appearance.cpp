@@ -102,18 +102,6 @@ bool skin_tiles(const theme::Theme& t, ThemeName& chosen) {
     return changed;
 }
 
-// A slider snapped to its step; the value is shown with its suffix.
-bool step_slider(RowControl& at, const char* id, float& value, float min, float max, float step, const char* format) {
-    const float width = at.available();
-    at.place(width, ImGui::GetFrameHeight());
-    ImGui::SetNextItemWidth(width);
-    const bool moved = ImGui::SliderFloat(id, &value, min, max, format, ImGuiSliderFlags_AlwaysClamp);
-    place_last_item("slider");
-    if (!moved) return false;
-    value = snap_to_step(value, min, max, step);
-    return true;
-}
-
 const std::vector<Choice> kUiFonts = {{"Default", "Quillmesh default"},
                                       {"Geist", "Geist"},
                                       {"SF Pro", "SF Pro"},

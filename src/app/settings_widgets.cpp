@@ -1,6 +1,7 @@
 #include "app/settings_widgets.h"
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -333,6 +334,27 @@ const std::vector<PlacedControl>& placed_controls() { return g_placed; }
 void clear_placed_controls() { g_placed.clear(); }
 void set_placing_row(std::string_view row) { g_row = row; }
 void place_last_item(std::string_view kind) { g_placed.push_back({g_row, std::string(kind), last_item()}); }
+
+// A slider snapped to its step; the value is shown with its suffix.
+bool step_slider(RowControl& at, const char* id, float& value, float min, float max, float step, const char* format) {
+    const float width = at.available();
+    at.place(width, ImGui::GetFrameHeight());
+    ImGui::SetNextItemWidth(width);
+    const bool moved = ImGui::SliderFloat(id, &value, min, max, format, ImGuiSliderFlags_AlwaysClamp);
+    place_last_item("slider");
+    if (!moved) return false;
+    value = snap_to_step(value, min, max, step);
+    return true;
+}
+
+// A one-line text field of a fixed width; true on every edit.
+bool text_field(RowControl& at, const char* id, std::string& value, float width, const char* hint) {
+    at.place(width, ImGui::GetFrameHeight());
+    ImGui::SetNextItemWidth(width);
+    const bool edited = ImGui::InputTextWithHint(id, hint, &value);
+    place_last_item("field");
+    return edited;
+}
 
 bool take_widget_animation() { return std::exchange(g_animating, false); }
 

@@ -77,6 +77,12 @@ bool play_button(RowControl& at, const theme::Theme& t);
 // Its triangle for a button of height h: the three corners, pressed or not.
 std::vector<ImVec2> play_triangle(ImVec2 centre, float h, bool held);
 
+// A slider snapped to its step; the value is shown with its format's suffix.
+bool step_slider(RowControl& at, const char* id, float& value, float min, float max, float step, const char* format);
+
+// A one-line text field of a fixed width; true on every edit.
+bool text_field(RowControl& at, const char* id, std::string& value, float width, const char* hint = "");
+
 // A plain text button placed in the row; true when clicked.
 bool row_button(RowControl& at, const char* label, float min_size = 0, std::string_view hover_text = {});
 

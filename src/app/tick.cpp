@@ -203,6 +203,7 @@ void Quillmesh::tick() {
                             : "\u2713 " + std::to_string(finished.size()) + " agents finished: " + joined(finished));
     }
 
+    call_end_step();
     if (processes && repaint_) repaint_->wake_after(500);
     binding_pass();
     save_when_due();

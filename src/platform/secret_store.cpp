@@ -35,6 +35,29 @@ public:
         secret_password_free(value);
         return out;
     }
+
+    std::optional<std::string> write(const std::string& service, const std::string& account, const std::string& label,
+                                     const std::string& value) override {
+        GError* error = nullptr;
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error,
+                                   "service", service.c_str(), "account", account.c_str(), nullptr);
+        return taken(error);
+    }
+
+    std::optional<std::string> remove(const std::string& service, const std::string& account) override {
+        GError* error = nullptr;
+        secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(),
+                                   nullptr);
+        return taken(error);
+    }
+
+private:
+    static std::optional<std::string> taken(GError* error) {
+        if (!error) return std::nullopt;
+        std::string text = error->message ? error->message : "the keyring failed";
+        g_error_free(error);
+        return text;
+    }
 };
 
 }  // namespace

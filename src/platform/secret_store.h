@@ -15,6 +15,11 @@ public:
     virtual ~SecretStore() = default;
     // The stored value; none when there is none or the keyring fails.
     virtual std::optional<std::string> read(const std::string& service, const std::string& account) = 0;
+    // Creates or replaces the value; the keyring's error text when it could not.
+    virtual std::optional<std::string> write(const std::string& service, const std::string& account,
+                                             const std::string& label, const std::string& value) = 0;
+    // Deletes the value (none stored is fine); the keyring's error text when it could not.
+    virtual std::optional<std::string> remove(const std::string& service, const std::string& account) = 0;
 };
 
 // The keyring over libsecret. There is no plain-file fallback.
@@ -34,6 +39,21 @@ public:
         if (it == values_.end()) return std::nullopt;
         return it->second;
     }
+    std::optional<std::string> write(const std::string& service, const std::string& account, const std::string&,
+                                     const std::string& value) override {
+        std::lock_guard lock(mutex_);
+        if (failure) return failure;
+        values_[{service, account}] = value;
+        return std::nullopt;
+    }
+    std::optional<std::string> remove(const std::string& service, const std::string& account) override {
+        std::lock_guard lock(mutex_);
+        if (failure) return failure;
+        values_.erase({service, account});
+        return std::nullopt;
+    }
+    // Set: every write and remove fails with this text.
+    std::optional<std::string> failure;
     int reads() const {
         std::lock_guard lock(mutex_);
         return reads_;

@@ -17,4 +17,7 @@ inline constexpr std::string_view kSystemSoundTag = "system";
 // The settings row of the desktop's notifications.
 inline constexpr std::string_view kNotificationRowLabel = "Desktop notification";
 
+// Where secrets are kept, as in "your computer's keyring".
+inline constexpr std::string_view kKeyringName = "keyring";
+
 }  // namespace platform

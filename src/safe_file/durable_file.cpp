@@ -57,7 +57,9 @@ bool write_durably_via(const std::filesystem::path& target, const std::filesyste
         sync_folder(target.parent_path());
         return true;
     }
+    const int error = errno;  // the caller may want to say why
     ::unlink(tmp.c_str());
+    errno = error;
     return false;
 }
 

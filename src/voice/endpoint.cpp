@@ -1,5 +1,6 @@
 #include "voice/endpoint.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace voice {
@@ -70,6 +71,10 @@ bool has_odd_bytes(std::string_view header_value) {
         if ((b < 32 && b != 9) || b == 127) return true;
     }
     return false;
+}
+
+bool has_control(std::string_view key) {
+    return std::any_of(key.begin(), key.end(), [](char c) { return std::uint8_t(c) < 32 || std::uint8_t(c) == 127; });
 }
 
 }  // namespace voice

@@ -24,5 +24,7 @@ Endpoint endpoint_from_environment();
 bool valid_model(std::string_view model);
 // A byte below 32 other than the tab, or DEL: not fit for a header.
 bool has_odd_bytes(std::string_view header_value);
+// Any byte below 32 (the tab too) or DEL: no key has one.
+bool has_control(std::string_view key);
 
 }  // namespace voice

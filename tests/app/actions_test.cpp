@@ -102,13 +102,43 @@ TEST_F(Actions, AKeyringKeyIsTrimmedAndStartsTheCall) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
-TEST_F(Actions, ABlankKeyringValueFallsThroughToTheEnvironment) {
-    keyring->put("Quillmesh", "openai-api-key", "   ");
-    setenv("OPENAI_API_KEY", " sk-env \n", 1);
-    run({Action::StartCall{3}});
-    ASSERT_TRUE(call_start_settles());
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].second.key, "sk-env");
+// The environment's key is used as it is; one that could break the request header is refused.
+TEST_F(Actions, TheEnvironmentKeyIsUntrimmedAndMustHaveNoControlCharacters) {
+    const std::string refused =
+        "Your OpenAI key has a line break or another control character in it. "
+        "Paste it again on the Voice call page of the settings.";
+    struct Case {
+        std::string env;
+        std::optional<std::string> key;  // started with, else refused
+    } cases[] = {
+        {" sk-env ", " sk-env "},
+        {"sk-env", "sk-env"},
+        {"sk-env\n", std::nullopt},
+        {"sk-a\nb", std::nullopt},
+        {"sk-a\tb", std::nullopt},
+        {"sk-a\x7f", std::nullopt},
+    };
+    keyring->put("Quillmesh", "openai-api-key", "   ");  // blank: falls through to the environment
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        calls.clear();
+        q->call.reset();
+        q->notice.reset();
+        setenv("OPENAI_API_KEY", c.env.c_str(), 1);
+        run({Action::StartCall{3}});
+        ASSERT_TRUE(eventually([&] {
+            run({});
+            return !calls.empty() || q->notice;
+        }));
+        if (c.key) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].second.key, *c.key);
+        } else {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(q->notice->text, refused);
+            EXPECT_FALSE(q->settings_open);
+        }
+    }
 }
 
 TEST_F(Actions, NoKeyOpensTheVoicePageWithItsNote) {

@@ -7,6 +7,7 @@
 #include "app/panel_layout.h"
 #include "app/topbar_layout.h"
 #include "gui/focus.h"
+#include "gui/repaint.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -262,4 +263,29 @@ TEST_F(Frame, ANotificationClickBringsTheWindowAndItsTabForward) {
     frames();
     EXPECT_EQ(app.window.commands.size(), 3u);
     EXPECT_EQ(q->focus_request, wanted);
+}
+
+// The call strip's clock moves ten times a second while a call is going; a call that failed and
+// stays on show asks for no frames.
+TEST_F(Frame, ACallRepaintsEvery100MsOnlyWhileItIsGoing) {
+    auto repaint = app.cc.repaint;
+    q->call = std::make_unique<voice::Call>(42);  // a tab that is not open
+    auto settle_then_frame = [&] {
+        frames(3);
+        repaint->frame_started();
+        const auto before = gui::Repaint::Clock::now();
+        frames(1);
+        return std::pair{before, repaint->next_frame()};
+    };
+    for (voice::CallState state : {voice::CallState{voice::Connecting{}}, voice::CallState{voice::Live{}},
+                                   voice::CallState{voice::WrappingUp{}}}) {
+        q->call->shared->call.state = state;
+        auto [before, next] = settle_then_frame();
+        EXPECT_LE(next, gui::Repaint::Clock::now() + std::chrono::milliseconds(100));
+        EXPECT_GE(next, before);
+    }
+    q->call->shared->call.state = voice::Failed{"The call dropped"};
+    q->call->handled = true;  // already told
+    EXPECT_EQ(settle_then_frame().second, gui::Repaint::Clock::time_point::max());
+    EXPECT_TRUE(q->call);  // kept, so its strip still says why
 }

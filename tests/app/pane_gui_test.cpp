@@ -107,6 +107,43 @@ struct Pane : ::testing::Test {
 
 }  // namespace
 
+// The call strip under the header: its buttons, from the right, queue the call's actions.
+TEST_F(Pane, CallStripButtonsQueueTheirActions) {
+    q->call = std::make_unique<voice::Call>(id());
+    auto set_state = [&](voice::CallState state) {
+        std::lock_guard lock(q->call->shared->mutex);
+        q->call->shared->call.state = std::move(state);
+        q->call->shared->call.no_sound_warned = true;
+    };
+    set_state(voice::Live{});
+    frames();
+    const float right = rect.x1 - 1 - 8, middle = rect.y0 + 30 + 1 + 17;
+    auto hang_up = [](bool summary) {
+        return [summary](const app::Actions& a) {
+            return has<Action::HangUp>(a, [&](auto& k) { return k.with_summary == summary; });
+        };
+    };
+    struct Case {
+        float x;
+        std::function<bool(const app::Actions&)> queued;
+    } live[] = {
+        {right - 42, hang_up(true)},
+        {right - 84 - 6 - 31, [](auto& a) { return has<Action::ToggleMute>(a); }},
+        {right - 84 - 6 - 62 - 6 - 35, [](auto& a) { return has<Action::Interrupt>(a); }},
+        {right - 84 - 6 - 62 - 6 - 70 - 6 - 55, [](auto& a) { return has<Action::FixMicrophone>(a); }},
+    };
+    for (const Case& c : live) EXPECT_TRUE(c.queued(click(c.x, middle))) << c.x;
+
+    // Cancel while connecting and Skip while writing the summary end the call at once.
+    set_state(voice::Connecting{});
+    EXPECT_TRUE(hang_up(false)(click(right - 32, middle)));
+    set_state(voice::WrappingUp{});
+    EXPECT_TRUE(hang_up(false)(click(right - 28, middle)));
+    // An ended call offers nothing.
+    set_state(voice::Ended{});
+    EXPECT_TRUE(click(right - 28, middle).empty());
+}
+
 TEST_F(Pane, HeaderButtonsQueueTheirActions) {
     frames();
     struct Case {

@@ -1,0 +1,39 @@
+#pragma once
+// What a pane's call strip shows, worked out from a copy of the call's shared state: its height,
+// the status line, the dot and the buttons from the right.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/color.h"
+#include "theme/theme.h"
+#include "voice/call.h"
+
+namespace app {
+
+// 56 px, and 19 more for each of up to three captions.
+float call_strip_height(std::size_t captions);
+
+// "Connecting…", "On call · 02:05 · listening", "Writing the call summary…", "Call ended", or the
+// failure shortened to 70 characters. The time counts from the call's start, never below 0.
+std::string call_status_text(const voice::CallShared& call, std::uint64_t now_ms);
+
+gui::Color call_dot_colour(const voice::CallState& state, const theme::Theme& theme);
+
+enum class StripAct { HangUp, EndNow, ToggleMute, Interrupt, FixMicrophone };
+
+struct StripButton {
+    std::string label;
+    float width = 0;
+    gui::Color fill, text;
+    StripAct act;
+};
+
+// In drawing order: the first ends at the strip's right edge less 8.
+std::vector<StripButton> call_buttons(const voice::CallShared& call, const theme::Theme& theme);
+
+// How many characters of a caption fit a strip this wide.
+std::size_t caption_chars(float strip_width);
+
+}  // namespace app
