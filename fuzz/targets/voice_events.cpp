@@ -5,7 +5,7 @@
 #include <fstream>
 #include <future>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "support/fake_realtime_server.h"
 #include "scratch.h"
 #include "targets.h"
