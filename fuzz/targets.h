@@ -18,6 +18,13 @@ void diff(std::string_view data);
 void http(std::string_view data);
 // A request body through the workers' JSON-RPC handling.
 void rpc(std::string_view data);
+// The updater's release feed, and the notes it leaves for the next start.
+void update_feed(std::string_view data);
+// A downloaded release archive through the unpacker and the manifest reader.
+void update_archive(std::string_view data);
+// The realtime service's events through a voice call's session, over a loopback TLS socket
+// (see voice_events.cpp for the layout of the input).
+void voice_events(std::string_view data);
 
 struct Target {
     const char* name;  // also the corpus folder's name
@@ -26,6 +33,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"screen", screen}, {"state_file", state_file}, {"sessions", sessions},
     {"diff", diff},     {"http", http},             {"rpc", rpc},
+    {"update_feed", update_feed}, {"update_archive", update_archive}, {"voice_events", voice_events},
 };
 
 }  // namespace fuzz

@@ -9,6 +9,7 @@
 #include "context/context.h"
 #include "conversations/conversations.h"
 #include "subagents/subagent.h"
+#include "scratch.h"
 #include "targets.h"
 
 namespace fuzz {
@@ -22,14 +23,9 @@ constexpr const char* kSession = "0b6f4b8e-5a2c-4c1e-9d7f-3e2a1b0c9d8e";
 // A home of our own for the whole run, so no reader ever sees the real one.
 const fs::path& home() {
     static const fs::path dir = [] {
-        std::string tmpl = (fs::temp_directory_path() / "quillmesh-fuzz-XXXXXX").string();
-        fs::path made = mkdtemp(tmpl.data());
+        fs::path made = scratch_folder("home");
         setenv("HOME", made.c_str(), 1);
         setenv("CODEX_HOME", (made / ".codex").c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(home(), ec);
-        });
         return made;
     }();
     return dir;

@@ -1,5 +1,6 @@
 #include "term/mode_sniffer.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace term {
@@ -42,10 +43,7 @@ ModeSniffer::Event ModeSniffer::scan(std::string_view b, size_t& pos) {
             case State::Escape:
                 c = b[pos++];
                 if (c == '[') {
-                    state_ = State::Csi;
-                    leader_ = intermediate_ = 0;
-                    count_ = 0;
-                    overflow_ = false;
+                    start_csi();
                 } else if (c == ']') {
                     state_ = State::Osc;
                     osc_.clear();
@@ -73,31 +71,11 @@ ModeSniffer::Event ModeSniffer::scan(std::string_view b, size_t& pos) {
             case State::Csi:
                 c = b[pos++];
                 if (c >= '0' && c <= '9') {
-                    if (count_ == 0) {
-                        count_ = 1;
-                        params_[0] = 0;
-                        sub_[0] = false;
-                    }
-                    unsigned& p = params_[count_ - 1];
-                    p = p >= kParamMax ? p : p * 10 + unsigned(c - '0');
+                    add_digit(c);
                     // The rest of the number at once: most of a CSI is digits.
-                    while (pos < n && b[pos] >= '0' && b[pos] <= '9') {
-                        p = p >= kParamMax ? p : p * 10 + unsigned(b[pos] - '0');
-                        ++pos;
-                    }
+                    while (pos < n && b[pos] >= '0' && b[pos] <= '9') add_digit(uint8_t(b[pos++]));
                 } else if (c == ';' || c == ':') {
-                    if (count_ == 0) {
-                        count_ = 1;
-                        params_[0] = 0;
-                        sub_[0] = false;
-                    }
-                    if (count_ < kMaxParams) {
-                        params_[count_] = 0;
-                        sub_[count_] = c == ':';
-                        ++count_;
-                    } else {
-                        overflow_ = true;
-                    }
+                    next_param(c == ':');
                 } else if (c >= 0x3C && c <= 0x3F) {
                     if (count_ == 0) leader_ = char(c);
                 } else if (c >= 0x20 && c <= 0x2F) {
@@ -167,6 +145,53 @@ ModeSniffer::Event ModeSniffer::scan(std::string_view b, size_t& pos) {
         }
     }
     return Event::None;
+}
+
+ModeSniffer::Event ModeSniffer::csi(const PlainCsi& csi) {
+    start_csi();
+    state_ = State::Ground;
+    const char final = csi.bytes.back();
+    // Without an intermediate byte only these finals mean anything here: the others need no look.
+    if (final != 'm' && final != 'h' && final != 'l' && final != 'J') return Event::None;
+    leader_ = csi.leader;
+    count_ = csi.count;
+    for (int i = 0; i < count_; ++i) {
+        params_[i] = csi.values[size_t(i)];
+        sub_[i] = csi.sub[size_t(i)];
+    }
+    return finish_csi(final);
+}
+
+void ModeSniffer::start_csi() {
+    state_ = State::Csi;
+    leader_ = intermediate_ = 0;
+    count_ = 0;
+    overflow_ = false;
+}
+
+void ModeSniffer::open_params() {
+    if (count_ == 0) {
+        count_ = 1;
+        params_[0] = 0;
+        sub_[0] = false;
+    }
+}
+
+void ModeSniffer::add_digit(unsigned char c) {
+    open_params();
+    unsigned& p = params_[count_ - 1];
+    p = p >= kParamMax ? p : p * 10 + unsigned(c - '0');
+}
+
+void ModeSniffer::next_param(bool sub) {
+    open_params();
+    if (count_ < kMaxParams) {
+        params_[count_] = 0;
+        sub_[count_] = sub;
+        ++count_;
+    } else {
+        overflow_ = true;
+    }
 }
 
 ModeSniffer::Event ModeSniffer::finish_csi(char final) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "term/modes.h"
+#include "term/vt_guard.h"
 
 namespace term {
 
@@ -23,6 +24,13 @@ public:
     // end. Returns the event and sets `pos` to where scanning stopped.
     Event scan(std::string_view bytes, size_t& pos);
 
+    // A plain CSI the guard has read: what scan() makes of it from any state, for an ESC '['
+    // starts afresh.
+    Event csi(const PlainCsi& csi);
+
+    // Outside any sequence: bytes without ESC change nothing.
+    bool in_ground() const { return state_ == State::Ground; }
+
     const Modes& modes() const { return modes_; }
     bool dim() const { return dim_; }
     // The last title set; empty text means the program cleared it.
@@ -31,6 +39,10 @@ public:
 private:
     enum class State { Ground, Escape, EscapeIntermediate, Csi, Osc, OscEscape, String, StringEscape };
 
+    void start_csi();
+    void open_params();  // a digit or separator makes the first parameter
+    void add_digit(unsigned char c);
+    void next_param(bool sub);
     Event finish_csi(char final);
     Event finish_osc();
     Event set_private_mode(unsigned mode, bool on);

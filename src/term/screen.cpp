@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -181,14 +182,80 @@ Screen::~Screen() { vterm_free(vt_); }
 struct Screen::GuardSink final : VtGuard::Sink {
     Screen& screen;
     explicit GuardSink(Screen& s) : screen(s) {}
-    void bytes(std::string_view b) override { screen.parse(b); }
-    void cursor_restored() override { screen.clamp_cursor(); }
-    bool may_repeat() override { return screen.last_glyph_width_ > 0; }
+    void bytes(std::string_view b) override { screen.pass(b); }
+    void plain_csi(const PlainCsi& csi) override { screen.pass_csi(csi); }
+    void text(std::string_view text) override { screen.pass_text(text); }
+    void cursor_restored() override {
+        screen.flush(false);
+        screen.clamp_cursor();
+    }
+    bool may_repeat() override {
+        screen.flush(false);
+        return screen.last_glyph_width_ > 0;
+    }
 };
 
 void Screen::feed(std::string_view bytes) {
+    if (bytes.empty()) return;
+    block_ = bytes;
+    unwritten_ = unwritten_end_ = bytes.data();
     GuardSink sink(*this);
     guard_.filter(bytes, sink);
+    flush(false);
+    block_ = {};
+}
+
+void Screen::start_unwritten(std::string_view piece) {
+    if (piece.data() == unwritten_end_) return;
+    flush(false);
+    unwritten_ = unwritten_end_ = piece.data();
+}
+
+void Screen::pass(std::string_view bytes) {
+    const auto from = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const auto block = reinterpret_cast<std::uintptr_t>(block_.data());
+    if (from < block || from + bytes.size() > block + block_.size()) {
+        flush(false);
+        parse(bytes);  // rewritten by the guard
+        return;
+    }
+    start_unwritten(bytes);
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        ModeSniffer::Event event = sniffer_.scan(bytes, pos);
+        unwritten_end_ = bytes.data() + pos;
+        if (event == ModeSniffer::Event::None) continue;
+        // libvterm takes everything up to the end of the sequence first, then we apply what it missed.
+        flush(false);
+        apply(event);
+    }
+}
+
+void Screen::pass_text(std::string_view text) {
+    if (!sniffer_.in_ground()) return pass(text);
+    start_unwritten(text);
+    unwritten_end_ += text.size();
+}
+
+void Screen::pass_csi(const PlainCsi& csi) {
+    start_unwritten(csi.bytes);
+    unwritten_end_ += csi.bytes.size();
+    ModeSniffer::Event event = sniffer_.csi(csi);
+    if (event == ModeSniffer::Event::None) return;
+    flush(true);
+    apply(event);
+}
+
+void Screen::flush(bool after_csi) {
+    while (unwritten_ < unwritten_end_) {
+        size_t size = std::min(size_t(unwritten_end_ - unwritten_), kMaxWrite);
+        // Right after a complete CSI no text runs to the end of the write (see write()).
+        if (after_csi && unwritten_ + size == unwritten_end_)
+            vterm_input_write(vt_, unwritten_, size);
+        else
+            write(std::string_view(unwritten_, size));
+        unwritten_ += size;
+    }
 }
 
 void Screen::parse(std::string_view bytes) {

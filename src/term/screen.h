@@ -90,7 +90,18 @@ private:
     bool modes_alt() const { return alt_active_; }
     Cell blank() const;
     void update_pen();
-    // Hands checked bytes to the sniffer and libvterm.
+    // Checked bytes of the block being fed, for the sniffer and libvterm: pieces that follow each
+    // other in the block are written to libvterm in one go, up to where the sniffer has something
+    // to apply.
+    void pass(std::string_view bytes);
+    void pass_csi(const PlainCsi& csi);
+    void pass_text(std::string_view text);  // no ESC in it
+    // What was passed before the piece is written first unless the piece follows it.
+    void start_unwritten(std::string_view piece);
+    // Writes what was passed and not written yet; `after_csi`: it ends with a complete CSI.
+    void flush(bool after_csi);
+    // Hands checked bytes from elsewhere (rewritten by the guard, or our own) to the sniffer and
+    // libvterm.
     void parse(std::string_view bytes);
     // One write to libvterm: at most kMaxWrite bytes (libvterm keeps a buffer of that many code
     // points on its stack).
@@ -112,6 +123,11 @@ private:
 
     VtGuard guard_;
     std::string write_buffer_;
+    // The block being fed; [unwritten_, unwritten_end_) of it has passed the guard and the sniffer
+    // but not reached libvterm yet.
+    std::string_view block_;
+    const char* unwritten_ = nullptr;
+    const char* unwritten_end_ = nullptr;
     int last_glyph_width_ = 0;  // libvterm repeats this glyph on REP
     VTerm* vt_ = nullptr;
     VTermState* state_ = nullptr;

@@ -17,6 +17,7 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
     const size_t n = in.size();
     if (n == 0) return;
     passed_ = 0;
+    text_only_ = state_ == State::Normal;
     next_c2_ = kUnsearched;
     csi_in_block_ = false;
     size_t i = 0;
@@ -26,7 +27,11 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
             case State::Normal:
                 if (c == kEsc) {
                     if (size_t end = plain_csi_end(in, i)) {
-                        i = end;  // passed on as it is
+                        cut_text(in, i, sink);
+                        plain_.bytes = in.substr(i, end - i);
+                        sink.plain_csi(plain_);  // passed on as it is
+                        passed_ = i = end;
+                        text_only_ = true;
                     } else {
                         enter_escape();
                         ++i;
@@ -145,7 +150,7 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
     if (state_ == State::Csi)
         detach_csi(in, n, sink);  // held until its end arrives
     else
-        cut(in, n, sink);
+        cut_text(in, n, sink);
 }
 
 size_t VtGuard::scan_text(std::string_view in, size_t i, Sink& sink) {
@@ -185,26 +190,41 @@ size_t VtGuard::plain_csi_end(std::string_view in, size_t esc) {
     if (j >= n || in[j] != '[') return 0;
     ++j;
     char leader = j < n && in[j] >= 0x3C && in[j] <= 0x3F ? in[j++] : 0;
-    int separators = 0, digits = 0;
+    int separators = 0, digits = 0, count = 0;
+    uint16_t value = 0;
+    bool sub = false, any = false;
     for (; j < n; ++j) {
         char d = in[j];
         if (d >= '0' && d <= '9') {
             if (++digits > 4) return 0;  // may pass the cap
+            value = uint16_t(value * 10 + (d - '0'));
         } else if (d == ';' || d == ':') {
             if (++separators >= kMaxArgs) return 0;
             digits = 0;
+            plain_.values[size_t(count)] = value;
+            plain_.sub[size_t(count++)] = sub;
+            value = 0;
+            sub = d == ':';
         } else {
             break;
         }
+        any = true;
     }
     if (j >= n || in[j] < 0x40 || in[j] > 0x7E) return 0;
     char final = in[j];
     if ((final == 'b' && !leader) || (final == 'l' && leader == '?')) return 0;  // need a look
+    if (any) {
+        plain_.values[size_t(count)] = value;
+        plain_.sub[size_t(count++)] = sub;
+    }
+    plain_.leader = leader;
+    plain_.count = count;
     return j + 1;
 }
 
 void VtGuard::enter_escape() {
     state_ = State::Esc;
+    text_only_ = false;
     esc_intermediates_.clear();
 }
 
@@ -285,6 +305,12 @@ void VtGuard::detach_csi(std::string_view in, size_t at, Sink& sink) {
 
 void VtGuard::cut(std::string_view in, size_t to, Sink& sink) {
     if (to > passed_) sink.bytes(in.substr(passed_, to - passed_));
+    if (to > passed_) passed_ = to;
+}
+
+void VtGuard::cut_text(std::string_view in, size_t to, Sink& sink) {
+    if (!text_only_) return cut(in, to, sink);
+    if (to > passed_) sink.text(in.substr(passed_, to - passed_));
     if (to > passed_) passed_ = to;
 }
 

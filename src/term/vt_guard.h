@@ -25,11 +25,25 @@
 
 namespace term {
 
+// A complete CSI the guard passes as it came: ESC '[', at most one leader byte from '<'..'?',
+// digits, ';' and ':' only (at most 16 arguments of at most four digits), and its final byte.
+struct PlainCsi {
+    std::string_view bytes;
+    char leader = 0;
+    int count = 0;  // arguments: none without digits or separators, else one more than separators
+    std::array<uint16_t, 16> values{};
+    std::array<bool, 16> sub{};  // the argument followed a ':'
+};
+
 class VtGuard {
 public:
     class Sink {
     public:
         virtual void bytes(std::string_view bytes) = 0;  // for the parser, in order
+        // In order with bytes(); its bytes are a piece of the block being filtered.
+        virtual void plain_csi(const PlainCsi& csi) { bytes(csi.bytes); }
+        // Bytes without ESC that libvterm reads as text and C0 controls, as bytes().
+        virtual void text(std::string_view text) { bytes(text); }
         virtual void cursor_restored() = 0;               // the restore just passed
         virtual bool may_repeat() = 0;                    // REP is safe at this point
     protected:
@@ -56,8 +70,9 @@ private:
     enum class Ending : uint8_t { Final, Invalid, Cancel };
 
     size_t scan_text(std::string_view in, size_t i, Sink& sink);
-    // The end of a complete CSI starting at `esc` that needs nothing done; 0 otherwise.
-    static size_t plain_csi_end(std::string_view in, size_t esc);
+    // The end of a complete CSI starting at `esc` that needs nothing done, read into plain_; 0
+    // otherwise.
+    size_t plain_csi_end(std::string_view in, size_t esc);
     void enter_escape();
     void start_csi(size_t at);
     void add_digit(unsigned char c);
@@ -70,11 +85,15 @@ private:
     void detach_csi(std::string_view in, size_t at, Sink& sink);
     // Passes on the block's bytes up to `to`.
     void cut(std::string_view in, size_t to, Sink& sink);
+    // The same, as text when they are.
+    void cut_text(std::string_view in, size_t to, Sink& sink);
     std::string canonical_csi() const;
 
     State state_ = State::Normal;
     std::string esc_intermediates_;
     bool pending_c2_ = false;
+    bool text_only_ = false;
+    PlainCsi plain_;  // the bytes since passed_ were all read in the Normal state
 
     // The CSI being read.
     Phase phase_ = Phase::Leader;

@@ -5,6 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <boost/asio/io_context.hpp>
@@ -124,7 +125,8 @@ bool FakeRealtimeServer::accept(std::chrono::milliseconds limit) {
         s.acceptor.accept(socket, ec);
         if (!ec) break;
         if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pollfd waiting{s.acceptor.native_handle(), POLLIN, 0};
+        poll(&waiting, 1, 5);  // back as soon as a connection waits
     }
     socket.non_blocking(false);
     timeval tv{10, 0};
@@ -161,11 +163,13 @@ bool FakeRealtimeServer::accept(std::chrono::milliseconds limit) {
     return !ec;
 }
 
-void FakeRealtimeServer::send(const nlohmann::json& event) {
+void FakeRealtimeServer::send(const nlohmann::json& event) { send_text(event.dump()); }
+
+void FakeRealtimeServer::send_text(const std::string& text) {
     if (!impl_->stream) return;
     impl_->stream->text(true);
     beast::error_code ec;
-    impl_->stream->write(asio::buffer(event.dump()), ec);
+    impl_->stream->write(asio::buffer(text), ec);
 }
 
 std::optional<nlohmann::json> FakeRealtimeServer::next(std::chrono::milliseconds limit) {

@@ -40,6 +40,8 @@ public:
     std::map<std::string, std::string> headers;  // names lower-cased
 
     void send(const nlohmann::json& event);
+    // One text message as it is, valid JSON or not.
+    void send_text(const std::string& text);
     // The client's next event other than audio appends (those go to `appends`); nothing when the
     // client closed or nothing came within the limit.
     std::optional<nlohmann::json> next(std::chrono::milliseconds limit = std::chrono::seconds(10));
