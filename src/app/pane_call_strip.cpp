@@ -33,7 +33,6 @@ bool call_overlay(const std::string& label, gui::Color fill, gui::Color text, fl
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
     ImFont* font = gui::Fonts::of_current().get(gui::Family::Proportional, 11.5f);
     if (font) ImGui::PushFont(font);
-    gui::want_glyphs(label);
     const bool clicked = ImGui::Button((label + "##" + gui::widget_id("call", tab)).c_str(), {width, 22});
     if (font) ImGui::PopFont();
     ImGui::PopStyleVar();

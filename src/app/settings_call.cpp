@@ -159,7 +159,6 @@ bool Quillmesh::settings_call(const theme::Theme& t) {
     changed |= settings_row(t, "Voice", "The agent's voice on calls.",
                             [&](RowControl& at) { return dropdown(at, "voice", kVoices, s.voice); });
     changed |= settings_row(t, "Speaking speed", "1.0 is normal.", [&](RowControl& at) {
-        gui::want_glyphs("×");  // the slider draws its text without asking for glyphs
         return step_slider(at, "##voice_speed", s.voice_speed, 0.25f, 1.5f, 0.05f, "%.2f×");
     });
     changed |= settings_row(t, "Start the call in", "The agent opens in this language, then follows yours.",
