@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "app/json_value.h"
 #include "gui/repaint.h"
+#include "json_value/json_value.h"
 #include "process/runner.h"
 #include "update/version.h"
 #include "utf8_text/utf8_text.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "agents/tools.h"
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "update/version.h"
 #include "utf8_text/utf8_text.h"
 

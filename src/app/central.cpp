@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "app/grid_layout.h"
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "gui/shortcut.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

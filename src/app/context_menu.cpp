@@ -4,8 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/painters.h"
 #include "gui/input.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

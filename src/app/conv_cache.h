@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
 #include "app/step_cache.h"
+#include "clock/clock.h"
 #include "conversations/conversations.h"
 
 namespace gui {

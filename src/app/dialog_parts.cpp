@@ -2,17 +2,23 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
 
 namespace app {
 
-bool filled_button(const char* label, gui::Color fill, gui::Color text) {
+bool filled_button(const char* label, gui::Color fill, gui::Color text, float min_width, float min_height) {
     ImGui::PushStyleColor(ImGuiCol_Button, fill.to_imgui());
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill.scaled(0.9f).to_imgui());
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, fill.scaled(0.8f).to_imgui());
     ImGui::PushStyleColor(ImGuiCol_Text, text.to_imgui());
-    bool clicked = ImGui::Button(label);
+    const ImVec2 text_size = ImGui::CalcTextSize(label, nullptr, true);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 size(std::max(min_width, text_size.x + style.FramePadding.x * 2),
+                      std::max(min_height, text_size.y + style.FramePadding.y * 2));
+    bool clicked = ImGui::Button(label, size);
     ImGui::PopStyleColor(4);
     return clicked;
 }

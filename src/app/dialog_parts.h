@@ -7,8 +7,8 @@
 
 namespace app {
 
-// A button filled with `fill`, its label in `text`.
-bool filled_button(const char* label, gui::Color fill, gui::Color text);
+// A button filled with `fill`, its label in `text`, at least `min_width` × `min_height`.
+bool filled_button(const char* label, gui::Color fill, gui::Color text, float min_width = 0, float min_height = 0);
 
 // Where a row of buttons starts so that it ends at the right edge: the last label is rightmost.
 float row_start(const std::vector<std::string>& labels);

@@ -2,7 +2,7 @@
 #include "app/drops.h"
 
 #include "app/quillmesh.h"
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "term/terminal.h"
 
 namespace app {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 
 namespace app {
 

@@ -41,6 +41,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     start_menu(input);
     doors_question(input, actions);
     boot_splash(input);
+    update_windows();
     worker_calls();
     drops(input);
     floating_notice();

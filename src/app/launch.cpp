@@ -1,12 +1,12 @@
 // Starting a tab's terminal and the command line of its agent.
 #include <algorithm>
 
+#include "app/agent_guard.h"
 #include "app/quillmesh.h"
-#include "app/shell_quote.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "gui/repaint.h"
-#include "app/agent_guard.h"
+#include "process/shell_quote.h"
 #include "term/child_setup.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"

@@ -2,8 +2,8 @@
 // settings page, and the window's own.
 #include "app/palette_command.h"
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
 #include "gui/shortcut.h"
+#include "shortcut_keys/shortcut_keys.h"
 
 namespace app {
 

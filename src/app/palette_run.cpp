@@ -5,7 +5,7 @@
 #include "app/overloaded.h"
 #include "app/palette_command.h"
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
+#include "shortcut_keys/shortcut_keys.h"
 
 namespace app {
 

@@ -5,8 +5,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include "app/painters.h"
-#include "app/painters_pen.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "app/status_color.h"
@@ -15,6 +13,8 @@
 #include "doors/primitives.h"
 #include "gui/focus.h"
 #include "gui/repaint.h"
+#include "painters/painters.h"
+#include "painters/pen.h"
 #include "term/terminal.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"

@@ -6,12 +6,12 @@
 #include <system_error>
 
 #include "app/context_menu.h"
-#include "app/painters.h"
 #include "app/pane_menu_model.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "links/open.h"
+#include "painters/painters.h"
 #include "term/terminal.h"
 
 namespace app {

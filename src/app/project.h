@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/board/board_save.h"
-#include "app/clock.h"
 #include "app/save_file.h"
 #include "app/tab.h"
+#include "clock/clock.h"
 
 namespace app {
 

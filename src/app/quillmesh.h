@@ -17,7 +17,6 @@
 
 #include "agents/agents.h"
 #include "app/actions.h"
-#include "app/clock.h"
 #include "app/conv_cache.h"
 #include "app/drops.h"
 #include "app/folder_presence.h"
@@ -35,6 +34,7 @@
 #include "app/subagent_window.h"
 #include "app/tab.h"
 #include "app/worker_tools.h"
+#include "clock/clock.h"
 #include "cloud_sync/cloud_sync.h"
 #include "diff/diff_view.h"
 #include "explorer/explorer.h"
@@ -49,7 +49,7 @@
 #include "subagents/step.h"
 #include "theme/active_theme.h"
 #include "update/updater.h"
-#include "update/whats_new.h"
+#include "update/session.h"
 #include "voice/call.h"
 #include "workers/server.h"
 
@@ -74,12 +74,6 @@ struct ScreenshotJob {
 struct Notice {
     std::string text;
     Instant shown;
-};
-
-// A downloaded update to install when the program quits.
-struct StagedUpdate {
-    std::string app_path;
-    bool relaunch = false;
 };
 
 class Quillmesh : public gui::App {
@@ -127,10 +121,6 @@ public:
     std::optional<TypedFolder> typed_sync_folder;
     // A state.json that could not be used, told once at start.
     std::optional<StateNotice> state_problem;
-    std::optional<StagedUpdate> staged_update;
-    bool restart_when_ready = false;
-    std::optional<std::string> update_later;  // release put off in this run
-    std::optional<update::WhatsNew> whats_new;
     std::optional<std::string> voice_key_message;
     std::string voice_key_text;
 
@@ -145,6 +135,9 @@ public:
     git_sync::GitSync git_sync;
     cloud_sync::CloudSync cloud_sync;
     update::Updater updater;
+    // The update windows' fields: the last automatic check, the offer put off, the update staged
+    // for exit, the restart asked for, the notes to show once.
+    update::Session updates;
     agents::Agents agents;  // versions and updates of the agent tools
     std::vector<std::pair<cloud_sync::SharedProject, std::string>> other_mac_projects;
     std::vector<cloud_sync::SharedProject> pending_copies;
@@ -154,7 +147,6 @@ public:
     // ---- timers and sync ---------------------------------------------------------------------
     Instant last_save;
     Instant last_binding;
-    std::optional<Instant> last_update_check;
     Instant last_other_macs;
     std::uint64_t keep_awake_until_ms = 0;
     std::unique_ptr<keep_awake::KeepAwake> awake_process;  // created on first need
@@ -354,6 +346,12 @@ private:
     // screenshot mode nor without a place to check against (tick.cpp).
     void tick_agent_tools(bool force);
     void changes_window();
+    // The automatic update check and the update windows (update_windows.cpp).
+    void update_windows();
+    update::Choice update_offer(const update::State& state);
+    void whats_new_window();
+    void apply_update_effects(const update::Effects& effects);
+    bool settings_updates(const theme::Theme& t);
     // Draws the open sub-agent windows and drops the ones closed in this frame.
     void subagent_windows_step();
     // The settings pages (settings_*.cpp): each draws into the page area and returns true when

@@ -14,12 +14,16 @@
 
 namespace app {
 
+std::string working_sentence(std::size_t working) {
+    return std::to_string(working) + (working == 1 ? " agent is" : " agents are") +
+           " still working and will be stopped mid-task.";
+}
+
 std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, bool resume) {
     std::vector<std::string> texts;
     if (call_going) texts.push_back("Your voice call will end.");
     if (working > 0)
-        texts.push_back(std::to_string(working) + (working == 1 ? " agent is" : " agents are") +
-                        " still working and will be stopped mid-task.");
+        texts.push_back(working_sentence(working));
     else if (running > 0)
         texts.push_back(std::to_string(running) + (running == 1 ? " open tab" : " open tabs") +
                         " will close. No agent is working right now.");

@@ -11,6 +11,9 @@ struct Sentence {
     bool emphasized = false;  // about working agents or the call
 };
 
+// "N agents are still working and will be stopped mid-task." (the quit question and a restart).
+std::string working_sentence(std::size_t working);
+
 std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, bool resume);
 
 // The button that keeps the program running minimized; none without running tabs.

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/float_text.h"
 #include "app/record_io.h"
+#include "float_text/float_text.h"
 
 namespace app::record {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/json_value.h"
+#include "json_value/json_value.h"
 
 namespace app::record {
 

@@ -1,5 +1,5 @@
 // Screenshot mode inside the frame: the scripted right-click, the one-time states and the capture.
-#include "app/screenshot.h"
+#include "screenshot/screenshot.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -17,6 +17,7 @@ Services Services::system() {
     s.agent_tools = agents::Config{};
     if (const char* registry = std::getenv("QUILLMESH_NPM_REGISTRY"); registry && *registry)
         s.agent_tools->registry = registry;
+    s.updates = update::Config::system(std::nullopt);
     return s;
 }
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "agents/agents.h"
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/texture.h"
+#include "update/updater.h"
 
 namespace workers {
 class Server;
@@ -44,6 +45,9 @@ struct Services {
     std::optional<agents::Config> agent_tools;
     // Whether project folders are checked against GitHub on a thread of their own.
     bool git_checker = true;
+    // Where updates come from and which application folder they replace; its notes folder is set
+    // at start. None: the configured ones, and no check starts by itself.
+    std::optional<update::Config> updates;
 
     static Services system();
 };

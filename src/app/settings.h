@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json_value.h"
+#include "json_value/json_value.h"
 #include "theme/theme_name.h"
 
 namespace app {

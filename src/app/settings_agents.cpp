@@ -12,12 +12,12 @@
 
 #include "app/quillmesh.h"
 #include "app/settings_widgets.h"
-#include "app/shortcuts.h"
 #include "codex/codex.h"
 #include "gui/repaint.h"
 #include "gui/shortcut.h"
 #include "links/open.h"
 #include "platform/wording.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "update/version.h"
 
 namespace app {

@@ -9,11 +9,11 @@
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
-#include "app/shortcuts.h"
 #include "doors/colors.h"
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
 #include "gui/shortcut.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 
 namespace app {

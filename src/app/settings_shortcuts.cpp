@@ -4,7 +4,7 @@
 
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
-#include "app/shortcuts.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 
 namespace app {

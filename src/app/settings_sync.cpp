@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/clock.h"
 #include "app/data_dir.h"
-#include "app/durable_file.h"
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
+#include "clock/clock.h"
 #include "cloud_sync/portable_path.h"
 #include "platform/opener.h"
 #include "platform/wording.h"
+#include "safe_file/durable_file.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app {

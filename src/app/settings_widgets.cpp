@@ -6,11 +6,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/painters.h"
 #include "app/settings_layout.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
 #include "gui/glyph_cache.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {
@@ -279,6 +279,20 @@ void release_notes(const theme::Theme& t, std::string_view notes) {
                 break;
         }
     }
+}
+
+void release_notes_area(const char* id, const theme::Theme& t, std::string_view notes, float max_height,
+                        float padding) {
+    // ImGui sizes a child before its content: the height the notes took last frame.
+    float* content = ImGui::GetStateStorage()->GetFloatRef(ImGui::GetID(id), max_height);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding, padding));
+    ImGui::BeginChild(id, ImVec2(ImGui::GetContentRegionAvail().x, std::min(*content + 2 * padding, max_height)),
+                      false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    const float top = ImGui::GetCursorPosY();
+    release_notes(t, notes);
+    *content = ImGui::GetCursorPosY() - top;
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
 }
 
 bool draw_settings_icon(ImDrawList* dl, SettingsPage page, gui::Color tint, ImVec2 centre) {

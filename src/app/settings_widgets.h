@@ -88,6 +88,10 @@ struct NoteLine {
 };
 std::vector<NoteLine> note_lines(std::string_view notes);
 void release_notes(const theme::Theme& t, std::string_view notes);
+// The notes in a scroll area as wide as the space left and as tall as they are, at most
+// `max_height`, with `padding` inside; its fill is the child background the caller pushed.
+void release_notes_area(const char* id, const theme::Theme& t, std::string_view notes, float max_height,
+                        float padding);
 
 // A page's picture centred on `centre`, 16 × 16, tinted; false for a page without one.
 bool draw_settings_icon(ImDrawList* dl, SettingsPage page, gui::Color tint, ImVec2 centre);

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_shortcuts.h"
 #include "app/settings_widgets.h"
 #include "gui/modal.h"
+#include "painters/painters.h"
 #include "platform/wording.h"
 #include "theme/paint.h"
 #include "update/version.h"
@@ -145,7 +145,7 @@ bool Quillmesh::settings_page_area(const gui::Rect& area) {
                 changed = settings_sync(t);
                 break;
             case SettingsPage::Updates:
-                changed = settings_later(t, settings_page);
+                changed = settings_updates(t);
                 break;
         }
         ImGui::Dummy(ImVec2(0, 14));  // with the padding, 24 points under the page

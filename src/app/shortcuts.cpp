@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
 #include "app/tab_focus.h"
+#include "shortcut_keys/shortcut_keys.h"
 
 namespace app {
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/ui_text.h"
 #include "gui/shortcut.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 #include "update/version.h"
 #include "voice/call.h"

@@ -6,10 +6,10 @@
 #include <imgui.h>
 
 #include "app/context_menu.h"
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/sidebar_menu_model.h"
 #include "links/open.h"
+#include "painters/painters.h"
 #include "platform/opener.h"
 #include "theme/paint.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/painters.h"
 #include "app/status_color.h"
+#include "painters/painters.h"
 #include "platform/wording.h"
 
 namespace app {

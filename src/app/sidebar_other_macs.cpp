@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "app/context_menu.h"
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
+#include "painters/painters.h"
 #include "platform/home_folder.h"
 #include "platform/wording.h"
 #include "theme/paint.h"

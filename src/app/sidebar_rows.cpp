@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
 #include "app/sidebar_menus.h"
 #include "app/status_color.h"
@@ -13,6 +12,7 @@
 #include "bidi/bidi.h"
 #include "context/context.h"
 #include "gui/focus.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 
 namespace app {

@@ -8,7 +8,6 @@
 #include "app/mac_id.h"
 #include "app/quillmesh.h"
 #include "app/state_store.h"
-#include "update/bundle.h"
 #include "update/version.h"
 
 namespace app {
@@ -99,33 +98,40 @@ void Quillmesh::start_up(bool screenshot) {
 
     if (screenshot) load_demo();
 
-    if (!screenshot && settings.last_version != update::kRunningVersion) {
-        if (data_dir_) whats_new = update::take_whats_new(*data_dir_);
-        settings.last_version = std::string(update::kRunningVersion);
+    // Where updates come from; a downloaded update leaves its notes where the next start takes them.
+    update::Config updates_from = services_.updates.value_or(update::Config::system(std::nullopt));
+    updates_from.notes_folder = data_dir_;
+    const std::string running = updates_from.running_version;
+    if (!screenshot && settings.last_version != running) {
+        if (data_dir_) updates.whats_new = update::take_whats_new(*data_dir_, running);
+        settings.last_version = running;
         save();
     }
 
     // The other computers hear of this one at once, not only after the first save.
     if (icloud_sync) cloud_sync.publish(mac_setup(), settings.sync_folder, false);
-    // A downloaded update leaves its notes where the next start takes them.
-    if (!screenshot) updater = update::Updater(update::Config::system(data_dir_));
+    if (!screenshot) updater = update::Updater(std::move(updates_from));
+    // The update the last run was to install is still not there: this start says why.
+    if (!screenshot && data_dir_)
+        if (auto error = update::take_install_failure(*data_dir_)) {
+            std::string sentence = update::install_failed_sentence(*error, running);
+            updater.set(update::Failed{sentence});
+            show_notice(std::move(sentence));
+        }
 
-    if (const char* demo = std::getenv("QUILLMESH_UPDATE_DEMO")) {
-        if (std::string_view(demo) == "whatsnew")
-            whats_new = update::WhatsNew{std::string(update::kRunningVersion), kDemoNotes};
-        else
-            updater.set(update::Available{update::Release{"0.3.0", kDemoNotes, "", "", "", 0}});
-    }
+    if (const char* demo = std::getenv("QUILLMESH_UPDATE_DEMO")) update::demo(updater, updates, demo, kDemoNotes, running);
 }
 
 void Quillmesh::on_exit() {
     save();
     wait_for_saves();
-    if (staged_update) {
-        StagedUpdate staged = std::move(*staged_update);
-        staged_update.reset();
-        if (auto message = update::install(staged.app_path, staged.relaunch))
+    if (updates.staged_update && !screenshot_mode()) {
+        update::Staged staged = std::move(*updates.staged_update);
+        updates.staged_update.reset();
+        if (auto message = updater.install(staged.app_path, staged.relaunch)) {
             std::cerr << "[update] install failed, keeping the current version: " << *message << "\n";
+            if (data_dir_) update::leave_install_failure(*data_dir_, *message);
+        }
     }
     if (call) call->send(voice::Cmd::End);
     if (reading_) reading_->stop();

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "app/durable_file.h"
+#include "safe_file/durable_file.h"
 #include "update/version.h"
 
 namespace app {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "subagents/step.h"
 
 namespace gui {

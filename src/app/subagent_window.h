@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/color.h"
 #include "subagents/step.h"
 #include "theme/theme.h"

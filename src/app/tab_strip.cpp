@@ -5,14 +5,14 @@
 #include <array>
 #include <string>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
 #include "app/status_color.h"
 #include "app/topbar_choice.h"
 #include "app/topbar_layout.h"
 #include "app/ui_text.h"
 #include "bidi/bidi.h"
+#include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 
 namespace app {

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
 #include "app/status_color.h"
 #include "app/taskbar_layout.h"
 #include "app/taskbar_widgets.h"
@@ -16,6 +14,8 @@
 #include "doors/colors.h"
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
+#include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 
 namespace app {

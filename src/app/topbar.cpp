@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "app/painters.h"
 #include "app/quillmesh.h"
-#include "app/shortcuts.h"
 #include "app/topbar_choice.h"
 #include "app/topbar_layout.h"
 #include "app/view_switch.h"
 #include "bidi/bidi.h"
 #include "context/context.h"
+#include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"
 

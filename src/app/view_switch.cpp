@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/painters.h"
-#include "app/shortcuts.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
+#include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 
 namespace app {

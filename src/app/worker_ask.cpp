@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/board/markdown.h"
 #include "bidi/bidi.h"
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
+#include "rich_text/markdown.h"
 
 namespace app {
 

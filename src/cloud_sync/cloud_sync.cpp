@@ -4,11 +4,11 @@
 
 #include <thread>
 
-#include "app/durable_file.h"
 #include "cloud_sync/portable_path.h"
 #include "cloud_sync/record_file.h"
 #include "cloud_sync/shareable_url.h"
 #include "git_sync/git_sync.h"
+#include "safe_file/durable_file.h"
 #include "safe_file/safe_file.h"
 #include "utf8_text/utf8_text.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "cloud_sync/mac_setup.h"
 
 namespace cloud_sync {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <set>
 
-#include "app/json_value.h"
 #include "cloud_sync/portable_path.h"
+#include "json_value/json_value.h"
 
 namespace cloud_sync {
 

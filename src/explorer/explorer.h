@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/color.h"
 #include "gui/layout.h"
 

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/shortcuts.h"
 #include "bidi/bidi.h"
 #include "explorer/explorer.h"
 #include "explorer/finder.h"
 #include "gui/input.h"
 #include "gui/repaint.h"
 #include "platform/wording.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
 #include "theme/theme.h"
 #include "utf8_text/utf8_text.h"

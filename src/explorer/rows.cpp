@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/painters.h"
 #include "explorer/explorer.h"
+#include "painters/painters.h"
 #include "platform/wording.h"
 #include "theme/theme.h"
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "app/painters.h"
 #include "bidi/bidi.h"
 #include "context/context.h"
 #include "explorer/explorer.h"
+#include "painters/painters.h"
 #include "theme/paint.h"
 #include "theme/theme.h"
 #include "utf8_text/utf8_text.h"

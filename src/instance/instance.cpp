@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/durable_file.h"
+#include "safe_file/durable_file.h"
 
 namespace instance {
 

@@ -10,7 +10,6 @@
 
 #include "app/data_dir.h"
 #include "app/quillmesh.h"
-#include "app/screenshot.h"
 #include "gui/assets.h"
 #include "gui/shell.h"
 #include "instance/instance.h"
@@ -18,6 +17,7 @@
 #include "main/fonts.h"
 #include "main/window_forward.h"
 #include "process/reaper.h"
+#include "screenshot/screenshot.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "app/durable_file.h"
 #include "gui/color.h"
 #include "project_icon/decode.h"
+#include "safe_file/durable_file.h"
 #include "safe_file/safe_file.h"
 #include "utf8_text/utf8_text.h"
 

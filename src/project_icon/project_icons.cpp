@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
-#include "app/screenshot.h"
 #include "project_icon/project_icon.h"
+#include "screenshot/screenshot.h"
 
 namespace project_icon {
 

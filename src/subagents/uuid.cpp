@@ -1,6 +1,6 @@
 #include "subagents/uuid.h"
 
-#include "app/random_bytes.h"
+#include "random_bytes/random_bytes.h"
 
 namespace subagents {
 

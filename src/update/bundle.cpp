@@ -38,12 +38,6 @@ Manifest read_manifest(const fs::path& app) {
     return manifest;
 }
 
-std::optional<std::string> install(const fs::path& new_app, bool relaunch) {
-    auto bundle = own_bundle();
-    if (!bundle) return std::string("not running from Quillmesh.app");
-    return install_over(*bundle, new_app, relaunch, kRunningVersion);
-}
-
 std::optional<std::string> install_over(const fs::path& bundle, const fs::path& new_app, bool relaunch,
                                         std::string_view running_version) {
     std::error_code ec;
@@ -65,14 +59,16 @@ std::optional<std::string> install_over(const fs::path& bundle, const fs::path& 
     }
     fs::remove_all(work, ec);
 
-    if (relaunch) {
-        // A session of its own and no inherited descriptor: the new instance must be able to take
-        // the workers' port once this one is gone.
-        process::Command command({"/bin/sh", "-c", "sleep 1; exec \"$0\"", (bundle / "bin" / "quillmesh").string()});
-        command.new_session = true;
-        process::start_detached(command);
-    }
+    if (relaunch) update::relaunch(bundle);
     return std::nullopt;
+}
+
+void relaunch(const fs::path& bundle) {
+    // A session of its own and no inherited descriptor: the new instance must be able to take the
+    // workers' port once this one is gone.
+    process::Command command({"/bin/sh", "-c", "sleep 1; exec \"$0\"", (bundle / "bin" / "quillmesh").string()});
+    command.new_session = true;
+    process::start_detached(command);
 }
 
 }  // namespace update

@@ -24,12 +24,13 @@ struct Manifest {
 };
 Manifest read_manifest(const std::filesystem::path& app);
 
-// Puts the new application in the place of the running one (exit hook). The error text on
-// failure; the running application is then still in its place.
-std::optional<std::string> install(const std::filesystem::path& new_app, bool relaunch);
-
-// The same with the application to replace given, and the version the new one must exceed.
+// Puts the new application in the place of `bundle`; it must still be a newer Quillmesh than the
+// running version. The error text on failure; the old application is then still in its place.
 std::optional<std::string> install_over(const std::filesystem::path& bundle, const std::filesystem::path& new_app,
                                         bool relaunch, std::string_view running_version);
+
+// Starts the application in the folder a second after this program has gone, in a session of its
+// own and without this program's descriptors. A failure to start is ignored.
+void relaunch(const std::filesystem::path& bundle);
 
 }  // namespace update

@@ -114,6 +114,14 @@ bool Updater::staged() const {
     return shared_->staged;
 }
 
+std::optional<std::string> Updater::install(const std::string& app_path, bool relaunch) const {
+    auto bundle = config_->bundle();
+    if (!bundle) return std::string("not running from Quillmesh.app");
+    auto error = install_over(*bundle, app_path, relaunch, config_->running_version);
+    if (error && relaunch) update::relaunch(*bundle);
+    return error;
+}
+
 void run_check(Updater::Shared& shared, const Config& config) {
     const Site& site = config.trust.site;
     Fetched feed = curl(site, {site.origin + "latest.json"});

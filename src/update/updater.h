@@ -52,6 +52,12 @@ public:
     std::optional<Ready> stage();
     bool staged() const;
 
+    // Installs a staged update over the application folder it was downloaded for (the exit
+    // hook). The error text when it fails; a restart that was asked for then starts the version
+    // that is still in place, so the person is never left without the program.
+    std::optional<std::string> install(const std::string& app_path, bool relaunch) const;
+    const std::string& running_version() const { return config_->running_version; }
+
     struct Shared {
         mutable std::mutex mutex;
         State state = Idle{};

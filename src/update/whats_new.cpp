@@ -7,8 +7,10 @@
 
 namespace update {
 
-std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder, std::string_view running_version) {
-    auto path = folder / "whats-new.md";
+namespace {
+
+// The whole text of a file that reads as UTF-8, which is then deleted.
+std::optional<std::string> take_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::stringstream buffer;
@@ -18,6 +20,17 @@ std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder, std:
     if (utf8_text::to_valid(text) != text) return std::nullopt;
     std::error_code ec;
     std::filesystem::remove(path, ec);
+    return text;
+}
+
+constexpr const char* kInstallFailure = "update-failed.txt";
+
+}  // namespace
+
+std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder, std::string_view running_version) {
+    auto taken = take_text(folder / "whats-new.md");
+    if (!taken) return std::nullopt;
+    const std::string& text = *taken;
 
     auto newline = text.find('\n');
     if (newline == std::string::npos) return std::nullopt;
@@ -25,6 +38,18 @@ std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder, std:
     std::string_view rest = std::string_view(text).substr(newline + 1);
     if (utf8_text::trim(first) != running_version) return std::nullopt;
     return WhatsNew{std::string(running_version), std::string(utf8_text::trim(rest))};
+}
+
+void leave_install_failure(const std::filesystem::path& folder, const std::string& error) {
+    std::ofstream(folder / kInstallFailure, std::ios::binary | std::ios::trunc) << error;
+}
+
+std::optional<std::string> take_install_failure(const std::filesystem::path& folder) {
+    auto text = take_text(folder / kInstallFailure);
+    if (!text) return std::nullopt;
+    std::string error(utf8_text::trim(*text));
+    if (error.empty()) return std::nullopt;
+    return error;
 }
 
 }  // namespace update

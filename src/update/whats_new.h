@@ -1,5 +1,6 @@
 #pragma once
-// Release notes the updater leaves for the first run of the new version.
+// What one run leaves for the next start: the release notes of an update, and why the update
+// could not be installed.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,5 +21,10 @@ struct WhatsNew {
 // None otherwise.
 std::optional<WhatsNew> take_whats_new(const std::filesystem::path& folder,
                                        std::string_view running_version = kRunningVersion);
+
+// The reason an install at exit failed, left in "update-failed.txt" of the folder; the next start
+// takes it (the file is deleted) and says so. Errors writing or reading it are ignored.
+void leave_install_failure(const std::filesystem::path& folder, const std::string& error);
+std::optional<std::string> take_install_failure(const std::filesystem::path& folder);
 
 }  // namespace update

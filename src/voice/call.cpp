@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "echo/voice_io.h"
+#include "voice/audio_backend.h"
+
 namespace voice {
 
 bool going(const CallState& state) {
@@ -9,7 +12,12 @@ bool going(const CallState& state) {
            std::holds_alternative<WrappingUp>(state);
 }
 
+Call::Call(std::uint64_t tab) : tab(tab), shared(std::make_shared<Shared>()) {}
+
 Call::~Call() {
+    echo_io.reset();
+    mic.reset();
+    speaker.reset();
     std::unique_lock lock(shared->mutex);
     shared->dropped = true;
     if (!thread.joinable()) return;

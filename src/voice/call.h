@@ -12,7 +12,13 @@
 #include <variant>
 #include <vector>
 
+namespace echo {
+class VoiceIo;
+}
+
 namespace voice {
+
+class AudioStream;
 
 struct Connecting {};
 struct Live {};
@@ -46,7 +52,7 @@ enum class Cmd { End, HangUp, Interrupt };
 
 class Call {
 public:
-    explicit Call(std::uint64_t tab) : tab(tab), shared(std::make_shared<Shared>()) {}
+    explicit Call(std::uint64_t tab);
     // Tells the call's thread that nobody holds the call any more and waits for it about 2 s,
     // so that the program's exit does not tear OpenSSL down under a running session.
     ~Call();
@@ -70,6 +76,11 @@ public:
     // Queues a command for the call's thread; a call that has ended ignores it.
     void send(Cmd cmd);
     void toggle_mute();
+
+    // The audio: the echo-cancelling pair, or the default microphone and speaker (either may be
+    // missing when it failed to open). Stopped first when the call is dropped.
+    std::unique_ptr<echo::VoiceIo> echo_io;
+    std::unique_ptr<AudioStream> mic, speaker;
 
     // Owned from start; joined (or, past the wait, let go) on destruction.
     std::thread thread;

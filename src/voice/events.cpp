@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/float_text.h"
+#include "float_text/float_text.h"
 #include "voice/start.h"
 
 namespace voice {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/repaint.h"
 #include "utf8_text/utf8_text.h"
 #include "voice/audio_link.h"
@@ -80,6 +80,7 @@ private:
     Resampler mic_resampler_, speaker_resampler_;
     std::chrono::milliseconds time_limit_{};
     std::uint32_t chunk_ = 0;
+    std::vector<float> taken_;  // microphone samples of one pass; its memory is kept
 
     void repaint() {
         if (repaint_) repaint_->request();
@@ -224,7 +225,7 @@ Failure Session::on_live_event(const json& event) {
         if (!bytes) return std::nullopt;
         std::vector<float> samples = speaker_resampler_.run(floats_from_pcm16(*bytes));
         std::lock_guard lock(audio_.speaker_mutex);
-        audio_.speaker.insert(audio_.speaker.end(), samples.begin(), samples.end());
+        audio_.speaker.push_growing(samples);
     } else if (type == "input_audio_buffer.speech_started") {
         clear_speaker();
     } else if (type == "response.output_audio_transcript.delta") {
@@ -305,10 +306,11 @@ Failure Session::pump_audio() {
     }
     if (changed) repaint();
 
-    std::vector<float> taken;
+    std::vector<float>& taken = taken_;
+    taken.clear();
     {
         std::lock_guard lock(audio_.mic_mutex);
-        if (!audio_.mic.empty() && audio_.mic.size() >= chunk_) taken.swap(audio_.mic);
+        if (!audio_.mic.empty() && audio_.mic.size() >= chunk_) audio_.mic.take_all(taken);
     }
     const bool echo_guard = !config_.full_duplex && now - last_speaker_ < 700ms;
 

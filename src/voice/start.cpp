@@ -1,8 +1,9 @@
 #include "voice/start.h"
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "gui/repaint.h"
-#include "process/runner.h"
+#include "platform/opener.h"
+#include "voice/audio_backend.h"
 #include "voice/audio_link.h"
 #include "voice/endpoint.h"
 #include "voice/session.h"
@@ -29,21 +30,25 @@ void start_session(Call& call, const CallConfig& config, std::shared_ptr<AudioLi
 }
 
 std::unique_ptr<Call> start(std::uint64_t tab, const CallConfig& config, std::shared_ptr<gui::Repaint> repaint) {
-    auto call = std::make_unique<Call>(tab);
-    {
-        std::lock_guard lock(call->shared->mutex);
-        call->shared->call.started_ms = app::system_clock().now_ms();
-        call->shared->call.half_duplex = !config.full_duplex;
-    }
-    // No devices are opened here yet: the session runs at the model's own rate with an empty
-    // microphone and a speaker that never pulls, so its speech is dropped after 500 ms.
-    auto audio = std::make_shared<AudioLink>(24000, 24000);
-    start_session(*call, config, std::move(audio), std::move(repaint), app::system_clock(), endpoint_from_environment());
-    return call;
+    // The device layer lives while its streams do: they hold what they need of it.
+    const std::unique_ptr<AudioBackend> backend = sdl_backend();
+    return start_call(tab, config, *backend, app::system_clock(),
+                      [&](Call& call, const CallConfig& session_config, std::shared_ptr<AudioLink> link) {
+                          start_session(call, session_config, std::move(link), repaint, app::system_clock(),
+                                        endpoint_from_environment());
+                      });
 }
 
 int mic_access() { return 0; }
 
-void open_mic_settings() { process::start_detached(process::Command({"pavucontrol", "--tab=4"})); }
+void open_mic_settings() {
+    // The mixer's input tab where there is one, else the desktop's own sound panel.
+    if (platform::on_path("pavucontrol"))
+        platform::start({"pavucontrol", "--tab=4"});
+    else if (platform::on_path("gnome-control-center"))
+        platform::start({"gnome-control-center", "sound"});
+    else if (platform::on_path("systemsettings"))
+        platform::start({"systemsettings", "kcm_pulseaudio"});
+}
 
 }  // namespace voice

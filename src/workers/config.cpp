@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/durable_file.h"
-#include "app/random_bytes.h"
+#include "random_bytes/random_bytes.h"
+#include "safe_file/durable_file.h"
 #include "subagents/uuid.h"
 #include "workers/rpc.h"
 #include "workers/server.h"

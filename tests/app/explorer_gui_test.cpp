@@ -2,7 +2,7 @@
 // menu's copy reaches the clipboard; the hide button hides the panel.
 #include <gtest/gtest.h>
 
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "support/app_frames.h"
 
 using app::TabKind;

@@ -7,8 +7,8 @@
 #include "app/settings_layout.h"
 #include "app/settings_shortcuts.h"
 #include "app/settings_widgets.h"
-#include "app/shortcuts.h"
 #include "gui/shortcut.h"
+#include "shortcut_keys/shortcut_keys.h"
 
 namespace {
 

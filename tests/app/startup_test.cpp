@@ -246,9 +246,9 @@ TEST_F(StartUp, NewVersionTakesItsReleaseNotesOnce) {
     std::string running(update::kRunningVersion);
     write_file(home.data() / "whats-new.md", " " + running + " \n\n## New\n- Boards\n\n");
     auto q = app.start();
-    ASSERT_TRUE(q->whats_new);
-    EXPECT_EQ(q->whats_new->version, running);
-    EXPECT_EQ(q->whats_new->notes, "## New\n- Boards");
+    ASSERT_TRUE(q->updates.whats_new);
+    EXPECT_EQ(q->updates.whats_new->version, running);
+    EXPECT_EQ(q->updates.whats_new->notes, "## New\n- Boards");
     EXPECT_FALSE(fs::exists(home.data() / "whats-new.md"));
 
     // The same version again: no notes and no save at start.
@@ -257,7 +257,7 @@ TEST_F(StartUp, NewVersionTakesItsReleaseNotesOnce) {
     fs::remove(state());
     write_file(state(), before);
     auto again = app.start();
-    EXPECT_FALSE(again->whats_new);
+    EXPECT_FALSE(again->updates.whats_new);
     EXPECT_TRUE(fs::exists(home.data() / "whats-new.md"));
 }
 

@@ -4,8 +4,8 @@
 
 #include "app/panel_layout.h"
 #include "app/save_file.h"
-#include "app/shortcuts.h"
 #include "app/taskbar_layout.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "support/app_frames.h"
 #include "support/temp_home.h"
 #include "theme/paint.h"

@@ -2,11 +2,11 @@
 // in their projects' colours, and under a normal theme the plate behind the active group.
 #include <gtest/gtest.h>
 
-#include "app/painters.h"
 #include "app/panel_layout.h"
-#include "app/shortcuts.h"
 #include "app/taskbar_layout.h"
 #include "doors/colors.h"
+#include "painters/painters.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "support/headless_imgui.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
 #include "support/temp_home.h"

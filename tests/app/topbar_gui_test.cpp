@@ -4,11 +4,11 @@
 
 #include <GLFW/glfw3.h>
 
-#include "app/painters.h"
 #include "app/panel_layout.h"
 #include "app/topbar_layout.h"
 #include "app/view_switch.h"
 #include "bidi/bidi.h"
+#include "painters/painters.h"
 #include "support/app_frames.h"
 #include "theme/paint.h"
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "app/painters.h"
 #include "app/panel_layout.h"
 #include "app/topbar_layout.h"
 #include "app/view_switch.h"
+#include "painters/painters.h"
 #include "support/headless_imgui.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/screenshot.h"
 #include "compose/compose.h"
 #include "compose/font_metrics.h"
 #include "gui/fonts.h"
 #include "gui/layout.h"
 #include "gui/shell.h"
 #include "main/fonts.h"
+#include "screenshot/screenshot.h"
 #include "support/screenshot_runner.h"
 #include "theme/theme.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 #include "support/run_command.h"
 #include "support/temp_home.h"
 

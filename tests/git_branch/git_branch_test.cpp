@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "app/shell_quote.h"
 #include "git_branch/git_branch.h"
+#include "process/shell_quote.h"
 #include "support/run_command.h"
 #include "support/temp_home.h"
 

@@ -76,7 +76,7 @@ TEST(Runner, ReportsWhatCannotStart) {
 
 TEST(Runner, TimeLimitKillsTheWholeGroup) {
     Command c = sh("sleep 30 & echo $!; wait");
-    c.timeout_ms = 200;
+    c.timeout_ms = 1000;  // room for a loaded machine to start the shell and print
     Result r = run(c);
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.signal, SIGKILL);

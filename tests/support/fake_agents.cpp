@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/shell_quote.h"
+#include "process/shell_quote.h"
 
 #include "support/temp_home.h"
 

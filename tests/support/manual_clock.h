@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 
 namespace testing_support {
 

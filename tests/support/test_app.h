@@ -16,13 +16,15 @@ struct TestApp {
     FakeWindow window;
     gui::CreationContext cc{nullptr, &window, std::make_shared<gui::Repaint>()};
 
-    // The system's services except the clock, and no agent tool checks (they reach the network).
+    // The system's services except the clock, and no agent tool or update checks (they reach the
+    // network).
     app::Services services() {
         app::Services s = app::Services::system();
         s.clock = &clock;
         s.agent_tools.reset();
         s.start_workers = nullptr;  // no listening socket unless a test asks for one
         s.git_checker = false;      // tests run the git checker's rounds themselves
+        s.updates.reset();          // no check reaches a release site unless a test names one
         return s;
     }
 

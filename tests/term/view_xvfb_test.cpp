@@ -5,10 +5,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "app/screenshot.h"
 #include "gui/glyph_cache.h"
 #include "gui/layout.h"
 #include "gui/shell.h"
+#include "screenshot/screenshot.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
 #include "support/test_window.h"

@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <map>
 
-#include "app/painters.h"
-#include "app/screenshot.h"
 #include "doors/boot_screen.h"
 #include "doors/button.h"
 #include "doors/colors.h"
@@ -15,6 +13,8 @@
 #include "gui/fonts.h"
 #include "gui/shell.h"
 #include "main/fonts.h"
+#include "painters/painters.h"
+#include "screenshot/screenshot.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
 #include "support/test_window.h"

@@ -99,13 +99,13 @@ TEST(ExitHook, ReportsAFailedInstallAndForgetsTheStagedUpdate) {
     testing_support::TempHome home;
     testing_support::TestApp app;
     auto q = app.start();
-    q->staged_update = app::StagedUpdate{(home.root() / "apps/.quillmesh-update/new/Quillmesh.app").string(), false};
+    q->updates.staged_update = update::Staged{(home.root() / "apps/.quillmesh-update/new/Quillmesh.app").string(), false};
     testing::internal::CaptureStderr();
     q->on_exit();
     // The tests run from the build folder.
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[update] install failed, keeping the current version: not running from Quillmesh.app\n");
-    EXPECT_FALSE(q->staged_update);
+    EXPECT_FALSE(q->updates.staged_update);
 }
 
 // The exit hook as another user would run it, started by the cases below through setpriv from a
@@ -116,7 +116,7 @@ TEST(ExitHookAsChild, InstallsTheStagedUpdate) {
     testing_support::TempHome home;
     testing_support::TestApp app;
     auto q = app.start();
-    q->staged_update = app::StagedUpdate{staged, false};
+    q->updates.staged_update = update::Staged{staged, false};
     q->on_exit();
 }
 

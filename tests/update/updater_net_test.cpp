@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/eventually.h"
-#include "support/loopback_https.h"
+#include "support/release_site.h"
 #include "support/run_command.h"
 #include "support/temp_home.h"
 #include "support/zip_writer.h"
@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using testing_support::read_file;
 using testing_support::run_command;
 using testing_support::write_file;
+using testing_support::app_entries;
 using testing_support::ZipEntry;
 
 namespace {
@@ -32,74 +33,25 @@ std::string shell(const std::string& line) {
     return r.output;
 }
 
-std::vector<ZipEntry> app_entries(const std::string& version, const std::string& folder = "Quillmesh.app",
-                                  const std::string& id = "local.quillmesh.app") {
-    return {{folder + "/", "", ZipEntry::Folder},
-            {folder + "/app.json", R"({"id":")" + id + R"(","version":")" + version + "\"}"},
-            {folder + "/bin/quillmesh", "#!/bin/sh\n", ZipEntry::File, 0755}};
-}
-
 struct ReleaseSite : ::testing::Test {
     testing_support::TempHome home;
-    testing_support::LoopbackHttps server{home.root() / "tls"};
-    fs::path keys = home.root() / "keys";
+    testing_support::ReleaseSite site{home.root()};
+    testing_support::LoopbackHttps& server = site.server;
     fs::path apps = home.root() / "apps";
     fs::path bundle = apps / "Quillmesh.app";
     fs::path work = apps / ".quillmesh-update";
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
 
-    void SetUp() override {
-        fs::create_directories(keys);
-        for (const char* name : {"signing", "stranger"})
-            shell("openssl genpkey -algorithm ed25519 -out " + quoted(keys / (std::string(name) + ".pem")) +
-                  " && openssl pkey -pubout -in " + quoted(keys / (std::string(name) + ".pem")) + " -out " +
-                  quoted(keys / (std::string(name) + ".pub")) + " 2>&1");
-        set_env("QUILLMESH_UPDATE_SITE", server.origin());
-        set_env("QUILLMESH_UPDATE_KEY", (keys / "signing.pub").string());
-        set_env("CURL_CA_BUNDLE", server.ca_file().string());
-        write_file(bundle / "app.json", R"({"id":"local.quillmesh.app","version":"1.0"})");
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_env) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-    void set_env(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_env.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
+    void SetUp() override { write_file(bundle / "app.json", R"({"id":"local.quillmesh.app","version":"1.0"})"); }
 
     // The program as configured from the environment, running version 1.0 from `bundle`.
-    update::Config config() {
-        auto c = update::Config::system(home.data());
-        c.running_version = "1.0";
-        c.bundle = [b = bundle] { return std::optional<fs::path>(b); };
-        return c;
-    }
-
-    // Publishes an archive with its fingerprint file and its signature by `signer`.
+    update::Config config() { return site.config("1.0", bundle, home.data()); }
     update::Release publish(const std::string& version, const std::vector<ZipEntry>& entries,
                             const std::string& signer = "signing") {
-        const std::string name = "Quillmesh-" + version + "-linux-x86_64.zip";
-        const fs::path zip = home.root() / "site" / name;
-        fs::create_directories(zip.parent_path());
-        testing_support::write_zip(zip, entries);
-        // As the release script writes them: the sum in capitals does not matter.
-        shell("cd " + quoted(zip.parent_path()) + " && sha256sum " + name + " | tr a-f A-F > " + name +
-              ".sha256 && openssl pkeyutl -sign -rawin -inkey " + quoted(keys / (signer + ".pem")) + " -in " + name +
-              " | base64 -w0 > " + name + ".sig");
-        for (const char* suffix : {"", ".sha256", ".sig"})
-            server.serve("/" + name + suffix, read_file(zip.string() + suffix));
-        std::string bytes = read_file(zip);
-        return {version, "## New\n- Boards", server.origin() + name, server.origin() + name + ".sha256", "",
-                bytes.size()};
+        return site.publish(version, entries, signer);
     }
-    void replace(const std::string& url, std::string body) { server.serve(url.substr(server.origin().size() - 1), body); }
-    void withdraw(const std::string& url) { server.remove(url.substr(server.origin().size() - 1)); }
+    void replace(const std::string& url, std::string body) { site.replace(url, std::move(body)); }
+    void withdraw(const std::string& url) { site.withdraw(url); }
+    void set_env(const std::string& name, const std::string& value) { site.set_env(name, value); }
 
     static update::State settle(update::Updater& updater) {
         update::State s;

@@ -7,11 +7,13 @@
 #include <future>
 #include <thread>
 
-#include "app/clock.h"
+#include "clock/clock.h"
 #include "support/eventually.h"
 #include "support/fake_realtime_server.h"
 #include "support/temp_home.h"
+#include "voice/audio_backend.h"
 #include "voice/audio_link.h"
+#include "voice/device_io.h"
 #include "voice/endpoint.h"
 #include "voice/events.h"
 #include "voice/pcm.h"
@@ -126,12 +128,17 @@ struct Rig {
         ASSERT_TRUE(eventually([&] { return has_caption(text); }));
     }
     void put_mic(std::size_t count, float value) {
+        const std::vector<float> samples(count, value);
         std::lock_guard lock(audio->mic_mutex);
-        audio->mic.assign(count, value);
+        audio->mic.clear();
+        audio->mic.push_capped(samples);
     }
     std::vector<float> speaker() {
         std::lock_guard lock(audio->speaker_mutex);
-        return {audio->speaker.begin(), audio->speaker.end()};
+        std::vector<float> queued(audio->speaker.size());
+        audio->speaker.pop(queued);
+        audio->speaker.push_growing(queued);
+        return queued;
     }
     // The client closed and answered nothing else.
     void expect_client_close() {
@@ -429,6 +436,32 @@ TEST_P(RealtimeSession, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, RealtimeSession, testing::ValuesIn(scenarios()),
                          [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+
+// A silent microphone through SDL's disk driver: its samples go up as silence, and five seconds
+// into the call the no-sound caption appears.
+TEST(CallAudioOnDisk, SilentMicrophoneGivesTheNoSoundCaption) {
+    Rig r("IP:127.0.0.1");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", testing_support::write_file(r.home.root() / "mic.raw", "").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (r.home.root() / "speaker.raw").c_str(), 1);
+    auto backend = voice::sdl_backend();
+    r.audio = std::make_shared<voice::AudioLink>();
+    voice::StreamResult mic = voice::open_input(*backend, r.shared, r.audio);
+    voice::StreamResult speaker = voice::open_output(*backend, r.audio, r.clock);
+    ASSERT_TRUE(mic.stream && speaker.stream) << mic.error << speaker.error;
+    r.start();
+    r.live();
+    ASSERT_TRUE(r.server.next_append());
+    auto bytes = voice::base64_decode(r.server.appends.back()["audio"].get<std::string>());
+    ASSERT_TRUE(bytes && !bytes->empty());
+    EXPECT_TRUE(std::all_of(bytes->begin(), bytes->end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(r.has_caption(kNoSound));
+    r.clock.advance(5001ms);
+    EXPECT_TRUE(eventually([&] { return r.has_caption(kNoSound); }));
+    r.end();
+    EXPECT_EQ(r.result(), std::nullopt);
+    for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILEIN", "SDL_DISKAUDIOFILE"}) unsetenv(name);
+}
 
 // The call's thread stores its outcome and lets a dropped Call go quickly.
 TEST(CallThread, DroppedCallEndsAndIsJoined) {

@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "app/board/extra_cards.h"
-#include "app/board/markdown.h"
-#include "app/clock.h"
-#include "app/painters.h"
 #include "app/settings_widgets.h"
 #include "bidi/bidi.h"
+#include "clock/clock.h"
 #include "gui/fonts.h"
 #include "gui/repaint.h"
+#include "painters/painters.h"
+#include "rich_text/markdown.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"
 

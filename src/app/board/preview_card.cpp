@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/painters.h"
 #include "app/status_color.h"
 #include "bidi/bidi.h"
 #include "gui/focus.h"
+#include "painters/painters.h"
 #include "term/terminal.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/board/markdown.h"
-#include "app/board/rich_text.h"
 #include "app/chat/blocks.h"
 #include "gui/repaint.h"
+#include "rich_text/markdown.h"
+#include "rich_text/rich_text.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"
 
