@@ -8,6 +8,10 @@ namespace app {
 ShownFacts Quillmesh::shown_facts() {
     ShownFacts facts;
     const std::uint64_t now = now_ms();
+    std::size_t tabs = 0;
+    for (const Project& project : projects) tabs += project.tabs.size();
+    facts.tabs.reserve(tabs);
+    facts.branches.reserve(projects.size());
     for (const Project& project : projects) {
         facts.branches.push_back(project.branch);
         for (const Tab& tab : project.tabs) {

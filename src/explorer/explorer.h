@@ -2,6 +2,7 @@
 // The file panel's state as the main struct holds it: the folder listing with its short cache,
 // the whole-project file index a background thread keeps fresh, and the finder's query.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,13 +53,23 @@ struct FileIndex {
     // files[i] lower-cased, made once off the UI thread; none when its length differs, since
     // matched offsets could not be mapped back.
     std::optional<std::string_view> lower(std::size_t i) const;
+    // byte_set() of lower(i); 0 when there is no lower case, so that no word can match.
+    std::uint64_t byte_set_of(std::size_t i) const { return i < byte_sets_.size() ? byte_sets_[i] : 0; }
+    // Where file i's name starts (after its last "/").
+    std::size_t name_start(std::size_t i) const { return i < name_starts_.size() ? name_starts_[i] : 0; }
 
 private:
     std::unordered_map<std::size_t, std::string> exact_;
     // All lower-cased paths in one buffer, so that ranking reads memory in order.
     std::string lower_;
     std::vector<std::size_t> lower_end_;
+    std::vector<std::uint64_t> byte_sets_;
+    std::vector<std::uint32_t> name_starts_;
 };
+
+// The bytes a text holds as a set of 63 bits: one for each ASCII letter and digit, the other
+// bytes share the rest. A path whose set lacks a bit of a word's set cannot hold the word.
+std::uint64_t byte_set(std::string_view text);
 
 template <class T>
 struct Locked {

@@ -33,6 +33,16 @@ std::vector<std::string_view> components(std::string_view path) {
 
 bool same_folder(const std::string& a, const std::string& b) { return components(a) == components(b); }
 
+std::uint64_t byte_set(std::string_view text) {
+    std::uint64_t set = 0;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const unsigned bit = c >= 'a' && c <= 'z' ? c - 'a' : c >= '0' && c <= '9' ? 26 + (c - '0') : 36 + c % 27;
+        set |= std::uint64_t{1} << bit;
+    }
+    return set;
+}
+
 FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app::Instant built) {
     static std::atomic<std::uint64_t> made{0};
     FileIndex index;
@@ -41,12 +51,18 @@ FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app:
     index.serial = ++made;
     index.files.reserve(paths.size());
     index.lower_end_.reserve(paths.size());
+    index.byte_sets_.reserve(paths.size());
+    index.name_starts_.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string shown = utf8_text::to_valid(paths[i]);
         if (shown != paths[i]) index.exact_.emplace(i, std::move(paths[i]));
         std::string lower = utf8_text::to_lower(shown);
-        if (lower.size() == shown.size()) index.lower_ += lower;
+        const bool fits = lower.size() == shown.size();
+        if (fits) index.lower_ += lower;
         index.lower_end_.push_back(index.lower_.size());
+        index.byte_sets_.push_back(fits ? byte_set(lower) : 0);
+        const std::size_t slash = shown.rfind('/');
+        index.name_starts_.push_back(slash == std::string::npos ? 0 : static_cast<std::uint32_t>(slash + 1));
         index.files.push_back(std::move(shown));
     }
     return index;
@@ -60,7 +76,8 @@ const std::string& FileIndex::exact(std::size_t i) const {
 std::optional<std::string_view> FileIndex::lower(std::size_t i) const {
     if (i >= files.size() || i >= lower_end_.size()) return std::nullopt;
     const std::size_t begin = i == 0 ? 0 : lower_end_[i - 1];
-    if (lower_end_[i] - begin != files[i].size()) return std::nullopt;
+    // A lower case of another length left no bytes; otherwise only the empty path has none.
+    if (lower_end_[i] == begin && !files[i].empty()) return std::nullopt;
     return std::string_view(lower_).substr(begin, lower_end_[i] - begin);
 }
 

@@ -65,21 +65,59 @@ void append_range(std::vector<std::uint32_t>* offsets, std::size_t from, std::si
     for (std::size_t i = 0; i < count; ++i) offsets->push_back(static_cast<std::uint32_t>(from + i));
 }
 
-// Every word against a lower-cased path; the sum of the word scores, or none.
+std::int32_t clamp32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The name start's score (260, 230 after a separator, 200 inside) plus 4 per byte matched.
+std::int32_t in_name(std::string_view path, std::size_t name, std::size_t at, std::size_t w) {
+    const int base = at == name ? 260 : is_separator(path[at - 1]) ? 230 : 200;
+    return clamp32(base + 4 * static_cast<std::int64_t>(w));
+}
+
+// A one-byte word, as typing starts: its first place in the file name, else in the folders
+// (where scattering one byte finds nothing more).
+std::optional<std::int32_t> score_byte(char c, std::string_view path, std::size_t name,
+                                       std::vector<std::uint32_t>* offsets) {
+    const void* found = std::memchr(path.data() + name, c, path.size() - name);
+    if (!found) found = std::memchr(path.data(), c, name);
+    if (!found) return std::nullopt;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - path.data());
+    append_range(offsets, at, 1);
+    return at >= name ? in_name(path, name, at, 1) : clamp32(3 + 80);
+}
+
+// score_word() for a word whose bytes the path holds in order.
+std::optional<std::int32_t> score_word_in_order(std::string_view word, std::string_view path, std::size_t name,
+                                                std::vector<std::uint32_t>* offsets) {
+    const std::size_t w = word.size();
+    name = std::min(name, path.size());
+    if (w == 1) return score_byte(word[0], path, name, offsets);
+    std::string_view file_name = path.substr(name);
+    if (std::size_t p = file_name.find(word); p != std::string_view::npos) {
+        append_range(offsets, name + p, w);
+        return in_name(path, name, name + p, w);
+    }
+    if (auto total = scattered(word, path, name, name, offsets)) return clamp32(*total + 40);
+    if (std::size_t p = path.find(word); p != std::string_view::npos) {
+        append_range(offsets, p, w);
+        return clamp32(3 * static_cast<std::int64_t>(w) + 80);
+    }
+    if (auto total = scattered(word, path, 0, name, offsets)) return clamp32(*total);
+    return std::nullopt;
+}
+
+// Every word against a lower-cased path that holds each word's bytes in order; the sum of the
+// word scores, or none.
 std::optional<std::int64_t> score_words(const std::vector<std::string>& words, std::string_view lower,
-                                        std::vector<std::uint32_t>* offsets) {
-    const std::size_t name = name_start(lower);
+                                        std::size_t name, std::vector<std::uint32_t>* offsets) {
     std::int64_t sum = 0;
     for (const std::string& word : words) {
-        auto score = score_word(word, lower, name, offsets);
+        auto score = score_word_in_order(word, lower, name, offsets);
         if (!score) return std::nullopt;
         sum += *score;
     }
     return sum - static_cast<std::int64_t>(lower.size() / 12);
-}
-
-std::int32_t clamp32(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -92,22 +130,8 @@ std::vector<std::string> query_words(std::string_view query) {
 
 std::optional<std::int32_t> score_word(std::string_view word, std::string_view path, std::size_t name,
                                        std::vector<std::uint32_t>* offsets) {
-    const std::size_t w = word.size();
-    if (!offsets && !in_order(word, path)) return std::nullopt;
-    std::string_view file_name = path.substr(std::min(name, path.size()));
-    if (std::size_t p = file_name.find(word); p != std::string_view::npos) {
-        std::size_t at = name + p;
-        int base = p == 0 ? 260 : is_separator(path[at - 1]) ? 230 : 200;
-        append_range(offsets, at, w);
-        return clamp32(base + 4 * static_cast<std::int64_t>(w));
-    }
-    if (auto total = scattered(word, path, name, name, offsets)) return clamp32(*total + 40);
-    if (std::size_t p = path.find(word); p != std::string_view::npos) {
-        append_range(offsets, p, w);
-        return clamp32(3 * static_cast<std::int64_t>(w) + 80);
-    }
-    if (auto total = scattered(word, path, 0, name, offsets)) return clamp32(*total);
-    return std::nullopt;
+    if (!in_order(word, path)) return std::nullopt;
+    return score_word_in_order(word, path, name, offsets);
 }
 
 std::optional<Hit> score_path(const std::vector<std::string>& words, std::string_view path) {
@@ -115,7 +139,7 @@ std::optional<Hit> score_path(const std::vector<std::string>& words, std::string
     // Offsets are into the path itself; a lower case of another length cannot map back.
     if (lower.size() != path.size()) return std::nullopt;
     Hit hit;
-    auto score = score_words(words, lower, &hit.offsets);
+    auto score = score_words(words, lower, name_start(lower), &hit.offsets);
     if (!score) return std::nullopt;
     hit.score = clamp32(*score);
     hit.path = std::string(path);
@@ -137,39 +161,53 @@ Ranking rank_files(const std::vector<std::string>& words, const FileIndex& index
         std::uint32_t length;
         std::size_t file;
     };
-    Ranking ranking;
-    std::vector<Candidate> found;
-    auto consider = [&](std::size_t i) {
-        auto lower = index.lower(i);
-        if (!lower) return;
-        for (const std::string& word : words)
-            if (!in_order(word, *lower)) return;
-        ranking.candidates.push_back(static_cast<std::uint32_t>(i));
-        if (auto score = score_words(words, *lower, nullptr))
-            found.push_back({clamp32(*score), static_cast<std::uint32_t>(lower->size()), i});
-    };
-    if (among) {
-        for (std::uint32_t i : *among) consider(i);
-    } else {
-        for (std::size_t i = 0; i < index.files.size(); ++i) consider(i);
-    }
     // A total order equal to a stable sort by (score, length) over the index order.
     auto better = [](const Candidate& a, const Candidate& b) {
         if (a.score != b.score) return a.score > b.score;
         if (a.length != b.length) return a.length < b.length;
         return a.file < b.file;
     };
-    const std::size_t keep = std::min(limit, found.size());
-    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(keep), found.end(), better);
+    std::uint64_t needed = 0;
+    for (const std::string& word : words) needed |= byte_set(word);
 
-    ranking.hits.reserve(keep);
-    for (std::size_t k = 0; k < keep; ++k) {
-        const Candidate& c = found[k];
+    Ranking ranking;
+    ranking.candidates.reserve(among ? among->size() : index.files.size());
+    // The best `limit` so far as a heap whose top is the worst of them.
+    std::vector<Candidate> best;
+    best.reserve(limit + 1);
+    auto consider = [&](std::size_t i) {
+        if ((index.byte_set_of(i) & needed) != needed) return;
+        auto lower = index.lower(i);
+        if (!lower) return;
+        for (const std::string& word : words)
+            if (!in_order(word, *lower)) return;
+        ranking.candidates.push_back(static_cast<std::uint32_t>(i));
+        if (limit == 0) return;
+        auto score = score_words(words, *lower, index.name_start(i), nullptr);
+        if (!score) return;
+        const Candidate c{clamp32(*score), static_cast<std::uint32_t>(lower->size()), i};
+        if (best.size() == limit) {
+            if (!better(c, best.front())) return;
+            std::pop_heap(best.begin(), best.end(), better);
+            best.pop_back();
+        }
+        best.push_back(c);
+        std::push_heap(best.begin(), best.end(), better);
+    };
+    if (among) {
+        for (std::uint32_t i : *among) consider(i);
+    } else {
+        for (std::size_t i = 0; i < index.files.size(); ++i) consider(i);
+    }
+    std::sort_heap(best.begin(), best.end(), better);
+
+    ranking.hits.reserve(best.size());
+    for (const Candidate& c : best) {
         Hit hit;
         hit.score = c.score;
         hit.path = index.files[c.file];
         hit.exact = index.exact(c.file);
-        score_words(words, *index.lower(c.file), &hit.offsets);
+        score_words(words, *index.lower(c.file), index.name_start(c.file), &hit.offsets);
         ranking.hits.push_back(std::move(hit));
     }
     return ranking;

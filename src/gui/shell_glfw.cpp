@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "gui/fonts.h"
@@ -69,7 +70,13 @@ public:
     void restore() override { glfwRestoreWindow(handle); }
     void focus() override { glfwFocusWindow(handle); }
     void minimize() override { glfwIconifyWindow(handle); }
-    bool focused() const override { return glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0; }
+    // Kept from focus events: asking the server is a round trip, and the housekeeping asks
+    // twice a second.
+    mutable std::optional<bool> has_focus;
+    bool focused() const override {
+        if (!has_focus) has_focus = glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0;
+        return *has_focus;
+    }
     bool minimized() const override { return glfwGetWindowAttrib(handle, GLFW_ICONIFIED) != 0; }
     std::string clipboard_text() override {
         const char* text = glfwGetClipboardString(handle);
@@ -170,6 +177,7 @@ void install_callbacks(GLFWwindow* w) {
         s->pending.push_back(Event::drop(std::move(list), s->cursor_x, s->cursor_y));
     });
     glfwSetWindowFocusCallback(w, [](GLFWwindow* w, int focused) {
+        self(w)->has_focus = focused != 0;
         Event e;
         e.kind = EventKind::WindowFocus;
         e.pressed = focused != 0;

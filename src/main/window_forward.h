@@ -33,6 +33,7 @@ public:
 
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override { inner_->ui(ctx, input); }
+    void housekeeping() override { inner_->housekeeping(); }
     void on_close_request() override { inner_->on_close_request(); }
     void on_exit() override { inner_->on_exit(); }
     int exit_code() const override { return inner_->exit_code(); }

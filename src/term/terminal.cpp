@@ -1,5 +1,6 @@
 #include "term/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <vector>
@@ -160,11 +162,19 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
 
 namespace {
 
+// Read for every tab each second: a plain read into the stack, no stream.
 std::optional<std::string> process_name(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    if (!in || !std::getline(in, name)) return std::nullopt;
-    name = std::string(utf8_text::trim(utf8_text::to_valid(name)));
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/comm", int(pid));
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[256];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    std::string_view line(buffer, std::size_t(n));
+    line = line.substr(0, line.find('\n'));
+    std::string name(utf8_text::trim(utf8_text::to_valid(line)));
     if (name.empty()) return std::nullopt;
     return name;
 }

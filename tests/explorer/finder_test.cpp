@@ -94,25 +94,43 @@ TEST(Finder, RanksNameOverFolderThenShorterPathThenIndexOrder) {
 }
 
 TEST(Finder, KeepsTheBest150InTheOrderOfAStableSort) {
-    // Random paths over a small alphabet give many equal scores and lengths.
-    const std::vector<std::string> paths = random_paths(7, 3000, "ab/c_.d", 3, 16);
-    FileIndex index = index_of(paths);
-    for (const char* query : {"a", "ab c", "d.c", "bad"}) {
-        SCOPED_TRACE(query);
-        auto words = query_words(query);
-        std::vector<Hit> all;
-        for (const std::string& p : paths)
-            if (auto h = score_path(words, p)) all.push_back(*h);
-        std::stable_sort(all.begin(), all.end(), [](const Hit& a, const Hit& b) {
-            return a.score != b.score ? a.score > b.score : a.path.size() < b.path.size();
-        });
-        if (all.size() > kMaxHits) all.resize(kMaxHits);
-        auto hits = rank(words, index);
-        ASSERT_EQ(hits.size(), all.size());
-        for (std::size_t i = 0; i < hits.size(); ++i) {
-            EXPECT_EQ(hits[i].path, all[i].path) << i;
-            EXPECT_EQ(hits[i].score, all[i].score) << i;
-            EXPECT_EQ(hits[i].offsets, all[i].offsets) << i;
+    // Random paths over a small alphabet give many equal scores and lengths. The second set
+    // adds capitals, a digit and bytes that share a bit of the byte sets ("." and DEL); the
+    // third two-byte letters, one of them with a lower case of another length.
+    std::vector<std::string> accented = random_paths(13, 3000, "ab/eEI", 2, 14);
+    for (std::string& p : accented) {
+        std::string out;
+        for (char c : p)
+            out += c == 'e' ? "\xC3\xA9" : c == 'E' ? "\xC3\x89" : c == 'I' ? "\xC4\xB0" : std::string(1, c);
+        p = out;
+    }
+    const struct {
+        std::vector<std::string> paths;
+        std::vector<const char*> queries;
+    } sets[] = {
+        {random_paths(7, 3000, "ab/c_.d", 3, 16), {"a", "ab c", "d.c", "bad", "/"}},
+        {random_paths(9, 3000, "aB/9_.\x7f-", 3, 16), {"b", "9", ".", "\x7f", "B9", "a.-", "x", "9 q"}},
+        {accented, {"\xC3\xA9", "\xC3\x89", "b\xC3\xA9", "a /", "i"}},
+    };
+    for (const auto& [paths, queries] : sets) {
+        const FileIndex index = index_of(paths);
+        for (const char* query : queries) {
+            SCOPED_TRACE(query);
+            auto words = query_words(query);
+            std::vector<Hit> all;
+            for (const std::string& p : paths)
+                if (auto h = score_path(words, p)) all.push_back(*h);
+            std::stable_sort(all.begin(), all.end(), [](const Hit& a, const Hit& b) {
+                return a.score != b.score ? a.score > b.score : a.path.size() < b.path.size();
+            });
+            if (all.size() > kMaxHits) all.resize(kMaxHits);
+            auto hits = rank(words, index);
+            ASSERT_EQ(hits.size(), all.size());
+            for (std::size_t i = 0; i < hits.size(); ++i) {
+                EXPECT_EQ(hits[i].path, all[i].path) << i;
+                EXPECT_EQ(hits[i].score, all[i].score) << i;
+                EXPECT_EQ(hits[i].offsets, all[i].offsets) << i;
+            }
         }
     }
 }
