@@ -12,7 +12,6 @@
 #include "bidi/bidi.h"
 #include "gui/focus.h"
 #include "gui/fonts.h"
-#include "gui/glyph_cache.h"
 #include "painters/painters.h"
 #include "theme/paint.h"
 

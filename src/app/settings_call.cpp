@@ -12,7 +12,6 @@
 #include "app/quillmesh.h"
 #include "app/settings_widgets.h"
 #include "app/voice_key.h"
-#include "gui/glyph_cache.h"
 #include "gui/repaint.h"
 #include "platform/wording.h"
 
