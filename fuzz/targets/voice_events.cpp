@@ -1,5 +1,6 @@
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,12 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Time stands still: no time limit, wrap-up deadline or silence warning fires, so what happens
-// depends on the events alone.
+// Time stands still while the messages arrive: no time limit, wrap-up deadline or silence warning
+// fires, so what happens depends on the events alone. Once the harness lets go of the call, time
+// jumps an hour ahead, so the session's own waits (the close handshake) end as they would.
 class StillClock final : public app::Clock {
 public:
-    std::uint64_t now_ms() const override { return 1'700'000'000'000; }
-    app::Instant now() const override { return app::Instant(1000h); }
+    std::uint64_t now_ms() const override { return 1'700'000'000'000 + (released ? 3'600'000 : 0); }
+    app::Instant now() const override { return app::Instant(released ? 1001h : 1000h); }
+    std::atomic<bool> released = false;
 };
 
 // One service for the whole run, trusted through a certificate file of its own.
@@ -66,7 +69,8 @@ void voice_events(std::string_view data) {
     if (settings & 8) shared->commands.push_back(voice::Cmd::HangUp);
     if (settings & 16) shared->commands.push_back(voice::Cmd::Interrupt);
     if (settings & 32) shared->commands.push_back(voice::Cmd::HangUp);
-    static const StillClock clock;
+    static StillClock clock;
+    clock.released = false;
     voice::CallConfig config{"sk-fuzz", "gpt-realtime-mini", "alloy", "Be brief.", 1.0f, 10, bool(settings & 64), false};
     voice::SocketParts parts{shared, audio, nullptr, &clock, s.endpoint};
     auto outcome = std::async(std::launch::async, [&] { return voice::run_socket(config, parts); });
@@ -80,6 +84,7 @@ void voice_events(std::string_view data) {
         }
         s.server.close();
     }
+    clock.released = true;
     {
         std::lock_guard lock(shared->mutex);
         shared->dropped = true;
