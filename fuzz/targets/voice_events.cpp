@@ -24,12 +24,27 @@ using namespace std::chrono_literals;
 
 // Time stands still while the messages arrive: no time limit, wrap-up deadline or silence warning
 // fires, so what happens depends on the events alone. Once the harness lets go of the call, time
-// jumps an hour ahead, so the session's own waits (the close handshake) end as they would.
+// jumps an hour ahead and then runs a second per look, so the session's own waits (the close
+// handshake, begun before or after the jump) end as they would.
 class StillClock final : public app::Clock {
 public:
-    std::uint64_t now_ms() const override { return 1'700'000'000'000 + (released ? 3'600'000 : 0); }
-    app::Instant now() const override { return app::Instant(released ? 1001h : 1000h); }
+    std::uint64_t now_ms() const override {
+        return 1'700'000'000'000 + std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed()).count());
+    }
+    app::Instant now() const override { return app::Instant(1000h + elapsed()); }
+    void hold() {
+        released = false;
+        looks = 0;
+    }
+    void release() { released = true; }
+
+private:
+    std::chrono::milliseconds elapsed() const {
+        if (!released) return std::chrono::milliseconds(0);
+        return 1h + std::chrono::seconds(looks.fetch_add(1));
+    }
     std::atomic<bool> released = false;
+    mutable std::atomic<std::int64_t> looks = 0;
 };
 
 // One service for the whole run, trusted through a certificate file of its own.
@@ -70,7 +85,7 @@ void voice_events(std::string_view data) {
     if (settings & 16) shared->commands.push_back(voice::Cmd::Interrupt);
     if (settings & 32) shared->commands.push_back(voice::Cmd::HangUp);
     static StillClock clock;
-    clock.released = false;
+    clock.hold();
     voice::CallConfig config{"sk-fuzz", "gpt-realtime-mini", "alloy", "Be brief.", 1.0f, 10, bool(settings & 64), false};
     voice::SocketParts parts{shared, audio, nullptr, &clock, s.endpoint};
     auto outcome = std::async(std::launch::async, [&] { return voice::run_socket(config, parts); });
@@ -84,7 +99,7 @@ void voice_events(std::string_view data) {
         }
         s.server.close();
     }
-    clock.released = true;
+    clock.release();
     {
         std::lock_guard lock(shared->mutex);
         shared->dropped = true;
