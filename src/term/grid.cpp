@@ -47,6 +47,15 @@ void Grid::fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank) {
     }
 }
 
+void Grid::clear_row(uint16_t r, const Cell& blank) {
+    const uint32_t s = slot(r);
+    uint16_t& used = used_[s];
+    const bool empty = blank == Cell{};
+    fill_cells(slot_cells(s), empty ? used : cols_, blank);  // past `used` the cells are empty already
+    used = empty ? 0 : cols_;
+    wrapped_[s] = 0;
+}
+
 void Grid::clear(const Cell& blank) {
     fill_cells(cells_.data(), cells_.size(), blank);
     std::fill(wrapped_.begin(), wrapped_.end(), 0);
@@ -70,10 +79,7 @@ void Grid::scroll_down(uint16_t top, uint16_t bottom, uint16_t n, const Cell& bl
         start_ = uint16_t((start_ + rows_ - n) % rows_);
     else
         rotate_region(top, bottom, uint16_t(height - n));
-    for (uint16_t r = top; r < top + n; ++r) {
-        fill(r, 0, cols_, blank);
-        set_wrapped(r, false);
-    }
+    for (uint16_t r = top; r < top + n; ++r) clear_row(r, blank);
 }
 
 }  // namespace term

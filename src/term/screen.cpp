@@ -40,21 +40,24 @@ void append_cell_text(std::string& out, const Cell& cell) {
 }  // namespace
 
 inline void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
-    Grid& g = grid();
-    if (unsigned(row) >= g.rows() || unsigned(col) >= g.cols()) return;
-    const uint32_t slot = g.slot(uint16_t(row));
-    Cell& cell = g.slot_cells(slot)[col];
     // Most glyphs are narrow, land on a narrow cell in a pen already made and end no wrapped line
     // (no wrap was pending, so nothing to note unless this one makes one).
-    if (width == 1 && !pen_changed_ && !wrap_pending_ && !cell.has(kWide) && !cell.has(kWideRight)) {
-        Cell c = pen_cell_;
-        c.set_ch(chars[0]);
-        cell = c;
-        g.touch_slot(slot, uint16_t(std::min(col + 2, int(g.cols()))));
-        if (col + 1 >= g.cols() - 1) end_glyph(slot, row, col + 1);
-        return;
+    if (width == 1 && !pen_changed_ && !wrap_pending_) {
+        Grid& g = grid();
+        if (unsigned(row) < g.rows() && unsigned(col) < g.cols()) {
+            const uint32_t slot = g.slot(uint16_t(row));
+            Cell& cell = g.slot_cells(slot)[col];
+            if (!cell.has(kWide) && !cell.has(kWideRight)) {
+                Cell c = pen_cell_;
+                c.set_ch(chars[0]);
+                cell = c;
+                g.touch_slot(slot, uint16_t(std::min(col + 2, int(g.cols()))));
+                if (col + 1 >= g.cols() - 1) end_glyph(slot, row, col + 1);
+                return;
+            }
+        }
     }
-    put_any_glyph(chars[0], width, uint16_t(row), uint16_t(col));
+    put_any_glyph(chars[0], width, row, col);
 }
 
 struct Screen::Callbacks {
@@ -223,6 +226,13 @@ struct Screen::GuardSink final : VtGuard::Sink {
     bool may_repeat() override {
         screen.flush(false);
         return screen.last_glyph_width_ > 0;
+    }
+    void screen_alignment(std::string_view final_byte) override {
+        screen.flush(false);
+        const int repeated = screen.last_glyph_width_;  // REP repeats the last glyph of text, not an 'E' of these
+        screen.pass(final_byte);
+        screen.flush(false);
+        screen.last_glyph_width_ = repeated;
     }
 };
 
@@ -415,8 +425,10 @@ Cell Screen::blank() const {
     return c;
 }
 
-void Screen::put_any_glyph(uint32_t ch, int width, uint16_t r, uint16_t c) {
+void Screen::put_any_glyph(uint32_t ch, int width, int row, int col) {
     Grid& g = grid();
+    if (row < 0 || row >= g.rows() || col < 0 || col >= g.cols()) return;
+    uint16_t r = uint16_t(row), c = uint16_t(col);
     uint32_t slot = g.slot(r);
     if (wrap_pending_ && c == 0 && slot != wrap_slot_) g.set_slot_wrapped(wrap_slot_, true);
 

@@ -119,7 +119,7 @@ private:
 
     // libvterm callbacks
     void put_glyph(const uint32_t* chars, int width, int row, int col);
-    void put_any_glyph(uint32_t ch, int width, uint16_t r, uint16_t c);  // wide, over a wide one, ...
+    void put_any_glyph(uint32_t ch, int width, int row, int col);  // wide, over a wide one, ...
     // Notes where a glyph ended for telling wrapped lines (see wrap_pending_).
     void end_glyph(uint32_t slot, int row, int end);
     void move_cursor(int row, int col, bool visible);

@@ -80,6 +80,11 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                 } else if (c >= 0x20 && c <= 0x2F) {
                     if (esc_intermediates_.size() < kMaxMarks) esc_intermediates_ += char(c);
                 } else if (c < 0x80) {
+                    if (c == '8' && esc_intermediates_ == "#") {
+                        cut(in, i - 1, sink);
+                        sink.screen_alignment(in.substr(i - 1, 1));
+                        passed_ = i;
+                    }
                     to_ground(in, i, sink);  // an escape or a C1 control
                     if (c == '8' && esc_intermediates_.empty()) sink.cursor_restored();
                 }  // libvterm ignores other bytes and stays in the escape

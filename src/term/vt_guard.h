@@ -8,7 +8,8 @@
 // - A C1 control sent as UTF-8 (U+0080..U+009F) becomes a glyph of width -1 that
 //   walks the cursor off the row: it is dropped, as it would be ignored anyway.
 // - REP (CSI b) after a glyph of width 0, or before any glyph, loops forever:
-//   passed only when the sink says it is safe.
+//   passed only when the sink says it is safe. The screen alignment test (ESC # 8)
+//   draws glyphs REP does not repeat: the sink writes it on its own, to tell them apart.
 // - An OSC or DCS string whose terminating ESC and '\\' come in two writes, or with a
 //   control between them, makes libvterm copy from before its buffer: the ESC is held
 //   until the byte that decides, and such controls run after the string.
@@ -47,6 +48,8 @@ public:
         // passed as they came whose final byte is not watched.
         virtual void plain(std::string_view run) { bytes(run); }
         virtual void cursor_restored() = 0;               // the restore just passed
+        // The final byte of ESC # 8, for the parser now, after what precedes it.
+        virtual void screen_alignment(std::string_view final_byte) = 0;
         virtual bool may_repeat() = 0;                    // REP is safe at this point
     protected:
         ~Sink() = default;
