@@ -215,7 +215,8 @@ TEST_F(TerminalPty, EndOfOutputMarksTheTerminalExited) {
     auto t = start("exit 0");
     EXPECT_TRUE(eventually([&] { return t->exited(); }));
     EXPECT_FALSE(t->running());
-    EXPECT_GT(repaints_.load(), 0);
+    // The reader marks the exit before it asks for the frame that shows it.
+    EXPECT_TRUE(eventually([&] { return repaints_.load() > 0; }));
 }
 
 TEST_F(TerminalPty, FailedStartShowsTheRedLine) {
