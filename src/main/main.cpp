@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/data_dir.h"
+#include "app/early_terminals.h"
 #include "app/quillmesh.h"
 #include "gui/assets.h"
 #include "gui/fonts.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     }
     // Held until the program ends: a second copy must never write into this one's data folder.
     std::unique_ptr<instance::Running> running;
+    // The restored shells start while the window opens.
+    std::future<std::shared_ptr<app::EarlyTerminals>> early_terminals;
     auto forward = std::make_shared<entry::ForwardRequests>();
     if (shot) {
         options.take_focus = false;
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
         }
         running = std::move(claim.running);
         options.geometry_file = (*dir / "window").string();
+        early_terminals = std::async(std::launch::async, [dir = *dir] { return app::EarlyTerminals::start(dir); });
     } else {
         options.keep_geometry = false;
     }
@@ -81,7 +85,9 @@ int main(int argc, char** argv) {
     gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
         gui::Fonts::of_current().install(font_set.get());
         forward->attach(cc.repaint);
-        return std::make_unique<entry::ForwardingApp>(std::make_unique<app::Quillmesh>(cc, shot), cc.window, forward);
+        auto quillmesh = std::make_unique<app::Quillmesh>(cc, shot);
+        if (early_terminals.valid()) quillmesh->adopt_early_terminals(early_terminals.get());
+        return std::make_unique<entry::ForwardingApp>(std::move(quillmesh), cc.window, forward);
     });
     // Terminals dropped with the window are still in their hang-up grace time: no agent may
     // outlive the program.
