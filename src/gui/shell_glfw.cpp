@@ -246,10 +246,6 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwSetWindowUserPointer(w, &window);
     glfwSetWindowSizeLimits(w, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (geometry) glfwSetWindowPos(w, geometry->x, geometry->y);
-    if (!options.icon_rgba.empty()) {
-        GLFWimage icon{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon_rgba.data())};
-        glfwSetWindowIcon(w, 1, &icon);
-    }
     glfwMakeContextCurrent(w);
     glfwSwapInterval(1);
     install_callbacks(w);
@@ -320,6 +316,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     std::FILE* frame_log = nullptr;
     if (const char* path = std::getenv("QUILLMESH_FRAME_LOG"); path && *path) frame_log = std::fopen(path, "we");
 
+    std::shared_future<WindowIcon> icon = options.icon;
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
@@ -445,6 +442,17 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
 
         // ImGui settles hover and click states one frame after the input.
         if (had_input) repaint->request_after(0);
+        // The icon is a large property to send: not before the first frame.
+        if (icon.valid() && icon.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            const WindowIcon& image = icon.get();
+            if (!image.rgba.empty()) {
+                GLFWimage pixels{image.size, image.size, const_cast<unsigned char*>(image.rgba.data())};
+                glfwSetWindowIcon(w, 1, &pixels);
+            }
+            icon = {};
+        } else if (icon.valid()) {
+            repaint->request_after(50);
+        }
     }
 
     if (frame_log) std::fclose(frame_log);

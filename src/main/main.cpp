@@ -41,15 +41,19 @@ int main(int argc, char** argv) {
     std::optional<std::string> shot = entry::screenshot_path(args);
 
     gui::WindowOptions options;
-    auto icon = gui::window_icon_png();
-    int w = 0, h = 0, channels = 0;
-    if (unsigned char* pixels = stbi_load_from_memory(icon.data(), int(icon.size()), &w, &h, &channels, 4)) {
-        if (w == h) {
-            options.icon_rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
-            options.icon_size = w;
+    options.icon = std::async(std::launch::async, [] {
+        gui::WindowIcon icon;
+        auto png = gui::window_icon_png();
+        int w = 0, h = 0, channels = 0;
+        if (unsigned char* pixels = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &channels, 4)) {
+            if (w == h) {
+                icon.rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
+                icon.size = w;
+            }
+            stbi_image_free(pixels);
         }
-        stbi_image_free(pixels);
-    }
+        return icon;
+    });
     // Held until the program ends: a second copy must never write into this one's data folder.
     std::unique_ptr<instance::Running> running;
     // The restored shells start while the window opens.
