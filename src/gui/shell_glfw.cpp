@@ -236,7 +236,13 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     int height = geometry ? std::max(geometry->height, options.min_height) : options.height;
 
     GlfwWindow window;
+    // EGL first: on Mesa it opens the context and shows the first frame much sooner than GLX.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     window.handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
+    if (!window.handle) {
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+        window.handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
+    }
     if (!window.handle) {
         std::string error = g_glfw_error;
         glfwTerminate();
