@@ -1,5 +1,4 @@
 // Quillmesh: runs AI coding agents and shells side by side, organised by project.
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "main/args.h"
 #include "main/fonts.h"
 #include "main/window_forward.h"
+#include "main/window_icon.h"
 #include "process/reaper.h"
 #include "screenshot/screenshot.h"
 
@@ -41,19 +41,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> shot = entry::screenshot_path(args);
 
     gui::WindowOptions options;
-    options.icon = std::async(std::launch::async, [] {
-        gui::WindowIcon icon;
-        auto png = gui::window_icon_png();
-        int w = 0, h = 0, channels = 0;
-        if (unsigned char* pixels = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &channels, 4)) {
-            if (w == h) {
-                icon.rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
-                icon.size = w;
-            }
-            stbi_image_free(pixels);
-        }
-        return icon;
-    });
+    options.icon = std::async(std::launch::async, [] { return entry::window_icon(128); });
     // Held until the program ends: a second copy must never write into this one's data folder.
     std::unique_ptr<instance::Running> running;
     // The restored shells start while the window opens.
