@@ -66,7 +66,13 @@ int main(int argc, char** argv) {
         }
         running = std::move(claim.running);
         options.geometry_file = (*dir / "window").string();
-        early_terminals = std::async(std::launch::async, [dir = *dir] { return app::EarlyTerminals::start(dir); });
+        early_terminals = std::async(std::launch::async, [dir = *dir]() -> std::shared_ptr<app::EarlyTerminals> {
+            try {
+                return app::EarlyTerminals::start(dir);
+            } catch (const std::exception&) {
+                return nullptr;  // the first frame starts the tabs as usual
+            }
+        });
     } else {
         options.keep_geometry = false;
     }
@@ -81,8 +87,9 @@ int main(int argc, char** argv) {
         if (early_terminals.valid()) quillmesh->adopt_early_terminals(early_terminals.get());
         return std::make_unique<entry::ForwardingApp>(std::move(quillmesh), cc.window, forward);
     });
-    // Terminals dropped with the window are still in their hang-up grace time: no agent may
-    // outlive the program.
+    // Shells started for a window that never opened end with the others. Terminals dropped with
+    // the window are still in their hang-up grace time: no agent may outlive the program.
+    if (early_terminals.valid()) early_terminals.get();
     process::finish_stops();
     if (result.error) {
         std::fprintf(stderr, "%s\n", result.error->c_str());
