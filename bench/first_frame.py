@@ -8,6 +8,10 @@ restored tab, beside alacritty's first frame. Run by hand on a display (Xvfb is 
 
 (`nice -n -15` in front evens out a busy machine somewhat; give the load average with figures.)
 
+Each run has a fresh home, so Mesa's shader cache is cold for both programs, as on the first start
+after an install. --warm-gl-cache keeps one cache for every run of both (after one unmeasured
+run of each), as on every later start.
+
 Each run starts this program (each --binary given) on a fresh data folder holding one project with
 one shell tab, then alacritty with the same shell, one after the other. The shell is bash behind a wrapper that
 stamps the time its first prompt is written. This program's frames come from QUILLMESH_FRAME_LOG
@@ -55,6 +59,9 @@ def read_prompt(root, timeout=10):
     return None
 
 
+GL_CACHE = None  # MESA_SHADER_CACHE_DIR shared by every run, with --warm-gl-cache
+
+
 def environment(root):
     home = os.path.join(root, "home")
     os.makedirs(home, exist_ok=True)
@@ -62,9 +69,12 @@ def environment(root):
     with open(shell, "w") as f:
         f.write(SHELL)
     os.chmod(shell, 0o755)
-    return dict(os.environ, HOME=home, SHELL=shell, BENCH_DIR=root,
-                XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-                XDG_CACHE_HOME=os.path.join(home, ".cache"), QUILLMESH_NPM_REGISTRY="http://127.0.0.1:9")
+    env = dict(os.environ, HOME=home, SHELL=shell, BENCH_DIR=root,
+               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), QUILLMESH_NPM_REGISTRY="http://127.0.0.1:9")
+    if GL_CACHE:
+        env["MESA_SHADER_CACHE_DIR"] = GL_CACHE
+    return env
 
 
 def stop(proc):
@@ -176,7 +186,11 @@ def main():
     parser.add_argument("--runs", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=1.5, help="how long each program runs after its prompt")
     parser.add_argument("--no-alacritty", action="store_true")
+    parser.add_argument("--warm-gl-cache", action="store_true", help="one Mesa shader cache for all runs, warmed first")
     args = parser.parse_args()
+    global GL_CACHE
+    if args.warm_gl_cache:
+        GL_CACHE = tempfile.mkdtemp(prefix="qm-first-frame-gl-cache-")
     made = []
     if not args.no_alacritty:
         for event, (lib, symbol) in LIBS.items():
@@ -187,6 +201,11 @@ def main():
     results = {b: ([], [], []) for b in binaries}
     alacritty, loads = [], []
     try:
+        if GL_CACHE:
+            for binary in binaries:
+                run_quillmesh(binary, args.seconds)
+            if not args.no_alacritty:
+                run_alacritty(args.seconds)
         for run in range(args.runs):
             loads.append(load_average())
             for binary in binaries:
@@ -197,6 +216,8 @@ def main():
     finally:
         for event in made:
             subprocess.run(["perf", "probe", "-q", "-d", event])
+        if GL_CACHE:
+            shutil.rmtree(GL_CACHE, ignore_errors=True)
     print(f"{args.runs} runs, load average before each: {'; '.join(loads)}")
     for binary, (firsts, shown, prompts) in results.items():
         print(summary(f"{binary}: first frame", firsts))

@@ -62,6 +62,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     if (call && repaint_ && voice::going(call->state())) repaint_->request_after(100);
     capture_step();
     frame_done();
+    early_terminals_.reset();  // what the first frame did not take is not wanted
     input_ = nullptr;
 }
 

@@ -144,9 +144,11 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     // Without its tool an agent tab says so and ends, rather than leave a shell that merely
     // printed "command not found".
     command = run_if_installed(command, tab.kind, term::login_shell());
-    tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
-        if (auto r = repaint.lock()) r->request_output();
-    });
+    if (early_terminals_) tab.terminal = early_terminals_->take(tab.id, command, folder);
+    if (!tab.terminal)
+        tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
+            if (auto r = repaint.lock()) r->request_output();
+        });
     tab.started_ms = now_ms();
     tab.resume_next_start = false;
     if (tab.first_prompt) {

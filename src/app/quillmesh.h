@@ -19,6 +19,7 @@
 #include "app/actions.h"
 #include "app/conv_cache.h"
 #include "app/drops.h"
+#include "app/early_terminals.h"
 #include "app/folder_presence.h"
 #include "app/palette_command.h"
 #include "app/project.h"
@@ -83,6 +84,9 @@ public:
     // The same with other services than the system's (tests).
     Quillmesh(gui::CreationContext& cc, std::optional<std::string> screenshot_path, Services services);
     ~Quillmesh() override;
+    // Shells started while the window opened: the first frame takes them for their tabs and ends
+    // the ones it did not take.
+    void adopt_early_terminals(std::shared_ptr<EarlyTerminals> early);
 
     // ---- saved in state.json ---------------------------------------------------------------
     std::vector<Project> projects;  // sidebar order
@@ -451,6 +455,7 @@ private:
 
     gui::Window* window_ = nullptr;
     std::shared_ptr<gui::Repaint> repaint_;
+    std::shared_ptr<EarlyTerminals> early_terminals_;
     std::uint64_t frame_ = 0;
     ShownFacts drawn_facts_;  // as of the last frame
     std::optional<ScreenshotJob> screenshot_;

@@ -35,6 +35,12 @@ Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screen
 
 Quillmesh::~Quillmesh() = default;
 
+void Quillmesh::adopt_early_terminals(std::shared_ptr<EarlyTerminals> early) {
+    if (!early || screenshot_mode()) return;
+    early->attach(repaint_);
+    early_terminals_ = std::move(early);
+}
+
 void Quillmesh::start_up(bool screenshot) {
     // The saved state; screenshot mode never touches the data folder.
     SaveFile saved;

@@ -16,12 +16,16 @@ constexpr unsigned kWhite = 0x00FFFFFFu;
 }  // namespace
 
 void AtlasPixels::reset() {
-    if (atlas_->TexPixelsRGBA32) IM_FREE(atlas_->TexPixelsRGBA32);
+    // Pixels of the starting size are kept: fresh memory costs a page fault every 4 KB, which
+    // the start of the program would pay twice.
+    const bool keep = atlas_->TexPixelsRGBA32 && height_ == kStartHeight && atlas_->TexWidth == kWidth &&
+                      atlas_->TexHeight == kStartHeight;
+    if (atlas_->TexPixelsRGBA32 && !keep) IM_FREE(atlas_->TexPixelsRGBA32);
     if (atlas_->TexPixelsAlpha8) IM_FREE(atlas_->TexPixelsAlpha8);
     atlas_->TexPixelsAlpha8 = nullptr;
     height_ = kStartHeight;
     std::size_t n = std::size_t(kWidth) * height_;
-    atlas_->TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(n * 4));
+    if (!keep) atlas_->TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(n * 4));
     std::fill_n(atlas_->TexPixelsRGBA32, n, kWhite);
     atlas_->TexWidth = kWidth;
     atlas_->TexHeight = height_;

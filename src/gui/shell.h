@@ -2,6 +2,7 @@
 // The application shell: one GLFW window with an OpenGL 3 context, the ImGui frame loop, the
 // repaint scheduler and the window commands the program sends (screenshot, close, focus).
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,13 +15,19 @@ struct ImGuiContext;
 
 namespace gui {
 
+struct WindowIcon {
+    std::vector<unsigned char> rgba;
+    int size = 0;
+};
+
 struct WindowOptions {
     std::string app_name = "Quillmesh";
     std::string title = "Quillmesh";
     int width = 1440, height = 900;
     int min_width = 760, min_height = 480;
-    std::vector<unsigned char> icon_rgba;  // 512x512 straight RGBA; empty: no icon
-    int icon_size = 0;
+    // Square straight RGBA, made on a thread; the window takes it once it is ready after the
+    // first frame, which never waits for it. No icon when not valid or empty.
+    std::shared_future<WindowIcon> icon;
     bool take_focus = true;     // off in screenshot mode
     bool keep_geometry = true;  // off in screenshot mode
     std::string geometry_file;  // where the geometry is kept between runs

@@ -236,7 +236,13 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     int height = geometry ? std::max(geometry->height, options.min_height) : options.height;
 
     GlfwWindow window;
+    // EGL first: on Mesa it opens the context and shows the first frame much sooner than GLX.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
     window.handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
+    if (!window.handle) {
+        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+        window.handle = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
+    }
     if (!window.handle) {
         std::string error = g_glfw_error;
         glfwTerminate();
@@ -246,10 +252,6 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwSetWindowUserPointer(w, &window);
     glfwSetWindowSizeLimits(w, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (geometry) glfwSetWindowPos(w, geometry->x, geometry->y);
-    if (!options.icon_rgba.empty()) {
-        GLFWimage icon{options.icon_size, options.icon_size, const_cast<unsigned char*>(options.icon_rgba.data())};
-        glfwSetWindowIcon(w, 1, &icon);
-    }
     glfwMakeContextCurrent(w);
     glfwSwapInterval(1);
     install_callbacks(w);
@@ -320,6 +322,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     std::FILE* frame_log = nullptr;
     if (const char* path = std::getenv("QUILLMESH_FRAME_LOG"); path && *path) frame_log = std::fopen(path, "we");
 
+    std::shared_future<WindowIcon> icon = options.icon;
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
@@ -445,6 +448,17 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
 
         // ImGui settles hover and click states one frame after the input.
         if (had_input) repaint->request_after(0);
+        // The icon is a large property to send: not before the first frame.
+        if (icon.valid() && icon.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            const WindowIcon& image = icon.get();
+            if (!image.rgba.empty()) {
+                GLFWimage pixels{image.size, image.size, const_cast<unsigned char*>(image.rgba.data())};
+                glfwSetWindowIcon(w, 1, &pixels);
+            }
+            icon = {};
+        } else if (icon.valid()) {
+            repaint->request_after(50);
+        }
     }
 
     if (frame_log) std::fclose(frame_log);

@@ -1,5 +1,4 @@
 // Quillmesh: runs AI coding agents and shells side by side, organised by project.
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <tuple>
 
 #include "app/data_dir.h"
+#include "app/early_terminals.h"
 #include "app/quillmesh.h"
 #include "gui/assets.h"
 #include "gui/fonts.h"
@@ -18,6 +18,7 @@
 #include "main/args.h"
 #include "main/fonts.h"
 #include "main/window_forward.h"
+#include "main/window_icon.h"
 #include "process/reaper.h"
 #include "screenshot/screenshot.h"
 
@@ -40,17 +41,11 @@ int main(int argc, char** argv) {
     std::optional<std::string> shot = entry::screenshot_path(args);
 
     gui::WindowOptions options;
-    auto icon = gui::window_icon_png();
-    int w = 0, h = 0, channels = 0;
-    if (unsigned char* pixels = stbi_load_from_memory(icon.data(), int(icon.size()), &w, &h, &channels, 4)) {
-        if (w == h) {
-            options.icon_rgba.assign(pixels, pixels + std::size_t(w) * h * 4);
-            options.icon_size = w;
-        }
-        stbi_image_free(pixels);
-    }
+    options.icon = std::async(std::launch::async, [] { return entry::window_icon(128); });
     // Held until the program ends: a second copy must never write into this one's data folder.
     std::unique_ptr<instance::Running> running;
+    // The restored shells start while the window opens.
+    std::future<std::shared_ptr<app::EarlyTerminals>> early_terminals;
     auto forward = std::make_shared<entry::ForwardRequests>();
     if (shot) {
         options.take_focus = false;
@@ -71,6 +66,13 @@ int main(int argc, char** argv) {
         }
         running = std::move(claim.running);
         options.geometry_file = (*dir / "window").string();
+        early_terminals = std::async(std::launch::async, [dir = *dir]() -> std::shared_ptr<app::EarlyTerminals> {
+            try {
+                return app::EarlyTerminals::start(dir);
+            } catch (const std::exception&) {
+                return nullptr;  // the first frame starts the tabs as usual
+            }
+        });
     } else {
         options.keep_geometry = false;
     }
@@ -81,10 +83,13 @@ int main(int argc, char** argv) {
     gui::ShellResult result = gui::run_shell(options, [&](gui::CreationContext& cc) -> std::unique_ptr<gui::App> {
         gui::Fonts::of_current().install(font_set.get());
         forward->attach(cc.repaint);
-        return std::make_unique<entry::ForwardingApp>(std::make_unique<app::Quillmesh>(cc, shot), cc.window, forward);
+        auto quillmesh = std::make_unique<app::Quillmesh>(cc, shot);
+        if (early_terminals.valid()) quillmesh->adopt_early_terminals(early_terminals.get());
+        return std::make_unique<entry::ForwardingApp>(std::move(quillmesh), cc.window, forward);
     });
-    // Terminals dropped with the window are still in their hang-up grace time: no agent may
-    // outlive the program.
+    // Shells started for a window that never opened end with the others. Terminals dropped with
+    // the window are still in their hang-up grace time: no agent may outlive the program.
+    if (early_terminals.valid()) early_terminals.get();
     process::finish_stops();
     if (result.error) {
         std::fprintf(stderr, "%s\n", result.error->c_str());

@@ -239,11 +239,21 @@ Notifier& notifier() {
     return instance;
 }
 
+namespace {
+// The notifier, with its bus and its libraries, starts with the first note: a frame that only
+// looks for clicks before then finds none.
+std::atomic<bool> noted{false};
+}  // namespace
+
 void send(std::shared_ptr<gui::Repaint> repaint, const std::string& title, const std::string& body,
           std::uint64_t tab_id) {
     notifier().send(std::move(repaint), title, body, tab_id);
+    noted = true;
 }
 
-std::vector<std::uint64_t> take_clicks() { return notifier().take_clicks(); }
+std::vector<std::uint64_t> take_clicks() {
+    if (!noted) return {};
+    return notifier().take_clicks();
+}
 
 }  // namespace notify

@@ -1,10 +1,9 @@
 #include "process/exec_image.h"
 
 #include <fcntl.h>
-#include <linux/close_range.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,35 +57,41 @@ std::optional<std::string> prepare(ExecImage& image) {
     return std::nullopt;
 }
 
-void exec_in_child(const ExecImage& image, int error_fd) {
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    sigset_t none;
+Spawned spawn(const ExecImage& image, const SpawnSetup& setup) {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    if (int e = posix_spawnattr_init(&attr)) return {-1, e};
+    if (int e = posix_spawn_file_actions_init(&actions)) {
+        posix_spawnattr_destroy(&attr);
+        return {-1, e};
+    }
+    // Every signal back to its default. glibc's sigfillset leaves out the two it keeps for itself,
+    // which its spawn would then leave ignored in the child and everything it starts.
+    sigset_t all, none;
+    std::memset(&all, 0xff, sizeof all);
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
-    int err = 0;
-    if (!image.cwd.empty() && chdir(image.cwd.c_str()) != 0) err = errno;
-    if (!err) {
-        execve(image.path.c_str(), image.argv_ptrs.data(), image.env_ptrs.data());
-        err = errno;
-    }
-    if (error_fd >= 0) {
-        ssize_t ignored = ::write(error_fd, &err, sizeof err);
-        (void)ignored;
-    }
-    _exit(127);
-}
-
-int read_exec_error(int error_fd) {
-    int err = 0;
-    size_t got = 0;
-    while (got < sizeof err) {
-        ssize_t n = ::read(error_fd, reinterpret_cast<char*>(&err) + got, sizeof err - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    return got == sizeof err ? err : 0;
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    flags |= setup.group == SpawnSetup::Group::Session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+    int e = posix_spawnattr_setflags(&attr, flags);
+    if (!e) e = posix_spawnattr_setsigdefault(&attr, &all);
+    if (!e) e = posix_spawnattr_setsigmask(&attr, &none);
+    if (!e) e = posix_spawnattr_setpgroup(&attr, 0);
+    // Linux gives a session leader without a terminal the first one it opens.
+    if (!e && !setup.terminal.empty())
+        e = posix_spawn_file_actions_addopen(&actions, 0, setup.terminal.c_str(), O_RDWR, 0);
+    if (!e && !setup.terminal.empty()) e = posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    if (!e && !setup.terminal.empty()) e = posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    if (!e && setup.in >= 0) e = posix_spawn_file_actions_adddup2(&actions, setup.in, 0);
+    if (!e && setup.out >= 0) e = posix_spawn_file_actions_adddup2(&actions, setup.out, 1);
+    if (!e && setup.err >= 0) e = posix_spawn_file_actions_adddup2(&actions, setup.err, 2);
+    if (!e) e = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (!e && !image.cwd.empty()) e = posix_spawn_file_actions_addchdir_np(&actions, image.cwd.c_str());
+    pid_t pid = -1;
+    if (!e) e = posix_spawn(&pid, image.path.c_str(), &actions, &attr, image.argv_ptrs.data(), image.env_ptrs.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (e) return {-1, e};
+    return {pid, 0};
 }
 
 }  // namespace process

@@ -1,6 +1,9 @@
 #pragma once
-// What a child needs at exec time, prepared before fork so that the child
-// only makes system calls (no allocation between fork and exec).
+// What a child needs at exec time, and the one way children are started: a vfork-style spawn
+// that shares the parent's memory until exec, so starting a child from this big process copies
+// no page tables and stalls no other thread.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +23,23 @@ struct ExecImage {
 // Returns an error text when the program cannot be found.
 std::optional<std::string> prepare(ExecImage& image);
 
-// In a freshly forked child: default signal handling, empty signal mask, every inherited
-// descriptor above 2 closed at exec, working folder, exec. On failure the errno is written
-// to `error_fd` (when >= 0) and the child exits with 127. Never returns.
-[[noreturn]] void exec_in_child(const ExecImage& image, int error_fd);
+struct SpawnSetup {
+    enum class Group { Own, Session } group = Group::Own;  // a process group, or a whole session
+    // Descriptors that become the standard streams (-1: keep this program's).
+    int in = -1, out = -1, err = -1;
+    // A terminal's controlled side, opened as the standard streams after the new session is made,
+    // so that it becomes the child's controlling terminal. Needs Group::Session.
+    std::string terminal;
+};
 
-// Reads the errno that exec_in_child wrote; 0 when exec succeeded (the pipe closed empty).
-int read_exec_error(int error_fd);
+struct Spawned {
+    pid_t pid = -1;
+    int error = 0;  // errno of what failed (a missing folder, a program that cannot be run)
+};
+
+// Starts a prepared image: default signal handling, empty signal mask, every inherited
+// descriptor above 2 closed, the working folder, exec. When it returns, the child has either
+// run exec or is gone.
+Spawned spawn(const ExecImage& image, const SpawnSetup& setup);
 
 }  // namespace process

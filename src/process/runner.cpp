@@ -42,7 +42,7 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
     return true;
 }
 
-// Forks a child in its own process group with the given standard streams.
+// Starts a child in its own process group (or session) with the given standard streams.
 // Returns the pid, or -1 with `error` set.
 pid_t start(const Command& command, int in, int out, int err, std::string& error) {
     ExecImage image;
@@ -53,36 +53,14 @@ pid_t start(const Command& command, int in, int out, int err, std::string& error
         error = *e;
         return -1;
     }
-    Fd status_read, status_write;
-    if (!make_pipe(status_read, status_write)) {
-        error = strerror(errno);
-        return -1;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        error = strerror(errno);
-        return -1;
-    }
-    if (pid == 0) {
-        if (command.new_session)
-            setsid();
-        else
-            setpgid(0, 0);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        exec_in_child(image, status_write.fd);
-    }
-    // Also here, so the group exists before anyone signals it. Not for a new session: setsid
-    // fails in a group leader, and the exec status read below waits until the child has its own.
-    if (!command.new_session) setpgid(pid, pid);
-    status_write.reset();
-    if (int e = read_exec_error(status_read.fd)) {
-        waitpid(pid, nullptr, 0);  // it exits at once with 127
-        error = command.argv[0] + ": " + strerror(e);
-        return -1;
-    }
-    return pid;
+    SpawnSetup setup;
+    setup.group = command.new_session ? SpawnSetup::Group::Session : SpawnSetup::Group::Own;
+    setup.in = in;
+    setup.out = out;
+    setup.err = err;
+    Spawned spawned = spawn(image, setup);
+    if (spawned.error) error = command.argv[0] + ": " + strerror(spawned.error);
+    return spawned.pid;
 }
 
 void append_capped(std::string& to, const char* data, size_t n, size_t cap, bool& truncated) {

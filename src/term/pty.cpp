@@ -1,9 +1,8 @@
 #include "term/pty.h"
 
 #include <fcntl.h>
-#include <pty.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,31 +47,38 @@ termios terminal_modes() {
 
 std::variant<std::unique_ptr<Pty>, std::string> Pty::start(process::ExecImage& image, uint16_t rows, uint16_t cols) {
     if (auto error = process::prepare(image)) return *error;
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) return std::string(strerror(errno));
+    auto failed = [](const char* what) { return std::string(what) + strerror(errno); };
+    const char* no_pair = "could not open a pseudo-terminal: ";
+    // Close-on-exec from the start: a child another thread starts meanwhile must not hold either side.
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return failed(no_pair);
+    char name[128];
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+        std::string error = failed(no_pair);
+        close(master);
+        return error;
+    }
+    // The modes and the size are on the pair before the child opens its side.
+    int controlled = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios modes = terminal_modes();
     winsize size{rows, cols, 0, 0};
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, &modes, &size);
-    if (pid < 0) {
-        int e = errno;
-        close(status[0]);
-        close(status[1]);
-        return std::string("could not open a pseudo-terminal: ") + strerror(e);
-    }
-    if (pid == 0) process::exec_in_child(image, status[1]);
-    close(status[1]);
-    int exec_error = process::read_exec_error(status[0]);
-    close(status[0]);
-    if (exec_error) {
+    if (controlled < 0 || tcsetattr(controlled, TCSANOW, &modes) != 0 || ioctl(controlled, TIOCSWINSZ, &size) != 0) {
+        std::string error = failed(no_pair);
+        if (controlled >= 0) close(controlled);
         close(master);
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        return image.argv[0] + ": " + strerror(exec_error);
+        return error;
     }
-    fcntl(master, F_SETFD, FD_CLOEXEC);
+    process::SpawnSetup setup;
+    setup.group = process::SpawnSetup::Group::Session;
+    setup.terminal = name;
+    process::Spawned spawned = process::spawn(image, setup);
+    close(controlled);
+    if (spawned.error) {
+        close(master);
+        return image.argv[0] + ": " + strerror(spawned.error);
+    }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    return std::unique_ptr<Pty>(new Pty(master, process::watch(pid)));
+    return std::unique_ptr<Pty>(new Pty(master, process::watch(spawned.pid)));
 }
 
 Pty::~Pty() { hang_up(); }

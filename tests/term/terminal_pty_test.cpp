@@ -1,6 +1,8 @@
 // A real pseudo-terminal running a real bash.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -177,6 +179,32 @@ TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
     EXPECT_FALSE(t->at_shell_prompt());
     t->write("\x03");
     EXPECT_TRUE(eventually([&] { return foreground_now(*t) == "bash"; }));
+}
+
+TEST_F(TerminalPty, TheShellStartsCleanOnItsOwnTerminal) {
+    // What this program carries must not reach the shell: an ignored and a blocked signal, and a
+    // descriptor opened without close-on-exec.
+    struct sigaction ignore {}, old_pipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    sigset_t usr1, old_mask;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &old_mask);
+    int leaked = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    auto t = start(
+        "grep -E '^Sig(Ign|Blk)' /proc/self/status | tr '\\n\\t' '  '; echo; ls /proc/self/fd | tr '\\n' ' '; echo;"
+        "[ \"$(ps -o tty= -p $$)\" = \"$(tty | sed 's|/dev/||')\" ] && echo own-terminal;"
+        "[ \"$(ps -o sid= -p $$)\" -eq $$ ] && echo session-leader; pwd");
+    close(leaked);
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    ASSERT_TRUE(shows(*t, home_.string() + "\n")) << t->screen_text();
+    std::string text = t->screen_text();
+    EXPECT_NE(text.find("SigBlk: 0000000000000000 SigIgn: 0000000000000000"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n0 1 2 3\n"), std::string::npos) << "descriptor " << leaked << " leaked: " << text;
+    EXPECT_NE(text.find("own-terminal\nsession-leader\n"), std::string::npos) << text;
 }
 
 TEST_F(TerminalPty, ForegroundIsLookedUpAtMostOnceASecond) {

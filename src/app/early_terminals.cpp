@@ -1,0 +1,75 @@
+#include "app/early_terminals.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "app/save_file.h"
+#include "gui/repaint.h"
+#include "term/terminal.h"
+
+namespace app {
+
+// Where the terminals' output asks for frames: nowhere until the window exists.
+struct EarlyTerminals::Frames {
+    std::mutex mutex;
+    std::weak_ptr<gui::Repaint> repaint;
+    bool asked = false;
+
+    void ask() {
+        std::lock_guard lock(mutex);
+        if (auto r = repaint.lock())
+            r->request_output();
+        else
+            asked = true;
+    }
+};
+
+struct EarlyTerminals::Started {
+    std::uint64_t id = 0;
+    std::string folder;
+    std::unique_ptr<term::Terminal> terminal;
+};
+
+EarlyTerminals::EarlyTerminals() : frames_(std::make_shared<Frames>()) {}
+EarlyTerminals::~EarlyTerminals() = default;
+
+std::size_t EarlyTerminals::count() const { return started_.size(); }
+
+std::shared_ptr<EarlyTerminals> EarlyTerminals::start(const std::filesystem::path& dir) {
+    auto early = std::shared_ptr<EarlyTerminals>(new EarlyTerminals());
+    std::ifstream in(dir / "state.json", std::ios::binary);
+    if (!in) return early;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<SaveFile> saved = read_state(text);
+    if (!saved || saved->projects.empty()) return early;
+    // The project the window opens on, as the start-up picks it.
+    const ProjectSave& project = saved->projects[saved->active < saved->projects.size() ? saved->active : 0];
+    if (project.closed) return early;
+    for (const TabSave& tab : project.tabs) {
+        if (tab.kind != TabKind::Shell) continue;
+        auto terminal = term::Terminal::spawn({}, project.path, [frames = early->frames_] { frames->ask(); });
+        early->started_.push_back({tab.id, project.path, std::move(terminal)});
+    }
+    return early;
+}
+
+std::unique_ptr<term::Terminal> EarlyTerminals::take(std::uint64_t id, const std::string& command,
+                                                     const std::string& folder) {
+    for (Started& s : started_) {
+        if (s.id != id || !s.terminal) continue;
+        // A shell runs no command; anything else starts as the tab asks.
+        if (!command.empty() || s.folder != folder) return nullptr;
+        return std::move(s.terminal);
+    }
+    return nullptr;
+}
+
+void EarlyTerminals::attach(const std::shared_ptr<gui::Repaint>& repaint) {
+    std::lock_guard lock(frames_->mutex);
+    frames_->repaint = repaint;
+    if (frames_->asked && repaint) repaint->request_output();
+    frames_->asked = false;
+}
+
+}  // namespace app
