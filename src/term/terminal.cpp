@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,15 @@ constexpr size_t kBatch = 256 * 1024;
 constexpr uint64_t kForegroundRefreshMs = 1000;
 }  // namespace
 
+namespace {
+// Whether the pty holds no more output right now. Asking does not wait: a read or poll of an
+// empty pty first waits for the kernel to finish moving what the child wrote, once per chunk.
+bool nothing_waiting(int master) {
+    int waiting = 0;
+    return ioctl(master, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+}  // namespace
+
 // Reads the child's output into the screen and writes queued input, until the output ends or
 // the terminal is dropped.
 void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint) {
@@ -139,7 +149,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
         }
         // Writing happens at the top of the loop; a gone child still leaves output to read.
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        // The pty hands over a few kilobytes a read: read on until it is empty, and parse while
+        // The pty hands over a few kilobytes a read: read on while it holds more, and parse while
         // the kernel refills it. A frame holding the screen does not stop the reading; what
         // came meanwhile is fed once the screen is free.
         size_t pending = 0, fed = 0;
@@ -174,7 +184,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
             shared->queue(replies);
             fed += pending;
             pending = 0;
-            if (ended || fed >= kBatch) break;
+            if (ended || fed >= kBatch || nothing_waiting(master)) break;
         }
         if (fed) {
             shared->note_output(now_ms());
