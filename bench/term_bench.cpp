@@ -1,7 +1,8 @@
 // Bytes per second into the terminal screen model, side by side with libvterm's
 // state layer alone (callbacks doing nothing: the upper bound) and libvterm's
 // screen layer (what term::Screen replaces); and the memory of 20 terminals
-// with full scrollback. Run by hand: build/bench/bench_term
+// with full scrollback. Run by hand: build/bench/bench_term; the instructions the model spends,
+// which do not move with the machine's load: bench/term_ingest_instructions.sh
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <vterm.h>

@@ -1,6 +1,8 @@
 #include "term/grid.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace term {
 
@@ -14,6 +16,22 @@ Grid::Grid(uint16_t rows, uint16_t cols)
     for (uint32_t i = 0; i < rows_; ++i) ring_[i] = i;
 }
 
+namespace {
+static_assert(std::is_trivially_copyable_v<Cell>);
+
+// std::fill stores one 12-byte cell at a time (and memset counts bytes); a line of them is
+// erased on every scroll and erase: four cells at a time instead.
+void fill_cells(Cell* cells, size_t n, const Cell& value) {
+    if (n < 4) {
+        for (size_t i = 0; i < n; ++i) cells[i] = value;
+        return;
+    }
+    const Cell four[4] = {value, value, value, value};
+    for (size_t i = 0; i + 4 < n; i += 4) std::memcpy(static_cast<void*>(cells + i), four, sizeof four);
+    std::memcpy(static_cast<void*>(cells + n - 4), four, sizeof four);  // the last four, over some done
+}
+}  // namespace
+
 void Grid::fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank) {
     if (to > cols_) to = cols_;
     if (from >= to) return;
@@ -21,16 +39,25 @@ void Grid::fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank) {
     uint16_t& used = used_[slot(r)];
     if (blank == Cell{}) {
         // Past `used` the cells are empty already.
-        if (from < used) std::fill(cells + from, cells + std::min(to, used), blank);
+        if (from < used) fill_cells(cells + from, std::min(to, used) - from, blank);
         if (to >= used) used = std::min(used, from);
     } else {
-        std::fill(cells + from, cells + to, blank);
+        fill_cells(cells + from, size_t(to - from), blank);
         used = std::max(used, to);
     }
 }
 
+void Grid::clear_row(uint16_t r, const Cell& blank) {
+    const uint32_t s = slot(r);
+    uint16_t& used = used_[s];
+    const bool empty = blank == Cell{};
+    fill_cells(slot_cells(s), empty ? used : cols_, blank);  // past `used` the cells are empty already
+    used = empty ? 0 : cols_;
+    wrapped_[s] = 0;
+}
+
 void Grid::clear(const Cell& blank) {
-    std::fill(cells_.begin(), cells_.end(), blank);
+    fill_cells(cells_.data(), cells_.size(), blank);
     std::fill(wrapped_.begin(), wrapped_.end(), 0);
     std::fill(used_.begin(), used_.end(), blank == Cell{} ? 0 : cols_);
 }
@@ -52,10 +79,7 @@ void Grid::scroll_down(uint16_t top, uint16_t bottom, uint16_t n, const Cell& bl
         start_ = uint16_t((start_ + rows_ - n) % rows_);
     else
         rotate_region(top, bottom, uint16_t(height - n));
-    for (uint16_t r = top; r < top + n; ++r) {
-        fill(r, 0, cols_, blank);
-        set_wrapped(r, false);
-    }
+    for (uint16_t r = top; r < top + n; ++r) clear_row(r, blank);
 }
 
 }  // namespace term

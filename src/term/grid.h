@@ -38,6 +38,8 @@ public:
     void set_slot_wrapped(uint32_t slot, bool on) { wrapped_[slot] = on; }
 
     void fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank);
+    // The whole row, no longer wrapped.
+    void clear_row(uint16_t r, const Cell& blank);
     void clear(const Cell& blank);
 
     // Moves rows [top, bottom) up by n (content goes towards the top); `gone(r)` is called for
@@ -70,10 +72,7 @@ void Grid::scroll_up(uint16_t top, uint16_t bottom, uint16_t n, const Cell& blan
         start_ = uint16_t((start_ + n) % rows_);
     else
         rotate_region(top, bottom, n);
-    for (uint16_t r = bottom - n; r < bottom; ++r) {
-        fill(r, 0, cols_, blank);
-        set_wrapped(r, false);
-    }
+    for (uint16_t r = bottom - n; r < bottom; ++r) clear_row(r, blank);
 }
 
 }  // namespace term

@@ -148,12 +148,11 @@ ModeSniffer::Event ModeSniffer::scan(std::string_view b, size_t& pos) {
 }
 
 ModeSniffer::Event ModeSniffer::csi(const PlainCsi& csi) {
-    start_csi();
     state_ = State::Ground;
     const char final = csi.bytes.back();
-    // Without an intermediate byte only these finals mean anything here: the others need no look.
-    if (final != 'm' && final != 'h' && final != 'l' && final != 'J') return Event::None;
+    if (final == 'm' && !csi.leader) return sgr(csi.values.data(), csi.sub.data(), csi.count);  // most of them
     leader_ = csi.leader;
+    intermediate_ = 0;
     count_ = csi.count;
     for (int i = 0; i < count_; ++i) {
         params_[i] = csi.values[size_t(i)];
@@ -202,7 +201,7 @@ ModeSniffer::Event ModeSniffer::finish_csi(char final) {
         return changed ? Event::Modes : Event::None;
     }
     if (leader_) return Event::None;
-    if (!intermediate_ && final == 'm') return apply_sgr();
+    if (!intermediate_ && final == 'm') return sgr(params_, sub_, count_);
     if (!intermediate_ && final == 'J' && count_ >= 1 && params_[0] == 3) return Event::ClearScrollback;
     if (intermediate_ == '!' && final == 'p') {  // soft reset
         bool changed = assign(modes_.app_cursor, false);
@@ -248,12 +247,13 @@ ModeSniffer::Event ModeSniffer::set_private_mode(unsigned mode, bool on) {
     return changed ? Event::Modes : Event::None;
 }
 
-ModeSniffer::Event ModeSniffer::apply_sgr() {
+template <class Value>
+ModeSniffer::Event ModeSniffer::sgr(const Value* params, const bool* sub, int count) {
     bool dim = dim_;
-    if (count_ == 0) dim = false;
-    for (int i = 0; i < count_; ++i) {
-        if (sub_[i]) continue;
-        switch (params_[i]) {
+    if (count == 0) dim = false;
+    for (int i = 0; i < count; ++i) {
+        if (sub[i]) continue;
+        switch (params[i]) {
             case 0:
             case 1:
             case 22:
@@ -266,13 +266,13 @@ ModeSniffer::Event ModeSniffer::apply_sgr() {
             case 48:
             case 58:
                 // Extended colours: their numbers are not attributes ("38;5;2" is colour 2, not dim).
-                if (i + 1 < count_ && !sub_[i + 1]) i += params_[i + 1] == 5 ? 2 : params_[i + 1] == 2 ? 4 : 1;
+                if (i + 1 < count && !sub[i + 1]) i += params[i + 1] == 5 ? 2 : params[i + 1] == 2 ? 4 : 1;
                 break;
             default:
                 break;
         }
     }
-    return assign(dim_, dim) ? Event::Dim : Event::Pen;
+    return assign(dim_, dim) ? Event::Dim : Event::None;
 }
 
 ModeSniffer::Event ModeSniffer::finish_osc() {

@@ -16,9 +16,12 @@ namespace term {
 
 class ModeSniffer {
 public:
-    // Pen: any other SGR. The parser must take each SGR before the scan passes the next one, or
-    // libvterm's pen callbacks would read a dim state that belongs to a later sequence.
-    enum class Event { None, Modes, Dim, Pen, ClearScrollback, Title, Reset };
+    // Each event is to be applied once the parser has taken the bytes up to where the scan
+    // stopped (dim, for one, belongs to the glyphs after the sequence, not those before it).
+    enum class Event { None, Modes, Dim, ClearScrollback, Title, Reset };
+
+    // The final bytes of the plain CSIs (no intermediate byte) that can mean something here.
+    static constexpr std::string_view kPlainCsiFinals = "mhlJ";
 
     // Scans from `pos` and stops just after the first sequence that changed something, or at the
     // end. Returns the event and sets `pos` to where scanning stopped.
@@ -46,7 +49,8 @@ private:
     Event finish_csi(char final);
     Event finish_osc();
     Event set_private_mode(unsigned mode, bool on);
-    Event apply_sgr();
+    template <class Value>
+    Event sgr(const Value* params, const bool* sub, int count);
     void reset();
 
     State state_ = State::Ground;

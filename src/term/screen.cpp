@@ -19,6 +19,18 @@ Color from_vterm(const VTermColor& c, bool background) {
     return Color::rgb(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
 
+// Ends the text libvterm reads (C0 controls and DEL).
+bool is_control(char c) { return uint8_t(c) < 0x20 || c == 0x7F; }
+
+// One past the last control among the last bytes of [from, to) (lines are short); null if none.
+const char* after_last_control(const char* from, const char* to) {
+    constexpr size_t kLookBack = 512;
+    const char* stop = to - std::min(size_t(to - from), kLookBack);
+    for (const char* p = to; p > stop; --p)
+        if (is_control(p[-1])) return p;
+    return nullptr;
+}
+
 void append_cell_text(std::string& out, const Cell& cell) {
     if (cell.has(kWideRight)) return;
     char32_t ch = cell.ch();
@@ -26,6 +38,27 @@ void append_cell_text(std::string& out, const Cell& cell) {
 }
 
 }  // namespace
+
+inline void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
+    // Most glyphs are narrow, land on a narrow cell in a pen already made and end no wrapped line
+    // (no wrap was pending, so nothing to note unless this one makes one).
+    if (width == 1 && !pen_changed_ && !wrap_pending_) {
+        Grid& g = grid();
+        if (unsigned(row) < g.rows() && unsigned(col) < g.cols()) {
+            const uint32_t slot = g.slot(uint16_t(row));
+            Cell& cell = g.slot_cells(slot)[col];
+            if (!cell.has(kWide) && !cell.has(kWideRight)) {
+                Cell c = pen_cell_;
+                c.set_ch(chars[0]);
+                cell = c;
+                g.touch_slot(slot, uint16_t(std::min(col + 2, int(g.cols()))));
+                if (col + 1 >= g.cols() - 1) end_glyph(slot, row, col + 1);
+                return;
+            }
+        }
+    }
+    put_any_glyph(chars[0], width, row, col);
+}
 
 struct Screen::Callbacks {
     static Screen& self(void* user) { return *static_cast<Screen*>(user); }
@@ -175,6 +208,7 @@ Screen::Screen(uint16_t rows, uint16_t cols, size_t scrollback_lines)
     vterm_state_set_callbacks(state_, &Callbacks::table, this);
     vterm_state_reset(state_, 1);
     update_pen();
+    guard_.watch(ModeSniffer::kPlainCsiFinals);
 }
 
 Screen::~Screen() { vterm_free(vt_); }
@@ -184,7 +218,7 @@ struct Screen::GuardSink final : VtGuard::Sink {
     explicit GuardSink(Screen& s) : screen(s) {}
     void bytes(std::string_view b) override { screen.pass(b); }
     void plain_csi(const PlainCsi& csi) override { screen.pass_csi(csi); }
-    void text(std::string_view text) override { screen.pass_text(text); }
+    void plain(std::string_view run) override { screen.pass_plain(run); }
     void cursor_restored() override {
         screen.flush(false);
         screen.clamp_cursor();
@@ -192,6 +226,13 @@ struct Screen::GuardSink final : VtGuard::Sink {
     bool may_repeat() override {
         screen.flush(false);
         return screen.last_glyph_width_ > 0;
+    }
+    void screen_alignment(std::string_view final_byte) override {
+        screen.flush(false);
+        const int repeated = screen.last_glyph_width_;  // REP repeats the last glyph of text, not an 'E' of these
+        screen.pass(final_byte);
+        screen.flush(false);
+        screen.last_glyph_width_ = repeated;
     }
 };
 
@@ -231,10 +272,10 @@ void Screen::pass(std::string_view bytes) {
     }
 }
 
-void Screen::pass_text(std::string_view text) {
-    if (!sniffer_.in_ground()) return pass(text);
-    start_unwritten(text);
-    unwritten_end_ += text.size();
+void Screen::pass_plain(std::string_view run) {
+    if (!sniffer_.in_ground()) return pass(run);
+    start_unwritten(run);
+    unwritten_end_ += run.size();
 }
 
 void Screen::pass_csi(const PlainCsi& csi) {
@@ -248,13 +289,18 @@ void Screen::pass_csi(const PlainCsi& csi) {
 
 void Screen::flush(bool after_csi) {
     while (unwritten_ < unwritten_end_) {
-        size_t size = std::min(size_t(unwritten_end_ - unwritten_), kMaxWrite);
-        // Right after a complete CSI no text runs to the end of the write (see write()).
-        if (after_csi && unwritten_ + size == unwritten_end_)
-            vterm_input_write(vt_, unwritten_, size);
-        else
-            write(std::string_view(unwritten_, size));
-        unwritten_ += size;
+        const char* end = unwritten_ + std::min(size_t(unwritten_end_ - unwritten_), kMaxWrite);
+        if (after_csi && end == unwritten_end_) {
+            // Right after a complete CSI no text runs to the end of the write (see write()).
+            vterm_input_write(vt_, unwritten_, size_t(end - unwritten_));
+        } else if (const char* cut = after_last_control(unwritten_, end)) {
+            // Nor after a control: the rest goes with the next write.
+            end = cut;
+            vterm_input_write(vt_, unwritten_, size_t(end - unwritten_));
+        } else {
+            write(std::string_view(unwritten_, size_t(end - unwritten_)));
+        }
+        unwritten_ = end;
     }
 }
 
@@ -274,8 +320,7 @@ void Screen::write(std::string_view bytes) {
     // next byte and the text runs to the end of the write: a NUL after every write, which the
     // parser skips, ends the text one byte early.
     // A write that ends in a control (or DEL) ends its text early already.
-    uint8_t last = bytes.empty() ? 0 : uint8_t(bytes.back());
-    if (last < 0x20 || last == 0x7F) {
+    if (bytes.empty() || is_control(bytes.back())) {
         vterm_input_write(vt_, bytes.data(), bytes.size());
         return;
     }
@@ -321,6 +366,7 @@ void Screen::clamp_margins() {
 }
 
 void Screen::apply(ModeSniffer::Event event) {
+    pen_dim_ = sniffer_.dim();
     switch (event) {
         case ModeSniffer::Event::Dim:
         case ModeSniffer::Event::Modes:
@@ -335,9 +381,6 @@ void Screen::apply(ModeSniffer::Event event) {
             title_ = t.empty() ? std::nullopt : std::optional(t);
             break;
         }
-        case ModeSniffer::Event::Pen:
-            if (pen_changed_) update_pen();  // before the scan reads past the next SGR
-            break;
         case ModeSniffer::Event::None:
             break;
     }
@@ -362,7 +405,7 @@ void Screen::resize(uint16_t rows, uint16_t cols) {
 void Screen::update_pen() {
     pen_changed_ = false;
     uint16_t a = 0;
-    bool dim = sniffer_.dim();
+    bool dim = pen_dim_;
     if (pen_.bold && !dim) a |= kBold;
     if (dim) a |= kDim;
     if (pen_.italic) a |= kItalic;
@@ -382,7 +425,7 @@ Cell Screen::blank() const {
     return c;
 }
 
-void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
+void Screen::put_any_glyph(uint32_t ch, int width, int row, int col) {
     Grid& g = grid();
     if (row < 0 || row >= g.rows() || col < 0 || col >= g.cols()) return;
     uint16_t r = uint16_t(row), c = uint16_t(col);
@@ -390,14 +433,14 @@ void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
     if (wrap_pending_ && c == 0 && slot != wrap_slot_) g.set_slot_wrapped(wrap_slot_, true);
 
     Cell* cells = g.slot_cells(slot);
-    g.touch_slot(slot, uint16_t(std::min(col + std::max(width, 1) + 1, int(g.cols()))));
+    g.touch_slot(slot, uint16_t(std::min(c + std::max(width, 1) + 1, int(g.cols()))));
     // Never leave half of a wide character behind.
     if (cells[c].has(kWideRight) && c > 0) cells[c - 1] = blank();
     if (cells[c].has(kWide) && width < 2 && c + 1 < g.cols()) cells[c + 1] = blank();
 
     if (pen_changed_) update_pen();
     Cell cell = pen_cell_;
-    cell.set_ch(chars[0]);
+    cell.set_ch(ch);
     if (width >= 2 && c + 1 < g.cols()) {
         cell.set_attrs(cell.attrs() | kWide);
         cells[c] = cell;
@@ -408,13 +451,16 @@ void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
     } else {
         cells[c] = cell;
     }
+    end_glyph(slot, r, c + std::max(width, 1));
+}
 
+void Screen::end_glyph(uint32_t slot, int row, int end) {
     // Ending on the last column or just before it (a wide character that does not fit wraps early).
-    int end = col + std::max(width, 1);
-    wrap_pending_ = end >= g.cols() - 1;
+    const int last = grid().cols() - 1;
+    wrap_pending_ = end >= last;
     wrap_slot_ = slot;
     wrap_row_ = row;
-    wrap_col_ = std::min(end, g.cols() - 1);
+    wrap_col_ = std::min(end, last);
 }
 
 void Screen::move_cursor(int row, int col, bool visible) {

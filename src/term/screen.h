@@ -95,7 +95,7 @@ private:
     // to apply.
     void pass(std::string_view bytes);
     void pass_csi(const PlainCsi& csi);
-    void pass_text(std::string_view text);  // no ESC in it
+    void pass_plain(std::string_view run);  // text and CSIs the sniffer does not need
     // What was passed before the piece is written first unless the piece follows it.
     void start_unwritten(std::string_view piece);
     // Writes what was passed and not written yet; `after_csi`: it ends with a complete CSI.
@@ -119,6 +119,9 @@ private:
 
     // libvterm callbacks
     void put_glyph(const uint32_t* chars, int width, int row, int col);
+    void put_any_glyph(uint32_t ch, int width, int row, int col);  // wide, over a wide one, ...
+    // Notes where a glyph ended for telling wrapped lines (see wrap_pending_).
+    void end_glyph(uint32_t slot, int row, int end);
     void move_cursor(int row, int col, bool visible);
 
     VtGuard guard_;
@@ -148,6 +151,8 @@ private:
     } pen_;
     Cell pen_cell_;
     bool pen_changed_ = false;  // pen_cell_ is behind pen_
+    // Dim as of the bytes libvterm has taken (the sniffer may have read further).
+    bool pen_dim_ = false;
 
     // Autowrap: a glyph that filled the last column, followed by a glyph at column 0 on another
     // line with no cursor movement between them, means the first line wrapped.

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace term {
 
 namespace {
@@ -11,6 +15,28 @@ constexpr size_t kMaxMarks = 15;        // libvterm keeps 15 leader and 15 inter
 constexpr size_t kMaxControls = 4096;   // controls inside one CSI kept for a rewrite
 
 bool is_c1_continuation(unsigned char c) { return c >= 0x80 && c <= 0x9F; }
+
+// The first ESC or C2 byte of b[i, n), or n: 16 bytes at a time, as text runs between sequences
+// are short.
+size_t next_esc_or_c2(const char* b, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i esc = _mm_set1_epi8(char(kEsc)), c2 = _mm_set1_epi8(char(kC2));
+    auto marks = [&](const char* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, esc), _mm_cmpeq_epi8(v, c2))));
+    };
+    for (; i + 16 <= n; i += 16)
+        if (unsigned m = marks(b + i)) return i + size_t(__builtin_ctz(m));
+    if (i < n && n >= 16) {
+        // The last 16 bytes of the block, without those already looked at.
+        unsigned m = marks(b + n - 16) >> (16 - (n - i));
+        return m ? i + size_t(__builtin_ctz(m)) : n;
+    }
+#endif
+    for (; i < n; ++i)
+        if (b[i] == char(kEsc) || b[i] == char(kC2)) return i;
+    return n;
+}
 }  // namespace
 
 void VtGuard::filter(std::string_view in, Sink& sink) {
@@ -18,45 +44,33 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
     if (n == 0) return;
     passed_ = 0;
     text_only_ = state_ == State::Normal;
-    next_c2_ = kUnsearched;
     csi_in_block_ = false;
     size_t i = 0;
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         switch (state_) {
             case State::Normal:
-                if (c == kEsc) {
-                    if (size_t end = plain_csi_end(in, i)) {
-                        cut_text(in, i, sink);
-                        plain_.bytes = in.substr(i, end - i);
-                        sink.plain_csi(plain_);  // passed on as it is
-                        passed_ = i = end;
-                        text_only_ = true;
-                    } else {
-                        enter_escape();
-                        ++i;
-                    }
-                } else if (pending_c2_) {
-                    if (c < 0x20 || c == kDel) {
-                        ++i;  // not text: UTF-8 decoding waits for the next text byte
-                    } else if (is_c1_continuation(c)) {
-                        pending_c2_ = false;
-                        cut(in, i, sink);
-                        passed_ = ++i;  // the held C2 and this byte: a C1 control, dropped
-                    } else {
-                        pending_c2_ = false;
-                        cut(in, i, sink);
-                        sink.bytes("\xC2");  // this byte is read again as text
-                    }
+                if (!pending_c2_) {
+                    i = scan_ground(in, i, sink);
+                } else if (c == kEsc) {
+                    i = ground_escape(in, i, sink);
+                } else if (c < 0x20 || c == kDel) {
+                    ++i;  // not text: UTF-8 decoding waits for the next text byte
+                } else if (is_c1_continuation(c)) {
+                    pending_c2_ = false;
+                    cut(in, i, sink);
+                    passed_ = ++i;  // the held C2 and this byte: a C1 control, dropped
                 } else {
-                    i = scan_text(in, i, sink);
+                    pending_c2_ = false;
+                    cut(in, i, sink);
+                    sink.bytes("\xC2");  // this byte is read again as text
                 }
                 break;
             case State::Esc:
                 ++i;
                 if (c == 0 || c == kDel || (c < 0x20 && c != kEsc && c != kCan && c != kSub)) break;
                 if (c == kCan || c == kSub) {
-                    state_ = State::Normal;
+                    to_ground(in, i, sink);
                 } else if (c == kEsc) {
                     enter_escape();
                 } else if (c == '[') {
@@ -66,11 +80,13 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                 } else if (c >= 0x20 && c <= 0x2F) {
                     if (esc_intermediates_.size() < kMaxMarks) esc_intermediates_ += char(c);
                 } else if (c < 0x80) {
-                    state_ = State::Normal;  // an escape or a C1 control
-                    if (c == '8' && esc_intermediates_.empty()) {
-                        cut(in, i, sink);
-                        sink.cursor_restored();
+                    if (c == '8' && esc_intermediates_ == "#") {
+                        cut(in, i - 1, sink);
+                        sink.screen_alignment(in.substr(i - 1, 1));
+                        passed_ = i;
                     }
+                    to_ground(in, i, sink);  // an escape or a C1 control
+                    if (c == '8' && esc_intermediates_.empty()) sink.cursor_restored();
                 }  // libvterm ignores other bytes and stays in the escape
                 break;
             case State::Csi:
@@ -125,7 +141,7 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                     state_ = State::EscInString;
                     controls_.clear();
                 } else {
-                    state_ = State::Normal;
+                    to_ground(in, i, sink);
                 }
                 break;
             }
@@ -133,8 +149,8 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                 if (c == '\\') {
                     sink.bytes("\x1b\\");
                     passed_ = ++i;
-                    state_ = State::Normal;
                     if (!controls_.empty()) sink.bytes(controls_);  // run after the string, not inside it
+                    to_ground(in, i, sink);
                 } else if (c == 0 || c == kDel || (c < 0x20 && c != kEsc && c != kCan && c != kSub)) {
                     if (c != 0 && c != kDel && controls_.size() < kMaxControls) controls_ += char(c);
                     passed_ = ++i;
@@ -153,73 +169,102 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
         cut_text(in, n, sink);
 }
 
-size_t VtGuard::scan_text(std::string_view in, size_t i, Sink& sink) {
+void VtGuard::watch(std::string_view finals) {
+    watched_.fill(false);
+    for (char f : finals) watched_[uint8_t(f) & 0x7F] = true;
+}
+
+size_t VtGuard::scan_ground(std::string_view in, size_t i, Sink& sink) {
     const char* b = in.data();
     const size_t n = in.size();
-    const void* esc = std::memchr(b + i, kEsc, n - i);
-    const size_t end = esc ? size_t(static_cast<const char*>(esc) - b) : n;
-    while (i < end) {
-        // One search for C2 serves every text run up to the one it is in.
-        if (next_c2_ == kUnsearched || next_c2_ < i) {
-            const void* p = std::memchr(b + i, kC2, n - i);
-            next_c2_ = p ? size_t(static_cast<const char*>(p) - b) : n;
+    while ((i = next_esc_or_c2(b, i, n)) < n) {
+        if (b[i] == char(kEsc)) {
+            i = ground_escape(in, i, sink);
+            if (state_ != State::Normal) return i;
+            continue;
         }
-        if (next_c2_ >= end) break;
-        size_t at = next_c2_;
-        unsigned char next = at + 1 < n ? static_cast<unsigned char>(b[at + 1]) : 0;
+        // A C2 byte: followed by one of 80..9F it is a C1 control libvterm would misplace.
+        const size_t at = i;
+        const unsigned char next = at + 1 < n ? static_cast<unsigned char>(b[at + 1]) : 0;
         if (at + 1 < n && is_c1_continuation(next)) {
-            cut(in, at, sink);
+            cut_text(in, at, sink);
             passed_ = i = at + 2;
         } else if (at + 1 < n && next >= 0x20 && next != kDel) {
             i = at + 1;
         } else {
             // What follows the lead byte decides: hold it until the next text byte.
-            cut(in, at, sink);
+            cut_text(in, at, sink);
             passed_ = at + 1;
             pending_c2_ = true;
             return at + 1;
         }
+    }
+    return n;
+}
+
+size_t VtGuard::ground_escape(std::string_view in, size_t esc, Sink& sink) {
+    const size_t end = plain_csi_end(in, esc);
+    if (!end) {
+        enter_escape();
+        return esc + 1;
+    }
+    if (watched_[uint8_t(in[end - 1])]) {
+        cut_text(in, esc, sink);
+        plain_.bytes = in.substr(esc, end - esc);
+        sink.plain_csi(plain_);  // passed on as it is
+        passed_ = end;
+        text_only_ = true;
+    } else if (!text_only_) {
+        cut(in, esc, sink);  // the CSI starts a run that is all ground again
+        text_only_ = true;
     }
     return end;
 }
 
 size_t VtGuard::plain_csi_end(std::string_view in, size_t esc) {
     // Most output is short, complete CSIs (colours, moves): one tight look decides.
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
     const size_t n = in.size();
     size_t j = esc + 1;
-    if (j >= n || in[j] != '[') return 0;
+    if (j + 1 >= n || p[j] != '[') return 0;
     ++j;
-    char leader = j < n && in[j] >= 0x3C && in[j] <= 0x3F ? in[j++] : 0;
-    int separators = 0, digits = 0, count = 0;
-    uint16_t value = 0;
-    bool sub = false, any = false;
-    for (; j < n; ++j) {
-        char d = in[j];
-        if (d >= '0' && d <= '9') {
-            if (++digits > 4) return 0;  // may pass the cap
-            value = uint16_t(value * 10 + (d - '0'));
-        } else if (d == ';' || d == ':') {
-            if (++separators >= kMaxArgs) return 0;
-            digits = 0;
-            plain_.values[size_t(count)] = value;
-            plain_.sub[size_t(count++)] = sub;
-            value = 0;
-            sub = d == ':';
-        } else {
+    char leader = 0;
+    if (p[j] >= 0x3C && p[j] <= 0x3F) leader = char(p[j++]);
+    int count = 0;
+    bool sub = false;
+    size_t start;
+    for (;;) {
+        start = j;
+        unsigned value = 0, d;
+        while (j < n && (d = unsigned(p[j]) - '0') <= 9) {
+            value = value * 10 + d;
+            ++j;
+        }
+        if (j - start > 4 || j >= n) return 0;  // may pass the cap, or ends in a later block
+        if (p[j] != ';' && p[j] != ':') {
+            if (count > 0 || j > start) {
+                plain_.values[size_t(count)] = uint16_t(value);
+                plain_.sub[size_t(count++)] = sub;
+            }
             break;
         }
-        any = true;
-    }
-    if (j >= n || in[j] < 0x40 || in[j] > 0x7E) return 0;
-    char final = in[j];
-    if ((final == 'b' && !leader) || (final == 'l' && leader == '?')) return 0;  // need a look
-    if (any) {
-        plain_.values[size_t(count)] = value;
+        if (count == kMaxArgs - 1) return 0;  // a 17th argument follows
+        plain_.values[size_t(count)] = uint16_t(value);
         plain_.sub[size_t(count++)] = sub;
+        sub = p[j++] == ':';
     }
+    const unsigned char final = p[j];
+    if (final < 0x40 || final > 0x7E) return 0;
+    if ((final == 'b' && !leader) || (final == 'l' && leader == '?')) return 0;  // need a look
     plain_.leader = leader;
     plain_.count = count;
     return j + 1;
+}
+
+void VtGuard::to_ground(std::string_view in, size_t at, Sink& sink) {
+    state_ = State::Normal;
+    cut(in, at, sink);
+    text_only_ = true;
 }
 
 void VtGuard::enter_escape() {
@@ -281,7 +326,10 @@ void VtGuard::finish_csi(std::string_view in, size_t at, Ending ending, Sink& si
     bool repeat = plain && final == 'b';
     bool restore = leader_ == "?" && intermediate_.empty() && final == 'l' && argc_ >= 1 && !args_[0].missing &&
                    (args_[0].value == 1048 || args_[0].value == 1049);
-    if (!rewrite_ && !repeat && !restore) return;  // passed on as it came
+    if (!rewrite_ && !repeat && !restore) {  // passed on as it came
+        if (ending != Ending::Cancel) to_ground(in, at + 1, sink);
+        return;
+    }
 
     detach_csi(in, at, sink);
     std::string seq;
@@ -291,6 +339,7 @@ void VtGuard::finish_csi(std::string_view in, size_t at, Ending ending, Sink& si
         seq = canonical_csi() + (ending == Ending::Cancel ? std::string() : std::string(1, in[at]));
     sink.bytes(seq);
     passed_ = ending == Ending::Cancel ? at : at + 1;
+    text_only_ = ending != Ending::Cancel;
     if (restore) sink.cursor_restored();
 }
 
@@ -310,7 +359,7 @@ void VtGuard::cut(std::string_view in, size_t to, Sink& sink) {
 
 void VtGuard::cut_text(std::string_view in, size_t to, Sink& sink) {
     if (!text_only_) return cut(in, to, sink);
-    if (to > passed_) sink.text(in.substr(passed_, to - passed_));
+    if (to > passed_) sink.plain(in.substr(passed_, to - passed_));
     if (to > passed_) passed_ = to;
 }
 

@@ -8,7 +8,8 @@
 // - A C1 control sent as UTF-8 (U+0080..U+009F) becomes a glyph of width -1 that
 //   walks the cursor off the row: it is dropped, as it would be ignored anyway.
 // - REP (CSI b) after a glyph of width 0, or before any glyph, loops forever:
-//   passed only when the sink says it is safe.
+//   passed only when the sink says it is safe. The screen alignment test (ESC # 8)
+//   draws glyphs REP does not repeat: the sink writes it on its own, to tell them apart.
 // - An OSC or DCS string whose terminating ESC and '\\' come in two writes, or with a
 //   control between them, makes libvterm copy from before its buffer: the ESC is held
 //   until the byte that decides, and such controls run after the string.
@@ -40,11 +41,15 @@ public:
     class Sink {
     public:
         virtual void bytes(std::string_view bytes) = 0;  // for the parser, in order
-        // In order with bytes(); its bytes are a piece of the block being filtered.
+        // A complete CSI with a watched final byte (watch()), in order with bytes(); its bytes are
+        // a piece of the block being filtered.
         virtual void plain_csi(const PlainCsi& csi) { bytes(csi.bytes); }
-        // Bytes without ESC that libvterm reads as text and C0 controls, as bytes().
-        virtual void text(std::string_view text) { bytes(text); }
+        // As bytes(), for bytes read outside any sequence: text, C0 controls and complete CSIs
+        // passed as they came whose final byte is not watched.
+        virtual void plain(std::string_view run) { bytes(run); }
         virtual void cursor_restored() = 0;               // the restore just passed
+        // The final byte of ESC # 8, for the parser now, after what precedes it.
+        virtual void screen_alignment(std::string_view final_byte) = 0;
         virtual bool may_repeat() = 0;                    // REP is safe at this point
     protected:
         ~Sink() = default;
@@ -54,6 +59,9 @@ public:
     static constexpr uint32_t kMaxValue = 65535;  // larger values mean the same on any screen
 
     void filter(std::string_view in, Sink& sink);
+    // The final bytes of the complete, unchanged CSIs the sink takes one by one (plain_csi());
+    // the others go on with the text around them.
+    void watch(std::string_view finals);
 
     // libvterm has seen the start of an OSC or DCS string and not its end.
     bool string_open() const { return state_ == State::String || state_ == State::EscInString; }
@@ -69,9 +77,16 @@ private:
 
     enum class Ending : uint8_t { Final, Invalid, Cancel };
 
-    size_t scan_text(std::string_view in, size_t i, Sink& sink);
+    // Back in the ground state at byte `at` of the block: what precedes it is passed on.
+    void to_ground(std::string_view in, size_t at, Sink& sink);
+    // Reads text and complete CSIs that need nothing done from `i`; returns where the state
+    // machine goes on: past an ESC it entered, past a C2 it holds, or the end.
+    size_t scan_ground(std::string_view in, size_t i, Sink& sink);
+    // Reads the escape at `esc` in the ground state: a complete CSI that needs nothing done is
+    // passed on (returns its end), anything else enters the state machine (returns esc + 1).
+    size_t ground_escape(std::string_view in, size_t esc, Sink& sink);
     // The end of a complete CSI starting at `esc` that needs nothing done, read into plain_; 0
-    // otherwise.
+    // otherwise (too long, unfinished in the block, or one that needs a look).
     size_t plain_csi_end(std::string_view in, size_t esc);
     void enter_escape();
     void start_csi(size_t at);
@@ -85,15 +100,16 @@ private:
     void detach_csi(std::string_view in, size_t at, Sink& sink);
     // Passes on the block's bytes up to `to`.
     void cut(std::string_view in, size_t to, Sink& sink);
-    // The same, as text when they are.
+    // The same, through plain() when they were all read in the ground state.
     void cut_text(std::string_view in, size_t to, Sink& sink);
     std::string canonical_csi() const;
 
     State state_ = State::Normal;
     std::string esc_intermediates_;
     bool pending_c2_ = false;
-    bool text_only_ = false;
-    PlainCsi plain_;  // the bytes since passed_ were all read in the Normal state
+    bool text_only_ = false;  // the bytes since passed_ were all read in the Normal state
+    PlainCsi plain_;
+    std::array<bool, 128> watched_{};
 
     // The CSI being read.
     Phase phase_ = Phase::Leader;
@@ -110,8 +126,6 @@ private:
 
     // Bytes of the current block up to here are passed on or dropped.
     size_t passed_ = 0;
-    static constexpr size_t kUnsearched = ~size_t(0);
-    size_t next_c2_ = kUnsearched;  // where the next C2 byte of the block is, once searched
 };
 
 }  // namespace term

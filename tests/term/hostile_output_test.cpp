@@ -58,6 +58,10 @@ TEST(HostileOutput, KnownCrashesAreSurvived) {
         {"C1 control as UTF-8 in insert mode", {std::string("\x1b[4h\xc2\x96 \xc2\x9b\xc2\x80ok")}, " ok"},
         {"repeat before any glyph", {std::string("\x1b[b\x1b[5bok")}, "ok"},
         {"repeat after a glyph of width 0", {std::string("\x1b[2C\xcc\x81\x1b[b\r\x1b[Kok")}, "ok"},
+        {"repeat after the alignment test", {std::string("\x1b#8\x1b[3b\r\x1b[Kok")}, "ok"},
+        {"repeat after the alignment test, split", {std::string("\x1b#"), std::string("8\x1b["), std::string("b\r\x1b[Kok")}, "ok"},
+        {"repeat of a glyph of width 0 after the alignment test",
+         {std::string("\x1b[2C\xcc\x81\x1b#8\x1b[b\r\x1b[Kok")}, "ok"},
         {"cursor row pushed off the top by a shrink", {std::string(24 * 80 - 1, 'x') + "\x1b[H", Size{3, 80}, std::string("\x1b[1Aok")}, ""},
         {"string terminator split across blocks", {std::string("\x1b]0;title\x1b"), std::string("\\ok")}, "ok"},
         {"control inside a string terminator", {std::string("\x1b]0;title\x1b\r\0\\ok", 15)}, "ok"},
@@ -91,6 +95,7 @@ TEST(HostileOutput, GuardsKeepWhatSequencesMean) {
         {"C1 control around a sequence", {"\xc2\x1b[3m\x9b" "b"}, "b", kItalic},
         {"Latin-1 text kept", {"\xc2", "\xa9", "\xc2\xb0"}, "\xc2\xa9\xc2\xb0", 0},
         {"repeat after a glyph", {"x\x1b[3b"}, "xxxx", 0},
+        {"repeat of the text before the alignment test", {"x\x1b#8\x1b[b"}, "ExEEEEEEEEEEEEEEEEEE", 0},
         {"a count past the cap", {"\x1b[70000Cx"}, "                   x", 0},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace term {
 namespace {
@@ -60,13 +61,20 @@ TEST(Screen, DimFollowsSgr2And22AndExcludesBold) {
 }
 
 TEST(Screen, DimChangesOnlyTheTextAfterItInOneBlock) {
-    Screen s(2, 20);
-    s.feed("\x1b[31mr\x1b[1mb\x1b[2md\x1b[33my\x1b[22mn");
-    EXPECT_EQ(s.cell(0, 0).attrs(), 0);
-    EXPECT_EQ(s.cell(0, 1).attrs(), kBold);
-    EXPECT_EQ(s.cell(0, 2).attrs(), kDim);
-    EXPECT_EQ(s.cell(0, 3).attrs(), kDim);
-    EXPECT_EQ(s.cell(0, 4).attrs(), 0);
+    struct Case {
+        const char* bytes;
+        std::vector<uint16_t> attrs;  // of the cells from column 0
+    } cases[] = {
+        {"\x1b[31mr\x1b[1mb\x1b[2md\x1b[33my\x1b[22mn", {0, kBold, kDim, kDim, 0}},
+        // The pen comes back with the saved cursor (no SGR), then dim starts.
+        {"n\x1b[1m\x1b" "7\x1b[0m\x1b" "8b\x1b[2md", {0, kBold, kDim}},
+    };
+    for (const auto& c : cases) {
+        Screen s(2, 20);
+        s.feed(c.bytes);
+        for (uint16_t col = 0; col < c.attrs.size(); ++col)
+            EXPECT_EQ(s.cell(0, col).attrs(), c.attrs[col]) << c.bytes + 1 << " column " << col;
+    }
 }
 
 TEST(Screen, WideCharactersTakeTwoCells) {
