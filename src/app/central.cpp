@@ -34,10 +34,12 @@ gui::Rect centred(float cx, float cy, float w, float h) { return {cx - w / 2, cy
 
 }  // namespace
 
+// The central area shows the background the window is cleared to.
+gui::Color Quillmesh::background() const { return theme().bg; }
+
 void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
     const theme::Theme& t = theme();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    theme::fill_rect(dl, area, t.bg);
     float cx = (area.x0 + area.x1) / 2, cy = (area.y0 + area.y1) / 2;
 
     if (projects.empty()) {

@@ -53,8 +53,10 @@ void Quillmesh::pane_terminal(PaneContext& c, gui::FrameInput& input, const gui:
     bool start_again = ended && start_again_button(c.dl, layers, body, c.theme, tab.id);
 
     bool keys_here = c.focused && !(compose_shown && compose_focus);
+    // The pane's frame has painted the terminal background under the body.
     term::ViewResponse r = tab.terminal->show_with_id(input, body, c.theme, tab.rtl, keys_here,
-                                                      gui::widget_id("term", tab.id), settings.term_size * pane_scale);
+                                                      gui::widget_id("term", tab.id), settings.term_size * pane_scale,
+                                                      true);
     if (r.clicked) c.actions.push_back(Action::FocusTerminal{tab.id});
     if (auto hit = std::exchange(tab.terminal->link_to_open, std::nullopt))
         c.actions.push_back(Action::OpenLink{hit->link});

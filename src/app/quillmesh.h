@@ -317,6 +317,7 @@ public:
     int exit_code() const override;
     bool before_frame(ImGuiContext* ctx) override;
     void housekeeping() override;
+    gui::Color background() const override;
 
     bool screenshot_mode() const { return screenshot_.has_value(); }
     std::uint64_t frame() const { return frame_; }

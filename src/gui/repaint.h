@@ -49,7 +49,7 @@ public:
     // Output counts as streaming after this long without a pause of `kStreamGap`; it is then
     // drawn every `kStreamFrames` refreshes (10 a second at 60 Hz: a flood only has to look
     // live, and every frame drawn is time the reader does not get).
-    static constexpr std::chrono::milliseconds kStreamAfter{300};
+    static constexpr std::chrono::milliseconds kStreamAfter{100};
     static constexpr std::chrono::milliseconds kStreamGap{100};
     static constexpr int kStreamFrames = 6;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/color.h"
 #include "gui/input.h"
 #include "gui/repaint.h"
 
@@ -75,6 +76,9 @@ public:
     // Called between frames: a chance to change the fonts (returns true when the whole font
     // texture must be uploaded again).
     virtual bool before_frame(ImGuiContext* ctx) { return false; }
+    // What shows where the frame draws nothing. The window starts each frame cleared to it, which
+    // costs far less than painting it (with software GL every painted pixel is shaded).
+    virtual Color background() const { return Color::rgb(0, 0, 0); }
 };
 
 // Everything the creator gets to build the app.

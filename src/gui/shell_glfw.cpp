@@ -418,7 +418,8 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         }
 
         glViewport(0, 0, fb_w, fb_h);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
+        const Color background = app->background();
+        glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f, background.a / 255.f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         if (window.screenshot_callback) {

@@ -38,6 +38,7 @@ public:
     void on_exit() override { inner_->on_exit(); }
     int exit_code() const override { return inner_->exit_code(); }
     bool before_frame(ImGuiContext* ctx) override { return inner_->before_frame(ctx); }
+    gui::Color background() const override { return inner_->background(); }
 
 private:
     std::unique_ptr<gui::App> inner_;

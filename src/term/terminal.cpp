@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,8 +113,20 @@ struct Terminal::Shared {
 };
 
 namespace {
-constexpr size_t kReadBlock = 64 * 1024;
+// What one read may take, and how much output is fed before the loop turns to the child's
+// input again: a batch is a few milliseconds of parsing at most.
+constexpr size_t kReadBlock = 256 * 1024;
+constexpr size_t kBatch = 256 * 1024;
 constexpr uint64_t kForegroundRefreshMs = 1000;
+}  // namespace
+
+namespace {
+// Whether the pty holds no more output right now. Asking does not wait: a read or poll of an
+// empty pty first waits for the kernel to finish moving what the child wrote, once per chunk.
+bool nothing_waiting(int master) {
+    int waiting = 0;
+    return ioctl(master, FIONREAD, &waiting) == 0 && waiting == 0;
+}
 }  // namespace
 
 // Reads the child's output into the screen and writes queued input, until the output ends or
@@ -136,25 +149,49 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
         }
         // Writing happens at the top of the loop; a gone child still leaves output to read.
         if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        ssize_t n = ::read(master, block.data(), block.size());
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;  // end of output (EIO once the last holder of the other side is gone)
-        std::string replies;
-        {
-            std::lock_guard lock(shared->screen_mutex);
+        // The pty hands over a few kilobytes a read: read on while it holds more, and parse while
+        // the kernel refills it. A frame holding the screen does not stop the reading; what
+        // came meanwhile is fed once the screen is free.
+        size_t pending = 0, fed = 0;
+        bool ended = false;
+        for (;;) {
+            ssize_t n = ::read(master, block.data() + pending, block.size() - pending);
+            if (n > 0) {
+                pending += size_t(n);
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && errno == EAGAIN) {
+                if (pending == 0) break;
+            } else {
+                ended = true;  // end of output (EIO once the last holder of the other side is gone)
+                if (pending == 0) break;
+            }
+            std::unique_lock lock(shared->screen_mutex, std::try_to_lock);
+            if (!lock.owns_lock()) {
+                if (n > 0 && pending < block.size()) continue;
+                lock.lock();
+            }
+            std::string replies;
             if (!shared->broken) {
                 try {
-                    shared->screen.feed(std::string_view(block.data(), size_t(n)));
+                    shared->screen.feed(std::string_view(block.data(), pending));
                     replies = shared->screen.take_output();
                 } catch (...) {
                     shared->broken = true;
                 }
             }
+            lock.unlock();
+            shared->queue(replies);
+            fed += pending;
+            pending = 0;
+            if (ended || fed >= kBatch || nothing_waiting(master)) break;
         }
-        shared->queue(replies);
-        shared->note_output(now_ms());
-        // Output nobody sees draws nothing: the housekeeping picks up the status it changes.
-        if (repaint && shared->shown) repaint();
+        if (fed) {
+            shared->note_output(now_ms());
+            // Output nobody sees draws nothing: the housekeeping picks up the status it changes.
+            if (repaint && shared->shown) repaint();
+        }
+        if (ended) break;
     }
     shared->exited = true;
     if (repaint) repaint();

@@ -115,9 +115,11 @@ public:
 
     // --- The widget (view.cpp). Call inside an ImGui window; `rect` is the pane's text rectangle.
     // Fits the grid to the rectangle (resizing the model and the pty), handles the pointer (links
-    // with Super, selection, mouse reports, the wheel) and paints the screen.
+    // with Super, selection, mouse reports, the wheel) and paints the screen. `background_painted`:
+    // the caller has filled the rectangle with the terminal background already.
     ViewResponse show_with_id(gui::FrameInput& input, const gui::Rect& rect, const theme::Theme& theme,
-                              bool right_to_left, bool focused, const std::string& id, float font_size);
+                              bool right_to_left, bool focused, const std::string& id, float font_size,
+                              bool background_painted = false);
 
     // --- Queries on the cells as shown (pointer_queries.cpp); neutral answers when broken.
     std::optional<std::string> selected_text() const;

@@ -66,7 +66,8 @@ void draw_scrollback_notice(ImDrawList* dl, const gui::Rect& widget, size_t line
 }  // namespace
 
 ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rect, const theme::Theme& theme,
-                                    bool right_to_left, bool focused, const std::string& id, float font_size) {
+                                    bool right_to_left, bool focused, const std::string& id, float font_size,
+                                    bool background_painted) {
     mark_shown();
     ImFont* font = font_at(gui::Family::Monospace, font_size);
     cell_size = measure_cell(font, font_size);
@@ -92,7 +93,8 @@ ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rec
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), true);
-    dl->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), theme.term_bg.to_imgui());
+    if (!background_painted)
+        dl->AddRectFilled(ImVec2(rect.x0, rect.y0), ImVec2(rect.x1, rect.y1), theme.term_bg.to_imgui());
 
     ViewResponse response;
     response.hovered = frame.hovered;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "process/reaper.h"
 #include "support/eventually.h"
@@ -167,6 +168,42 @@ TEST_F(TerminalPty, AnswersTheCursorPositionQuery) {
     auto t = start("printf 'abc\\033[6n'; IFS= read -rs -dR reply; printf '\\nREPLY=%s.\\n' \"${reply#*[}\"");
     ASSERT_TRUE(shows(*t, "REPLY=")) << t->screen_text();
     EXPECT_TRUE(std::regex_search(t->screen_text(), std::regex("REPLY=[0-9]+;4\\.")));
+}
+
+// Frames hold the screen while they paint it: a flood read meanwhile still reaches the screen
+// whole and in order, and a query behind it is answered.
+TEST_F(TerminalPty, FloodWhileFramesHoldTheScreenArrivesInOrder) {
+    constexpr int kLines = 4000;  // of 91 bytes: several reads and batches, within the scrollback
+    auto t = start("seq -f '%090g' 1 " + std::to_string(kLines) +
+                   "; printf '\\033[6n'; IFS= read -rs -t 20 -dR reply && echo REPLY-OK");
+    ASSERT_TRUE(eventually([&] {
+        {
+            auto held = t->lock_screen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return t->screen_text().find("REPLY-OK") != std::string::npos;
+    })) << t->screen_text();
+
+    std::vector<std::string> lines;
+    {
+        auto screen = t->lock_screen();
+        ASSERT_TRUE(screen);
+        for (size_t i = 0; i < screen->scrollback_lines(); ++i) {
+            std::string line;
+            for (const Cell& cell : screen->scrollback_line(i).cells)
+                if (cell.ch()) line += char(cell.ch());
+            lines.push_back(line);
+        }
+    }
+    std::string live = t->screen_text();
+    for (size_t at = 0, end; (end = live.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(live.substr(at, end - at));
+    std::vector<long> numbers;
+    for (const std::string& line : lines)
+        if (line.size() == 90 && line.find_first_not_of("0123456789") == std::string::npos)
+            numbers.push_back(std::stol(line));
+    ASSERT_EQ(numbers.size(), size_t(kLines));
+    for (int i = 0; i < kLines; ++i) ASSERT_EQ(numbers[i], i + 1);
 }
 
 TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
