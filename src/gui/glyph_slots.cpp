@@ -12,6 +12,7 @@ constexpr char32_t kFirstSlot = 0xE000, kLastSlot = 0xF8FF;  // the Basic Multil
 struct Slots {
     std::mutex mutex;
     std::unordered_map<char32_t, ImWchar> of;
+    std::unordered_map<ImWchar, char32_t> back;  // slot -> the character it stands for
     char32_t next = kFirstSlot;
 };
 
@@ -30,7 +31,10 @@ ImWchar imgui_char(char32_t c) {
     Slots& s = slots();
     std::lock_guard lock(s.mutex);
     auto [it, added] = s.of.try_emplace(c, ImWchar(0xFFFD));
-    if (added && s.next <= kLastSlot) it->second = ImWchar(s.next++);
+    if (added && s.next <= kLastSlot) {
+        it->second = ImWchar(s.next++);
+        s.back.emplace(it->second, c);
+    }
     return it->second;
 }
 
@@ -41,6 +45,14 @@ std::optional<ImWchar> slot_of(char32_t c) {
     auto it = s.of.find(c);
     if (it == s.of.end() || it->second == 0xFFFD) return std::nullopt;
     return it->second;
+}
+
+char32_t char_of(ImWchar w) {
+    if (w < kFirstSlot || w > kLastSlot) return w;
+    Slots& s = slots();
+    std::lock_guard lock(s.mutex);
+    auto it = s.back.find(w);
+    return it == s.back.end() ? char32_t(w) : it->second;
 }
 
 }  // namespace gui

@@ -16,5 +16,7 @@ bool needs_slot(char32_t c);
 ImWchar imgui_char(char32_t c);
 // The slot of a character that has one.
 std::optional<ImWchar> slot_of(char32_t c);
+// The character ImGui's `w` stands for: the one a slot was made for, else `w` itself.
+char32_t char_of(ImWchar w);
 
 }  // namespace gui

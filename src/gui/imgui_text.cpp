@@ -6,8 +6,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <string>
+
 #include "gui/glyph_cache.h"
 #include "gui/glyph_slots.h"
+#include "utf8_text/utf8_text.h"
 
 namespace gui {
 
@@ -37,6 +41,7 @@ char32_t four_byte_char(const char* s) {
     return c >= 0x10000 && c <= 0x10FFFF ? c : 0xFFFD;
 }
 
+
 }  // namespace
 
 // Each entry point: ImGui's own function (`imgui_...`, the linker's __real_ name) and the one ImGui
@@ -55,6 +60,15 @@ TEXT_ENTRY(void, add_text, imgui_add_text,
            (ImDrawList* dl, const ImFont* font, float size, const ImVec2& pos, ImU32 col, const char* begin,
             const char* end, float wrap_width, const ImVec4* clip),
            "_ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4")
+// A text field keeps its text as 16-bit characters while it is edited: characters that need a
+// slot go in as their slot and come back out as themselves, so editing keeps an emoji.
+TEXT_ENTRY(int, str_from_utf8, imgui_str_from_utf8,
+           (ImWchar * out, int out_size, const char* text, const char* end, const char** remaining),
+           "_Z17ImTextStrFromUtf8PtiPKcS1_PS1_")
+TEXT_ENTRY(int, str_to_utf8, imgui_str_to_utf8, (char* out, int out_size, const ImWchar* text, const ImWchar* end),
+           "_Z15ImTextStrToUtf8PciPKtS1_")
+TEXT_ENTRY(int, count_utf8_bytes, imgui_count_utf8_bytes, (const ImWchar* text, const ImWchar* end),
+           "_Z27ImTextCountUtf8BytesFromStrPKtS0_")
 TEXT_ENTRY(void, add_text_default, imgui_add_text_default,
            (ImDrawList* dl, const ImVec2& pos, ImU32 col, const char* begin, const char* end),
            "_ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_")
@@ -89,6 +103,45 @@ void add_text(ImDrawList* dl, const ImFont* font, float size, const ImVec2& pos,
 void add_text_default(ImDrawList* dl, const ImVec2& pos, ImU32 col, const char* begin, const char* end) {
     Drawing drawing(dl->_Data->Font);
     imgui_add_text_default(dl, pos, col, begin, end);
+}
+
+int str_from_utf8(ImWchar* out, int out_size, const char* text, const char* end, const char** remaining) {
+    ImWchar* at = out;
+    while (at < out + out_size - 1 && (!end || text < end) && *text) {
+        unsigned c = 0;
+        const int length = imgui_char_from_utf8(&c, text, end);
+        if (c == 0xFFFD && length == 4) c = four_byte_char(text);
+        text += length;
+        if (c == 0) break;
+        *at++ = imgui_char(c);
+    }
+    *at = 0;
+    if (remaining) *remaining = text;
+    return int(at - out);
+}
+
+int str_to_utf8(char* out, int out_size, const ImWchar* text, const ImWchar* end) {
+    char* at = out;
+    std::string bytes;
+    while (at < out + out_size - 1 && (!end || text < end) && *text) {
+        bytes.clear();
+        utf8_text::append(bytes, char_of(*text++));
+        if (int(bytes.size()) > out + out_size - 1 - at) break;  // a character is never cut
+        at = std::copy(bytes.begin(), bytes.end(), at);
+    }
+    *at = 0;
+    return int(at - out);
+}
+
+int count_utf8_bytes(const ImWchar* text, const ImWchar* end) {
+    int count = 0;
+    std::string bytes;
+    while ((!end || text < end) && *text) {
+        bytes.clear();
+        utf8_text::append(bytes, char_of(*text++));
+        count += int(bytes.size());
+    }
+    return count;
 }
 
 }  // namespace gui

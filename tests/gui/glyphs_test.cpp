@@ -7,7 +7,9 @@
 #include <set>
 #include <vector>
 
+#include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
@@ -194,4 +196,29 @@ TEST(Glyphs, AGlyphMadeForATerminalServesImGuiTextToo) {
     EXPECT_EQ(g->U0, party.u0);
     EXPECT_EQ(g->V1, party.v1);
     EXPECT_EQ(cache.rasterised(), made) << "the same glyph, not made again";
+}
+
+TEST(Glyphs, ATextFieldKeepsEveryCharacterWhileEdited) {
+    testing_support::HeadlessImGui imgui;
+    // An emoji, a private-use character, Japanese: ImGui edits 16-bit characters.
+    char buf[64] = "a🚀b\xee\x80\x80ビ";
+    int frame = 0;
+    auto field = [&](gui::FrameInput&) {
+        ImGui::Begin("w");
+        if (frame++ == 0) ImGui::SetKeyboardFocusHere();
+        ImGui::InputText("##t", buf, sizeof buf);
+        ImGui::End();
+    };
+    imgui.frames(2, field);
+    imgui.push(gui::Event::key_event(GLFW_KEY_END, true, {}));
+    imgui.push(gui::Event::key_event(GLFW_KEY_END, false, {}));
+    imgui.push(gui::Event::text_event("c"));
+    imgui.frames(3, field);
+    EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビc");
+    // Cut short at a character, never inside one: the rocket does not fit in what is left.
+    char small[4] = {};
+    ImWchar wide[] = {'a', gui::imgui_char(U'🚀'), 0};
+    EXPECT_EQ(ImTextStrToUtf8(small, sizeof small, wide, nullptr), 1);
+    EXPECT_STREQ(small, "a");
+    EXPECT_EQ(ImTextCountUtf8BytesFromStr(wide, nullptr), 5);
 }
