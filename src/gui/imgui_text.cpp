@@ -41,6 +41,13 @@ char32_t four_byte_char(const char* s) {
     return c >= 0x10000 && c <= 0x10FFFF ? c : 0xFFFD;
 }
 
+// The UTF-8 of the character ImGui's `w` stands for, written into `bytes`.
+const std::string& utf8_of(ImWchar w, std::string& bytes) {
+    bytes.clear();
+    utf8_text::append(bytes, char_of(w));
+    return bytes;
+}
+
 
 }  // namespace
 
@@ -124,8 +131,7 @@ int str_to_utf8(char* out, int out_size, const ImWchar* text, const ImWchar* end
     char* at = out;
     std::string bytes;
     while (at < out + out_size - 1 && (!end || text < end) && *text) {
-        bytes.clear();
-        utf8_text::append(bytes, char_of(*text++));
+        utf8_of(*text++, bytes);
         if (int(bytes.size()) > out + out_size - 1 - at) break;  // a character is never cut
         at = std::copy(bytes.begin(), bytes.end(), at);
     }
@@ -136,11 +142,7 @@ int str_to_utf8(char* out, int out_size, const ImWchar* text, const ImWchar* end
 int count_utf8_bytes(const ImWchar* text, const ImWchar* end) {
     int count = 0;
     std::string bytes;
-    while ((!end || text < end) && *text) {
-        bytes.clear();
-        utf8_text::append(bytes, char_of(*text++));
-        count += int(bytes.size());
-    }
+    while ((!end || text < end) && *text) count += int(utf8_of(*text++, bytes).size());
     return count;
 }
 

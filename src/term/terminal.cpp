@@ -118,9 +118,7 @@ namespace {
 constexpr size_t kReadBlock = 256 * 1024;
 constexpr size_t kBatch = 256 * 1024;
 constexpr uint64_t kForegroundRefreshMs = 1000;
-}  // namespace
 
-namespace {
 // Whether the pty holds no more output right now. Asking does not wait: a read or poll of an
 // empty pty first waits for the kernel to finish moving what the child wrote, once per chunk.
 bool nothing_waiting(int master) {
