@@ -32,6 +32,7 @@ struct WindowOptions {
     bool take_focus = true;     // off in screenshot mode
     bool keep_geometry = true;  // off in screenshot mode
     std::string geometry_file;  // where the geometry is kept between runs
+    std::function<void()> after_first_frame;  // once it is on screen
 };
 
 // Image handed to a screenshot callback: premultiplied RGBA, top row first.
@@ -94,6 +95,12 @@ using Creator = std::function<std::unique_ptr<App>(CreationContext&)>;
 // thread starts, so that run_shell alone receives them and closes the window like a quit (the
 // state is saved on the way out) instead of the process dying with unsaved work.
 void block_quit_signals();
+
+// Connects to the display ahead of run_shell. Call it early in main while the process still has
+// one thread: the input method reads its compose table a character at a time, and each read is
+// locked once a second thread exists, doubling the connection's cost. run_shell connects itself
+// when this was not called or failed.
+void open_display_early();
 
 // Opens the window and runs until it closes. Returns the app's exit code, or an error sentence
 // when the window cannot open (no display, no OpenGL).

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cfloat>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "gui/shell.h"
 #include "gui/x11_window.h"
 #include "platform/drag_watch.h"
+#include "platform/paths.h"
 #include "platform/window_geometry.h"
 #include "utf8_text/utf8_text.h"
 
@@ -42,6 +45,20 @@ sigset_t quit_signals() {
 std::string g_glfw_error;
 
 void on_glfw_error(int, const char* description) { g_glfw_error = description ? description : "unknown error"; }
+
+bool g_glfw_open = false;
+
+bool open_glfw() {
+    if (g_glfw_open) return true;
+    glfwSetErrorCallback(on_glfw_error);
+    g_glfw_open = glfwInit() == GLFW_TRUE;
+    return g_glfw_open;
+}
+
+void close_glfw() {
+    glfwTerminate();
+    g_glfw_open = false;
+}
 
 Modifiers modifiers_of(int mods) {
     Modifiers m;
@@ -213,9 +230,24 @@ void block_quit_signals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void open_display_early() {
+    // Xlib keeps the parsed compose table in a cache only where it is told to (and never for
+    // root); the parse costs each start ~10 ms. Only for this connection: the tabs' programs
+    // must not inherit the setting.
+    bool told = false;
+    if (!std::getenv("XCOMPOSECACHE"))
+        if (auto cache = platform::user_cache_home()) {
+            std::error_code ec;
+            auto dir = *cache / "Quillmesh" / "compose";
+            std::filesystem::create_directories(dir, ec);
+            told = !ec && ::chmod(dir.c_str(), 0700) == 0 && ::setenv("XCOMPOSECACHE", dir.c_str(), 1) == 0;
+        }
+    open_glfw();
+    if (told) ::unsetenv("XCOMPOSECACHE");
+}
+
 ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
-    glfwSetErrorCallback(on_glfw_error);
-    if (!glfwInit())
+    if (!open_glfw())
         return {1, "Quillmesh could not open its window: no graphical display is available (" + g_glfw_error +
                        "). Set DISPLAY, or take a screenshot under Xvfb with --screenshot."};
 
@@ -245,7 +277,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     }
     if (!window.handle) {
         std::string error = g_glfw_error;
-        glfwTerminate();
+        close_glfw();
         return {1, "Quillmesh could not open its window: OpenGL 3.3 is not available (" + error + ")."};
     }
     GLFWwindow* w = window.handle;
@@ -439,6 +471,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             callback(std::move(image));
         }
         glfwSwapBuffers(w);
+        if (first_frame && options.after_first_frame) options.after_first_frame();
         if (frame_log) {
             auto ms = [](std::chrono::steady_clock::time_point t) {
                 return static_cast<long long>(
@@ -480,7 +513,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         if (c) glfwDestroyCursor(c);
     drag_watch.reset();
     glfwDestroyWindow(w);
-    glfwTerminate();
+    close_glfw();
     return {code, std::nullopt};
 }
 

@@ -19,6 +19,7 @@
 #include "main/fonts.h"
 #include "main/window_forward.h"
 #include "main/window_icon.h"
+#include "platform/startup_heap.h"
 #include "process/reaper.h"
 #include "screenshot/screenshot.h"
 
@@ -36,11 +37,14 @@ void start_screenshot_watchdog() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::reserve_startup_heap();
     gui::block_quit_signals();
+    gui::open_display_early();
     std::vector<std::string> args(argv, argv + argc);
     std::optional<std::string> shot = entry::screenshot_path(args);
 
     gui::WindowOptions options;
+    options.after_first_frame = platform::settle_startup_heap;
     options.icon = std::async(std::launch::async, [] { return entry::window_icon(128); });
     // Held until the program ends: a second copy must never write into this one's data folder.
     std::unique_ptr<instance::Running> running;

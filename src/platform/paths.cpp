@@ -27,6 +27,12 @@ std::optional<std::filesystem::path> user_data_home() {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> user_cache_home() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::filesystem::path(xdg);
+    if (auto home = home_dir()) return *home / ".cache";
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> private_temp_dir(std::string_view name) {
     std::error_code ec;
     auto tmp = std::filesystem::temp_directory_path(ec);
