@@ -6,8 +6,9 @@
 
 Scenarios: idle (10 live shell tabs, nothing happens), hidden (8 busy tabs behind an idle one),
 flood (`cat` of the plain stream in the one visible tab), ingest (the mixed and the plain stream
-at 200x50 in this program and in alacritty, one after the other). DIR holds mixed.txt and
-plain.txt (written by gen-streams.py). Frames come from QUILLMESH_FRAME_LOG, CPU time from
+at 200x50 in this program, in alacritty and through bench/pty_drain, a reader that keeps nothing
+and so shows what the kernel's pseudo-terminal carries at most; one after the other). DIR holds
+mixed.txt and plain.txt (written by gen-streams.py). Frames come from QUILLMESH_FRAME_LOG, CPU time from
 /proc/<pid>/stat of the terminal process itself (its children not included).
 """
 import argparse
@@ -231,6 +232,21 @@ def cat_in_alacritty(stream):
     return rows_cols, wall, cpu
 
 
+def cat_in_drain(args, stream):
+    """The same cat through a reader that keeps nothing: the most the pseudo-terminal carries."""
+    root = tempfile.mkdtemp(prefix="qm-bench-drain-")
+    shell = os.path.join(root, "cat-shell")
+    write_script(shell, CAT_SHELL)
+    env = dict(os.environ, BENCH_DIR=root)
+    start = lambda: subprocess.Popen([args.drain, "50", "200", shell], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+    d, rows_cols, wall, cpu, _ = run_cat(start, lambda d: d.pid, root, stream)
+    d.terminate()
+    d.wait()
+    shutil.rmtree(root, ignore_errors=True)
+    return rows_cols, wall, cpu
+
+
 def flood(args):
     stream = os.path.join(args.streams, "plain.txt")
     size, wall, cpu, frames = cat_in_program(args, stream)
@@ -243,9 +259,13 @@ def ingest(args):
         stream = os.path.join(args.streams, name)
         size, wall, cpu, frames = cat_in_program(args, stream)
         a_size, a_wall, a_cpu = cat_in_alacritty(stream)
+        floor = ""
+        if os.path.exists(args.drain):
+            d_size, d_wall, d_cpu = cat_in_drain(args, stream)
+            floor = f"; a reader keeping nothing ({d_size}) {d_wall:.2f} s wall, {d_cpu:.2f} s CPU"
         print(f"{name}: quillmesh ({size}) {wall:.2f} s wall, {cpu:.2f} s CPU (to {SETTLE} s after), {frames} frames; "
               f"alacritty ({a_size}) {a_wall:.2f} s wall, {a_cpu:.2f} s CPU; "
-              f"wall ratio {wall / a_wall:.2f}, CPU ratio {cpu / a_cpu:.2f}")
+              f"wall ratio {wall / a_wall:.2f}, CPU ratio {cpu / a_cpu:.2f}{floor}")
 
 
 def main():
@@ -257,6 +277,7 @@ def main():
     ap.add_argument("--warmup", type=float, default=8)
     ap.add_argument("--width", type=int, default=1234, help="window width giving 200 columns")
     ap.add_argument("--height", type=int, default=830, help="window height giving 50 rows")
+    ap.add_argument("--drain", default="build/bench/pty_drain", help="the reader that keeps nothing (bench/pty_drain.cpp)")
     ap.add_argument("--perf", action="store_true", help="count frames with a uprobe (a binary without the log)")
     ap.add_argument("scenarios", nargs="*", default=["idle", "hidden", "flood", "ingest"])
     args = ap.parse_args()
