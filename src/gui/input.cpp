@@ -2,10 +2,14 @@
 
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <utility>
+
+#include "gui/glyph_slots.h"
+#include "utf8_text/utf8_text.h"
 
 namespace gui {
 
@@ -216,6 +220,30 @@ bool FrameInput::key_pressed(int code, Modifiers mods, bool consume_it) {
         }
     }
     return false;
+}
+
+void FrameInput::type_into_text_field() {
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    ImGuiInputTextState* field = ctx && ctx->ActiveId ? ImGui::GetInputTextState(ctx->ActiveId) : nullptr;
+    if (!field) return;
+    // Fields with filters of their own, or read-only ones, keep ImGui's way.
+    constexpr ImGuiInputTextFlags kOwnWay = ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_CharsHexadecimal |
+                                            ImGuiInputTextFlags_CharsUppercase | ImGuiInputTextFlags_CharsNoBlank |
+                                            ImGuiInputTextFlags_CharsScientific | ImGuiInputTextFlags_CallbackCharFilter |
+                                            ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_Password;
+    const ImGuiIO& io = ctx->IO;
+    if ((field->Flags & kOwnWay) || (io.KeyCtrl && !io.KeyAlt)) return;
+    bool refused = false;
+    for (const Event& e : events)
+        if (e.kind == EventKind::Text && !e.consumed)
+            for (char32_t c : utf8_text::decode(e.text)) refused = refused || needs_slot(c);
+    if (!refused) return;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind != EventKind::Text || events[i].consumed) continue;
+        for (char32_t c : utf8_text::decode(events[i].text))
+            if (c >= 0x20 && c != 0x7F) field->OnKeyPressed(int(imgui_char(c)));
+        consume(i);
+    }
 }
 
 std::string FrameInput::typed_text() const {

@@ -101,6 +101,12 @@ public:
     // The text of all unconsumed text events.
     std::string typed_text() const;
 
+    // ImGui's text fields refuse typed private-use characters, and characters past U+FFFF reach
+    // ImGui as private-use slots: an emoji from an input method would be lost. When such text is
+    // typed while a field is being edited, all of this frame's text goes into the field here, in
+    // order, and is consumed. Call after NewFrame, before the widgets.
+    void type_into_text_field();
+
 private:
     void requeue_text();
     ImGuiIO* io_ = nullptr;  // set by apply_to, used by consume

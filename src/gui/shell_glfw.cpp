@@ -439,6 +439,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
+        input.type_into_text_field();
         app->ui(ctx, input);
         ImGui::Render();
         GlyphCache::of_current().start_asked();

@@ -215,6 +215,19 @@ TEST(Glyphs, ATextFieldKeepsEveryCharacterWhileEdited) {
     imgui.push(gui::Event::text_event("c"));
     imgui.frames(3, field);
     EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビc");
+    // Typed from an input method, in one frame with other text: all of it goes in, in order,
+    // and nothing else gets it.
+    imgui.push(gui::Event::text_event("d"));
+    imgui.push(gui::Event::text_event("😀\xee\x80\x81"));
+    imgui.push(gui::Event::text_event("e"));
+    std::string left_over = "unset";
+    imgui.frame([&](gui::FrameInput& input) {
+        left_over = input.typed_text();
+        field(input);
+    });
+    imgui.frames(2, field);
+    EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビcd😀\xee\x80\x81" "e");
+    EXPECT_EQ(left_over, "");
     // Cut short at a character, never inside one: the rocket does not fit in what is left.
     char small[4] = {};
     ImWchar wide[] = {'a', gui::imgui_char(U'🚀'), 0};

@@ -47,6 +47,7 @@ void HeadlessImGui::frame(const std::function<void(gui::FrameInput&)>& body) {
     queued_.clear();
     queued_ = input.apply_to(ImGui::GetIO());
     ImGui::NewFrame();
+    input.type_into_text_field();
     body(input);
     ImGui::Render();
     last_ = input;
