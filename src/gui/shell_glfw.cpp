@@ -317,9 +317,9 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             repaint->set_refresh(std::chrono::microseconds(1'000'000 / mode->refreshRate));
     // Glyphs are made on a thread from here on; the frame that needs them is drawn when they are in.
     GlyphCache::of_current().run_in_background([repaint] { repaint->request(); });
-    // Dragged files: where they hover, and their drop, from the X drag-and-drop messages.
-    std::unique_ptr<platform::DragWatch> drag_watch =
-        platform::DragWatch::start(x11_window_of(w), [repaint] { repaint->request(); });
+    // Dragged files: where they hover, and their drop, from the X drag-and-drop messages. Watched
+    // from the first frame on: its own connection and a dozen round trips would delay it.
+    std::unique_ptr<platform::DragWatch> drag_watch;
     CreationContext cc{ctx, &window, repaint};
     std::unique_ptr<App> app = creator(cc);
 
@@ -472,13 +472,16 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             callback(std::move(image));
         }
         glfwSwapBuffers(w);
-        if (first_frame && options.after_first_frame) options.after_first_frame();
         if (frame_log) {
             auto ms = [](std::chrono::steady_clock::time_point t) {
                 return static_cast<long long>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
             };
             std::fprintf(frame_log, "%lld %lld\n", ms(std::chrono::steady_clock::now()), ms(frame_start));
+        }
+        if (first_frame) {
+            drag_watch = platform::DragWatch::start(x11_window_of(w), [repaint] { repaint->request(); });
+            if (options.after_first_frame) options.after_first_frame();
         }
 
         // ImGui settles hover and click states one frame after the input.
