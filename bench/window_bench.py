@@ -217,34 +217,28 @@ def cat_in_program(args, stream, size=None):
     return rows_cols, wall, cpu, frames
 
 
-def cat_in_alacritty(stream):
-    root = tempfile.mkdtemp(prefix="qm-bench-alacritty-")
+def cat_in_command(stream, command):
+    """The cat through another terminal: `command(shell)` is its command line running `shell`."""
+    root = tempfile.mkdtemp(prefix="qm-bench-other-")
     shell = os.path.join(root, "cat-shell")
     write_script(shell, CAT_SHELL)
     env = dict(os.environ, BENCH_DIR=root)
-    start = lambda: subprocess.Popen(
-        ["alacritty", "-o", "window.dimensions.columns=200", "-o", "window.dimensions.lines=50", "-e", shell],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    a, rows_cols, wall, cpu, _ = run_cat(start, lambda a: a.pid, root, stream)
-    a.terminate()
-    a.wait()
+    start = lambda: subprocess.Popen(command(shell), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    other, rows_cols, wall, cpu, _ = run_cat(start, lambda o: o.pid, root, stream)
+    other.terminate()
+    other.wait()
     shutil.rmtree(root, ignore_errors=True)
     return rows_cols, wall, cpu
+
+
+def cat_in_alacritty(stream):
+    return cat_in_command(stream, lambda shell: ["alacritty", "-o", "window.dimensions.columns=200", "-o",
+                                                 "window.dimensions.lines=50", "-e", shell])
 
 
 def cat_in_drain(args, stream):
     """The same cat through a reader that keeps nothing: the most the pseudo-terminal carries."""
-    root = tempfile.mkdtemp(prefix="qm-bench-drain-")
-    shell = os.path.join(root, "cat-shell")
-    write_script(shell, CAT_SHELL)
-    env = dict(os.environ, BENCH_DIR=root)
-    start = lambda: subprocess.Popen([args.drain, "50", "200", shell], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-    d, rows_cols, wall, cpu, _ = run_cat(start, lambda d: d.pid, root, stream)
-    d.terminate()
-    d.wait()
-    shutil.rmtree(root, ignore_errors=True)
-    return rows_cols, wall, cpu
+    return cat_in_command(stream, lambda shell: [args.drain, "50", "200", shell])
 
 
 def flood(args):

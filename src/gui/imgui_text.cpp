@@ -48,7 +48,6 @@ const std::string& utf8_of(ImWchar w, std::string& bytes) {
     return bytes;
 }
 
-
 }  // namespace
 
 // Each entry point: ImGui's own function (`imgui_...`, the linker's __real_ name) and the one ImGui

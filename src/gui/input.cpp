@@ -233,17 +233,17 @@ void FrameInput::type_into_text_field() {
                                             ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_Password;
     const ImGuiIO& io = ctx->IO;
     if ((field->Flags & kOwnWay) || (io.KeyCtrl && !io.KeyAlt)) return;
-    bool refused = false;
-    for (const Event& e : events)
-        if (e.kind == EventKind::Text && !e.consumed)
-            for (char32_t c : utf8_text::decode(e.text)) refused = refused || needs_slot(c);
-    if (!refused) return;
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        if (events[i].kind != EventKind::Text || events[i].consumed) continue;
-        for (char32_t c : utf8_text::decode(events[i].text))
-            if (c >= 0x20 && c != 0x7F) field->OnKeyPressed(int(imgui_char(c)));
-        consume(i);
-    }
+    std::u32string typed;
+    std::vector<std::size_t> texts;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].kind == EventKind::Text && !events[i].consumed) {
+            typed += utf8_text::decode(events[i].text);
+            texts.push_back(i);
+        }
+    if (std::none_of(typed.begin(), typed.end(), needs_slot)) return;
+    for (char32_t c : typed)
+        if (c >= 0x20 && c != 0x7F) field->OnKeyPressed(int(imgui_char(c)));
+    for (std::size_t i : texts) consume(i);
 }
 
 std::string FrameInput::typed_text() const {

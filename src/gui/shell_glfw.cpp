@@ -354,7 +354,22 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     std::FILE* frame_log = nullptr;
     if (const char* path = std::getenv("QUILLMESH_FRAME_LOG"); path && *path) frame_log = std::fopen(path, "we");
 
+    // The icon is a large property to send: not before the first frame, and without drawing one
+    // while it is still being made.
     std::shared_future<WindowIcon> icon = options.icon;
+    auto set_icon_when_ready = [&] {
+        if (!icon.valid()) return;
+        if (icon.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            repaint->wake_after(50);
+            return;
+        }
+        const WindowIcon& image = icon.get();
+        if (!image.rgba.empty()) {
+            GLFWimage pixels{image.size, image.size, const_cast<unsigned char*>(image.rgba.data())};
+            glfwSetWindowIcon(w, 1, &pixels);
+        }
+        icon = {};
+    };
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
@@ -384,6 +399,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
                 if (repaint->next_wake() <= now && repaint->next_frame() > now) {
                     repaint->wake_taken();
                     app->housekeeping();
+                    set_icon_when_ready();
                 }
                 continue;
             }
@@ -486,17 +502,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
 
         // ImGui settles hover and click states one frame after the input.
         if (had_input) repaint->request_after(0);
-        // The icon is a large property to send: not before the first frame.
-        if (icon.valid() && icon.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            const WindowIcon& image = icon.get();
-            if (!image.rgba.empty()) {
-                GLFWimage pixels{image.size, image.size, const_cast<unsigned char*>(image.rgba.data())};
-                glfwSetWindowIcon(w, 1, &pixels);
-            }
-            icon = {};
-        } else if (icon.valid()) {
-            repaint->request_after(50);
-        }
+        set_icon_when_ready();
     }
 
     if (frame_log) std::fclose(frame_log);
