@@ -1,16 +1,15 @@
 #include "term/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "term/child_setup.h"
 #include "term/clock.h"
 #include "term/pty.h"
+#include "term/pty_watch.h"
 #include "utf8_text/utf8_text.h"
 
 extern char** environ;
@@ -118,40 +118,36 @@ namespace {
 constexpr size_t kReadBlock = 256 * 1024;
 constexpr size_t kBatch = 256 * 1024;
 constexpr uint64_t kForegroundRefreshMs = 1000;
-
-// Whether the pty holds no more output right now. Asking does not wait: a read or poll of an
-// empty pty first waits for the kernel to finish moving what the child wrote, once per chunk.
-bool nothing_waiting(int master) {
-    int waiting = 0;
-    return ioctl(master, FIONREAD, &waiting) == 0 && waiting == 0;
-}
 }  // namespace
 
 // Reads the child's output into the screen and writes queued input, until the output ends or
 // the terminal is dropped.
 void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint) {
+    PtyWatch watch(master, shared->wake_fd);
+    if (!watch.ok()) {
+        std::string why = std::strerror(errno);
+        {
+            std::lock_guard lock(shared->screen_mutex);
+            shared->screen.feed("\x1b[31mCould not read the program's output: " + why + "\x1b[0m\r\n");
+        }
+        shared->exited = true;
+        if (repaint) repaint();
+        return;
+    }
     std::vector<char> block(kReadBlock);
+    bool more = true;  // output may be waiting that no edge will announce: read before waiting
     for (;;) {
         Shared::Flushed flushed = shared->flush(master);
-        pollfd fds[2] = {{master, short(POLLIN | (flushed.blocked ? POLLOUT : 0)), 0}, {shared->wake_fd, POLLIN, 0}};
-        int ready = poll(fds, 2, flushed.wait_ms);
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (fds[1].revents) {
-            uint64_t count;
-            ssize_t ignored = ::read(shared->wake_fd, &count, sizeof count);
-            (void)ignored;
-            if (shared->stopping) return;
-        }
-        // Writing happens at the top of the loop; a gone child still leaves output to read.
-        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        watch.want_room(flushed.blocked);
+        PtyWatch::Ready ready = watch.wait(more ? 0 : flushed.wait_ms);
+        if (ready.failed) break;
+        if (ready.woken && shared->stopping) return;
+        if (!more && !ready.output) continue;  // writing happens at the top of the loop
         // The pty hands over a few kilobytes a read: read on while it holds more, and parse while
         // the kernel refills it. A frame holding the screen does not stop the reading; what
         // came meanwhile is fed once the screen is free.
         size_t pending = 0, fed = 0;
-        bool ended = false;
+        bool ended = false, empty = false;
         for (;;) {
             ssize_t n = ::read(master, block.data() + pending, block.size() - pending);
             if (n > 0) {
@@ -159,6 +155,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && errno == EAGAIN) {
+                empty = true;
                 if (pending == 0) break;
             } else {
                 ended = true;  // end of output (EIO once the last holder of the other side is gone)
@@ -182,8 +179,9 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
             shared->queue(replies);
             fed += pending;
             pending = 0;
-            if (ended || fed >= kBatch || nothing_waiting(master)) break;
+            if (ended || empty || fed >= kBatch) break;
         }
+        more = !ended && !empty;
         if (fed) {
             shared->note_output(now_ms());
             // Output nobody sees draws nothing: the housekeeping picks up the status it changes.

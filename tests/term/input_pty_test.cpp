@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "support/eventually.h"
@@ -79,6 +80,21 @@ TEST_F(InputPty, SubmitPressesEnterAfterTheTextWithoutHoldingBackLaterInput) {
     t->submit("hi");
     t->write("x");  // typed right after: still behind the Enter
     EXPECT_EQ(received(*t), "68 69 0d 78");
+}
+
+TEST_F(InputPty, InputLargerThanThePtyHoldsArrivesWholeAndInOrder) {
+    // Several times what the pty takes at once: the writer has to wait for room again and again.
+    constexpr size_t kBytes = 300000;
+    std::string text;
+    for (size_t i = 0; i < kBytes; ++i) text += char('a' + (i * 7 + i / 26) % 26);
+    std::ofstream(home_.home() / "expected", std::ios::binary) << text;
+    auto t = Terminal::spawn("stty raw -echo; echo READY; head -c " + std::to_string(kBytes) +
+                                 " > got; cmp -s got expected && echo SAME; echo DONE; sleep 30",
+                             home_.home().string(), nullptr);
+    ASSERT_TRUE(eventually([&] { return t->screen_text().find("READY") != std::string::npos; }));
+    t->write(text);
+    ASSERT_TRUE(eventually([&] { return t->screen_text().find("DONE") != std::string::npos; })) << t->screen_text();
+    EXPECT_NE(t->screen_text().find("SAME"), std::string::npos) << t->screen_text();
 }
 
 }  // namespace
