@@ -222,7 +222,7 @@ def cat_in_command(stream, command):
     root = tempfile.mkdtemp(prefix="qm-bench-other-")
     shell = os.path.join(root, "cat-shell")
     write_script(shell, CAT_SHELL)
-    env = dict(os.environ, BENCH_DIR=root)
+    env = dict(os.environ, BENCH_DIR=root, BENCH_STREAM=stream)
     start = lambda: subprocess.Popen(command(shell), env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     other, rows_cols, wall, cpu, _ = run_cat(start, lambda o: o.pid, root, stream)
     other.terminate()
