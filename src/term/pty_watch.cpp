@@ -56,6 +56,7 @@ PtyWatch::Ready PtyWatch::wait(int timeout_ms) {
             ready.woken = true;
         } else {
             ready.output = events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR);
+            ready.hangup = events[i].events & (EPOLLHUP | EPOLLERR);
             ready.room = events[i].events & EPOLLOUT;
         }
     }

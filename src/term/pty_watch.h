@@ -7,7 +7,8 @@ namespace term {
 class PtyWatch {
 public:
     struct Ready {
-        bool output = false;  // new output arrived (or the other side is gone): read until empty
+        bool output = false;  // new output arrived (or the other side is gone)
+        bool hangup = false;  // the other side is gone: read until the end, however little comes
         bool room = false;    // the pty takes input again (reported only while asked)
         bool woken = false;   // the wake-up descriptor was signalled (and is drained)
         bool failed = false;

@@ -117,6 +117,11 @@ namespace {
 // input again: a batch is a few milliseconds of parsing at most.
 constexpr size_t kReadBlock = 256 * 1024;
 constexpr size_t kBatch = 256 * 1024;
+// The pty's own buffer on our side. A read that got less took all it held: the rest is still on
+// its way, and its arrival wakes the wait. Reading on until the pty says it is empty would first
+// wait for the kernel to finish moving what the child wrote, which slows the child's writing.
+// Once the other side is gone no arrival will wake the wait again: then it reads to the end.
+constexpr ssize_t kPtyHolds = 4096;
 constexpr uint64_t kForegroundRefreshMs = 1000;
 }  // namespace
 
@@ -152,6 +157,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
             ssize_t n = ::read(master, block.data() + pending, block.size() - pending);
             if (n > 0) {
                 pending += size_t(n);
+                empty = n < kPtyHolds && !ready.hangup;
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && errno == EAGAIN) {

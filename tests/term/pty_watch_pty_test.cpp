@@ -57,7 +57,9 @@ TEST_F(PtyWatchPty, OutputIsReportedOnceUntilMoreArrives) {
     PtyWatch watch(master_, wake_);
     ASSERT_TRUE(watch.ok());
     child_writes("one");
-    EXPECT_TRUE(watch.wait(5000).output);
+    PtyWatch::Ready first = watch.wait(5000);
+    EXPECT_TRUE(first.output);
+    EXPECT_FALSE(first.hangup);
     EXPECT_EQ(read_until_empty(), "one");
     // Read until empty, nothing new: the wait does not report the same output again.
     PtyWatch::Ready idle = watch.wait(50);
@@ -65,6 +67,19 @@ TEST_F(PtyWatchPty, OutputIsReportedOnceUntilMoreArrives) {
     child_writes("two");
     EXPECT_TRUE(watch.wait(5000).output);
     EXPECT_EQ(read_until_empty(), "two");
+}
+
+TEST_F(PtyWatchPty, TheLastOutputAndTheHangupComeAsOneReport) {
+    PtyWatch watch(master_, wake_);
+    ASSERT_TRUE(watch.ok());
+    // Both arrive before the wait looks: one report, which has to say the other side is gone,
+    // as no later one will.
+    child_writes("bye");
+    close(child_side_);
+    child_side_ = -1;
+    PtyWatch::Ready last = watch.wait(5000);
+    EXPECT_TRUE(last.output);
+    EXPECT_TRUE(last.hangup);
 }
 
 TEST_F(PtyWatchPty, AWakeUpIsReportedAndTakenAway) {

@@ -284,6 +284,23 @@ TEST_F(TerminalPty, EndOfOutputMarksTheTerminalExited) {
     EXPECT_TRUE(eventually([&] { return repaints_.load() > 0; }));
 }
 
+TEST_F(TerminalPty, AProgramThatPrintsAndEndsAtOnceIsSeenEnding) {
+    // Its last output and its end reach the reader together: the end must not be missed.
+    setenv("SHELL", "/bin/sh", 1);
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    for (int i = 0; i < 40; ++i) terminals.push_back(start("printf 'last words %d' " + std::to_string(i) + "; exit 0"));
+    eventually([&] {
+        for (auto& t : terminals)
+            if (!t->exited()) return false;
+        return true;
+    });
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(terminals[i]->exited()) << i;
+        EXPECT_NE(terminals[i]->screen_text().find("last words " + std::to_string(i)), std::string::npos)
+            << terminals[i]->screen_text();
+    }
+}
+
 TEST_F(TerminalPty, FailedStartShowsTheRedLine) {
     struct Case {
         std::string shell, cwd, error;
