@@ -141,12 +141,14 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
     }
     std::vector<char> block(kReadBlock);
     bool more = true;  // output may be waiting that no edge will announce: read before waiting
+    bool hung_up = false;  // reported once: a batch cut short must still read to the end
     for (;;) {
         Shared::Flushed flushed = shared->flush(master);
         watch.want_room(flushed.blocked);
         PtyWatch::Ready ready = watch.wait(more ? 0 : flushed.wait_ms);
         if (ready.failed) break;
         if (ready.woken && shared->stopping) return;
+        hung_up = hung_up || ready.hangup;
         if (!more && !ready.output) continue;  // writing happens at the top of the loop
         // The pty hands over a few kilobytes a read: read on while it holds more, and parse while
         // the kernel refills it. A frame holding the screen does not stop the reading; what
@@ -157,7 +159,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
             ssize_t n = ::read(master, block.data() + pending, block.size() - pending);
             if (n > 0) {
                 pending += size_t(n);
-                empty = n < kPtyHolds && !ready.hangup;
+                empty = n < kPtyHolds && !hung_up;
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && errno == EAGAIN) {
