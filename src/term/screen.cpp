@@ -227,6 +227,14 @@ struct Screen::GuardSink final : VtGuard::Sink {
         screen.flush(false);
         return screen.last_glyph_width_ > 0;
     }
+    bool margins_mode() override {
+        screen.flush(false);
+        return screen.ask("\x1b[?69$p").find("?69;1$y") != std::string::npos;
+    }
+    void reply(std::string_view bytes) override {
+        screen.flush(false);  // libvterm's answers to what came before go first
+        screen.output_.append(bytes);
+    }
     void screen_alignment(std::string_view final_byte) override {
         screen.flush(false);
         const int repeated = screen.last_glyph_width_;  // REP repeats the last glyph of text, not an 'E' of these

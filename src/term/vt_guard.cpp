@@ -1,5 +1,6 @@
 #include "term/vt_guard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -13,6 +14,10 @@ constexpr unsigned char kEsc = 0x1B, kCan = 0x18, kSub = 0x1A, kBel = 0x07, kDel
 constexpr unsigned char kC2 = 0xC2;
 constexpr size_t kMaxMarks = 15;        // libvterm keeps 15 leader and 15 intermediate bytes
 constexpr size_t kMaxControls = 4096;   // controls inside one CSI kept for a rewrite
+// The status requests libvterm answers without harm: SGR, top/bottom and left/right margins,
+// cursor style, protection. The longest is four bytes.
+constexpr std::string_view kAnsweredRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+constexpr size_t kMaxRequest = 4;
 
 bool is_c1_continuation(unsigned char c) { return c >= 0x80 && c <= 0x9F; }
 
@@ -77,6 +82,12 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                     start_csi(i - 1);
                 } else if (c == 'P' || c == ']') {
                     state_ = State::String;
+                    dcs_ = c == 'P';
+                    if (dcs_) {
+                        cut(in, i, sink);
+                        dcs_text_.clear();
+                        dcs_long_ = false;
+                    }
                 } else if (c >= 0x20 && c <= 0x2F) {
                     if (esc_intermediates_.size() < kMaxMarks) esc_intermediates_ += char(c);
                 } else if (c < 0x80) {
@@ -132,6 +143,7 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                 while (j < n && in[j] != char(kBel) && in[j] != char(kCan) && in[j] != char(kSub) && in[j] != char(kEsc))
                     ++j;
                 i = j == n ? n : j + 1;
+                if (dcs_) hold_dcs(in, j, sink);
                 if (j == n) break;
                 if (in[j] == char(kEsc)) {
                     // libvterm misreads the string's length when ESC and '\\' reach it in two writes or
@@ -140,6 +152,10 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
                     passed_ = i;
                     state_ = State::EscInString;
                     controls_.clear();
+                } else if (dcs_ && in[j] == char(kBel)) {
+                    end_dcs("\x07", sink);
+                    passed_ = i;
+                    to_ground(in, i, sink);
                 } else {
                     to_ground(in, i, sink);
                 }
@@ -147,7 +163,10 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
             }
             case State::EscInString:
                 if (c == '\\') {
-                    sink.bytes("\x1b\\");
+                    if (dcs_)
+                        end_dcs("\x1b\\", sink);
+                    else
+                        sink.bytes("\x1b\\");
                     passed_ = ++i;
                     if (!controls_.empty()) sink.bytes(controls_);  // run after the string, not inside it
                     to_ground(in, i, sink);
@@ -255,7 +274,8 @@ size_t VtGuard::plain_csi_end(std::string_view in, size_t esc) {
     }
     const unsigned char final = p[j];
     if (final < 0x40 || final > 0x7E) return 0;
-    if ((final == 'b' && !leader) || (final == 'l' && leader == '?')) return 0;  // need a look
+    if ((!leader && (final == 'b' || final == 's' || final == 'u')) || (final == 'l' && leader == '?'))
+        return 0;  // need a look
     plain_.leader = leader;
     plain_.count = count;
     return j + 1;
@@ -324,9 +344,11 @@ void VtGuard::finish_csi(std::string_view in, size_t at, Ending ending, Sink& si
     char final = ending == Ending::Final ? in[at] : 0;
     bool plain = leader_.empty() && intermediate_.empty();
     bool repeat = plain && final == 'b';
-    bool restore = leader_ == "?" && intermediate_.empty() && final == 'l' && argc_ >= 1 && !args_[0].missing &&
-                   (args_[0].value == 1048 || args_[0].value == 1049);
-    if (!rewrite_ && !repeat && !restore) {  // passed on as it came
+    bool save = plain && final == 's';
+    bool restore_csi = plain && final == 'u';
+    bool restore = restore_csi || (leader_ == "?" && intermediate_.empty() && final == 'l' && argc_ >= 1 &&
+                                   !args_[0].missing && (args_[0].value == 1048 || args_[0].value == 1049));
+    if (!rewrite_ && !repeat && !restore && !save) {  // passed on as it came
         if (ending != Ending::Cancel) to_ground(in, at + 1, sink);
         return;
     }
@@ -335,12 +357,42 @@ void VtGuard::finish_csi(std::string_view in, size_t at, Ending ending, Sink& si
     std::string seq;
     if (repeat && !sink.may_repeat())
         seq = "[?b";  // a sequence libvterm ignores, to leave the escape it is in
+    else if (restore_csi)  // margins_mode() may write sequences of its own: ESC starts ours afresh
+        seq = "\x1b" "8";
+    else if (save && !sink.margins_mode())
+        seq = "\x1b" "7";
+    else if (save)
+        seq = "\x1b" + canonical_csi() + 's';
     else
         seq = canonical_csi() + (ending == Ending::Cancel ? std::string() : std::string(1, in[at]));
     sink.bytes(seq);
     passed_ = ending == Ending::Cancel ? at : at + 1;
     text_only_ = ending != Ending::Cancel;
     if (restore) sink.cursor_restored();
+}
+
+void VtGuard::hold_dcs(std::string_view in, size_t to, Sink& sink) {
+    for (size_t k = passed_; k < to; ++k) {
+        const unsigned char c = static_cast<unsigned char>(in[k]);
+        if (c == 0 || c == kDel) continue;  // not part of the text for libvterm either
+        if (c < 0x20) {
+            sink.bytes(in.substr(k, 1));  // libvterm runs controls inside a string
+        } else if (dcs_text_.size() < kMaxRequest) {
+            dcs_text_ += char(c);
+        } else {
+            dcs_long_ = true;
+        }
+    }
+    passed_ = to;
+}
+
+void VtGuard::end_dcs(std::string_view terminator, Sink& sink) {
+    // libvterm acts on no other DCS than status requests.
+    const bool answered = !dcs_long_ && std::find(std::begin(kAnsweredRequests), std::end(kAnsweredRequests),
+                                                  dcs_text_) != std::end(kAnsweredRequests);
+    sink.bytes((answered ? dcs_text_ : std::string()) + std::string(terminator));
+    if (!answered && dcs_text_.starts_with("$q")) sink.reply("\x1bP0$r\x1b\\");  // not a valid request
+    dcs_ = false;
 }
 
 void VtGuard::detach_csi(std::string_view in, size_t at, Sink& sink) {

@@ -15,6 +15,11 @@
 //   until the byte that decides, and such controls run after the string.
 // - Restoring a saved cursor (ESC 8, CSI ? 1048 l, CSI ? 1049 l) may land outside
 //   a screen that shrank since: the sink is told right after, to clamp it.
+// - CSI s always sets left and right margins (and homes the cursor), and CSI u does
+//   nothing: unless the margins mode is on, they become ESC 7 and ESC 8.
+// - A DCS status request ($q) for a setting libvterm does not know ends in a broken
+//   vsnprintf: DCS text is kept from libvterm, the requests it answers safely are
+//   written whole at the string's end, and the others are answered by the sink.
 // A CSI split across blocks is held back until it is complete, so libvterm never
 // sees an unchecked one; nothing else is held but an ESC inside a string and a
 // UTF-8 lead byte C2 whose next byte is still unknown.
@@ -51,6 +56,10 @@ public:
         // The final byte of ESC # 8, for the parser now, after what precedes it.
         virtual void screen_alignment(std::string_view final_byte) = 0;
         virtual bool may_repeat() = 0;                    // REP is safe at this point
+        // The left/right margins mode is on (CSI s sets margins), as of the bytes passed so far.
+        virtual bool margins_mode() = 0;
+        // Bytes that answer the program, in order with what the parser answers.
+        virtual void reply(std::string_view bytes) = 0;
     protected:
         ~Sink() = default;
     };
@@ -103,11 +112,19 @@ private:
     // The same, through plain() when they were all read in the ground state.
     void cut_text(std::string_view in, size_t to, Sink& sink);
     std::string canonical_csi() const;
+    // Keeps the DCS text in [passed_, to) from libvterm (the controls in it still run).
+    void hold_dcs(std::string_view in, size_t to, Sink& sink);
+    // The DCS ends with `terminator`: libvterm gets a request it answers safely, or an empty string.
+    void end_dcs(std::string_view terminator, Sink& sink);
 
     State state_ = State::Normal;
     std::string esc_intermediates_;
     bool pending_c2_ = false;
     bool text_only_ = false;  // the bytes since passed_ were all read in the Normal state
+    // The string open is a DCS; the start of its text as libvterm reads it (no controls).
+    bool dcs_ = false;
+    std::string dcs_text_;
+    bool dcs_long_ = false;  // more text than dcs_text_ keeps
     PlainCsi plain_;
     std::array<bool, 128> watched_{};
 

@@ -107,5 +107,35 @@ TEST(HostileOutput, GuardsKeepWhatSequencesMean) {
     }
 }
 
+// Status requests (DCS $ q): libvterm 0.1.4 answers a few; any other one reached undefined
+// behaviour in it. Those get the answer for an invalid request; other DCS strings get none.
+TEST(HostileOutput, StatusRequestsAreAnsweredSafely) {
+    const std::string invalid = "\x1bP0$r\x1b\\";
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        std::string answer;
+        const char* text;
+    } cases[] = {
+        {"unknown setting", {"\x1bP$q;\x1b\\ok"}, invalid, "ok"},
+        {"unknown setting, ended by BEL", {"\x1bP$qx\x07ok"}, invalid, "ok"},
+        {"unknown setting, split", {"\x1bP", "$", "q;\x1b", "\\ok"}, invalid, "ok"},
+        {"long setting", {"\x1bP$q" + std::string(300, 'm') + "\x1b\\ok"}, invalid, "ok"},
+        {"text before the request in another block", {"\x1bPab", "$q;\x1b\\ok"}, "", "ok"},
+        {"top and bottom margins", {"\x1b[2;3r\x1bP$qr\x1b\\ok"}, "\x1bP1$r2;3r\x1b\\", "ok"},
+        {"cursor style, split", {"\x1b[4 q\x1bP$", "q q\x1b\\"}, "\x1bP1$r4 q\x1b\\", ""},
+        // libvterm runs controls inside the string; they are not part of the request.
+        {"control inside", {"ab\x1bP$q\rr\x1b\\X"}, "\x1bP1$r1;3r\x1b\\", "Xb"},
+        {"other DCS", {"\x1bPxyz\x1b\\ok"}, "", "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(3, 20);
+        for (const std::string& b : c.blocks) s.feed(b);
+        EXPECT_EQ(s.take_output(), c.answer);
+        if (*c.text) EXPECT_EQ(row_text(s, s.cursor().row), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace term

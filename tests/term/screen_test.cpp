@@ -229,6 +229,32 @@ TEST(Screen, AnswersCursorPositionAndDeviceAttributes) {
     EXPECT_TRUE(s.take_output().starts_with("\x1b[?"));
 }
 
+TEST(Screen, CsiSAndUSaveAndRestoreTheCursor) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        const char* row0;
+        CursorPos cursor;
+    } cases[] = {
+        {"restored to where it was saved", {"A\x1b[sB\x1b[uC"}, "AC", {0, 2}},
+        {"saved, moved away, restored", {"\x1b[1;3H\x1b[s\x1b[3;1Hx\x1b[uy"}, "  y", {0, 3}},
+        {"split across blocks", {"A\x1b[", "s", "B\x1b", "[u", "C"}, "AC", {0, 2}},
+        // With the left/right margins mode on, CSI s sets margins (and homes the cursor).
+        {"margins mode", {"ab\x1b[?69h\x1b[sC"}, "Cb", {0, 1}},
+        // Only the plain forms: these belong to keyboard protocols.
+        {"CSI u with a leader", {"A\x1b[s\x1b[>1uB\x1b[?uC\x1b[<uD"}, "ABCD", {0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(3, 10);
+        for (const std::string& b : c.blocks) s.feed(b);
+        EXPECT_EQ(row_text(s, 0), c.row0);
+        EXPECT_EQ(s.cursor().row, c.cursor.row);
+        EXPECT_EQ(s.cursor().col, c.cursor.col);
+        EXPECT_EQ(s.take_output(), "");
+    }
+}
+
 TEST(Screen, ResizeKeepsTheCursorLineAndReturnsStoredLines) {
     Screen s(4, 10);
     s.feed("one\r\ntwo\r\nthree\r\nfour");
