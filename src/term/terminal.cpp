@@ -37,12 +37,16 @@ struct Terminal::Shared {
 
     // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
     // that long after everything before it has been written (the Enter after a message).
+    // The terminal's answers to queries wait up to kMaxRepliesWaiting bytes: a program that asks
+    // and never reads gets no more answers; what the user types or pastes is never dropped.
     struct Chunk {
         std::string bytes;
         uint32_t pause_ms = 0;
+        bool reply = false;
     };
     std::mutex write_mutex;
     std::deque<Chunk> outbox;
+    size_t replies_waiting = 0;  // bytes of the outbox's replies
     std::optional<std::chrono::steady_clock::time_point> head_due;  // of a paused chunk at the head
     int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::atomic<bool> stopping{false};
@@ -83,13 +87,16 @@ struct Terminal::Shared {
                     continue;
                 } else if (w < 0 && errno == EAGAIN) {
                     head.bytes.erase(0, done);
+                    if (head.reply) replies_waiting -= done;
                     return {true, -1};
                 } else {
                     outbox.clear();
                     head_due.reset();
+                    replies_waiting = 0;
                     return {};
                 }
             }
+            if (head.reply) replies_waiting -= head.bytes.size();
             outbox.pop_front();
         }
         return {};
@@ -107,6 +114,19 @@ struct Terminal::Shared {
         {
             std::lock_guard lock(write_mutex);
             outbox.push_back({std::string(bytes), pause_ms});
+        }
+        wake();
+    }
+    void queue_reply(std::string_view bytes) {
+        if (bytes.empty()) return;
+        {
+            std::lock_guard lock(write_mutex);
+            if (replies_waiting + bytes.size() > kMaxRepliesWaiting) return;  // whole answers or none
+            replies_waiting += bytes.size();
+            if (!outbox.empty() && outbox.back().reply)
+                outbox.back().bytes.append(bytes);  // one chunk for a run of answers
+            else
+                outbox.push_back({std::string(bytes), 0, true});
         }
         wake();
     }
@@ -184,7 +204,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
                 }
             }
             lock.unlock();
-            shared->queue(replies);
+            shared->queue_reply(replies);
             fed += pending;
             pending = 0;
             if (ended || empty || fed >= kBatch) break;
@@ -357,6 +377,11 @@ void Terminal::frame_done(bool window_shows) {
 bool Terminal::shown() const { return shared_->shown.load(); }
 
 bool Terminal::exited() const { return shared_->exited.load(); }
+
+size_t Terminal::replies_waiting() const {
+    std::lock_guard lock(shared_->write_mutex);
+    return shared_->replies_waiting;
+}
 uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(); }
 
 void Terminal::set_last_output_ms(uint64_t ms) { shared_->last_output_ms = ms; }

@@ -78,6 +78,7 @@ public:
     using Clock = std::function<uint64_t()>;
     static constexpr uint16_t kStartRows = 30;
     static constexpr uint16_t kStartCols = 100;
+    static constexpr size_t kMaxRepliesWaiting = 64 * 1024;
 
     // No process: a 30×100 screen with 5000 lines of scrollback.
     static std::unique_ptr<Terminal> blank();
@@ -153,6 +154,8 @@ public:
     bool has_process() const { return pty_ != nullptr; }
     bool running() const { return pty_ && !exited(); }
     bool exited() const;
+    // Bytes of answers to the program's queries that wait for it to read them (capped).
+    size_t replies_waiting() const;
     uint64_t last_output_ms() const;
     // For terminals without a process (demo scenes, tests): when their "output" happened.
     void set_last_output_ms(uint64_t ms);

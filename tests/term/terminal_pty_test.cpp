@@ -170,6 +170,27 @@ TEST_F(TerminalPty, AnswersTheCursorPositionQuery) {
     EXPECT_TRUE(std::regex_search(t->screen_text(), std::regex("REPLY=[0-9]+;4\\.")));
 }
 
+// A program that floods the terminal with queries and never reads gets answers up to a small cap
+// (uncapped, 300,000 answers of 6 bytes would wait), and a line typed afterwards arrives whole.
+TEST_F(TerminalPty, AnswersWaitingForAProgramThatDoesNotReadAreCapped) {
+    // The child reads raw (no line discipline that could drop or hold back bytes), until a CR.
+    auto t = start(R"sh(stty raw -echo; yes $'\033[6n' | head -n 300000 | tr -d '\n'; printf 'SENT\r\n';)sh"
+                   R"sh(line=; until [[ $line == *$'\r' ]]; do line+=$(dd bs=65536 count=1 2>/dev/null); done;)sh"
+                   R"sh(printf 'GOT<%s> after %d answers\r\n' "$(printf %s "${line%?}" | sed 's/.*R//')" )sh"
+                   R"sh("$(printf %s "$line" | tr -cd R | wc -c)")sh");
+    ASSERT_TRUE(shows(*t, "SENT")) << t->screen_text();
+    EXPECT_GT(t->replies_waiting(), 0u);
+    EXPECT_LE(t->replies_waiting(), Terminal::kMaxRepliesWaiting);
+    t->write("typed by the user\r");
+    ASSERT_TRUE(shows(*t, "GOT<")) << t->screen_text();
+    std::smatch got;
+    std::string text = t->screen_text();
+    ASSERT_TRUE(std::regex_search(text, got, std::regex("GOT<(.*)> after ([0-9]+) answers"))) << text;
+    EXPECT_EQ(got[1], "typed by the user");
+    // What waited here plus what the kernel's buffers hold.
+    EXPECT_LT(std::stoul(got[2]), 50000u);
+}
+
 // Frames hold the screen while they paint it: a flood read meanwhile still reaches the screen
 // whole and in order, and a query behind it is answered.
 TEST_F(TerminalPty, FloodWhileFramesHoldTheScreenArrivesInOrder) {
