@@ -22,6 +22,9 @@ public:
     constexpr uint8_t g() const { return (bits_ >> 8) & 0xFF; }
     constexpr uint8_t b() const { return bits_ & 0xFF; }
     constexpr bool operator==(const Color&) const = default;
+    // The colour as one number and back, for storing it.
+    constexpr uint32_t bits() const { return bits_; }
+    static constexpr Color from_bits(uint32_t bits) { return Color(bits & 0x3FFFFFF); }
 
 private:
     explicit constexpr Color(uint32_t bits) : bits_(bits) {}
@@ -38,10 +41,13 @@ enum Attr : uint16_t {
     kBlink = 1 << 6,
     kWide = 1 << 7,       // the character takes this cell and the next
     kWideRight = 1 << 8,  // the right half of a wide character
+    // The character has combining marks: the cell holds the number of its cluster (base and
+    // marks) in the screen's table instead of a code point (Screen::base, Screen::marks).
+    kMarks = 1 << 9,
 };
 
 struct Cell {
-    // Code point in the low 21 bits (0: empty), attributes above.
+    // Code point in the low 21 bits (0: empty), or a cluster's number (kMarks); attributes above.
     uint32_t packed = 0;
     Color fg;
     Color bg;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bidi/bidi.h"
+#include "term/compose.h"
 #include "gui/glyph_cache.h"
 #include "gui/glyph_slots.h"
 #include "utf8_text/utf8_text.h"
@@ -143,7 +144,7 @@ public:
         // Cells past the stored ones are blank: only a selection shows on them.
         uint16_t count = std::min(v.count, s_.cols);
         uint16_t limit = selected_row ? s_.cols : count;
-        const RowOrder& order = order_of(v, count);
+        const RowOrder& order = order_of(screen, v, count);
         for (uint16_t p = 0; p < limit; ++p) {
             uint16_t index = order.reordered ? uint16_t(order.visual.order[p]) : p;
             Cell cell = index < count ? v.cells[index] : Cell{};
@@ -157,10 +158,13 @@ public:
                 backgrounds_.flush();
             if (selected_row && s_.selection->contains(r, index))
                 selection_.add(x, x + width, selection_color_, y, y + s_.cell_height);
-            char32_t ch = cell.ch();
+            char32_t ch = screen.base(cell);
             if (order.reordered && order.visual.levels[index] % 2) ch = bidi::mirrored_bracket(ch);
             ImU32 fg = colors.fg;
-            draw_char(ch, cell.has(kWide), x, y, width, fg);
+            if (cell.has(kMarks))
+                draw_cluster(ch, screen.marks(cell), cell.has(kWide), x, y, width, fg);
+            else
+                draw_char(ch, cell.has(kWide), x, y, width, fg);
             if (cell.has(kUnderline)) underlines_.add(x, x + width, fg, y + s_.cell_height - 2, y + s_.cell_height - 1);
             if (cell.has(kStrike)) {
                 float mid = y + std::floor(s_.cell_height / 2);
@@ -175,15 +179,15 @@ public:
     }
 
 private:
-    const RowOrder& order_of(const RowView& v, uint16_t count) {
+    const RowOrder& order_of(const Screen& screen, const RowView& v, uint16_t count) {
         order_.reordered = false;
         if (!s_.right_to_left) return order_;
         bool any = false;
-        for (uint16_t c = 0; c < count && !any; ++c) any = bidi::is_rtl(v.cells[c].ch());
+        for (uint16_t c = 0; c < count && !any; ++c) any = bidi::is_rtl(screen.base(v.cells[c]));
         if (!any) return order_;
         order_.chars.assign(s_.cols, U' ');
         for (uint16_t c = 0; c < count; ++c)
-            if (v.cells[c].ch() && !v.cells[c].has(kWideRight)) order_.chars[c] = v.cells[c].ch();
+            if (char32_t ch = screen.base(v.cells[c]); ch && !v.cells[c].has(kWideRight)) order_.chars[c] = ch;
         order_.visual = bidi::visual_order(order_.chars, false);
         order_.reordered = true;
         return order_;
@@ -220,6 +224,33 @@ private:
         dl_->PrimRectUV(ImVec2(left + glyph.x0 * scale, top + glyph.y0 * scale),
                         ImVec2(left + glyph.x1 * scale, top + glyph.y1 * scale), ImVec2(glyph.u0, glyph.v0),
                         ImVec2(glyph.u1, glyph.v1), color);
+    }
+
+    // A character with combining marks: the precomposed character where the font has one, else
+    // the marks drawn over the base in its cell.
+    void draw_cluster(char32_t base, std::u32string_view marks, bool wide, float x, float y, float width,
+                      ImU32 color) {
+        Composed composed = compose(base, marks);
+        if (composed.base != base) {
+            gui::DrawGlyph glyph;
+            if (glyphs_.find(s_.font, composed.base, glyph) == gui::GlyphState::Missing)
+                composed = {base, marks};
+        }
+        draw_char(composed.base, wide, x, y, width, color);
+        for (char32_t mark : composed.rest) draw_mark(mark, x, y, width, color);
+    }
+
+    // A mark's ink is centred on its cell, at the height its font puts it.
+    void draw_mark(char32_t mark, float x, float y, float width, ImU32 color) {
+        gui::DrawGlyph glyph;
+        if (glyphs_.find(s_.font, mark, glyph) != gui::GlyphState::Ready || !glyph.visible) return;
+        float ink = (glyph.x1 - glyph.x0) * scale_;
+        float left = std::round(x + (width - ink) / 2);
+        float top = y + text_y_;
+        dl_->ChannelsSetCurrent(kForeground);
+        dl_->PrimReserve(6, 4);
+        dl_->PrimRectUV(ImVec2(left, top + glyph.y0 * scale_), ImVec2(left + ink, top + glyph.y1 * scale_),
+                        ImVec2(glyph.u0, glyph.v0), ImVec2(glyph.u1, glyph.v1), color);
     }
 
     ImDrawList* dl_;

@@ -31,18 +31,28 @@ const char* after_last_control(const char* from, const char* to) {
     return nullptr;
 }
 
-void append_cell_text(std::string& out, const Cell& cell) {
+}  // namespace
+
+void Screen::append_cell_text(std::string& out, const Cell& cell) const {
     if (cell.has(kWideRight)) return;
-    char32_t ch = cell.ch();
+    char32_t ch = base(cell);
     utf8_text::append(out, ch ? ch : U' ');
+    for (char32_t mark : marks(cell)) utf8_text::append(out, mark);
 }
 
-}  // namespace
+char32_t Screen::cluster_base(const Cell& cell) const {
+    std::u32string_view cluster = clusters_.get(cell.ch());
+    return cluster.empty() ? U' ' : cluster.front();
+}
+
+std::u32string_view Screen::marks(const Cell& cell) const {
+    return cell.has(kMarks) ? clusters_.get(cell.ch()).substr(1) : std::u32string_view();
+}
 
 inline void Screen::put_glyph(const uint32_t* chars, int width, int row, int col) {
     // Most glyphs are narrow, land on a narrow cell in a pen already made and end no wrapped line
     // (no wrap was pending, so nothing to note unless this one makes one).
-    if (width == 1 && !pen_changed_ && !wrap_pending_) {
+    if (width == 1 && !pen_changed_ && !wrap_pending_ && chars[1] == 0) {
         Grid& g = grid();
         if (unsigned(row) < g.rows() && unsigned(col) < g.cols()) {
             const uint32_t slot = g.slot(uint16_t(row));
@@ -57,7 +67,7 @@ inline void Screen::put_glyph(const uint32_t* chars, int width, int row, int col
             }
         }
     }
-    put_any_glyph(chars[0], width, row, col);
+    put_any_glyph(chars, width, row, col);
 }
 
 struct Screen::Callbacks {
@@ -433,7 +443,39 @@ Cell Screen::blank() const {
     return c;
 }
 
-void Screen::put_any_glyph(uint32_t ch, int width, int row, int col) {
+uint32_t Screen::cell_char(const uint32_t* chars, uint16_t& attrs) {
+    if (chars[0] == 0 || chars[1] == 0) return chars[0];
+    std::u32string cluster(1, char32_t(chars[0]));
+    for (size_t i = 1; i <= Clusters::kMaxMarks && chars[i]; ++i) cluster += char32_t(chars[i]);
+    ++cluster_adds_;
+    std::optional<uint32_t> id = clusters_.add(cluster);
+    if (!id && sweep_clusters()) id = clusters_.add(cluster);
+    if (!id) return chars[0];  // a table full of clusters still shown: the marks are lost
+    attrs |= kMarks;
+    return *id;
+}
+
+bool Screen::sweep_clusters() {
+    // A table that stays full is not swept again for every new cluster.
+    if (cluster_adds_ < Clusters::kCapacity / 4) return false;
+    cluster_adds_ = 0;
+    std::vector<bool> live(Clusters::kCapacity, false);
+    auto mark = [&](const Cell* cells, size_t count) {
+        for (size_t c = 0; c < count; ++c)
+            if (cells[c].has(kMarks) && cells[c].ch() < live.size()) live[cells[c].ch()] = true;
+    };
+    for (const Grid* g : {&main_, &alt_})
+        for (uint16_t r = 0; r < g->rows(); ++r) mark(g->row(r), g->used(r));
+    std::vector<Cell> cells;
+    for (size_t i = 0; i < scrollback_.size(); ++i) {
+        scrollback_.cells(i, cells);
+        mark(cells.data(), cells.size());
+    }
+    clusters_.keep_only(live);
+    return true;
+}
+
+void Screen::put_any_glyph(const uint32_t* chars, int width, int row, int col) {
     Grid& g = grid();
     if (row < 0 || row >= g.rows() || col < 0 || col >= g.cols()) return;
     uint16_t r = uint16_t(row), c = uint16_t(col);
@@ -448,7 +490,9 @@ void Screen::put_any_glyph(uint32_t ch, int width, int row, int col) {
 
     if (pen_changed_) update_pen();
     Cell cell = pen_cell_;
-    cell.set_ch(ch);
+    uint16_t attrs = cell.attrs();
+    cell.set_ch(cell_char(chars, attrs));
+    cell.set_attrs(attrs);
     if (width >= 2 && c + 1 < g.cols()) {
         cell.set_attrs(cell.attrs() | kWide);
         cells[c] = cell;
@@ -506,6 +550,7 @@ void Screen::resize_grid(Grid& g, uint16_t rows, uint16_t cols, bool with_scroll
     } else if (rows > old_rows && with_scrollback) {
         pulled = int(std::min<size_t>(size_t(rows - old_rows), scrollback_.size()));
     }
+    if (pulled > 0) shown_lines_.clear();  // the numbers of popped lines come again
     for (int r = pulled - 1; r >= 0; --r) {
         StoredLine line;
         scrollback_.pop(line);
@@ -527,8 +572,14 @@ void Screen::resize_grid(Grid& g, uint16_t rows, uint16_t cols, bool with_scroll
 RowView Screen::row(uint16_t r) const {
     size_t offset = view_offset();
     if (r < offset) {
-        const StoredLine& line = scrollback_.line(scrollback_.size() - offset + r);
-        return {line.cells.data(), uint16_t(std::min<size_t>(line.cells.size(), cols())), line.wrapped};
+        const size_t i = scrollback_.size() - offset + r;
+        if (shown_lines_.size() <= r) shown_lines_.resize(size_t(r) + 1);
+        ShownLine& shown = shown_lines_[r];
+        if (shown.number != scrollback_.number(i)) {
+            scrollback_.cells(i, shown.cells);
+            shown.number = scrollback_.number(i);
+        }
+        return {shown.cells.data(), uint16_t(std::min<size_t>(shown.cells.size(), cols())), scrollback_.wrapped(i)};
     }
     const Grid& g = grid();
     uint16_t gr = uint16_t(r - offset);
@@ -541,18 +592,16 @@ Cell Screen::cell(uint16_t r, uint16_t c) const {
     return c < v.count ? v.cells[c] : Cell{};
 }
 
-namespace {
 // Appends a row's cells [from, to). A row that ends a line loses its trailing blanks; a
 // wrapped row only its empty cells (left by a wide character that wrapped early).
-void append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) {
+void Screen::append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) const {
     to = std::min(to, v.count);
     auto droppable = [&](const Cell& c) {
-        return !c.has(kWideRight) && (c.ch() == 0 || (ends_line && c.ch() == U' '));
+        return !c.has(kWideRight) && !c.has(kMarks) && (c.ch() == 0 || (ends_line && c.ch() == U' '));
     };
     while (to > from && droppable(v.cells[to - 1])) --to;
     for (uint16_t c = from; c < to; ++c) append_cell_text(out, v.cells[c]);
 }
-}  // namespace
 
 std::string Screen::text(CursorPos start, CursorPos end) const {
     std::string out;
@@ -579,11 +628,15 @@ std::string Screen::live_text() const {
     return out;
 }
 
-void Screen::set_view_offset(size_t lines) { view_offset_ = std::min(lines, scrollback_.size()); }
+void Screen::set_view_offset(size_t lines) {
+    view_offset_ = std::min(lines, scrollback_.size());
+    if (view_offset_ == 0) std::vector<ShownLine>().swap(shown_lines_);  // back on the live screen
+}
 
 void Screen::clear_scrollback() {
     scrollback_.clear();
     view_offset_ = 0;
+    std::vector<ShownLine>().swap(shown_lines_);
 }
 
 Modes Screen::modes() const {
@@ -606,7 +659,8 @@ std::string Screen::take_output() {
 }
 
 size_t Screen::memory_bytes() const {
-    return sizeof(*this) + 2 * size_t(rows()) * cols() * (sizeof(Cell) + 5) + scrollback_.memory_bytes();
+    return sizeof(*this) + 2 * size_t(rows()) * cols() * (sizeof(Cell) + 5) + scrollback_.memory_bytes() +
+           clusters_.memory_bytes();
 }
 
 }  // namespace term

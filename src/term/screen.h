@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "term/cell.h"
+#include "term/clusters.h"
 #include "term/grid.h"
 #include "term/mode_sniffer.h"
 #include "term/modes.h"
@@ -50,7 +52,8 @@ public:
     uint16_t rows() const { return grid().rows(); }
     uint16_t cols() const { return grid().cols(); }
 
-    // The rows shown, with the scrollback view offset applied (row 0 is the top).
+    // The rows shown, with the scrollback view offset applied (row 0 is the top). A scrolled-back
+    // row's cells stay valid until the scrollback or the view changes.
     RowView row(uint16_t r) const;
     // A blank cell outside the row's stored cells.
     Cell cell(uint16_t r, uint16_t c) const;
@@ -60,8 +63,12 @@ public:
     // The live screen (whatever the view offset) as text, one line per row, wraps joined.
     std::string live_text() const;
 
+    // The character a cell shows (the base of one with combining marks), and its marks.
+    char32_t base(const Cell& cell) const { return cell.has(kMarks) ? cluster_base(cell) : cell.ch(); }
+    std::u32string_view marks(const Cell& cell) const;
+
     size_t scrollback_lines() const { return scrollback_.size(); }
-    const StoredLine& scrollback_line(size_t i) const { return scrollback_.line(i); }
+    StoredLine scrollback_line(size_t i) const { return scrollback_.line(i); }
     // How many lines the view is scrolled back (0: the live screen); kept within the scrollback.
     size_t view_offset() const { return modes_alt() ? 0 : view_offset_; }
     void set_view_offset(size_t lines);
@@ -119,7 +126,14 @@ private:
 
     // libvterm callbacks
     void put_glyph(const uint32_t* chars, int width, int row, int col);
-    void put_any_glyph(uint32_t ch, int width, int row, int col);  // wide, over a wide one, ...
+    void put_any_glyph(const uint32_t* chars, int width, int row, int col);  // wide, marks, over a wide one, ...
+    // What a cell holds for a glyph: its code point, or the number of its cluster (kMarks).
+    uint32_t cell_char(const uint32_t* chars, uint16_t& attrs);
+    // Frees the clusters no cell holds any more; false when it is too soon to look again.
+    bool sweep_clusters();
+    char32_t cluster_base(const Cell& cell) const;
+    void append_cell_text(std::string& out, const Cell& cell) const;
+    void append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) const;
     // Notes where a glyph ended for telling wrapped lines (see wrap_pending_).
     void end_glyph(uint32_t slot, int row, int end);
     void move_cursor(int row, int col, bool visible);
@@ -139,6 +153,14 @@ private:
     bool alt_active_ = false;
     Scrollback scrollback_;
     size_t view_offset_ = 0;
+    Clusters clusters_;
+    size_t cluster_adds_ = 0;  // glyphs with marks since the clusters were last swept
+    // Scrolled-back rows as cells, by row of the view, with the number of the line each holds.
+    struct ShownLine {
+        uint64_t number = UINT64_MAX;
+        std::vector<Cell> cells;
+    };
+    mutable std::vector<ShownLine> shown_lines_;
     ModeSniffer sniffer_;
     std::optional<std::string> title_;
     std::string output_;

@@ -42,7 +42,7 @@ std::u32string row_chars(const Screen& screen, uint16_t row) {
     RowView v = screen.row(row);
     for (uint16_t c = 0; c < v.count && c < out.size(); ++c) {
         const Cell& cell = v.cells[c];
-        if (cell.ch() && !cell.has(kWideRight)) out[c] = cell.ch();
+        if (char32_t ch = screen.base(cell); ch && !cell.has(kWideRight)) out[c] = ch;
     }
     return out;
 }

@@ -26,8 +26,8 @@ std::optional<SelectionRange> ordered_selection(const std::optional<GridCell>& a
 // of every line dropped, no final empty line.
 std::string selection_text(const Screen& screen, const SelectionRange& range);
 
-// One character per column: the cell's character, a space for an empty cell and for the right
-// half of a wide character.
+// One character per column: the cell's character (without its combining marks), a space for an
+// empty cell and for the right half of a wide character.
 std::u32string row_chars(const Screen& screen, uint16_t row);
 
 // The text column shown at a column of a row that holds right-to-left characters (in visual

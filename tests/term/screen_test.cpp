@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "utf8_text/utf8_text.h"
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -88,6 +90,94 @@ TEST(Screen, WideCharactersTakeTwoCells) {
     s.feed("\x1b[1;3Hx");  // overwriting the right half leaves no half character
     EXPECT_FALSE(s.cell(0, 1).has(kWide));
     EXPECT_EQ(row_text(s, 0), "a xb");
+}
+
+TEST(Screen, CombiningMarksStayWithTheirCharacter) {
+    std::string seven;
+    for (int i = 0; i < 7; ++i) seven += "\xcc\x80";
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        std::string text;  // row 0
+        uint16_t cursor_col;
+    } cases[] = {
+        {"one mark each", {"e\xcc\x81|a\xcc\x88|n\xcc\x83"}, "e\xcc\x81|a\xcc\x88|n\xcc\x83", 5},
+        {"mark in the next block", {"e", "\xcc\x81" "x"}, "e\xcc\x81x", 2},
+        {"two marks, Vietnamese", {"e\xcc\xa3\xcc\x82t"}, "e\xcc\xa3\xcc\x82t", 2},
+        {"on a wide character", {"\xe4\xb8\xad\xcc\x81x"}, "\xe4\xb8\xad\xcc\x81x", 3},
+        // Six code points a cell, as libvterm's own screen keeps: the sixth mark on is dropped.
+        {"seven marks", {"a" + seven + "b"}, "a" + seven.substr(0, 5 * 2) + "b", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(3, 10);
+        for (const std::string& b : c.blocks) s.feed(b);
+        EXPECT_EQ(row_text(s, 0), c.text);
+        EXPECT_EQ(s.cursor().col, c.cursor_col);
+    }
+    Screen s(3, 10);
+    s.feed("e\xcc\x81");
+    EXPECT_EQ(s.base(s.cell(0, 0)), U'e');
+    EXPECT_EQ(s.marks(s.cell(0, 0)), U"\u0301");
+    EXPECT_EQ(s.base(s.cell(0, 1)), U'\0');
+    EXPECT_EQ(s.marks(s.cell(0, 1)), U"");
+}
+
+TEST(Screen, CombiningMarksOutliveAFullTableOfClusters) {
+    // More distinct clusters than the table holds, of which a screenful is shown at any time.
+    Screen s(2, 20, 0);
+    std::string last;
+    for (uint32_t i = 0; i < Clusters::kCapacity + 1000; ++i) {
+        std::string cluster = "a";
+        utf8_text::append(cluster, char32_t(0x300 + i % 112));
+        utf8_text::append(cluster, char32_t(0x300 + i / 112 % 112));
+        utf8_text::append(cluster, char32_t(0x300 + i / 112 / 112));
+        s.feed(i % 20 == 0 ? "\r\n" + cluster : cluster);
+        last = cluster;
+    }
+    const Cell shown = s.cell(1, s.cursor().col - 1);
+    EXPECT_EQ(s.base(shown), U'a');
+    EXPECT_EQ("a" + utf8_text::encode(s.marks(shown)), last);
+}
+
+// What a line held on the screen it holds in the scrollback, in its compact form: every cell's
+// character, marks, colours and attributes (blanks at its end in default colours are dropped).
+TEST(Screen, ScrollbackKeepsLinesAsTheyWereShown) {
+    const std::vector<std::string> lines = {
+        "plain text, default colours",
+        "\x1b[31mred\x1b[38;5;200m indexed \x1b[38;2;1;2;3mrgb\x1b[48;5;236m on grey\x1b[0m back",
+        "\x1b[1mbold\x1b[0m \x1b[2mdim\x1b[0m \x1b[3mitalic \x1b[4munder \x1b[7mreverse \x1b[9mstrike \x1b[5mblink\x1b[0m",
+        "wide \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80 and \x1b[32m\xe4\xb8\xad\x1b[0m coloured",
+        "gaps\x1b[10Cafter\x1b[280Cend",
+        "marks e\xcc\x81 a\xcc\x88\xcc\x81 \xe4\xb8\xad\xcc\x81 \x1b[33mn\xcc\x83\x1b[0m",
+        "half of a wide one \xe4\xb8\xad\xe6\x96\x87\x1b[2D\x1b[P",
+        "blanks in colour at the end\x1b[44m      \x1b[0m",
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d hebrew, \xe2\x94\x80\xe2\x94\x80 box \xef\xbf\xbd",
+        "\x1b[2C\xcc\x81 a mark alone",
+        "",
+    };
+    const uint16_t cols = 320;
+    Screen s(4, cols, 100);
+    std::vector<std::vector<Cell>> shown;
+    std::vector<std::string> texts;
+    for (const std::string& line : lines) {
+        s.feed(line);
+        std::vector<Cell> cells;
+        for (uint16_t c = 0; c < cols; ++c) cells.push_back(s.cell(s.cursor().row, c));
+        while (!cells.empty() && cells.back().is_plain_blank()) cells.pop_back();
+        shown.push_back(cells);
+        texts.push_back(row_text(s, s.cursor().row));
+        s.feed("\r\n");
+    }
+    s.feed("\r\n\r\n\r\n");
+    ASSERT_EQ(s.scrollback_lines(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.scrollback_line(i).cells, shown[i]);
+        EXPECT_FALSE(s.scrollback_line(i).wrapped);
+        s.set_view_offset(lines.size() - i);
+        EXPECT_EQ(row_text(s, 0), texts[i]);
+    }
 }
 
 TEST(Screen, TracksModesTheStateLayerKeepsToItself) {

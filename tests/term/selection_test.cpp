@@ -21,8 +21,9 @@ TEST(OrderedSelection, EndsInReadingOrder) {
 
 TEST(SelectionText, Table) {
     Screen s(8, 10);
-    // Row 0 wraps onto row 1; row 2 has trailing blanks; row 3 is empty; row 4 starts with blanks.
-    s.feed("0123456789abc\r\nend   \r\n\r\n   indented\r\n");
+    // Row 0 wraps onto row 1; row 2 has trailing blanks; row 3 is empty; row 4 starts with blanks;
+    // row 6 has combining marks.
+    s.feed("0123456789abc\r\nend   \r\n\r\n   indented\r\ne\xcc\x81x\xcc\x88 \xcc\x83\r\n");
     struct Case {
         const char* what;
         GridCell a, b;
@@ -34,6 +35,7 @@ TEST(SelectionText, Table) {
         {"ending on an empty row leaves no empty line", {2, 0}, {3, 5}, "end"},
         {"empty rows inside stay", {2, 0}, {4, 5}, "end\n\n   ind"},
         {"leading blanks stay", {4, 0}, {4, 9}, "   indente"},
+        {"combining marks come with their characters", {6, 1}, {6, 9}, "x\xcc\x88 \xcc\x83"},
     };
     for (const Case& c : cases) {
         auto range = ordered_selection(c.a, c.b);
@@ -44,8 +46,9 @@ TEST(SelectionText, Table) {
 
 TEST(RowChars, OneCharacterPerColumn) {
     Screen s(2, 8);
-    s.feed("a中b");
+    s.feed("a中b\r\ne\xcc\x81");
     EXPECT_EQ(row_chars(s, 0), U"a中 b    ");
+    EXPECT_EQ(row_chars(s, 1), U"e       ");  // without its mark
 }
 
 TEST(LogicalColumn, RightToLeftRowsMapToTheTextShownThere) {

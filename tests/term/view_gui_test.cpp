@@ -41,13 +41,18 @@ Painted painted(ImDrawData* dd, gui::Color color, Kind kind) {
     return p;
 }
 
-// The left edge of the glyph drawn for a character, by its place in the font atlas.
-std::optional<float> glyph_x(ImDrawData* dd, char32_t ch) {
+// The top-left corner of the glyph drawn for a character, by its place in the font atlas.
+std::optional<ImVec2> glyph_at(ImDrawData* dd, char32_t ch) {
     const ImFontGlyph* g = gui::Fonts::of_current().get(gui::Family::Monospace, 14)->FindGlyph(ImWchar(ch));
     for (int l = 0; l < dd->CmdListsCount; ++l)
         for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
-            if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos.x;
+            if (v.uv.x == g->U0 && v.uv.y == g->V0) return v.pos;
     return std::nullopt;
+}
+
+std::optional<float> glyph_x(ImDrawData* dd, char32_t ch) {
+    auto at = glyph_at(dd, ch);
+    return at ? std::optional(at->x) : std::nullopt;
 }
 
 class TermView : public ::testing::Test {
@@ -147,6 +152,25 @@ TEST_F(TermView, CharacterInNoFaceIsTheReplacementMark) {
     ASSERT_TRUE(mark);
     EXPECT_GE(*mark, left() + cw - 0.5f);
     EXPECT_LT(*mark, left() + 2 * cw);
+}
+
+TEST_F(TermView, CombiningMarksAreDrawnOnTheirCharacter) {
+    // No character is x with an acute: the mark's ink goes over the x, in its cell. There is an
+    // e with an acute: that one glyph is drawn.
+    make("\x1b[31mx\xcc\x81\x1b[34me\xcc\x81\x1b[0m");
+    float cw = t->cell_size.width;
+    Painted red = glyphs(gui::Color::hex(0xef6b73));
+    EXPECT_EQ(red.vertices, 2 * 4);
+    auto x = glyph_at(gui.draw_data(), U'x');
+    ASSERT_TRUE(x);
+    EXPECT_LT(red.min.y, x->y - 1);
+    EXPECT_GE(red.min.x, left() - 0.5f);
+    EXPECT_LE(red.max.x, left() + cw + 0.5f);
+    Painted blue = glyphs(gui::Color::hex(0x61afef));
+    EXPECT_EQ(blue.vertices, 4);
+    EXPECT_GE(blue.min.x, left() + cw - 0.5f);
+    EXPECT_LE(blue.max.x, left() + 2 * cw + 0.5f);
+    EXPECT_TRUE(glyph_at(gui.draw_data(), U'\u00e9'));
 }
 
 TEST_F(TermView, RightToLeftRowsInVisualOrderWithMirroredBrackets) {
