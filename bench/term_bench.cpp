@@ -130,9 +130,9 @@ size_t resident_bytes() {
     return resident * size_t(sysconf(_SC_PAGESIZE));
 }
 
-// 20 terminals of 50×200 whose 5000-line scrollbacks are full of agent-like lines.
+// 20 terminals of 50×200 whose 5000-line scrollbacks are full of agent-like or `seq`-like lines.
 void BM_MemoryOf20FullTerminals(benchmark::State& state) {
-    const std::string& s = stream(0);
+    const std::string& s = stream(int(state.range(0)));
     for (auto _ : state) {
         size_t before = resident_bytes();
         std::vector<std::unique_ptr<term::Screen>> screens;
@@ -148,7 +148,8 @@ void BM_MemoryOf20FullTerminals(benchmark::State& state) {
         state.counters["MB_per_terminal_model"] = double(model) / 20 / (1 << 20);
         state.counters["MB_per_terminal_rss"] = double(resident_bytes() - before) / 20 / (1 << 20);
     }
+    state.SetLabel(state.range(0) == 0 ? "agent-like" : "line-by-line");
 }
-BENCHMARK(BM_MemoryOf20FullTerminals)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryOf20FullTerminals)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,8 +13,29 @@ constexpr char kWidePair = 0x03;  // the character after it takes this cell and 
 constexpr char kRaw = 0x04;  // a cell stored as it is: its attributes of the list below, its 21 bits
 constexpr uint16_t kCellOwn = kWide | kWideRight | kMarks;  // attributes of the cell, not its style
 
-void put_bytes(std::string& out, uint32_t value, int count) {
-    for (int k = 0; k < count; ++k) out += char((value >> (8 * k)) & 0xFF);
+char* put_bytes(char* p, uint32_t value, int count) {
+    for (int k = 0; k < count; ++k) *p++ = char((value >> (8 * k)) & 0xFF);
+    return p;
+}
+
+// UTF-8 of a scalar value (is_text).
+char* put_utf8(char* p, char32_t c) {
+    if (c < 0x80) {
+        *p++ = char(c);
+    } else if (c < 0x800) {
+        *p++ = char(0xC0 | (c >> 6));
+        *p++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *p++ = char(0xE0 | (c >> 12));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+    } else {
+        *p++ = char(0xF0 | (c >> 18));
+        *p++ = char(0x80 | ((c >> 12) & 0x3F));
+        *p++ = char(0x80 | ((c >> 6) & 0x3F));
+        *p++ = char(0x80 | (c & 0x3F));
+    }
+    return p;
 }
 
 uint32_t get_bytes(const std::string& in, size_t& pos, int count) {
@@ -33,45 +54,53 @@ Cell styled(const Cell& style, char32_t ch, uint16_t own) {
     return c;
 }
 
-void encode(std::string& out, const Cell* cells, uint16_t count) {
-    out.clear();
-    out.reserve(size_t(count) + 16);
+// The most a cell takes: a style and a raw cell.
+constexpr size_t kMaxCellBytes = 11 + 6;
+
+// Writes the line into `buffer` (kMaxCellBytes a cell); returns its length.
+size_t encode(char* buffer, const Cell* cells, uint16_t count) {
+    char* p = buffer;
     Cell style;  // the default: no attributes, default colours
     for (uint16_t i = 0; i < count; ++i) {
         const Cell& c = cells[i];
+        const char32_t ch = c.ch();
+        const bool same_style = c.fg == style.fg && c.bg == style.bg;
+        // Most cells: ASCII in the style of the cell before.
+        if (same_style && c.attrs() == style.attrs() && ch >= 0x20 && ch < 0x80) {
+            *p++ = char(ch);
+            continue;
+        }
         const uint16_t own = c.attrs() & kCellOwn;
         const uint16_t look = c.attrs() & ~kCellOwn;
-        if (look != style.attrs() || !(c.fg == style.fg) || !(c.bg == style.bg)) {
-            out += kStyle;
-            put_bytes(out, look, 2);
-            put_bytes(out, c.fg.bits(), 4);
-            put_bytes(out, c.bg.bits(), 4);
+        if (!same_style || look != style.attrs()) {
+            *p++ = kStyle;
+            p = put_bytes(p, look, 2);
+            p = put_bytes(p, c.fg.bits(), 4);
+            p = put_bytes(p, c.bg.bits(), 4);
             style = Cell{};
             style.set_attrs(look);
             style.fg = c.fg;
             style.bg = c.bg;
         }
-        const char32_t ch = c.ch();
         if (own == 0 && ch == 0) {
             uint16_t run = 1;
             while (run < 255 && i + run < count && cells[i + run] == c) ++run;
-            out += kEmpty;
-            out += char(run);
+            *p++ = kEmpty;
+            *p++ = char(run);
             i = uint16_t(i + run - 1);
-        } else if (own == 0 && ch < 0x80 && ch >= 0x20) {
-            out += char(ch);
         } else if (own == 0 && is_text(ch)) {
-            utf8_text::append(out, ch);
+            p = put_utf8(p, ch);
         } else if (own == kWide && is_text(ch) && i + 1 < count && cells[i + 1] == styled(style, 0, kWideRight)) {
-            out += kWidePair;
-            utf8_text::append(out, ch);
+            *p++ = kWidePair;
+            p = put_utf8(p, ch);
             ++i;
         } else {
-            out += kRaw;
-            put_bytes(out, own, 2);
-            put_bytes(out, ch, 3);
+            *p++ = kRaw;
+            p = put_bytes(p, own, 2);
+            p = put_bytes(p, ch, 3);
         }
     }
+    return size_t(p - buffer);
 }
 
 void decode(const std::string& in, std::vector<Cell>& out) {
@@ -80,7 +109,12 @@ void decode(const std::string& in, std::vector<Cell>& out) {
     size_t pos = 0;
     while (pos < in.size()) {
         const char b = in[pos];
-        if (b == kStyle) {
+        if (uint8_t(b) >= 0x20 && uint8_t(b) < 0x80) {
+            Cell c = style;
+            c.set_ch(char32_t(b));
+            out.push_back(c);
+            ++pos;
+        } else if (b == kStyle) {
             ++pos;
             style.set_attrs(uint16_t(get_bytes(in, pos, 2)));
             style.fg = Color::from_bits(get_bytes(in, pos, 4));
@@ -121,12 +155,13 @@ void Scrollback::push(const Cell* cells, uint16_t count, bool wrapped) {
         head_ = (head_ + 1) % lines_.size();
     }
     ++pushed_;
-    encode(encoded_, cells, count);
+    if (encoded_.size() < size_t(count) * kMaxCellBytes) encoded_.resize(size_t(count) * kMaxCellBytes);
+    const size_t length = encode(encoded_.data(), cells, count);
     std::string& line = lines_[at];
-    if (line.capacity() > 2 * encoded_.size() + 32)
-        line = std::string(encoded_);  // a reused slot keeps no more room than its line needs
+    if (line.capacity() > 2 * length + 32)
+        line = std::string(encoded_.data(), length);  // a reused slot keeps no more room than its line needs
     else
-        line.assign(encoded_);
+        line.assign(encoded_.data(), length);
     wrapped_[at] = wrapped;
 }
 

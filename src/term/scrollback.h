@@ -49,7 +49,7 @@ private:
     size_t head_ = 0;  // index of the oldest line
     size_t size_ = 0;
     uint64_t pushed_ = 0;
-    std::string encoded_;  // the line being stored
+    std::vector<char> encoded_;  // the line being stored
 };
 
 }  // namespace term
