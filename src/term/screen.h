@@ -59,6 +59,8 @@ public:
     std::string text(CursorPos start, CursorPos end) const;
     // The live screen (whatever the view offset) as text, one line per row, wraps joined.
     std::string live_text() const;
+    // The last `lines` lines of scrollback followed by the live screen, as text.
+    std::string recent_text(size_t lines) const;
 
     size_t scrollback_lines() const { return scrollback_.size(); }
     const StoredLine& scrollback_line(size_t i) const { return scrollback_.line(i); }
