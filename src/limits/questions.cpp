@@ -64,11 +64,22 @@ bool has_key_hint(std::string_view lower) {
     return false;
 }
 
-// The number of a choice line ("2. Blue", "│ ❯ 1. Yes"), and whether the selection marker is on it.
+// The number of a choice line ("2. Blue", "│ ❯ 1. Yes"), whether the selection marker is on it,
+// and the part of the screen it is in (parts are parted by rules: an input box has them).
 struct ChoiceLine {
     int number = -1;
     bool marked = false;
+    int part = 0;
 };
+
+// A line drawn across the screen: box-drawing characters only.
+bool is_rule(std::string_view line) {
+    std::u32string text = utf8_text::decode(line);
+    if (text.size() < 3) return false;
+    for (char32_t c : text)
+        if (c < 0x2500 || c > 0x257F) return false;
+    return true;
+}
 
 ChoiceLine choice_line(std::string_view line) {
     std::u32string text = utf8_text::decode(line);
@@ -84,15 +95,21 @@ ChoiceLine choice_line(std::string_view line) {
 }
 
 // A menu: a numbered choice with the selection marker on it, and the choice before or after it.
-// Numbered lines in an agent's answer have no marker; one typed at the input prompt has no
-// neighbour.
+// Numbered lines in an agent's answer have no marker; one typed at the input prompt is alone in
+// its box.
 bool has_marked_choice(const std::vector<std::string>& lines) {
     std::vector<ChoiceLine> choices;
-    for (const auto& line : lines) choices.push_back(choice_line(line));
+    int part = 0;
+    for (const auto& line : lines) {
+        if (is_rule(line)) ++part;
+        choices.push_back(choice_line(line));
+        choices.back().part = part;
+    }
     for (const auto& marked : choices) {
         if (!marked.marked || marked.number < 0) continue;
         for (const auto& other : choices)
-            if (!other.marked && other.number >= 0 && (other.number == marked.number + 1 || other.number + 1 == marked.number))
+            if (!other.marked && other.number >= 0 && other.part == marked.part &&
+                (other.number == marked.number + 1 || other.number + 1 == marked.number))
                 return true;
     }
     return false;

@@ -89,6 +89,8 @@ TEST(Questions, AMenuOrADialogsKeyHintIsAQuestionAndAnAnswersListIsNot) {
         {"codex asking to go back", "  Paste your key\n  Press Esc to go back", true},
         {"an answer with numbered steps", "● Steps:\n  1. Install the tools\n  2. Build\n  3. Run the tests\n❯ ", false},
         {"a numbered line typed at the prompt", "● Done.\n\n❯ 1. now fix the tests\n  ? for shortcuts", false},
+        {"a numbered line typed below a numbered answer",
+         "● Steps:\n  1. Install\n  2. Build\n──────────\n❯ 2. build it again\n──────────\n  ? for shortcuts", false},
         {"a marked line without a neighbour", "› 3. Third\n  5. Fifth", false},
         {"a working agent's hint", "✻ Clauding… (12s · ↓ 300 tokens · esc to interrupt)\n  1. one\n  2. two", false},
         {"enter inside a word", "reenter to fix it\nthe presenter to run", false},
