@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "targets.h"
+#include "term/activity.h"
 #include "term/screen.h"
 
 namespace fuzz {
@@ -24,11 +25,16 @@ void screen(std::string_view data) {
     size_t block = 1 + uint8_t(data[2]) % 64;
     if (uint8_t(data[2]) >= 192) block = data.size();  // now and then everything at once
     std::string_view rest = data.substr(3);
+    // The terminal judges what the output showed, and what a resize is to redraw.
+    term::Activity activity;
+    uint64_t now = 0;
     while (!rest.empty()) {
         size_t mark = rest.find("\xff\xfe");
         std::string_view part = rest.substr(0, mark);
         for (size_t at = 0; at < part.size(); at += block) s.feed(part.substr(at, block));
+        activity.seen(s.live_text(), now += 100);
         if (mark == std::string_view::npos || mark + 4 > rest.size()) break;
+        activity.resizing(s.recent_text(s.rows()), now);
         s.resize(rows_of(uint8_t(rest[mark + 2])), cols_of(uint8_t(rest[mark + 3])));
         rest = rest.substr(mark + 4);
     }

@@ -11,10 +11,11 @@ TabStatus status_of(const std::optional<TerminalFacts>& facts, bool asking, bool
     if (!facts) return TabStatus::NotStarted;
     if (facts->ended) return TabStatus::Ended;
     if (facts->last_output_ms == 0) return TabStatus::Starting;
+    // A question on screen wins over whatever the program still draws around it.
+    if (asking) return TabStatus::YourMove;
     // Output stamped in the future (a clock set back) counts as just now.
     std::uint64_t since = now_ms > facts->last_output_ms ? now_ms - facts->last_output_ms : 0;
     if (since < kWorkingWindowMs && !facts->at_shell_prompt) return TabStatus::Working;
-    if (asking) return TabStatus::YourMove;
     if (unseen_finish) return TabStatus::Unseen;
     return TabStatus::Ready;
 }

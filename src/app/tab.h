@@ -57,6 +57,7 @@ struct Tab : TabSave {
     std::uint64_t work_started_ms = 0;  // start of the current stretch of work
     bool was_working = false;           // working at the previous frame
     bool asking = false;                // the agent's screen asks the user something
+    std::uint64_t asked_changes = 0;    // the terminal's screen changes when `asking` was read
     bool unseen_finish = false;         // finished while the user was not looking
     bool limit_waiting = false;         // a usage-limit message is on the screen
     std::uint64_t limit_reset_ms = 0;

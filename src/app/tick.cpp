@@ -102,9 +102,12 @@ void Quillmesh::tick() {
             bool working = s == TabStatus::Working;
             std::string item = project.name + " \u00b7 " + tab.display_title();
 
-            bool check =
-                tab.kind != TabKind::Shell && !screenshot_mode() && (frame_ % 15 == 0 || (!working && tab.was_working));
+            // A changed screen is read at once: a question that came or went decides the status.
+            bool changed = tab.terminal && tab.terminal->screen_changes() != tab.asked_changes;
+            bool check = tab.kind != TabKind::Shell && !screenshot_mode() &&
+                         (frame_ % 15 == 0 || (!working && tab.was_working) || changed);
             if (check) {
+                if (tab.terminal) tab.asked_changes = tab.terminal->screen_changes();
                 if (!live_process(tab)) {
                     tab.asking = false;
                 } else if (!limits::asks_you(tab.terminal->screen_text())) {
@@ -118,6 +121,8 @@ void Quillmesh::tick() {
                         asking.emplace_back(item, tab.id);
                     }
                 }
+                s = tab.status(now);
+                working = s == TabStatus::Working;
             }
 
             if (working) {

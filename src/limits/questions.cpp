@@ -1,4 +1,5 @@
 #include <array>
+#include <cctype>
 
 #include "limits/limits.h"
 #include "utf8_text/utf8_text.h"
@@ -48,6 +49,72 @@ std::string join(const std::vector<std::string>& lines, std::string_view sep) {
     return out;
 }
 
+// A hint at the keys of a dialog: Enter takes a choice or an answer ("enter to select", "press
+// enter to continue"), Esc leaves it ("esc to cancel"). Esc interrupting is a working agent's hint.
+bool has_key_hint(std::string_view lower) {
+    for (std::string_view key : {"enter to ", "esc to "}) {
+        for (size_t at = lower.find(key); at != std::string_view::npos; at = lower.find(key, at + 1)) {
+            bool word_start = at == 0 || !std::isalnum(static_cast<unsigned char>(lower[at - 1]));
+            std::string_view rest = lower.substr(at + key.size());
+            if (word_start && !rest.empty() && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+                !rest.starts_with("interrupt"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The number of a choice line ("2. Blue", "│ ❯ 1. Yes"), whether the selection marker is on it,
+// and the part of the screen it is in (parts are parted by rules: an input box has them).
+struct ChoiceLine {
+    int number = -1;
+    bool marked = false;
+    int part = 0;
+};
+
+// A line drawn across the screen: box-drawing characters only.
+bool is_rule(std::string_view line) {
+    std::u32string text = utf8_text::decode(line);
+    if (text.size() < 3) return false;
+    for (char32_t c : text)
+        if (c < 0x2500 || c > 0x257F) return false;
+    return true;
+}
+
+ChoiceLine choice_line(std::string_view line) {
+    std::u32string text = utf8_text::decode(line);
+    size_t k = 0;
+    ChoiceLine out;
+    for (; k < text.size() && is_choice_mark(text[k]); ++k) out.marked = out.marked || text[k] == U'❯' || text[k] == U'›';
+    size_t digits = k;
+    while (k < text.size() && text[k] >= U'0' && text[k] <= U'9' && k - digits < 2) ++k;
+    if (k == digits || k + 1 >= text.size() || text[k] != U'.' || !utf8_text::is_white_space(text[k + 1])) return {};
+    out.number = 0;
+    for (size_t i = digits; i < k; ++i) out.number = out.number * 10 + int(text[i] - U'0');
+    return out;
+}
+
+// A menu: a numbered choice with the selection marker on it, and the choice before or after it.
+// Numbered lines in an agent's answer have no marker; one typed at the input prompt is alone in
+// its box.
+bool has_marked_choice(const std::vector<std::string>& lines) {
+    std::vector<ChoiceLine> choices;
+    int part = 0;
+    for (const auto& line : lines) {
+        if (is_rule(line)) ++part;
+        choices.push_back(choice_line(line));
+        choices.back().part = part;
+    }
+    for (const auto& marked : choices) {
+        if (!marked.marked || marked.number < 0) continue;
+        for (const auto& other : choices)
+            if (!other.marked && other.number >= 0 && other.part == marked.part &&
+                (other.number == marked.number + 1 || other.number + 1 == marked.number))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> last_lines(std::string_view screen, size_t count) {
@@ -65,10 +132,11 @@ std::vector<std::string> last_lines(std::string_view screen, size_t count) {
 }
 
 bool asks_you(std::string_view screen) {
-    std::string text = utf8_text::to_lower(join(last_lines(screen, kQuestionWindow), "\n"));
+    auto lines = last_lines(screen, kQuestionWindow);
+    std::string text = utf8_text::to_lower(join(lines, "\n"));
     for (auto phrase : kPromptPhrases)
         if (text.find(phrase) != std::string::npos) return true;
-    return false;
+    return has_key_hint(text) || has_marked_choice(lines);
 }
 
 std::optional<Question> question(std::string_view screen) {

@@ -628,6 +628,19 @@ std::string Screen::live_text() const {
     return out;
 }
 
+std::string Screen::recent_text(size_t lines) const {
+    std::string out;
+    if (!alt_active_) {
+        for (size_t i = scrollback_.size() - std::min(lines, scrollback_.size()); i < scrollback_.size(); ++i) {
+            const StoredLine& line = scrollback_.line(i);
+            append_row(out, RowView{line.cells.data(), uint16_t(line.cells.size()), line.wrapped}, 0,
+                       uint16_t(line.cells.size()), !line.wrapped);
+            if (!line.wrapped) out += '\n';
+        }
+    }
+    return out + live_text();
+}
+
 void Screen::set_view_offset(size_t lines) {
     view_offset_ = std::min(lines, scrollback_.size());
     if (view_offset_ == 0) std::vector<ShownLine>().swap(shown_lines_);  // back on the live screen

@@ -62,6 +62,8 @@ public:
     std::string text(CursorPos start, CursorPos end) const;
     // The live screen (whatever the view offset) as text, one line per row, wraps joined.
     std::string live_text() const;
+    // The last `lines` lines of scrollback followed by the live screen, as text.
+    std::string recent_text(size_t lines) const;
 
     // The character a cell shows (the base of one with combining marks), and its marks.
     char32_t base(const Cell& cell) const { return cell.has(kMarks) ? cluster_base(cell) : cell.ch(); }

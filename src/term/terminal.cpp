@@ -30,8 +30,9 @@ struct Terminal::Shared {
     std::mutex screen_mutex;
     Screen screen{kStartRows, kStartCols};
     bool broken = false;  // feeding failed part-way: the model can no longer be trusted
-    std::atomic<uint64_t> last_output_ms{0};
-    std::atomic<uint64_t> redraw_until_ms{0};  // output before this may be the redraw after a resize
+    Activity activity;                        // under screen_mutex
+    std::atomic<uint64_t> last_output_ms{0};  // the activity's last work, for readers without the lock
+    std::atomic<uint64_t> screen_changes{0};
     std::atomic<bool> exited{false};
     std::atomic<bool> shown{false};  // drawn in the last frame: its output asks for frames
 
@@ -101,13 +102,12 @@ struct Terminal::Shared {
         }
         return {};
     }
-    // Output is activity, except a quiet program's redraw right after a resize: dragging a
-    // splitter must not make a finished agent look busy, nor finish again.
+    // Output that changed what the screen shows may be work: the activity tells. Called with the
+    // screen locked.
     void note_output(uint64_t now) {
-        uint64_t last = last_output_ms;
-        bool quiet = last != 0 && now >= last && now - last >= kWorkingWindowMs;
-        if (quiet && now < redraw_until_ms) return;
-        last_output_ms = now;
+        if (!activity.seen(screen.live_text(), now)) return;
+        last_output_ms = activity.last_work_ms();
+        ++screen_changes;
     }
     void queue(std::string_view bytes, uint32_t pause_ms = 0) {
         if (bytes.empty()) return;
@@ -174,7 +174,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
         // the kernel refills it. A frame holding the screen does not stop the reading; what
         // came meanwhile is fed once the screen is free.
         size_t pending = 0, fed = 0;
-        bool ended = false, empty = false;
+        bool ended = false, empty = false, judged = false;
         for (;;) {
             ssize_t n = ::read(master, block.data() + pending, block.size() - pending);
             if (n > 0) {
@@ -195,23 +195,32 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
                 lock.lock();
             }
             std::string replies;
+            fed += pending;
+            bool last = ended || empty || fed >= kBatch;
             if (!shared->broken) {
                 try {
                     shared->screen.feed(std::string_view(block.data(), pending));
                     replies = shared->screen.take_output();
+                    // What the batch showed is judged once, before anything is answered.
+                    if (last) {
+                        shared->note_output(now_ms());
+                        judged = true;
+                    }
                 } catch (...) {
                     shared->broken = true;
                 }
             }
             lock.unlock();
             shared->queue_reply(replies);
-            fed += pending;
             pending = 0;
-            if (ended || empty || fed >= kBatch) break;
+            if (last) break;
         }
         more = !ended && !empty;
+        if (fed && !judged) {  // the read that ended the batch got nothing
+            std::lock_guard lock(shared->screen_mutex);
+            if (!shared->broken) shared->note_output(now_ms());
+        }
         if (fed) {
-            shared->note_output(now_ms());
             // Output nobody sees draws nothing: the housekeeping picks up the status it changes.
             if (repaint && shared->shown) repaint();
         }
@@ -336,16 +345,18 @@ Modes Terminal::modes() const {
 }
 
 void Terminal::resize(uint16_t new_rows, uint16_t new_cols, uint16_t pixel_width, uint16_t pixel_height) {
+    uint16_t rows_before = rows;
     rows = new_rows;
     cols = new_cols;
     {
         std::lock_guard lock(shared_->screen_mutex);
-        if (!shared_->broken) shared_->screen.resize(new_rows, new_cols);
+        if (!shared_->broken) {
+            // What the program shows now, also what scrolled just off: its redraw shows it again.
+            if (pty_) shared_->activity.resizing(shared_->screen.recent_text(rows_before), now_ms());
+            shared_->screen.resize(new_rows, new_cols);
+        }
     }
-    if (pty_) {
-        shared_->redraw_until_ms = now_ms() + kRedrawSettleMs;
-        pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
-    }
+    if (pty_) pty_->resize(new_rows, new_cols, pixel_width, pixel_height);
 }
 
 ScreenLock Terminal::lock_screen() const {
@@ -384,7 +395,13 @@ size_t Terminal::replies_waiting() const {
 }
 uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(); }
 
-void Terminal::set_last_output_ms(uint64_t ms) { shared_->last_output_ms = ms; }
+void Terminal::set_last_output_ms(uint64_t ms) {
+    std::lock_guard lock(shared_->screen_mutex);
+    shared_->activity.set_last_work_ms(ms);
+    shared_->last_output_ms = ms;
+}
+
+uint64_t Terminal::screen_changes() const { return shared_->screen_changes.load(); }
 
 std::optional<pid_t> Terminal::child_pid() const {
     if (!pty_) return std::nullopt;

@@ -156,9 +156,12 @@ public:
     bool exited() const;
     // Bytes of answers to the program's queries that wait for it to read them (capped).
     size_t replies_waiting() const;
+    // When output last changed the screen in a way that is work (see Activity); 0: not yet.
     uint64_t last_output_ms() const;
     // For terminals without a process (demo scenes, tests): when their "output" happened.
     void set_last_output_ms(uint64_t ms);
+    // Counts the times output changed the screen's text: its readers look again when it moved.
+    uint64_t screen_changes() const;
     std::optional<pid_t> child_pid() const;
     // The session the shell leads, while processes of it can still be there; none once the shell
     // is reaped and its number has gone to another process.

@@ -19,7 +19,9 @@ TEST(TabStatus, FromTerminalFactsAndFlags) {
         {"no terminal", std::nullopt, true, true, TabStatus::NotStarted},
         {"exited while asking", TerminalFacts{true, now - 5, false, {}}, true, false, TabStatus::Ended},
         {"no output yet", output(0), true, false, TabStatus::Starting},
-        {"1,799 ms ago", output(now - 1799), true, true, TabStatus::Working},
+        {"1,799 ms ago", output(now - 1799), false, true, TabStatus::Working},
+        // What a program still draws around its question does not hide it.
+        {"1,799 ms ago, asking", output(now - 1799), true, true, TabStatus::YourMove},
         {"1,800 ms ago", output(now - 1800), false, false, TabStatus::Ready},
         {"1,800 ms ago, asking", output(now - 1800), true, true, TabStatus::YourMove},
         {"1,800 ms ago, unseen", output(now - 1800), false, true, TabStatus::Unseen},

@@ -7,6 +7,7 @@
 #include "process/shell_quote.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
+#include "support/recordings.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/clock.h"
@@ -52,6 +53,35 @@ struct TickPty : ::testing::Test {
         // The terminals stamp their output with the real clock.
         app.clock.ms = term::now_ms();
         return added;
+    }
+    // A tab playing a recording of tests/fixtures/recordings onto its pty, `speed` times faster.
+    // Where the recording takes a size, the terminal takes it too before the play goes on;
+    // `at_size` is told the recorded time of each.
+    app::Tab& replay(std::uint64_t id, const std::string& recording, int speed,
+                     const std::function<void(std::uint64_t)>& at_size = {}) {
+        app::Tab t;
+        t.id = id;
+        t.kind = app::TabKind::Claude;
+        t.title = recording;
+        t.custom_title = true;
+        auto replayer = std::filesystem::path(QUILLMESH_FIXTURES) / "replay";
+        t.terminal = term::Terminal::spawn(app::shell_quote(replayer.string()) + " " +
+                                               app::shell_quote(testing_support::recording_path(recording).string()) +
+                                               " " + std::to_string(speed),
+                                           home.root().string(), {});
+        q->projects[0].tabs.push_back(std::move(t));
+        app::Tab& tab = q->projects[0].tabs.back();
+        for (const auto& r : testing_support::read_recording(recording)) {
+            if (r.kind == testing_support::Recorded::Kind::Output) continue;
+            std::string title = "resize " + std::to_string(r.rows) + " " + std::to_string(r.cols);
+            EXPECT_TRUE(eventually([&] { return tab.terminal->title() == title; }))
+                << title << " at " << r.ms << ", title " << tab.terminal->title().value_or("none");
+            if (at_size) at_size(r.ms);
+            tab.terminal->resize(r.rows, r.cols, r.cols * 8, r.rows * 16);
+            tab.terminal->write("\n");
+        }
+        EXPECT_TRUE(eventually([&] { return tab.terminal->title() == "replayed"; })) << recording;
+        return tab;
     }
 };
 
@@ -252,7 +282,7 @@ TEST_F(TickPty, TheRealToolsScreensGiveTheirStatus) {
         EXPECT_EQ(q->projects[0].tabs[&c - cases].status(app.clock.ms), c.want) << c.screen;
 }
 
-TEST_F(TickPty, AResizeRedrawOfAFinishedAgentIsNoWork) {
+TEST_F(TickPty, AResizeRedrawIsNoWork) {
     testing_support::add_fake_claude_project(*q, home.root());
     q->ensure_started(1, 0);
     app::Tab& tab = q->projects[1].tabs[0];
@@ -260,8 +290,7 @@ TEST_F(TickPty, AResizeRedrawOfAFinishedAgentIsNoWork) {
     // It finished long ago; the user drags a splitter and the agent redraws.
     tab.terminal->set_last_output_ms(term::now_ms() - 60'000);
     tab.terminal->resize(40, 120, 960, 640);
-    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("redrawn at 40 120") != std::string::npos; }))
-        << tab.terminal->screen_text();
+    ASSERT_TRUE(eventually([&] { return tab.terminal->title() == "redrawn at 40 120"; })) << tab.terminal->screen_text();
     app.clock.ms = term::now_ms();
     for (int i = 0; i < 2; ++i) {
         q->set_frame(1 + i);
@@ -273,13 +302,12 @@ TEST_F(TickPty, AResizeRedrawOfAFinishedAgentIsNoWork) {
     EXPECT_TRUE(notes.empty());
     EXPECT_FALSE(tab.unseen_finish);
 
-    // An agent at work keeps its output counted through a resize.
+    // Nor for an agent at work: its work is still dated by its last real output.
     std::uint64_t busy = term::now_ms() - 200;
     tab.terminal->set_last_output_ms(busy);
     tab.terminal->resize(30, 100, 800, 480);
-    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("redrawn at 30 100") != std::string::npos; }))
-        << tab.terminal->screen_text();
-    EXPECT_GT(tab.terminal->last_output_ms(), busy);
+    ASSERT_TRUE(eventually([&] { return tab.terminal->title() == "redrawn at 30 100"; })) << tab.terminal->screen_text();
+    EXPECT_EQ(tab.terminal->last_output_ms(), busy);
 }
 
 TEST_F(TickPty, ARunningProcessWakesTheHousekeepingWithoutAFrame) {
@@ -293,4 +321,50 @@ TEST_F(TickPty, ARunningProcessWakesTheHousekeepingWithoutAFrame) {
     q->tick();
     EXPECT_LE(repaint.next_wake(), gui::Repaint::Clock::now() + 500ms);
     EXPECT_EQ(repaint.next_frame(), gui::Repaint::Clock::time_point::max());
+}
+
+TEST_F(TickPty, TheRealToolsQuestionsAreYourMoveWhileTheyStillDraw) {
+    // Played eight times faster: the blinking mark and the last drawing are fresh output when the
+    // status is read.
+    const char* recordings[] = {"claude_permission_blink", "claude_choice_question", "claude_api_key_question"};
+    std::uint64_t id = 0;
+    for (const char* recording : recordings) replay(++id, recording, 8);
+    app.clock.ms = term::now_ms();
+    q->set_frame(1);
+    q->tick();
+    for (const auto& tab : q->projects[0].tabs) {
+        EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::YourMove) << tab.title << "\n" << tab.terminal->screen_text();
+        EXPECT_TRUE(tab.asking) << tab.title;
+    }
+    EXPECT_EQ(sounds, std::vector<std::string>{"Knock knock"});
+}
+
+TEST_F(TickPty, AFinishedTurnResizedForFifteenSecondsFinishesAfterItsLastRealOutput) {
+    // The recorded answer's last line comes at 19.27 s, between the resizes at 19 s and 19.5 s;
+    // the resizing goes on until 23 s.
+    const std::uint64_t last_line_ms = 19'274;
+    std::uint64_t before_last_line = 0, after_last_line = 0;
+    app::Tab& tab = replay(1, "claude_turn_resized", 10, [&](std::uint64_t ms) {
+        if (ms < last_line_ms) before_last_line = term::now_ms();  // the line is played after this resize
+        if (ms >= last_line_ms + 500 && !after_last_line) after_last_line = term::now_ms();
+    });
+    ASSERT_TRUE(after_last_line);
+    // The redraws after the answer's end were no work: the last work is that line.
+    std::uint64_t last = tab.terminal->last_output_ms();
+    EXPECT_GE(last, before_last_line);
+    EXPECT_LT(last, after_last_line);
+
+    // It finishes 1.8 s after that line, with its chime.
+    tab.was_working = true;
+    tab.work_started_ms = last - 15'000;
+    app.clock.ms = last + 1799;
+    q->set_frame(1);
+    q->tick();
+    EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::Working);
+    EXPECT_TRUE(sounds.empty());
+    app.clock.ms = last + 1800;
+    q->set_frame(2);
+    q->tick();
+    EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::Ready);
+    EXPECT_EQ(sounds.size(), 1u);
 }

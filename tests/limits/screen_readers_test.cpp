@@ -47,6 +47,17 @@ TEST(Questions, ReadsTheAgentsPromptBoxes) {
         // The upper of two lines with the same digit wins; "10." is no choice.
         {"Do you want to create notes.md?\n> 1. Create\n1. Other\n10. Something\n2. Skip",
          Question{"Do you want to create notes.md?", {{'1', "Create"}, {'2', "Skip"}}}},
+        // Menus: a numbered choice with the selection marker and its neighbours.
+        {"What do you want to do?\n\n❯ 1. Stop and wait for limit to reset\n"
+         "  2. Wait here, then continue automatically at Dec 16, 10:33am\n  3. Switch to usage credits",
+         Question{"What do you want to do?",
+                  {{'1', "Stop and wait for limit to reset"},
+                   {'2', "Wait here, then continue automatically at Dec 16, 10:33am"},
+                   {'3', "Switch to usage credits"}}}},
+        {"  Approaching rate limits\n  Switch to gpt-6-luna for lower credit usage?\n\n"
+         "› 1. Switch to gpt-6-luna\n  2. Keep current model\n\n  Press enter to confirm or esc to go back",
+         Question{"Switch to gpt-6-luna for lower credit usage?",
+                  {{'1', "Switch to gpt-6-luna"}, {'2', "Keep current model"}}}},
         {"1. Yes\n2. No", std::nullopt},  // numbered, but not a prompt
         {"Do you want to proceed?\nno numbers here", std::nullopt},
         {"│ Do you want to proceed? │\n" + std::string(16, '\n') + std::string(15 * 2, ' ') +
@@ -58,6 +69,33 @@ TEST(Questions, ReadsTheAgentsPromptBoxes) {
         EXPECT_EQ(asks_you(c.screen), c.want.has_value() || c.screen.starts_with("Do you want to proceed?\nno"))
             << c.screen;
     }
+}
+
+TEST(Questions, AMenuOrADialogsKeyHintIsAQuestionAndAnAnswersListIsNot) {
+    struct Case {
+        const char* what;
+        std::string screen;
+        bool asks;
+    } cases[] = {
+        {"claude's question tool",
+         "  Ask · Colour\n\n  Which colour should the button be?\n  ❯ 1. Red\n       A red button\n    2. Blue\n"
+         "       A blue button\n    3. Type something else\n\n  ↑/↓ to navigate · enter to select · esc to cancel",
+         true},
+        {"the same question without its footer", "  Which colour should the button be?\n  ❯ 1. Red\n    2. Blue", true},
+        {"a key asked about, no numbers",
+         "  Detected a custom API key in your environment\n\n  Do you want to use this API key?\n\n    Yes\n"
+         "  ❯ No (recommended)\n\n  enter to confirm · esc to cancel",
+         true},
+        {"codex asking to go back", "  Paste your key\n  Press Esc to go back", true},
+        {"an answer with numbered steps", "● Steps:\n  1. Install the tools\n  2. Build\n  3. Run the tests\n❯ ", false},
+        {"a numbered line typed at the prompt", "● Done.\n\n❯ 1. now fix the tests\n  ? for shortcuts", false},
+        {"a numbered line typed below a numbered answer",
+         "● Steps:\n  1. Install\n  2. Build\n──────────\n❯ 2. build it again\n──────────\n  ? for shortcuts", false},
+        {"a marked line without a neighbour", "› 3. Third\n  5. Fifth", false},
+        {"a working agent's hint", "✻ Clauding… (12s · ↓ 300 tokens · esc to interrupt)\n  1. one\n  2. two", false},
+        {"enter inside a word", "reenter to fix it\nthe presenter to run", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asks_you(c.screen), c.asks) << c.what;
 }
 
 TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
