@@ -51,7 +51,8 @@ void run_check(const std::shared_ptr<Agents::Shared>& shared, std::array<std::st
         std::lock_guard lock(shared->infos_mutex);
         // Stored also when none: a tool that went away shows as not installed.
         shared->infos[i].installed = std::move(installed);
-        // A failed fetch keeps what an earlier check found.
+        // A failed fetch keeps what an earlier check found, and is told.
+        shared->infos[i].latest_failed = !latest;
         if (latest) shared->infos[i].latest = std::move(latest);
     }
     {
@@ -171,6 +172,11 @@ bool Agents::any_update() const {
 bool Agents::check_done() const {
     std::lock_guard lock(shared_->done_mutex);
     return shared_->check_done;
+}
+
+std::optional<Agents::Clock::time_point> Agents::next_check() const {
+    if (!last_check_) return std::nullopt;
+    return *last_check_ + shared_->config.check_every;
 }
 
 void Agents::update(const std::shared_ptr<gui::Repaint>& repaint, std::size_t tool, const std::string& command) {

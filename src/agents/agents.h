@@ -20,6 +20,7 @@ struct Info {
     UpdateState state;
     std::optional<std::string> installed;
     std::optional<std::string> latest;
+    bool latest_failed = false;  // the last check could not get the latest version
     bool operator==(const Info&) const = default;
 };
 
@@ -54,6 +55,8 @@ public:
     bool any_update() const;
     // A version check has finished since start.
     bool check_done() const;
+    // When the next check starts by itself; none before the first.
+    std::optional<Clock::time_point> next_check() const;
     // Starts updating the tool unless it is updating already.
     void update(const std::shared_ptr<gui::Repaint>& repaint, std::size_t tool, const std::string& command);
 

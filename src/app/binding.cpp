@@ -1,4 +1,5 @@
 // Binding agent session files to tabs, fork links, sub-agent lists and git branches.
+#include <algorithm>
 #include <chrono>
 
 #include "app/quillmesh.h"
@@ -12,6 +13,9 @@ namespace app {
 namespace {
 
 using std::chrono::milliseconds;
+
+constexpr milliseconds kBindEvery{1500};
+constexpr milliseconds kBranchEvery{10'000};
 
 // The only tab of this kind that has had input but has no session yet; none when there are
 // none or several (which tab wrote which new file could not be told).
@@ -30,7 +34,10 @@ Tab* sole_candidate(Project& project, TabKind kind) {
 void Quillmesh::binding_pass() {
     if (screenshot_mode()) return;
     Instant now_instant = now();
-    if (now_instant - last_binding <= milliseconds(1500)) return;
+    if (now_instant - last_binding <= kBindEvery) {
+        wake_for_branches();
+        return;
+    }
     last_binding = now_instant;
     bool changed = false;
 
@@ -69,12 +76,23 @@ void Quillmesh::binding_pass() {
             }
         }
 
-        if (!project.branch_read || now_instant - *project.branch_read > milliseconds(10'000)) {
+        if (!project.branch_read || now_instant - *project.branch_read > kBranchEvery) {
             project.branch_read = now_instant;
             project.branch = git_branch::read(project.path);
         }
     }
     if (changed) save();
+    wake_for_branches();
+}
+
+// A branch switched outside shows in an idle window too: the housekeeping wakes for the next read.
+void Quillmesh::wake_for_branches() {
+    std::optional<Instant> next;
+    for (const Project& project : projects) {
+        const Instant due = project.branch_read ? *project.branch_read + kBranchEvery + milliseconds(1) : now();
+        if (!next || due < *next) next = due;
+    }
+    if (next) wake_at(std::max(*next, last_binding + kBindEvery + milliseconds(1)));
 }
 
 }  // namespace app

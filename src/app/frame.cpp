@@ -34,6 +34,8 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     git_watch();
     close_menus_under_secondary_click();
     panels(input, actions);
+    // What the panels showed; the steps below may change it after they were drawn.
+    ShownFacts drawn = shown_facts();
     settings_window();
     changes_window();
     subagent_windows_step();
@@ -54,6 +56,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     pull_ask_step();
     get_ask_step();
     take_picked_folder();
+    typed_pick_step();
     take_picked_sync_folder();
     route_keys(input);
 
@@ -61,7 +64,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     // shows a still strip.
     if (call && repaint_ && voice::going(call->state())) repaint_->request_after(100);
     capture_step();
-    frame_done();
+    frame_done(std::move(drawn));
     early_terminals_.reset();  // what the first frame did not take is not wanted
     input_ = nullptr;
 }

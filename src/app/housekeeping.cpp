@@ -1,6 +1,7 @@
 // Keeping time without drawing: the housekeeping runs on a timer between frames and asks for a
 // frame only when what it found shows; terminals learn after each frame whether they are shown.
 #include "app/quillmesh.h"
+#include "gui/repaint.h"
 #include "term/terminal.h"
 
 namespace app {
@@ -12,7 +13,12 @@ ShownFacts Quillmesh::shown_facts() {
     for (const Project& project : projects) tabs += project.tabs.size();
     facts.tabs.reserve(tabs);
     facts.branches.reserve(projects.size());
+    facts.projects.reserve(projects.size());
+    facts.missing.reserve(projects.size());
+    facts.active = active;
     for (const Project& project : projects) {
+        facts.projects.push_back(project.name);
+        facts.missing.push_back(!screenshot_mode() && folder_presence_.missing(project.path, Quillmesh::now()));
         facts.branches.push_back(project.branch);
         for (const Tab& tab : project.tabs) {
             ShownFacts::TabFacts t{tab.id, tab.status(now), tab.display_title(), tab.limit_waiting, tab.session_id};
@@ -27,21 +33,50 @@ ShownFacts Quillmesh::shown_facts() {
     return facts;
 }
 
+namespace {
+
+std::uint64_t ms_until(Instant when, Instant now) {
+    if (when <= now) return 0;
+    return std::uint64_t(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
+}
+
+}  // namespace
+
+void Quillmesh::frame_at(Instant when) {
+    if (repaint_) repaint_->request_after(ms_until(when, now()));
+}
+
+void Quillmesh::wake_at(Instant when) {
+    if (repaint_) repaint_->wake_after(ms_until(when, now()));
+}
+
 void Quillmesh::housekeeping() {
     // Screenshot runs draw every frame anyway.
     if (screenshot_mode()) return;
     ++frame_;
     tick();
+    update_check_step();
     ShownFacts now = shown_facts();
     if (now != drawn_facts_ && repaint_) repaint_->request();
+    wake_for_folders();
 }
 
-void Quillmesh::frame_done() {
+// A project folder removed outside is marked in an idle window too: the housekeeping looks again
+// when the last look grows stale.
+void Quillmesh::wake_for_folders() {
+    if (!projects.empty() && !screenshot_mode()) wake_at(now() + FolderPresence::kRecheck);
+}
+
+void Quillmesh::frame_done(ShownFacts drawn) {
     const bool window_shows = !window_ || !window_->minimized();
     for (Project& project : projects)
         for (Tab& tab : project.tabs)
             if (tab.terminal) tab.terminal->frame_done(window_shows);
-    drawn_facts_ = shown_facts();
+    // A step after the panels (a picked folder, a worker's new tab, a notice) changed what they
+    // show: the next frame draws it, without waiting for input.
+    if (shown_facts() != drawn && repaint_) repaint_->request();
+    drawn_facts_ = std::move(drawn);
+    wake_for_folders();
 }
 
 }  // namespace app

@@ -23,8 +23,14 @@ void Quillmesh::start_cloud_sync() {
 void Quillmesh::icloud_step() {
     if (!icloud_sync || screenshot_mode()) return;
     start_cloud_sync();
-    if (now() - last_other_macs < kLookEvery) return;
+    const std::uint64_t rounds = cloud_sync.rounds();
+    if (now() - last_other_macs < kLookEvery) {
+        // A round's news waits for the end of the 2 s: a frame is due then, input or none.
+        if (rounds != looked_at_round_) frame_at(last_other_macs + kLookEvery);
+        return;
+    }
     last_other_macs = now();
+    looked_at_round_ = rounds;
 
     const std::vector<cloud_sync::MacSetup> others = cloud_sync.others();
     const auto [last_sync, error] = cloud_sync.status();
@@ -54,8 +60,10 @@ void Quillmesh::icloud_step() {
     local.reserve(projects.size());
     for (const Project& p : projects) local.push_back(p.path);
     const auto home = platform::home_folder();
-    other_mac_projects =
-        other_mac_list(others, icloud_hidden, local, home ? utf8_text::to_valid(home->string()) : std::string());
+    auto list = other_mac_list(others, icloud_hidden, local, home ? utf8_text::to_valid(home->string()) : std::string());
+    // The sidebar was drawn with the old list.
+    if (list != other_mac_projects && repaint_) repaint_->request();
+    other_mac_projects = std::move(list);
 }
 
 }  // namespace app

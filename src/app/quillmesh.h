@@ -28,6 +28,7 @@
 #include "app/settings.h"
 #include "app/settings_page.h"
 #include "app/shown_facts.h"
+#include "app/typed_path.h"
 #include "app/sidebar_model.h"
 #include "app/state_store.h"
 #include "app/state_writer.h"
@@ -117,13 +118,16 @@ public:
     std::optional<std::size_t> pull_dialog;
     std::optional<std::pair<std::string, std::uint64_t>> your_move_note;  // retro skin's note
     std::optional<Notice> notice;
-    // The synced folder typed by hand on the Sync page when no chooser can be shown: the text
-    // and what to say about it.
-    struct TypedFolder {
-        std::string text;
-        std::string message;
+    // The synced folder typed by hand on the Sync page when no chooser can be shown.
+    std::optional<TypedPath> typed_sync_folder;
+    // A project folder or an icon typed by hand in a small dialog, for the same reason; an icon
+    // is for the project folder `for_folder`.
+    struct TypedPick {
+        TypedPath typed;
+        std::string title;
+        std::optional<std::string> for_folder;
     };
-    std::optional<TypedFolder> typed_sync_folder;
+    std::optional<TypedPick> typed_pick;
     // A state.json that could not be used, told once at start.
     std::optional<StateNotice> state_problem;
     std::optional<std::string> voice_key_message;
@@ -154,6 +158,7 @@ public:
     Instant last_save;
     Instant last_binding;
     Instant last_other_macs;
+    std::uint64_t looked_at_round_ = 0;  // the sync rounds finished at the last look
     std::uint64_t keep_awake_until_ms = 0;
     std::unique_ptr<keep_awake::KeepAwake> awake_process;  // created on first need
     bool icloud_publish_pending = false;
@@ -206,6 +211,7 @@ public:
     // transcript exists, refreshes sub-agent lists and reads each project's branch. At most every
     // 1.5 s; never in screenshot mode.
     void binding_pass();
+    void wake_for_branches();
     // The per-frame watchman: tab status changes and their signals, usage limits, keep-awake,
     // binding, the periodic save.
     void tick();
@@ -257,6 +263,10 @@ public:
     // The folder picker, run off the UI thread; a chosen folder becomes a project on a later
     // frame (folder_picker.cpp).
     void open_project_dialog();
+    // What the last frame's panels showed.
+    const ShownFacts& drawn_facts() const { return drawn_facts_; }
+    // The icon picker for the project at that index (sidebar_icon_pick.cpp).
+    void pick_icon(std::size_t j);
     // Tabs over all projects whose agent has worked in the last 1,800 ms.
     std::size_t working_agents() const;
     // The quit and close-project questions (quit_dialog.cpp).
@@ -334,8 +344,14 @@ private:
 
     // housekeeping.cpp
     ShownFacts shown_facts();
+    // A frame, or the housekeeping without one, at that moment of the clock (or at once if past).
+    void frame_at(Instant when);
+    void wake_at(Instant when);
+    void wake_for_folders();
+    // The automatic update check when due, and the wake-up for the next one (update_windows.cpp).
+    void update_check_step();
     // After each frame: which terminals are shown now, and what the frame showed.
-    void frame_done();
+    void frame_done(ShownFacts drawn);
 
     // The frame's steps, in the order ui() runs them.
     void apply_theme_and_fonts();
@@ -394,6 +410,8 @@ private:
     void state_problem_step();
     void route_keys(gui::FrameInput& input);
     void take_picked_folder();
+    // The dialog that takes a typed project folder or icon file (folder_picker.cpp).
+    void typed_pick_step();
     // Git sync in the frame (github_dialogs.cpp): every project folder watched, finished copies
     // and pulls shown, and the take-updates and get-from-GitHub dialogs.
     void git_watch();
@@ -440,8 +458,8 @@ private:
     void sidebar_bottom(const gui::Rect& strip);
     void other_mac_rows();
     void project_menu(std::size_t j, SidebarRequests& requests);
-    void pick_icon(std::size_t j);
     void take_picked_icon();
+    void use_icon(const std::string& folder, const std::string& file);
 
     // Screenshot mode (demo.cpp).
     void apply_screenshot_settings();
@@ -482,24 +500,27 @@ private:
     };
     std::shared_ptr<KeyJob> key_job_;
     unsigned key_field_id_ = 0;  // the key field's ImGui id
+    // A picker's answer: a path, none when cancelled, and why no chooser could be shown.
+    struct Picked {
+        std::optional<std::string> path;
+        std::optional<std::string> failure;
+    };
     struct PickedFolder {
         std::mutex mutex;
         bool done = false;
-        std::optional<std::string> path;
-        std::optional<std::string> failure;  // why no chooser could be shown (not a cancel)
+        Picked answer;
     };
     FolderPresence folder_presence_;  // the sidebar's "missing" mark
     std::shared_ptr<PickedFolder> picker_;       // while the picker is open or its answer unread
     std::shared_ptr<PickedFolder> icon_picker_;  // the same for a project's icon
     std::shared_ptr<PickedFolder> sync_picker_;  // the same for the synced folder
     void use_sync_folder(const std::string& path);
-    void typed_sync_folder_field(const theme::Theme& t);
     std::string icon_folder_;                    // the project folder the icon is for
-    // Runs a picker command on a thread; its answer lands in the slot.
-    void start_picker(const std::shared_ptr<PickedFolder>& slot, std::vector<std::string> argv);
-    // The picker's answer once it is there (then the slot is dropped): a path, or none when
-    // cancelled or failed.
-    std::optional<std::optional<std::string>> take_picked(std::shared_ptr<PickedFolder>& slot);
+    std::string icon_title_;                     // the icon picker's title
+    // Runs a picker command on a thread; its answer lands in the slot. `what` names it in a failure.
+    void start_picker(const std::shared_ptr<PickedFolder>& slot, std::string what, std::vector<std::string> argv);
+    // The picker's answer once it is there (then the slot is dropped and a frame is asked for).
+    std::optional<Picked> take_picked(std::shared_ptr<PickedFolder>& slot);
 
     // The font set last installed, compared each frame with what the settings ask for.
     gui::FontRequest fonts_installed_;

@@ -6,6 +6,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ bool tool_newer(const agents::Info& info) {
     return info.installed && info.latest && update::newer(*info.latest, *info.installed);
 }
 
-ToolRow tool_row(const agents::Info& info, bool check_done) {
+ToolRow tool_row(const agents::Info& info, bool check_done, const std::string& retry_at) {
     using Kind = agents::UpdateState::Kind;
     if (info.state.kind == Kind::Done || info.state.kind == Kind::Failed) {
         // The message tells how the update went; the control still follows the versions.
@@ -84,6 +86,11 @@ ToolRow tool_row(const agents::Info& info, bool check_done) {
     }
     if (tool_newer(info))
         return {"Version " + *info.installed + " · " + *info.latest + " is available", ToolRow::Control::Update};
+    // Not knowing the latest version is not being up to date.
+    if (info.latest_failed)
+        return {"Version " + *info.installed + " · couldn't check for a newer version (the registry didn't answer)." +
+                    (retry_at.empty() ? "" : " Trying again at " + retry_at + "."),
+                ToolRow::Control::None};
     return {"Version " + *info.installed + " · up to date", ToolRow::Control::None};
 }
 
@@ -103,8 +110,13 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
     std::array<agents::Info, agents::kTools.size()> infos;
     for (std::size_t i = 0; i < infos.size(); ++i) infos[i] = agents.get(i);
     auto command_of = [&](std::size_t tool) { return tool == 0 ? s.claude_cmd : s.codex_cmd; };
+    std::string retry_at;
+    if (auto next = agents.next_check())
+        retry_at = local_clock(now_ms() + std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::max(*next - now(), Instant::duration::zero()))
+                                                            .count()));
     for (std::size_t i = 0; i < infos.size(); ++i) {
-        const ToolRow row = tool_row(infos[i], check_done);
+        const ToolRow row = tool_row(infos[i], check_done, retry_at);
         ImGui::PushID(int(i));
         settings_row(t, agents::kTools[i].name, row.description, [&](RowControl& at) {
             switch (row.control) {

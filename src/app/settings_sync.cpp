@@ -11,8 +11,8 @@
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
+#include "app/typed_path.h"
 #include "clock/clock.h"
-#include "cloud_sync/portable_path.h"
 #include "platform/opener.h"
 #include "platform/wording.h"
 #include "safe_file/durable_file.h"
@@ -35,52 +35,12 @@ void Quillmesh::use_sync_folder(const std::string& path) {
 }
 
 void Quillmesh::take_picked_sync_folder() {
-    std::optional<std::string> failure;
-    if (sync_picker_) {
-        std::lock_guard lock(sync_picker_->mutex);
-        failure = sync_picker_->failure;
-    }
     auto answer = take_picked(sync_picker_);
     if (!answer) return;
-    if (failure) {
-        typed_sync_folder = TypedFolder{settings.sync_folder, *failure + " Type the folder's path instead."};
-        return;
-    }
-    if (*answer) use_sync_folder(**answer);
-}
-
-// The typed path: "~" for the home folder, else a full path, of a folder that is there.
-void Quillmesh::typed_sync_folder_field(const theme::Theme& t) {
-    TypedFolder& typed = *typed_sync_folder;
-    text_line(typed.message, 12, t.text_dim, true);
-    const std::string label = "Use this folder";
-    set_placing_row("Synced folder path");
-    ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x - 260));
-    const bool entered = ImGui::InputTextWithHint("##sync-folder-path", "/home/you/Sync", &typed.text,
-                                                  ImGuiInputTextFlags_EnterReturnsTrue);
-    place_last_item("field");
-    ImGui::SameLine();
-    set_placing_row("Synced folder path");
-    const bool use = ImGui::Button(label.c_str());
-    place_last_item("button");
-    ImGui::SameLine();
-    const bool cancel = ImGui::Button("Cancel");
-    place_last_item("cancel");
-    if (cancel) {
-        typed_sync_folder.reset();
-        return;
-    }
-    if (!use && !entered) return;
-    const std::string path = cloud_sync::from_portable(std::string(utf8_text::trim(typed.text)));
-    std::error_code ec;
-    if (path.empty() || path.front() != '/')
-        typed.message = "Type the folder's full path, starting with / (or ~ for your home folder).";
-    else if (!std::filesystem::is_directory(path, ec))
-        typed.message = "There is no folder at " + path + ".";
-    else {
-        typed_sync_folder.reset();
-        use_sync_folder(path);
-    }
+    if (answer->failure)
+        typed_sync_folder = typed_path_after(*answer->failure, TypedPath::Wants::Folder, settings.sync_folder);
+    else if (answer->path)
+        use_sync_folder(*answer->path);
 }
 
 bool Quillmesh::settings_sync(const theme::Theme& t) {
@@ -114,12 +74,17 @@ bool Quillmesh::settings_sync(const theme::Theme& t) {
         if (row_button(at, "Choose\u2026") && !sync_picker_) {
             typed_sync_folder.reset();
             sync_picker_ = std::make_shared<PickedFolder>();
-            start_picker(sync_picker_, {action_services.folder_chooser, "--file-selection", "--directory",
-                                        "--title=Choose the synced folder"});
+            start_picker(sync_picker_, "folder chooser",
+                         {action_services.folder_chooser, "--file-selection", "--directory",
+                          "--title=Choose the synced folder"});
         }
         return false;
     });
-    if (typed_sync_folder) typed_sync_folder_field(t);
+    if (typed_sync_folder) {
+        const TypedAnswer typed = typed_path_field(*typed_sync_folder, t, "Synced folder path", "/home/you/Sync");
+        if (typed.cancelled || typed.path) typed_sync_folder.reset();
+        if (typed.path) use_sync_folder(*typed.path);
+    }
 
     ImGui::Dummy(ImVec2(0, 4));
     text_line(

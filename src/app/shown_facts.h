@@ -1,7 +1,7 @@
 #pragma once
-// What a housekeeping pass between frames can change on screen: the tabs' statuses, titles and
-// marks, the sub-agent rows, the branches, the notices. A pass that leaves these equal draws
-// nothing; one that changes them asks for a frame.
+// What a housekeeping pass between frames, or a step after the panels, can change on screen: the
+// projects, the tabs' statuses, titles and marks, the sub-agent rows, the branches, the notices.
+// A change that leaves these equal draws nothing; one that changes them asks for a frame.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,9 @@ struct ShownFacts {
         std::size_t subagents = 0, running_subagents = 0;
         bool operator==(const TabFacts&) const = default;
     };
+    std::vector<std::string> projects;  // names, in the sidebar's order
+    std::vector<bool> missing;          // whose folder is gone
+    std::size_t active = 0;
     std::vector<TabFacts> tabs;
     std::vector<std::optional<std::string>> branches;
     std::optional<std::string> notice;

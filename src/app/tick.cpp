@@ -215,8 +215,11 @@ void Quillmesh::tick() {
 }
 
 void Quillmesh::tick_agent_tools(bool force) {
-    if (!screenshot_mode() && services_.agent_tools)
-        agents.tick(repaint_, services_.clock->now(), settings.claude_cmd, settings.codex_cmd, force);
+    if (screenshot_mode() || !services_.agent_tools) return;
+    agents.tick(repaint_, now(), settings.claude_cmd, settings.codex_cmd, force);
+    // The next check starts on time in an idle window too. One overdue still runs: its end asks
+    // for a frame.
+    if (auto next = agents.next_check(); next && *next > now()) wake_at(*next);
 }
 
 }  // namespace app

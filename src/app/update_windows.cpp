@@ -33,8 +33,7 @@ const std::vector<PlacedControl>& update_window_buttons() { return g_buttons; }
 
 void Quillmesh::update_windows() {
     g_buttons.clear();
-    updates.check_when_due(updater, now(), settings.update_check && services_.updates.has_value(), screenshot_mode(),
-                           repaint_);
+    update_check_step();
     apply_update_effects(updates.follow(updater));
     const update::State state = updater.get();
     switch (updates.window(state, settings.skipped_version, quit_dialog)) {
@@ -48,6 +47,13 @@ void Quillmesh::update_windows() {
                 updates.choose(updater, state, update_offer(state), settings.skipped_version, repaint_));
             break;
     }
+}
+
+void Quillmesh::update_check_step() {
+    const bool enabled = settings.update_check && services_.updates.has_value();
+    updates.check_when_due(updater, now(), enabled, screenshot_mode(), repaint_);
+    // The housekeeping starts the next check on time in an idle window.
+    if (auto next = updates.next_check(enabled, screenshot_mode())) wake_at(*next);
 }
 
 void Quillmesh::apply_update_effects(const update::Effects& effects) {

@@ -79,6 +79,10 @@ bool Worker::turn() {
         shared_->due = false;
     }
     round(std::move(*record), synced);
+    {
+        std::lock_guard lock(shared_->mutex);
+        ++shared_->rounds;
+    }
     if (hooks_.repaint) hooks_.repaint();
     return true;
 }
@@ -183,6 +187,11 @@ std::pair<std::optional<std::string>, std::optional<std::string>> CloudSync::sta
 std::optional<MacSetup> CloudSync::pending() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->pending;
+}
+
+std::uint64_t CloudSync::rounds() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->rounds;
 }
 
 bool CloudSync::forced() const {

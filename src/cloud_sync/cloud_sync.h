@@ -32,6 +32,7 @@ struct Shared {
     std::optional<std::string> last_sync;
     std::optional<std::string> error;
     std::map<std::string, std::optional<std::string>> github_cache;
+    std::uint64_t rounds = 0;  // finished rounds, so the window knows when there is news
 };
 
 // What the worker needs of the world; tests replace the clock, the sleep and git.
@@ -83,6 +84,8 @@ public:
     std::optional<MacSetup> pending() const;
     bool forced() const;
     bool started() const { return started_; }
+    // How many rounds have finished: the window looks again when this moved.
+    std::uint64_t rounds() const;
 
 private:
     std::shared_ptr<Shared> shared_;

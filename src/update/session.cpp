@@ -17,6 +17,12 @@ bool Session::check_when_due(Updater& updater, Instant now, bool enabled, bool s
     return true;
 }
 
+std::optional<Instant> Session::next_check(bool enabled, bool screenshot) const {
+    if (!enabled || screenshot || !last_update_check) return std::nullopt;
+    // Due once more than the period has passed.
+    return *last_update_check + kCheckEvery + std::chrono::milliseconds(1);
+}
+
 namespace {
 
 // Takes the ready update for the exit hook; the window closes with the updater back at Idle.

@@ -60,6 +60,8 @@ struct Session {
     // Starts the automatic check when it is due.
     bool check_when_due(Updater& updater, Instant now, bool enabled, bool screenshot,
                         const std::shared_ptr<gui::Repaint>& repaint);
+    // When the automatic check is due next; none when it is off or has not run yet.
+    std::optional<Instant> next_check(bool enabled, bool screenshot) const;
     // Each frame before the windows: a restart asked for goes ahead once the update is ready, and
     // a download that failed is told.
     Effects follow(Updater& updater);

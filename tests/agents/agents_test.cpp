@@ -51,6 +51,7 @@ TEST_F(AgentsTest, ChecksAtStartThenEverySixHoursOrWhenForced) {
     settle(a);
     EXPECT_TRUE(a.check_done());
     EXPECT_EQ(claude.version_runs(), 1);
+    EXPECT_EQ(a.next_check(), t0 + 6h);  // the window wakes for it
 
     a.tick(nullptr, t0 + 6h - 1s, cmd, "", false);
     EXPECT_FALSE(a.busy());
@@ -77,15 +78,21 @@ TEST_F(AgentsTest, ACheckStoresVersionsAndKeepsTheLatestWhenTheRegistryFails) {
     EXPECT_TRUE(a.any_update());
     EXPECT_LE(repaint->next_frame(), gui::Repaint::Clock::now());  // the window was asked to show it
 
-    // Unreadable answers keep what the last check found; a tool that stopped answering is gone.
+    // Unreadable answers keep what the last check found and are told as a failed look; a tool that
+    // stopped answering is gone.
     registry.withdraw(0);
     registry.publish(1, R"({"version": 46})");
     fs::remove(claude.state / "version");
     a.tick(repaint, t0 + 1s, claude.program.string(), codex.program.string(), true);
     settle(a);
-    EXPECT_EQ(a.get(0), (Info{{}, std::nullopt, "2.1.0"}));
-    EXPECT_EQ(a.get(1), (Info{{}, "0.46.0", "0.46.0"}));
+    EXPECT_EQ(a.get(0), (Info{{}, std::nullopt, "2.1.0", true}));
+    EXPECT_EQ(a.get(1), (Info{{}, "0.46.0", "0.46.0", true}));
     EXPECT_FALSE(a.any_update());
+
+    registry.publish(1, R"({"version":"0.47.0"})");
+    a.tick(repaint, t0 + 2s, claude.program.string(), codex.program.string(), true);
+    settle(a);
+    EXPECT_EQ(a.get(1), (Info{{}, "0.46.0", "0.47.0", false}));
 }
 
 TEST_F(AgentsTest, FetchLatestRefusesWhatIsNotTheDocument) {

@@ -17,6 +17,7 @@ TEST(AgentsPage, ToolRows) {
         agents::Info info;
         bool check_done;
         app::ToolRow row;
+        std::string retry_at = "18:04";
     } cases[] = {
         {"before the first check", {idle, std::nullopt, std::nullopt}, false, {"Checking…", Control::None}},
         {"not installed", {idle, std::nullopt, "2.1.0"}, true, {not_installed, Control::HowToInstall}},
@@ -28,6 +29,25 @@ TEST(AgentsPage, ToolRows) {
         {"up to date", {idle, "2.1.0", "2.1.0"}, true, {"Version 2.1.0 · up to date", Control::None}},
         {"installed one ahead", {idle, "2.2.0", "2.1.0"}, true, {"Version 2.2.0 · up to date", Control::None}},
         {"latest unknown", {idle, "2.1.0", std::nullopt}, true, {"Version 2.1.0 · up to date", Control::None}},
+        {"registry unreachable",
+         {idle, "2.1.0", std::nullopt, true},
+         true,
+         {"Version 2.1.0 · couldn't check for a newer version (the registry didn't answer). Trying again at 18:04.",
+          Control::None}},
+        {"unreachable, an earlier check's latest the same",
+         {idle, "2.1.0", "2.1.0", true},
+         true,
+         {"Version 2.1.0 · couldn't check for a newer version (the registry didn't answer). Trying again at 18:04.",
+          Control::None}},
+        {"unreachable, no next check known",
+         {idle, "2.1.0", std::nullopt, true},
+         true,
+         {"Version 2.1.0 · couldn't check for a newer version (the registry didn't answer).", Control::None},
+         ""},
+        {"unreachable, an earlier check's newer one still offered",
+         {idle, "2.0.14", "2.1.0", true},
+         true,
+         {"Version 2.0.14 · 2.1.0 is available", Control::Update}},
         {"updating",
          {updating, "2.0.14", "2.1.0"},
          true,
@@ -36,5 +56,5 @@ TEST(AgentsPage, ToolRows) {
         {"failed, still behind", {failed, "2.0.14", "2.1.0"}, true, {"The update didn't finish.", Control::Update}},
         {"failed, gone", {failed, std::nullopt, "2.1.0"}, true, {"The update didn't finish.", Control::HowToInstall}},
     };
-    for (const Case& c : cases) EXPECT_EQ(app::tool_row(c.info, c.check_done), c.row) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(app::tool_row(c.info, c.check_done, c.retry_at), c.row) << c.name;
 }

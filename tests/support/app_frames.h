@@ -2,6 +2,7 @@
 // Whole frames of the main struct on a headless ImGui context, with a fake window, scripted keys
 // and clicks, and projects whose tabs need no process.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,17 @@ struct AppFrames {
     std::unique_ptr<app::Quillmesh> q;
 
     // In screenshot mode (the default) tabs that a frame makes start no process and nothing is
-    // saved; the demo scene is cleared away.
-    explicit AppFrames(bool screenshot = true, float width = 1440, float height = 900) : imgui(width, height) {
-        q = screenshot ? app.start((home.root() / "unused.png").string()) : app.start();
+    // saved; the demo scene is cleared away. `services` replace the test's defaults (the clock is
+    // always the manual one); a repaint on that clock lets deadlines be reached by moving it.
+    explicit AppFrames(bool screenshot = true, float width = 1440, float height = 900,
+                       std::optional<app::Services> services = std::nullopt, bool manual_repaint = false)
+        : imgui(width, height) {
+        if (manual_repaint) app.cc.repaint = std::make_shared<gui::Repaint>([&c = app.clock] { return c.instant; });
+        std::optional<std::string> shot;
+        if (screenshot) shot = (home.root() / "unused.png").string();
+        app::Services s = services ? std::move(*services) : app.services();
+        s.clock = &app.clock;
+        q = app.start_with(std::move(s), std::move(shot));
         q->projects.clear();
         q->focus_request.reset();
         q->compose_focus = false;

@@ -1,0 +1,192 @@
+// Results that arrive from a thread, a child process, a dialog or a timer reach a window nobody
+// touches: the loop waits as the real one does, with no input at all, and must wake and draw them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "agents/fake_tools.h"
+#include "app/settings_widgets.h"
+#include "cloud_sync/record_file.h"
+#include "support/fake_agents.h"
+#include "support/idle_loop.h"
+#include "support/eventually.h"
+#include "term/clock.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing_support::write_file;
+
+namespace {
+
+// The window with a state file and processes, its repaint on the manual clock.
+struct Wakeups : ::testing::Test {
+    testing_support::AppFrames f;
+    testing_support::IdleLoop loop{f};
+
+    explicit Wakeups(std::optional<app::Services> services = std::nullopt)
+        : f(false, 1440, 900, std::move(services), true) {
+        // Terminals time their output by the wall clock: the manual one starts from it.
+        f.app.clock.ms = term::now_ms();
+        f.q->settings.claude_cmd = testing_support::fake_agent("claude").string();
+    }
+    void SetUp() override { f.frames(1); }  // the welcome screen is up
+
+    // A file chooser that prints `answer` and exits with `code`, as zenity does.
+    std::string chooser(const std::string& answer, int code = 0) {
+        const fs::path path = write_file(f.home.root() / "chooser",
+                                         "#!/bin/sh\nprintf '%s\\n' '" + answer + "'\nexit " + std::to_string(code) + "\n");
+        fs::permissions(path, fs::perms::owner_all);
+        return path.string();
+    }
+
+    // A project added as a click would add it, with the frame that click brings.
+    void add(const fs::path& folder) {
+        f.q->add_project(folder.string());
+        f.app.cc.repaint->request();
+    }
+
+    // A click in the typed-path dialog, on the control placed under `row`.
+    void click(std::string_view row, std::string_view kind) {
+        for (const app::PlacedControl& c : app::placed_controls())
+            if (c.row == row && c.kind == kind) {
+                const float x = (c.rect.x0 + c.rect.x1) / 2, y = (c.rect.y0 + c.rect.y1) / 2;
+                f.click(x, y);
+                return;
+            }
+        ADD_FAILURE() << "no " << kind << " in row " << row;
+    }
+    // Types into the empty field, then uses it.
+    void type_path(std::string_view row, const std::string& text) {
+        click(row, "field");
+        f.imgui.push(gui::Event::text_event(text));
+        f.frames(2);
+        click(row, "button");
+    }
+};
+
+TEST_F(Wakeups, AFolderFromTheChooserIsDrawnAsAProject) {
+    const fs::path folder = f.home.root() / "site";
+    fs::create_directories(folder);
+    f.q->action_services.folder_chooser = chooser(folder.string());
+    f.q->open_project_dialog();
+    ASSERT_TRUE(loop.drew([&] { return f.q->drawn_facts().projects == std::vector<std::string>{"site"}; }));
+    EXPECT_EQ(f.q->projects[0].path, folder.string());
+}
+
+// Without a chooser the dialog still comes up, by itself, and takes a typed folder.
+TEST_F(Wakeups, WithoutAChooserTheProjectFolderIsTyped) {
+    const std::string missing = (f.home.root() / "no-zenity").string();
+    f.q->action_services.folder_chooser = missing;
+    f.q->open_project_dialog();
+    ASSERT_TRUE(loop.draws([&] { return f.q->typed_pick.has_value(); }));
+    EXPECT_EQ(f.q->typed_pick->title, "Open a project folder");
+    EXPECT_EQ(f.q->typed_pick->typed.message,
+              "The folder chooser (" + missing + ") isn't installed. Type the folder's path instead.");
+
+    type_path("Folder path", "~/nowhere");
+    ASSERT_TRUE(f.q->typed_pick);
+    EXPECT_EQ(f.q->typed_pick->typed.message, "There is no folder at " + (f.home.home() / "nowhere").string() + ".");
+    EXPECT_TRUE(f.q->projects.empty());
+
+    const fs::path folder = f.home.home() / "site";
+    fs::create_directories(folder);
+    f.q->typed_pick->typed.text = "~/site";
+    click("Folder path", "button");
+    EXPECT_FALSE(f.q->typed_pick);
+    ASSERT_EQ(f.q->projects.size(), 1u);
+    EXPECT_EQ(f.q->projects[0].path, folder.string());
+}
+
+// The icon picker's chooser fails: the file is typed, a folder is not taken for it.
+TEST_F(Wakeups, AnIconIsTypedWhenItsChooserFails) {
+    const fs::path folder = f.home.root() / "site";
+    fs::create_directories(folder);
+    add(folder);
+    const std::string broken = chooser("", 5);
+    f.q->action_services.folder_chooser = broken;
+    f.q->pick_icon(0);
+    ASSERT_TRUE(loop.draws([&] { return f.q->typed_pick.has_value(); }));
+    EXPECT_EQ(f.q->typed_pick->title, "Pick an icon for site");
+    EXPECT_EQ(f.q->typed_pick->typed.message, "The file chooser (" + broken + ") failed. Type the file's path instead.");
+    EXPECT_EQ(f.q->typed_pick->typed.text, folder.string() + "/");
+
+    click("File path", "button");
+    EXPECT_EQ(f.q->typed_pick->typed.message, "There is no file at " + folder.string() + "/.");
+    const fs::path icon = write_file(folder / "logo.png", "not really a picture");
+    f.q->typed_pick->typed.text = icon.string();
+    click("File path", "button");
+    EXPECT_FALSE(f.q->typed_pick);
+    EXPECT_EQ(f.q->icons[folder.string()], icon.string());
+}
+
+// A project folder removed outside is marked missing without input.
+TEST_F(Wakeups, AFolderRemovedOutsideIsDrawnMissing) {
+    const fs::path folder = f.home.root() / "site";
+    fs::create_directories(folder);
+    add(folder);
+    ASSERT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{false}; }));
+    fs::remove_all(folder);
+    EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{true}; }, 10s))
+        << loop.frames << " frames, " << loop.wakes << " wake-ups";
+}
+
+// Another computer's newer settings, found by the sync worker's round while the window waits.
+TEST_F(Wakeups, AnotherComputersSettingsAreDrawn) {
+    const fs::path synced = f.home.root() / "Sync";
+    cloud_sync::MacSetup other;
+    other.mac_id = "0a0b";
+    other.mac_name = "studio";
+    other.settings = {{"theme", "Light"}};
+    other.settings_ms = f.app.clock.ms + 1;
+    write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(other));
+    f.q->settings.sync_folder = synced.string();
+    f.q->icloud_sync = true;
+    f.q->save();
+    f.app.cc.repaint->request();  // the frame that turning the switch on brings
+    ASSERT_TRUE(loop.draws([&] { return f.q->settings.theme == theme::ThemeName::Light; }, 10s));
+    EXPECT_EQ(f.q->notice->text, "Settings taken from studio through the synced folder.");
+}
+
+// The agent tools' version check: its answer is drawn, and the next check starts six hours later
+// in a window that saw nothing meanwhile.
+struct Tools {
+    testing_support::TempHome home;
+    agents_test::ShellVar bash{"/bin/bash"};
+    agents_test::FakeTool claude{home.root() / "bin/claude", home.root() / "claude", "Claude Code", "2.0.14"};
+    agents_test::Registry registry{home.root() / "registry"};
+
+    app::Services services() const {
+        app::Services s = testing_support::TestApp().services();
+        s.agent_tools = agents::Config{};
+        s.agent_tools->registry = registry.url();
+        return s;
+    }
+};
+
+struct VersionCheck : Tools, Wakeups {
+    VersionCheck() : Wakeups(Tools::services()) { registry.publish(0, R"({"version":"2.1.0"})"); }
+    void SetUp() override {
+        f.q->settings.claude_cmd = claude.program.string();
+        f.q->settings.codex_cmd = "/nonexistent/codex";
+        Wakeups::SetUp();
+    }
+};
+
+TEST_F(VersionCheck, AnAnswerIsDrawnAndTheNextCheckStartsOnTime) {
+    // The first check started with the first frame; the clock waits for it here, as it would
+    // not move far in the second it takes.
+    ASSERT_TRUE(testing_support::eventually([&] { return !f.q->agents.busy(); }));
+    ASSERT_TRUE(loop.draws([&] { return f.q->agents.check_done(); }, 1s));
+    EXPECT_TRUE(f.q->agents.any_update());
+    const int runs = claude.version_runs();
+    const auto checked = f.app.clock.instant;
+    ASSERT_TRUE(loop.wakes_for([&] { return f.q->agents.busy(); })) << loop.frames << " frames, " << loop.wakes
+                                                                     << " wake-ups";
+    EXPECT_GE(f.app.clock.instant - checked, 6h - 1s);
+    ASSERT_TRUE(testing_support::eventually([&] { return !f.q->agents.busy(); }));
+    EXPECT_TRUE(loop.draws([&] { return f.q->agents.check_done(); }, 1s));
+    EXPECT_GT(claude.version_runs(), runs);
+}
+
+}  // namespace
