@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "term/clusters.h"
+#include "term/combining.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,7 +14,6 @@ namespace term {
 
 namespace {
 constexpr unsigned char kEsc = 0x1B, kCan = 0x18, kSub = 0x1A, kBel = 0x07, kDel = 0x7F;
-constexpr unsigned char kC2 = 0xC2;
 constexpr size_t kMaxMarks = 15;        // libvterm keeps 15 leader and 15 intermediate bytes
 constexpr size_t kMaxControls = 4096;   // controls inside one CSI kept for a rewrite
 // The status requests libvterm answers without harm: SGR, top/bottom and left/right margins,
@@ -19,16 +21,38 @@ constexpr size_t kMaxControls = 4096;   // controls inside one CSI kept for a re
 constexpr std::string_view kAnsweredRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
 constexpr size_t kMaxRequest = 4;
 
-bool is_c1_continuation(unsigned char c) { return c >= 0x80 && c <= 0x9F; }
+bool is_continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+bool is_printable_ascii(unsigned char c) { return c >= 0x20 && c < kDel; }
 
-// The first ESC or C2 byte of b[i, n), or n: 16 bytes at a time, as text runs between sequences
-// are short.
-size_t next_esc_or_c2(const char* b, size_t i, size_t n) {
+// The length of the UTF-8 sequence a lead byte starts, as libvterm reads it (up to six bytes);
+// 0 for a byte that starts none.
+size_t sequence_length(unsigned char c) {
+    if (c < 0xC0) return 0;
+    if (c < 0xE0) return 2;
+    if (c < 0xF0) return 3;
+    if (c < 0xF8) return 4;
+    if (c < 0xFC) return 5;
+    return c < 0xFE ? 6 : 0;
+}
+
+uint32_t lead_bits(unsigned char c, size_t length) { return c & (0x7Fu >> length); }
+
+// The code point libvterm makes of a complete sequence, as far as the guard tells characters
+// apart: an overlong form is U+FFFD. (So are surrogates and U+FFFE/U+FFFF, neither marks nor
+// controls as they stand.)
+uint32_t decoded(uint32_t cp, size_t length) {
+    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    return cp < kShortest[length] ? 0xFFFD : cp;
+}
+
+// The first ESC or non-ASCII byte of b[i, n), or n: 16 bytes at a time, as text runs between
+// sequences are short.
+size_t next_esc_or_high(const char* b, size_t i, size_t n) {
 #if defined(__SSE2__)
-    const __m128i esc = _mm_set1_epi8(char(kEsc)), c2 = _mm_set1_epi8(char(kC2));
+    const __m128i esc = _mm_set1_epi8(char(kEsc));
     auto marks = [&](const char* at) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, esc), _mm_cmpeq_epi8(v, c2))));
+        return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, esc), v)));
     };
     for (; i + 16 <= n; i += 16)
         if (unsigned m = marks(b + i)) return i + size_t(__builtin_ctz(m));
@@ -39,7 +63,7 @@ size_t next_esc_or_c2(const char* b, size_t i, size_t n) {
     }
 #endif
     for (; i < n; ++i)
-        if (b[i] == char(kEsc) || b[i] == char(kC2)) return i;
+        if (b[i] == char(kEsc) || static_cast<unsigned char>(b[i]) >= 0x80) return i;
     return n;
 }
 }  // namespace
@@ -55,20 +79,27 @@ void VtGuard::filter(std::string_view in, Sink& sink) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         switch (state_) {
             case State::Normal:
-                if (!pending_c2_) {
+                if (!held_len_) {
                     i = scan_ground(in, i, sink);
                 } else if (c == kEsc) {
                     i = ground_escape(in, i, sink);
                 } else if (c < 0x20 || c == kDel) {
                     ++i;  // not text: UTF-8 decoding waits for the next text byte
-                } else if (is_c1_continuation(c)) {
-                    pending_c2_ = false;
+                } else if (is_continuation(c)) {
                     cut(in, i, sink);
-                    passed_ = ++i;  // the held C2 and this byte: a C1 control, dropped
+                    passed_ = ++i;
+                    held_[held_len_++] = char(c);
+                    held_cp_ = held_cp_ << 6 | (c & 0x3Fu);
+                    if (held_len_ == held_length_) {
+                        if (keep(decoded(held_cp_, held_length_))) sink.bytes(std::string_view(held_.data(), held_len_));
+                        held_len_ = 0;
+                    }
                 } else {
-                    pending_c2_ = false;
+                    // Cut short: libvterm draws U+FFFD for the held bytes, and reads this one afresh.
                     cut(in, i, sink);
-                    sink.bytes("\xC2");  // this byte is read again as text
+                    sink.bytes(std::string_view(held_.data(), held_len_));
+                    held_len_ = 0;
+                    marks_ = 0;
                 }
                 break;
             case State::Esc:
@@ -196,29 +227,64 @@ void VtGuard::watch(std::string_view finals) {
 size_t VtGuard::scan_ground(std::string_view in, size_t i, Sink& sink) {
     const char* b = in.data();
     const size_t n = in.size();
-    while ((i = next_esc_or_c2(b, i, n)) < n) {
+    for (;;) {
+        const size_t from = i;
+        i = next_esc_or_high(b, i, n);
+        // A character of the ASCII run draws a glyph of its own: the marks after it start afresh.
+        if (marks_ && std::any_of(b + from, b + i, [](char c) { return is_printable_ascii(uint8_t(c)); })) marks_ = 0;
+        if (i == n) return n;
         if (b[i] == char(kEsc)) {
             i = ground_escape(in, i, sink);
             if (state_ != State::Normal) return i;
             continue;
         }
-        // A C2 byte: followed by one of 80..9F it is a C1 control libvterm would misplace.
-        const size_t at = i;
-        const unsigned char next = at + 1 < n ? static_cast<unsigned char>(b[at + 1]) : 0;
-        if (at + 1 < n && is_c1_continuation(next)) {
-            cut_text(in, at, sink);
-            passed_ = i = at + 2;
-        } else if (at + 1 < n && next >= 0x20 && next != kDel) {
-            i = at + 1;
-        } else {
-            // What follows the lead byte decides: hold it until the next text byte.
-            cut_text(in, at, sink);
-            passed_ = at + 1;
-            pending_c2_ = true;
-            return at + 1;
-        }
+        // A run of non-ASCII characters, one UTF-8 sequence at a time.
+        do {
+            const size_t at = i;
+            const unsigned char lead = static_cast<unsigned char>(b[at]);
+            const size_t length = sequence_length(lead);
+            if (!length) {  // a stray byte: libvterm draws U+FFFD
+                marks_ = 0;
+                ++i;
+                continue;
+            }
+            uint32_t cp = lead_bits(lead, length);
+            size_t end = at + 1;
+            const size_t limit = std::min(n, at + length);
+            while (end < limit && is_continuation(static_cast<unsigned char>(b[end])))
+                cp = cp << 6 | (static_cast<unsigned char>(b[end++]) & 0x3Fu);
+            if (end == at + length) {
+                if (!keep(decoded(cp, length))) {
+                    cut_text(in, at, sink);
+                    passed_ = end;
+                }
+                i = end;
+            } else if (end < n && b[end] != char(kDel) && static_cast<unsigned char>(b[end]) >= 0x20) {
+                marks_ = 0;  // cut short by a character: libvterm draws U+FFFD, then reads that one afresh
+                i = end;
+            } else {
+                // What follows decides what the sequence is: it is held until the next text byte.
+                cut_text(in, at, sink);
+                std::copy(b + at, b + end, held_.begin());
+                held_len_ = end - at;
+                held_length_ = length;
+                held_cp_ = cp;
+                passed_ = end;
+                return end;
+            }
+        } while (i < n && static_cast<unsigned char>(b[i]) >= 0x80);
     }
-    return n;
+}
+
+bool VtGuard::keep(uint32_t cp) {
+    if (cp >= 0x80 && cp <= 0x9F) return false;  // a C1 control libvterm would misplace
+    if (!is_combining(cp)) {
+        marks_ = 0;
+        return true;
+    }
+    if (marks_ >= Clusters::kMaxMarks) return false;
+    ++marks_;
+    return true;
 }
 
 size_t VtGuard::ground_escape(std::string_view in, size_t esc, Sink& sink) {

@@ -20,9 +20,13 @@
 // - A DCS status request ($q) for a setting libvterm does not know ends in a broken
 //   vsnprintf: DCS text is kept from libvterm, the requests it answers safely are
 //   written whole at the string's end, and the others are answered by the sink.
+// - libvterm keeps every combining mark after a glyph in a buffer that grows without
+//   bound and is scanned again on each write: past the marks a cell keeps, the marks
+//   after a character are dropped (a character drawn on its own starts afresh; controls
+//   and escapes in between do not, as libvterm still appends to the glyph after them).
 // A CSI split across blocks is held back until it is complete, so libvterm never
-// sees an unchecked one; nothing else is held but an ESC inside a string and a
-// UTF-8 lead byte C2 whose next byte is still unknown.
+// sees an unchecked one; nothing else is held but an ESC inside a string and the
+// first bytes of a UTF-8 sequence whose next byte is still unknown.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +115,8 @@ private:
     void cut(std::string_view in, size_t to, Sink& sink);
     // The same, through plain() when they were all read in the ground state.
     void cut_text(std::string_view in, size_t to, Sink& sink);
+    // Whether libvterm gets the character `cp` decodes to; counts the marks.
+    bool keep(uint32_t cp);
     std::string canonical_csi() const;
     // Keeps the DCS text in [passed_, to) from libvterm (the controls in it still run).
     void hold_dcs(std::string_view in, size_t to, Sink& sink);
@@ -119,7 +125,13 @@ private:
 
     State state_ = State::Normal;
     std::string esc_intermediates_;
-    bool pending_c2_ = false;
+    // A UTF-8 sequence not complete yet, kept from libvterm (its first bytes, its length as its
+    // lead byte says, the code point so far); libvterm's decoder waits across controls and
+    // escapes, and so does this.
+    std::array<char, 6> held_{};
+    size_t held_len_ = 0, held_length_ = 0;
+    uint32_t held_cp_ = 0;
+    size_t marks_ = 0;  // combining marks passed since the last character drawn on its own
     bool text_only_ = false;  // the bytes since passed_ were all read in the Normal state
     // The string open is a DCS; the start of its text as libvterm reads it (no controls).
     bool dcs_ = false;

@@ -2,6 +2,7 @@
 // looped forever on each of these) goes through the screen model's guards: the model survives,
 // keeps the cursor on the screen and keeps what the sequences mean where they mean anything.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 #include <variant>
@@ -105,6 +106,25 @@ TEST(HostileOutput, GuardsKeepWhatSequencesMean) {
         EXPECT_EQ(row_text(s, 0), c.text);
         EXPECT_EQ(s.cell(0, 0).attrs(), c.attrs);
     }
+}
+
+// libvterm keeps every combining mark after a glyph and scans them all again on each write: a
+// stream of nothing but marks grew it without bound and slowed it down with the square of its size.
+TEST(HostileOutput, EndlessCombiningMarksTakeBoundedMemory) {
+    Screen s(24, 80);
+    s.feed("e");
+    std::string block;
+    for (size_t k = 0; k < 64 * 1024 / 2; ++k) block += "\xcc\x81";
+    auto in_use = [] {
+        struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;  // large blocks are mapped on their own
+    };
+    const size_t before = in_use();
+    for (int k = 0; k < 32; ++k) s.feed(block);  // 2 MiB in the reader's blocks
+    EXPECT_LT(in_use(), before + 256 * 1024);
+    EXPECT_EQ(s.base(s.cell(0, 0)), U'e');
+    EXPECT_EQ(s.marks(s.cell(0, 0)), std::u32string(5, U'\u0301'));
+    EXPECT_EQ(s.cursor().col, 1);
 }
 
 // Status requests (DCS $ q): libvterm 0.1.4 answers a few; any other one reached undefined
