@@ -54,13 +54,19 @@ void Quillmesh::pane_terminal(PaneContext& c, gui::FrameInput& input, const gui:
 
     bool keys_here = c.focused && !(compose_shown && compose_focus);
     // The pane's frame has painted the terminal background under the body.
-    term::ViewResponse r = tab.terminal->show_with_id(input, body, c.theme, tab.rtl, keys_here,
-                                                      gui::widget_id("term", tab.id), settings.term_size * pane_scale,
-                                                      true);
+    term::ViewResponse r =
+        tab.terminal->show_with_id(input, body, c.theme, tab.rtl, keys_here, gui::widget_id("term", tab.id),
+                                   settings.term_size * pane_scale, true);
     if (r.clicked) c.actions.push_back(Action::FocusTerminal{tab.id});
     if (auto hit = std::exchange(tab.terminal->link_to_open, std::nullopt))
         c.actions.push_back(Action::OpenLink{hit->link});
     if (r.secondary_clicked) ImGui::OpenPopup(gui::widget_id("pane-menu", tab.id).c_str());
+    if (window_ && r.selected)
+        if (auto text = tab.terminal->selected_text()) window_->set_primary_text(*text);
+    if (window_ && r.middle_clicked)
+        tab.terminal->paste_primary(*window_, [repaint = repaint_] {
+            if (repaint) repaint->request();
+        });
     if (pane_menu(c) && window_) tab.terminal->paste_from_clipboard(*window_);
 
     if (ended) layers.Merge(c.dl);

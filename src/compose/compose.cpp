@@ -48,6 +48,7 @@ Outcome Compose::handle_input(gui::FrameInput& input) {
         const gui::Event& e = input.events[i];
         if (e.consumed) continue;
         bool used = false;
+        if (gui::is_meta_text(e)) continue;  // Alt+letter edits nothing in the box
         if (e.kind == gui::EventKind::Text || e.kind == gui::EventKind::Paste) {
             insert(e.text);
             used = true;

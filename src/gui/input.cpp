@@ -24,11 +24,39 @@ Event Event::key_event(int code, bool pressed, Modifiers mods, char32_t logical,
     return e;
 }
 
-Event Event::text_event(std::string text) {
+Event Event::text_event(std::string text, Modifiers mods) {
     Event e;
     e.kind = EventKind::Text;
     e.text = std::move(text);
+    e.mods = mods;
     return e;
+}
+
+Modifiers modifiers_after(const Event& key) {
+    Modifiers m = key.mods;
+    switch (key.key.code) {
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT:
+            m.shift = key.pressed;
+            break;
+        case GLFW_KEY_LEFT_CONTROL:
+        case GLFW_KEY_RIGHT_CONTROL:
+            m.ctrl = key.pressed;
+            break;
+        case GLFW_KEY_LEFT_SUPER:
+        case GLFW_KEY_RIGHT_SUPER:
+            m.super = key.pressed;
+            break;
+        case GLFW_KEY_LEFT_ALT:
+            m.alt = key.pressed;
+            break;
+        case GLFW_KEY_RIGHT_ALT:
+            if (!key.pressed) m.alt = false;
+            break;
+        default:
+            break;
+    }
+    return m;
 }
 
 Event Event::pointer_moved(float x, float y) {
@@ -145,10 +173,10 @@ std::vector<Event> FrameInput::apply_to(ImGuiIO& io) {
         switch (e.kind) {
             case EventKind::Key:
                 if (key_in_range(e.key.code)) io.KeysDown[e.key.code] = e.pressed;
-                set_modifiers(io, e.mods);
+                set_modifiers(io, modifiers_after(e));
                 break;
             case EventKind::Text:
-                io.AddInputCharactersUTF8(e.text.c_str());
+                if (!is_meta_text(e)) io.AddInputCharactersUTF8(e.text.c_str());
                 break;
             case EventKind::PointerMoved:
                 pointer_known = e.x > -FLT_MAX / 2;  // the shell reports leaving as -FLT_MAX
@@ -187,7 +215,7 @@ void FrameInput::requeue_text() {
     if (!io_) return;
     io_->InputQueueCharacters.resize(0);
     for (const Event& e : events)
-        if (e.kind == EventKind::Text && !e.consumed) io_->AddInputCharactersUTF8(e.text.c_str());
+        if (e.kind == EventKind::Text && !e.consumed && !is_meta_text(e)) io_->AddInputCharactersUTF8(e.text.c_str());
 }
 
 void FrameInput::consume(std::size_t i) {
@@ -227,16 +255,16 @@ void FrameInput::type_into_text_field() {
     ImGuiInputTextState* field = ctx && ctx->ActiveId ? ImGui::GetInputTextState(ctx->ActiveId) : nullptr;
     if (!field) return;
     // Fields with filters of their own, or read-only ones, keep ImGui's way.
-    constexpr ImGuiInputTextFlags kOwnWay = ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_CharsHexadecimal |
-                                            ImGuiInputTextFlags_CharsUppercase | ImGuiInputTextFlags_CharsNoBlank |
-                                            ImGuiInputTextFlags_CharsScientific | ImGuiInputTextFlags_CallbackCharFilter |
-                                            ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_Password;
+    constexpr ImGuiInputTextFlags kOwnWay =
+        ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_CharsUppercase |
+        ImGuiInputTextFlags_CharsNoBlank | ImGuiInputTextFlags_CharsScientific |
+        ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_Password;
     const ImGuiIO& io = ctx->IO;
     if ((field->Flags & kOwnWay) || (io.KeyCtrl && !io.KeyAlt)) return;
     std::u32string typed;
     std::vector<std::size_t> texts;
     for (std::size_t i = 0; i < events.size(); ++i)
-        if (events[i].kind == EventKind::Text && !events[i].consumed) {
+        if (events[i].kind == EventKind::Text && !events[i].consumed && !is_meta_text(events[i])) {
             typed += utf8_text::decode(events[i].text);
             texts.push_back(i);
         }

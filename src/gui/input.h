@@ -47,7 +47,7 @@ struct Event {
     Key key;
     bool pressed = false;  // Key, PointerButton; WindowFocus: gained
     bool repeat = false;
-    Modifiers mods;  // Key, PointerButton, Scroll
+    Modifiers mods;  // Key, PointerButton, Scroll; Text: held as it was typed (Alt makes it Meta)
     // Text, Paste
     std::string text;  // UTF-8
     // Pointer, Scroll, Drop
@@ -57,12 +57,20 @@ struct Event {
     std::vector<std::string> paths;  // Drop
 
     static Event key_event(int code, bool pressed, Modifiers mods, char32_t logical = 0, bool repeat = false);
-    static Event text_event(std::string text);
+    static Event text_event(std::string text, Modifiers mods = {});
     static Event pointer_moved(float x, float y);
     static Event pointer_button(PointerButton button, bool pressed, float x, float y, Modifiers mods = {});
     static Event scroll(float dx, float dy, Modifiers mods = {});
     static Event drop(std::vector<std::string> paths, float x, float y);
 };
+
+// The modifiers held once a key event has happened. X11 reports the state before the event, so
+// a modifier key's own press or release is not in it yet. Right Alt is left to the state that
+// comes with the next event: on many layouts it is AltGr, which is no Alt.
+Modifiers modifiers_after(const Event& key);
+
+// Text typed with Alt is the terminal's Meta key; widgets that edit text take none of it.
+inline bool is_meta_text(const Event& e) { return e.kind == EventKind::Text && e.mods.alt; }
 
 // ImGui's named keys, mapped to the GLFW key codes the events carry.
 void install_key_map(ImGuiIO& io);

@@ -56,6 +56,10 @@ public:
     virtual bool minimized() const { return false; }
     virtual std::string clipboard_text() = 0;
     virtual void set_clipboard_text(const std::string& text) = 0;
+    // The PRIMARY selection: taken by selecting text, pasted with the middle button. Its text
+    // comes from a worker thread (its owner may take its time), empty when there is none.
+    virtual void set_primary_text(const std::string& text) = 0;
+    virtual void primary_text(std::function<void(std::string)> done) = 0;
 };
 
 // The program the shell drives, one call per frame.

@@ -26,6 +26,7 @@
 #include "gui/x11_window.h"
 #include "platform/drag_watch.h"
 #include "platform/paths.h"
+#include "platform/primary_selection.h"
 #include "platform/window_geometry.h"
 #include "utf8_text/utf8_text.h"
 
@@ -100,6 +101,10 @@ public:
         return text ? text : "";
     }
     void set_clipboard_text(const std::string& text) override { glfwSetClipboardString(handle, text.c_str()); }
+    void set_primary_text(const std::string& text) override { set_x11_primary_text(text); }
+    void primary_text(std::function<void(std::string)> done) override {
+        platform::read_primary_selection(std::move(done));
+    }
 };
 
 // Wakes the loop for other threads without making them wait: posting the empty event takes the
@@ -148,26 +153,22 @@ GlfwWindow* self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowU
 void install_callbacks(GLFWwindow* w) {
     glfwSetKeyCallback(w, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
         auto* s = self(w);
-        s->mods = modifiers_of(mods);
-        // GLFW gives the modifier state before the change for modifier keys themselves.
-        bool down = action != GLFW_RELEASE;
-        if (key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER) s->mods.super = down;
-        if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL) s->mods.ctrl = down;
-        if (key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT) s->mods.shift = down;
-        if (key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT) s->mods.alt = down;
         char32_t logical = 0;
         if (const char* name = glfwGetKeyName(key, scancode); name && name[0] && !name[1]) logical = char32_t(name[0]);
-        Event e = Event::key_event(key, down, modifiers_of(mods), logical, action == GLFW_REPEAT);
+        Event e = Event::key_event(key, action != GLFW_RELEASE, modifiers_of(mods), logical, action == GLFW_REPEAT);
         e.key.scancode = scancode;
+        s->mods = modifiers_after(e);
         s->pending.push_back(std::move(e));
     });
-    glfwSetCharCallback(w, [](GLFWwindow* w, unsigned int codepoint) {
+    // GLFW's plain character callback leaves out what is typed with Alt; this one has it, with
+    // the modifiers: text typed with Alt is the terminal's Meta. AltGr is no Alt here (X's Mod5).
+    glfwSetCharModsCallback(w, [](GLFWwindow* w, unsigned int codepoint, int mods) {
         auto* s = self(w);
-        // X11 still types the letter of a Super shortcut: it is a shortcut, not text.
-        if (s->mods.super) return;
+        // X11 still types the letter of a Super or Ctrl combination: it is a key, not text.
+        if (s->mods.super || (mods & (GLFW_MOD_CONTROL | GLFW_MOD_SUPER))) return;
         std::string text;
         utf8_text::append(text, char32_t(codepoint));
-        s->pending.push_back(Event::text_event(std::move(text)));
+        s->pending.push_back(Event::text_event(std::move(text), modifiers_of(mods)));
     });
     glfwSetCursorPosCallback(w, [](GLFWwindow* w, double x, double y) {
         auto* s = self(w);

@@ -26,14 +26,12 @@ bool is_clipboard_shortcut(const gui::Event& e, char32_t key) {
 bool Terminal::handle_input(gui::FrameInput& input, gui::Window& window) {
     bool app_cursor = modes().app_cursor;
     bool wrote = false;
-    bool meta = false;  // the key behind the next text was pressed with Alt: send it ESC-prefixed
     for (size_t i = 0; i < input.events.size(); ++i) {
         const gui::Event& e = input.events[i];
         if (e.consumed) continue;
         switch (e.kind) {
             case gui::EventKind::Key: {
                 if (!e.pressed) break;
-                meta = e.mods.alt && !e.mods.ctrl && !e.mods.super;
                 if (is_clipboard_shortcut(e, U'c')) {
                     input.consume(i);
                     if (auto text = selected_text()) window.set_clipboard_text(*text);
@@ -54,14 +52,11 @@ bool Terminal::handle_input(gui::FrameInput& input, gui::Window& window) {
                 wrote = true;
                 break;
             }
-            case gui::EventKind::Text: {
-                std::string bytes = meta ? "\x1b" + e.text : e.text;
-                meta = false;
+            case gui::EventKind::Text:
                 input.consume(i);
-                write(bytes);
+                write(key_sequence(e, app_cursor));
                 wrote = true;
                 break;
-            }
             case gui::EventKind::Paste:
                 input.consume(i);
                 paste(e.text);
@@ -97,6 +92,34 @@ void Terminal::paste_from_clipboard(gui::Window& window) {
     platform::detect_clipboard_image([send = sender_for_workers()](bool image) {
         if (image) send(std::string_view(&kCtrlV, 1));
     });
+}
+
+struct Terminal::Arrivals {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+};
+
+void Terminal::paste_primary(gui::Window& window, std::function<void()> wake) {
+    if (!arrivals_) arrivals_ = std::make_shared<Arrivals>();
+    window.primary_text([arrivals = arrivals_, wake = std::move(wake)](std::string text) {
+        if (text.empty()) return;
+        {
+            std::lock_guard lock(arrivals->mutex);
+            arrivals->texts.push_back(std::move(text));
+        }
+        if (wake) wake();
+    });
+}
+
+void Terminal::paste_arrivals() {
+    if (!arrivals_) return;
+    std::vector<std::string> texts;
+    {
+        std::lock_guard lock(arrivals_->mutex);
+        texts.swap(arrivals_->texts);
+    }
+    // Pasted with the program's mode as it is now, not as it was at the click.
+    for (const std::string& text : texts) paste(text);
 }
 
 void Terminal::mouse_report(MouseEncoding encoding, uint8_t code, const gui::Modifiers& mods, GridCell cell,

@@ -76,6 +76,7 @@ std::string function_key(int code) {
 }  // namespace
 
 std::string key_sequence(const gui::Event& e, bool app_cursor) {
+    if (e.kind == gui::EventKind::Text) return e.mods.alt ? kEsc + e.text : e.text;
     if (e.kind != gui::EventKind::Key || !e.pressed) return {};
     const gui::Modifiers& m = e.mods;
     if (m.super && !m.ctrl) return {};

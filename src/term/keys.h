@@ -7,7 +7,8 @@
 namespace term {
 
 // The sequence for a key press or repeat; empty for releases, for presses with Super held and
-// Ctrl not, and for keys that send nothing as keys (printable keys arrive as text).
+// Ctrl not, and for keys that send nothing as keys (printable keys arrive as text). Typed text is
+// sent as it is, after an ESC when it was typed with Alt (Meta).
 std::string key_sequence(const gui::Event& key, bool app_cursor);
 
 }  // namespace term

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "term/mouse.h"
+#include "term/selection.h"
 
 namespace term {
 
@@ -15,6 +16,8 @@ using gui::EventKind;
 using gui::PointerButton;
 
 constexpr int kMaxWheelReports = 12;
+// GLFW counts the wheel in notches (1.0 each on X11); Linux terminals scroll 3 lines a notch.
+constexpr int kLinesPerNotch = 3;
 
 bool is_button(const Event& e, PointerButton b, bool pressed) {
     return !e.consumed && e.kind == EventKind::PointerButton && e.button == b && e.pressed == pressed;
@@ -101,7 +104,7 @@ struct Pointer {
         }
     }
 
-    void drag_selection() {
+    void drag_selection(ViewResponse& response) {
         for (const Event& e : input.events) {
             if (e.consumed) continue;
             if (is_button(e, PointerButton::Primary, true) && on_text(e.x, e.y) && !link_pressed &&
@@ -113,7 +116,10 @@ struct Pointer {
             } else if (e.kind == EventKind::PointerMoved && t.selecting) {
                 t.selection_end = f.area.cell_at(e.x, e.y);
             } else if (is_button(e, PointerButton::Primary, false)) {
+                if (t.selecting && ordered_selection(t.selection_anchor, t.selection_end)) response.selected = true;
                 t.selecting = false;
+            } else if (is_button(e, PointerButton::Middle, true) && on_text(e.x, e.y)) {
+                response.middle_clicked = true;
             }
         }
     }
@@ -127,13 +133,18 @@ struct Pointer {
             points += e.dy * f.area.cell_height;
             input.consume(i);
         }
-        int n = wheel_lines(points, f.area.cell_height, t.wheel_rest);
-        if (n == 0) return;
-        int count = std::min(std::abs(n), kMaxWheelReports);
+        int notches = wheel_lines(points, f.area.cell_height, t.wheel_rest);
+        if (notches == 0) return;
         if (f.modes.mouse != MouseProtocol::None) {
+            // A program that reads the mouse hears each notch once.
             GridCell cell = input.pointer_known ? mapped(input.pointer_x, input.pointer_y) : GridCell{};
-            for (int i = 0; i < count; ++i) report(n > 0 ? kMouseWheelUp : kMouseWheelDown, {}, cell, true);
-        } else if (f.modes.alt_screen) {
+            for (int i = 0; i < std::min(std::abs(notches), kMaxWheelReports); ++i)
+                report(notches > 0 ? kMouseWheelUp : kMouseWheelDown, {}, cell, true);
+            return;
+        }
+        int n = notches * kLinesPerNotch;
+        int count = std::min(std::abs(n), kMaxWheelReports);
+        if (f.modes.alt_screen) {
             // Programs on the alternate screen (pagers, editors) scroll with the arrow keys.
             std::string key = std::string(f.modes.app_cursor ? "\x1bO" : "\x1b[") + (n > 0 ? 'A' : 'B');
             std::string keys;
@@ -164,7 +175,7 @@ std::optional<LinkUnderline> handle_pointer(Terminal& t, gui::FrameInput& input,
         t.selecting = false;
         p.mouse_reports();
     } else {
-        p.drag_selection();
+        p.drag_selection(response);
     }
     p.wheel();
     return underline;

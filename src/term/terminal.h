@@ -56,6 +56,8 @@ struct ViewResponse {
     bool hovered = false;
     bool clicked = false;            // a button went down on it (take the keyboard focus)
     bool secondary_clicked = false;  // open the context menu (menu_link holds its link)
+    bool selected = false;           // a drag ended with text selected: it becomes the PRIMARY selection
+    bool middle_clicked = false;     // paste the PRIMARY selection (the program did not ask for the mouse)
 };
 
 // The screen model with its lock held; empty when the model is broken (a failure while it was
@@ -111,6 +113,9 @@ public:
     void submit(std::string_view text);
     // The clipboard's text, or Ctrl-V once a worker found an image on it.
     void paste_from_clipboard(gui::Window& window);
+    // Asks the window for the PRIMARY selection; its text is pasted in the first frame that shows
+    // the terminal after it came. `wake` is called from the worker that has it.
+    void paste_primary(gui::Window& window, std::function<void()> wake);
     // One mouse report, straight to the child (the view stays where it is).
     void mouse_report(MouseEncoding encoding, uint8_t code, const gui::Modifiers& mods, GridCell cell, bool pressed);
 
@@ -190,6 +195,8 @@ private:
     void send(std::string_view bytes, uint32_t pause_ms = 0);
     // Queues bytes from any thread, also after the terminal is gone (then they are dropped).
     std::function<void(std::string_view)> sender_for_workers() const;
+    // Pastes what workers handed over since the last frame.
+    void paste_arrivals();
 
     std::string cwd_;
     std::vector<std::string> launch_argv_;  // the shell running the command; empty for a plain shell
@@ -201,6 +208,8 @@ private:
     Clock clock_;
     std::mutex foreground_mutex_;
     std::optional<std::string> foreground_name_;
+    struct Arrivals;  // text a worker handed over for the next frame
+    std::shared_ptr<Arrivals> arrivals_;
     uint64_t foreground_checked_ms_ = 0;
     bool drawn_ = false;  // marked shown in the frame being drawn
 };

@@ -69,6 +69,7 @@ ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rec
                                     bool right_to_left, bool focused, const std::string& id, float font_size,
                                     bool background_painted) {
     mark_shown();
+    paste_arrivals();
     ImFont* font = font_at(gui::Family::Monospace, font_size);
     cell_size = measure_cell(font, font_size);
     TextArea area = TextArea::fit(rect, cell_size.width, cell_size.height);

@@ -399,3 +399,46 @@ TEST_F(Pane, AnEndedTerminalOffersToStartAgain) {
     app::Actions a = click(cx, bottom - 30);
     EXPECT_TRUE(has<Action::Restart>(a, [&](auto& r) { return r.tab == id(); }));
 }
+
+// The Linux selection: dragging over text takes PRIMARY, a middle click pastes it (between the
+// paste markers once the program asked for them). A program that reads the mouse gets the
+// middle click instead.
+TEST_F(Pane, SelectedTextBecomesPrimaryAndTheMiddleButtonPastesIt) {
+    q->projects[0].tabs[0] = tab(TabKind::Shell, "hello world\r\n");
+    the_tab().compose = false;
+    frames(2);
+    const term::CellSize cell = the_tab().terminal->cell_size;
+    auto at = [&](int col) {
+        return ImVec2(rect.x0 + 1 + 8 + cell.width * (float(col) + 0.5f), rect.y0 + 31 + 6 + cell.height * 0.5f);
+    };
+    auto button = [&](PointerButton b, bool pressed, int col) {
+        imgui.push(Event::pointer_button(b, pressed, at(col).x, at(col).y));
+    };
+    auto middle_click = [&] {
+        button(PointerButton::Middle, true, 2);
+        button(PointerButton::Middle, false, 2);
+        frames(3);
+    };
+    imgui.push(Event::pointer_moved(at(6).x, at(6).y));
+    button(PointerButton::Primary, true, 6);
+    imgui.push(Event::pointer_moved(at(10).x, at(10).y));
+    frames(3);
+    EXPECT_EQ(window.primary, "");  // not before the drag ends
+    button(PointerButton::Primary, false, 10);
+    frames(3);
+    EXPECT_EQ(window.primary, "world");
+
+    window.primary = "ls\npwd";
+    middle_click();
+    EXPECT_EQ(typed, "ls\rpwd");
+
+    typed.clear();
+    the_tab().terminal->lock_screen()->feed("\x1b[?2004h");
+    middle_click();
+    EXPECT_EQ(typed, "\x1b[200~ls\npwd\x1b[201~");
+
+    typed.clear();
+    the_tab().terminal->lock_screen()->feed("\x1b[?1000h\x1b[?1006h");
+    middle_click();
+    EXPECT_EQ(typed, "\x1b[<1;3;1M\x1b[<1;3;1m");
+}

@@ -58,9 +58,31 @@ TEST(FrameInput, ConsumedKeysAndTextNeverReachWidgets) {
     imgui.push(Event::key_event(GLFW_KEY_T, true, {.super = true}, 't'));
     imgui.push(Event::text_event("ab"));
     imgui.push(Event::text_event("c"));
+    imgui.push(Event::text_event("x", {.alt = true}));  // Meta+x is a terminal's, not a field's
     imgui.frames(2, draw);
     EXPECT_FALSE(key_seen);
     EXPECT_STREQ(buf, "c");
+}
+
+// X11 hands a key event the modifiers held before it.
+TEST(FrameInput, ModifierKeysCountFromTheirOwnEvents) {
+    const gui::Modifiers none{}, super{.super = true}, alt{.alt = true}, shift{.shift = true};
+    const struct {
+        const char* what;
+        int code;
+        bool pressed;
+        gui::Modifiers before, after;
+    } cases[] = {
+        {"Super pressed", GLFW_KEY_LEFT_SUPER, true, none, super},
+        {"Super released", GLFW_KEY_LEFT_SUPER, false, super, none},
+        {"Alt pressed", GLFW_KEY_LEFT_ALT, true, none, alt},
+        {"Right Alt pressed, AltGr on many layouts", GLFW_KEY_RIGHT_ALT, true, none, none},
+        {"Right Alt released", GLFW_KEY_RIGHT_ALT, false, alt, none},
+        {"Shift released with Super still held", GLFW_KEY_RIGHT_SHIFT, false, {.shift = true, .super = true}, super},
+        {"a letter keeps what was held", GLFW_KEY_A, true, shift, shift},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gui::modifiers_after(Event::key_event(c.code, c.pressed, c.before)), c.after) << c.what;
 }
 
 TEST(Modals, EscapeClosesOnlyTheTopOneAndBackdropsTakeClicks) {

@@ -23,6 +23,9 @@ public:
     bool focused() const override { return true; }
     std::string clipboard_text() override { return clipboard; }
     void set_clipboard_text(const std::string& text) override { clipboard = text; }
+    std::string primary;
+    void set_primary_text(const std::string& text) override { primary = text; }
+    void primary_text(std::function<void(std::string)> done) override { done(primary); }
 };
 
 }  // namespace testing_support

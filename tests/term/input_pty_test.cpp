@@ -57,7 +57,7 @@ TEST_F(InputPty, KeysAndTextArriveAsAnXtermSendsThem) {
     input.push(gui::Event::key_event(GLFW_KEY_ENTER, true, {.shift = true}));
     input.push(gui::Event::text_event("é"));
     input.push(gui::Event::key_event(GLFW_KEY_B, true, {.alt = true}, U'b'));
-    input.push(gui::Event::text_event("b"));
+    input.push(gui::Event::text_event("b", {.alt = true}));  // the window hands text its modifiers
     input.push(gui::Event::key_event(GLFW_KEY_F5, true, {}));
     input.push(gui::Event::key_event(GLFW_KEY_A, true, {.super = true}, U'a'));  // a shortcut, not for the program
     EXPECT_TRUE(t->handle_input(input, window_));

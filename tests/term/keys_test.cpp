@@ -87,6 +87,42 @@ TEST(KeySequence, Table) {
     }
 }
 
+// Text as the layout typed it: Alt (Meta) puts an ESC before it; AltGr is no Alt.
+TEST(KeySequence, TextTypedWithAltIsMeta) {
+    const struct {
+        const char* what;
+        std::string text;
+        gui::Modifiers mods;
+        std::string bytes;
+    } cases[] = {
+        {"Alt+B", "b", kAlt,
+         "\x1b"
+         "b"},
+        {"Alt+F", "f", kAlt,
+         "\x1b"
+         "f"},
+        {"Alt+D", "d", kAlt,
+         "\x1b"
+         "d"},
+        {"Alt+Shift+B", "B", kAltShift,
+         "\x1b"
+         "B"},
+        {"Alt+1", "1", kAlt,
+         "\x1b"
+         "1"},
+        {"Alt+Shift+1 on a US layout", "!", kAltShift, "\x1b!"},
+        {"Alt+.", ".", kAlt, "\x1b."},
+        {"Alt+Space", " ", kAlt, "\x1b "},
+        {"Alt with a letter beyond ASCII", "é", kAlt,
+         "\x1b"
+         "é"},
+        {"AltGr+Q on a German layout", "@", kNone, "@"},
+        {"plain text", "b", kNone, "b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(key_sequence(gui::Event::text_event(c.text, c.mods), false), c.bytes) << c.what;
+}
+
 TEST(KeySequence, RepeatsSendReleasesDoNot) {
     EXPECT_EQ(key_sequence(gui::Event::key_event(GLFW_KEY_UP, true, kNone, 0, true), false), "\x1b[A");
     EXPECT_EQ(key_sequence(gui::Event::key_event(GLFW_KEY_UP, false, kNone), false), "");

@@ -259,14 +259,18 @@ TEST_F(TermView, WheelScrollsBackOrTalksToTheProgram) {
     for (int i = 0; i < 100; ++i) lines += "line " + std::to_string(i) + "\r\n";
     make(lines);
     gui.push(move(1, 1));
-    send({Event::scroll(0, 3)});
-    EXPECT_EQ(t->lock_screen()->view_offset(), 3u);
+    // GLFW reports a notch as 1: three lines each.
+    send({Event::scroll(0, 1), Event::scroll(0, 1)});
+    EXPECT_EQ(t->lock_screen()->view_offset(), 6u);
     send({Event::scroll(0, -1)});
-    EXPECT_EQ(t->lock_screen()->view_offset(), 2u);
+    EXPECT_EQ(t->lock_screen()->view_offset(), 3u);
     EXPECT_TRUE(sent.empty());
 
     t->lock_screen()->feed("\x1b[?1049h");  // an alternate-screen program without mouse reports
-    send({Event::scroll(0, 30)});
+    send({Event::scroll(0, 1)});
+    EXPECT_EQ(sent, "\x1b[A\x1b[A\x1b[A");
+    sent.clear();
+    send({Event::scroll(0, 10)});
     std::string twelve_ups;
     for (int i = 0; i < 12; ++i) twelve_ups += "\x1b[A";
     EXPECT_EQ(sent, twelve_ups);
@@ -274,13 +278,14 @@ TEST_F(TermView, WheelScrollsBackOrTalksToTheProgram) {
     sent.clear();
     t->lock_screen()->feed("\x1b[?1000h\x1b[?1006h");
     send({Event::scroll(0, -2)});
-    EXPECT_EQ(sent, "\x1b[<65;2;2M\x1b[<65;2;2M");
+    EXPECT_EQ(sent, "\x1b[<65;2;2M\x1b[<65;2;2M");  // one report a notch
 }
 
 TEST_F(TermView, LinksUnderThePointerWithSuper) {
     make("\x1b[?1000h\x1b[?1006hsee https://example.com/x. ok");
     gui::Modifiers super{.super = true};
-    gui.push(Event::key_event(343 /* left super */, true, super));
+    // As X11 reports them: a key event carries the modifiers held before it.
+    gui.push(Event::key_event(343 /* left super */, true, {}));
     send({move(0, 8)});
     Painted underline = fills(theme.accent);
     ASSERT_GT(underline.vertices, 0);
@@ -291,6 +296,11 @@ TEST_F(TermView, LinksUnderThePointerWithSuper) {
     ASSERT_TRUE(t->link_to_open);
     EXPECT_EQ(t->link_to_open->link, links::Link(links::Url{"https://example.com/x"}));
     EXPECT_TRUE(sent.empty());  // the program hears nothing of that click
+
+    // Super let go: the link is plain text again, with no click or key in between.
+    send({Event::key_event(343, false, super), move(0, 9)});
+    EXPECT_EQ(fills(theme.accent).vertices, 0);
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
 }
 
 TEST_F(TermView, SecondaryClickRemembersTheLinkForTheMenu) {
