@@ -47,6 +47,7 @@ void Quillmesh::start_up(bool screenshot) {
     if (!screenshot) {
         data_dir_ = data_dir();
         if (data_dir_) {
+            remove_stale_state_tmp(*data_dir_);
             LoadedState loaded = load_state(*data_dir_, now_ms());
             saved = std::move(loaded.file);
             may_save_ = loaded.may_save;
