@@ -1,11 +1,11 @@
 #include "app/early_terminals.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "app/save_file.h"
+#include "app/state_store.h"
 #include "gui/repaint.h"
+#include "safe_file/safe_file.h"
 #include "term/terminal.h"
 
 namespace app {
@@ -38,10 +38,9 @@ std::size_t EarlyTerminals::count() const { return started_.size(); }
 
 std::shared_ptr<EarlyTerminals> EarlyTerminals::start(const std::filesystem::path& dir) {
     auto early = std::shared_ptr<EarlyTerminals>(new EarlyTerminals());
-    std::ifstream in(dir / "state.json", std::ios::binary);
-    if (!in) return early;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<SaveFile> saved = read_state(text);
+    std::optional<std::string> text = safe_file::read_whole(dir / "state.json", kStateFileCap);
+    if (!text) return early;
+    std::optional<SaveFile> saved = read_state(*text);
     if (!saved || saved->projects.empty()) return early;
     // The project the window opens on, as the start-up picks it.
     const ProjectSave& project = saved->projects[saved->active < saved->projects.size() ? saved->active : 0];

@@ -218,6 +218,8 @@ public:
     // A call that ended or failed is handled once: transcript, staged summary, notice; an ended
     // one is then dropped (call_end_step.cpp).
     void call_end_step();
+    // At quit: End to a call still held, and its transcript so far handed to the writer.
+    void end_call_at_quit();
     // The ids of the tabs the user can see now, in display order.
     std::vector<std::uint64_t> visible_tab_ids() const;
     void play_sound(const std::string& name);
@@ -469,6 +471,15 @@ private:
     std::optional<std::filesystem::path> data_dir_;
     bool may_save_ = true;
     std::unique_ptr<StateWriter> writer_;  // present when there is a data folder to save in
+    // Why a call's transcript could not be written, from the writer's thread.
+    struct TranscriptTroubles {
+        std::mutex mutex;
+        std::vector<std::string> notices;
+    };
+    std::shared_ptr<TranscriptTroubles> transcript_troubles_ = std::make_shared<TranscriptTroubles>();
+    std::optional<std::string> call_end_notice_;  // what the end of the last call said
+    // Writes a call's transcript on the writer's thread (here when there is no writer).
+    void save_call_transcript(std::string text);
     std::string shared_bytes_;             // shared settings last accounted for in settings_ms
     std::optional<std::string> mac_name_;
 

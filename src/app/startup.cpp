@@ -47,6 +47,7 @@ void Quillmesh::start_up(bool screenshot) {
     if (!screenshot) {
         data_dir_ = data_dir();
         if (data_dir_) {
+            remove_stale_state_tmp(*data_dir_);
             LoadedState loaded = load_state(*data_dir_, now_ms());
             saved = std::move(loaded.file);
             may_save_ = loaded.may_save;
@@ -129,6 +130,8 @@ void Quillmesh::start_up(bool screenshot) {
 }
 
 void Quillmesh::on_exit() {
+    // The call's transcript goes to the writer first: the wait below drains both.
+    end_call_at_quit();
     save();
     wait_for_saves();
     if (updates.staged_update && !screenshot_mode()) {
@@ -139,7 +142,6 @@ void Quillmesh::on_exit() {
             if (data_dir_) update::leave_install_failure(*data_dir_, *message);
         }
     }
-    if (call) call->send(voice::Cmd::End);
     if (reading_) reading_->stop();
     end_children();
 }

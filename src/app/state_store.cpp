@@ -1,6 +1,7 @@
 #include "app/state_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "safe_file/durable_file.h"
+#include "safe_file/safe_file.h"
 #include "update/version.h"
 
 namespace app {
@@ -56,22 +58,36 @@ std::string why_unusable(const std::string& text) {
     return "the file is damaged or comes from another version of Quillmesh";
 }
 
+// Why a file that could not be read is unusable; empty when it is simply not there.
+std::string why_unreadable(const safe_file::Refusal& refusal) {
+    using Why = safe_file::Refusal::Why;
+    switch (refusal.why) {
+        case Why::Missing:
+            return {};
+        case Why::NotAFile:
+            return "it is not a plain file";
+        case Why::TooLarge:
+            return "the file is larger than " + std::to_string(kStateFileCap >> 20) + " MB";
+        case Why::Unreadable:
+            break;
+    }
+    return "the file can't be read: " + std::string(std::strerror(refusal.error));
+}
+
 }  // namespace
 
 LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms) {
     LoadedState out;
-    std::string text;
-    int error = 0;
-    if (read_whole(dir / "state.json", text, error)) {
-        if (auto file = read_state(text)) {
+    auto read = safe_file::read_checked(dir / "state.json", kStateFileCap);
+    if (const auto* text = std::get_if<std::string>(&read)) {
+        if (auto file = read_state(*text)) {
             out.file = std::move(*file);
             return out;
         }
-        out.problem = why_unusable(text);
-    } else if (error == ENOENT) {
-        return out;
+        out.problem = why_unusable(*text);
     } else {
-        out.problem = "the file can't be read: " + std::string(std::strerror(error));
+        out.problem = why_unreadable(std::get<safe_file::Refusal>(read));
+        if (out.problem.empty()) return out;
     }
     out.may_save = set_aside(dir, now_ms, out);
     return out;
@@ -93,7 +109,29 @@ std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const 
 
 std::string state_tmp_suffix() { return ".tmp." + std::to_string(::getpid()); }
 
+void remove_stale_state_tmp(const std::filesystem::path& dir) {
+    constexpr std::string_view kPrefix = "state.json.tmp.";
+    std::vector<std::string> stale;
+    safe_file::FolderScan scan(dir);
+    while (auto name = scan.next()) {
+        if (!name->starts_with(kPrefix)) continue;
+        std::string_view digits = name->substr(kPrefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const pid_t pid = pid_t(std::stoul(std::string(digits)));
+        // Gone means no such process; one of another user's (EPERM) still runs.
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        stale.emplace_back(*name);
+    }
+    for (const std::string& name : stale) ::unlink((dir / name).c_str());
+}
+
 bool store_state(const std::filesystem::path& dir, const std::string& text) {
+    // The next start would refuse it: the last state it can read stays instead.
+    if (text.size() > kStateFileCap) {
+        std::fprintf(stderr, "[state] not saved: the state has grown past %zu MB\n", kStateFileCap >> 20);
+        return false;
+    }
     make_dirs(dir);
     return write_durably(dir / "state.json", text, 0600, state_tmp_suffix());
 }
@@ -132,10 +170,8 @@ void backup_state_in(const std::filesystem::path& dir, const std::string& reason
     if (::stat((dir / "state.json").c_str(), &st) != 0) return;
     auto backups = dir / "backups";
     make_dirs(backups);
-    std::string bytes;
-    int error = 0;
-    if (read_whole(dir / "state.json", bytes, error))
-        write_durably(backups / ("state-" + std::to_string(now_ms) + "-" + safe_reason(reason) + ".json"), bytes);
+    if (auto bytes = safe_file::read_whole(dir / "state.json", kStateFileCap))
+        write_durably(backups / ("state-" + std::to_string(now_ms) + "-" + safe_reason(reason) + ".json"), *bytes);
 
     std::error_code ec;
     std::vector<Backup> found;

@@ -21,9 +21,14 @@ struct LoadedState {
     std::string problem;
 };
 
+// Far above any real state (a thousand tabs take well under a megabyte); a larger file would only
+// hold the window up while it is parsed, so it counts as unusable.
+inline constexpr std::size_t kStateFileCap = 16u << 20;
+
 // A missing state.json gives the defaults. One that cannot be read or parsed is moved, unchanged
 // but for its mode (0600, as state.json is written), to "state-unreadable-<ms>.json" beside it
-// before anything can overwrite it.
+// before anything can overwrite it. Anything but a regular file (a pipe, a device), or a file over
+// kStateFileCap, is unusable too and is never read: start-up never waits on it.
 LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms);
 
 // What the window tells the user about a state file it could not use: the sentence and the file
@@ -36,6 +41,10 @@ std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const 
 
 // The name of state.json's temporary file for this process: two processes never share one.
 std::string state_tmp_suffix();
+
+// Removes the temporary files of state.json that writers killed mid-write left behind: those
+// whose process is gone. This process's own and a live one's stay.
+void remove_stale_state_tmp(const std::filesystem::path& dir);
 
 // Writes state.json through this process's own temporary file, making the folder first.
 bool store_state(const std::filesystem::path& dir, const std::string& text);

@@ -24,21 +24,44 @@ void StateWriter::write(SaveFile state) {
     wake_.notify_one();
 }
 
+void StateWriter::later(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+}
+
 void StateWriter::flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !waiting_ && !busy_; });
+    idle_.wait(lock, [this] { return !waiting_ && jobs_.empty() && !busy_; });
 }
 
 void StateWriter::run() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return waiting_ || stop_; });
-        if (!waiting_) return;  // stopping with nothing left to write
-        SaveFile state = std::move(*waiting_);
-        waiting_.reset();
+        wake_.wait(lock, [this] { return waiting_ || !jobs_.empty() || stop_; });
+        if (!waiting_ && jobs_.empty()) return;  // stopping with nothing left to write
+        std::function<void()> job;
+        std::optional<SaveFile> state;
+        if (!jobs_.empty()) {
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        } else {
+            state = std::move(waiting_);
+            waiting_.reset();
+        }
         busy_ = true;
         lock.unlock();
-        store_state(dir_, write_state(state));
+        if (job) {
+            try {
+                job();
+            } catch (...) {
+                // Out of memory on one file: the writer goes on with the next.
+            }
+        } else
+            store_state(dir_, write_state(*state));
         lock.lock();
         busy_ = false;
         idle_.notify_all();

@@ -3,8 +3,12 @@
 // hands them here; turning them into text and flushing that to the disk (which can take tens of
 // milliseconds on a busy disk) happens on this writer's thread. A state handed over while a write
 // runs replaces any state still waiting, so the newest state is always the next one written.
+// Other files the UI thread would otherwise flush itself (a call's transcript) are written here
+// too, each once, in the order handed over.
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +27,8 @@ public:
     StateWriter& operator=(const StateWriter&) = delete;
 
     void write(SaveFile state);
+    // Runs `job` on the writer's thread; it must not touch what the UI thread owns.
+    void later(std::function<void()> job);
     // Returns once everything handed over so far is on disk (or has failed).
     void flush();
 
@@ -34,6 +40,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::optional<SaveFile> waiting_;
+    std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
     bool stop_ = false;
     std::thread thread_;  // started with the first write

@@ -24,6 +24,15 @@ constexpr const char* kNotAtTheAgent =
 
 std::string first_chars(const std::string& text, std::size_t n) { return std::string(utf8_text::first_chars(text, n)); }
 
+// A worker's status for its lead. Once its agent has ended the tab goes on as a plain shell,
+// which would read as ready: it is said to have exited instead.
+std::string worker_status(const Tab& tab, std::uint64_t now_ms) {
+    const TabStatus status = tab.status(now_ms);
+    if (status != TabStatus::NotStarted && status != TabStatus::Ended && tab.terminal && tab.terminal->command_ended())
+        return "exited";
+    return std::string(status_word(status));
+}
+
 std::size_t workers_of(const Project& project, std::uint64_t lead) {
     return std::size_t(
         std::count_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) { return t.parent == lead; }));
@@ -84,7 +93,7 @@ void Quillmesh::answer_worker_call(workers::Call call) {
             list.push_back({{"worker_id", tab.id},
                             {"title", tab.display_title()},
                             {"role", tab.role ? nlohmann::json(*tab.role) : nlohmann::json(nullptr)},
-                            {"status", status_word(tab.status(now_ms()))},
+                            {"status", worker_status(tab, now_ms())},
                             {"latest_reply_start", first_chars(worker_reply(folder, tab), kReplyStartChars)}});
         }
         return reply(nlohmann::json{{"workers", std::move(list)}});
@@ -119,7 +128,7 @@ void Quillmesh::answer_worker_call(workers::Call call) {
     if (name == "read_worker") {
         auto folder = services_.sessions_dir ? services_.sessions_dir(projects[worker_project].path) : std::nullopt;
         return reply(nlohmann::json{{"worker_id", id},
-                                    {"status", status_word(worker->status(now_ms()))},
+                                    {"status", worker_status(*worker, now_ms())},
                                     {"latest_reply", first_chars(worker_reply(folder, *worker), kReplyChars)}});
     }
     if (name == "message_worker") {

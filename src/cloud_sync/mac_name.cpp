@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
+#include "safe_file/safe_file.h"
 #include "utf8_text/utf8_text.h"
 
 namespace cloud_sync {
@@ -26,7 +27,7 @@ std::string unquote(std::string_view v) {
 }
 
 std::string pretty_hostname(const std::string& path) {
-    std::ifstream in(path);
+    std::istringstream in(safe_file::read_whole(path, 64 * 1024).value_or(""));
     std::string line;
     constexpr std::string_view kKey = "PRETTY_HOSTNAME=";
     while (std::getline(in, line)) {

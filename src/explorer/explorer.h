@@ -117,7 +117,6 @@ struct Explorer {
     std::shared_ptr<Locked<std::optional<FileIndex>>> index = std::make_shared<Locked<std::optional<FileIndex>>>();
     std::shared_ptr<Locked<bool>> indexing = std::make_shared<Locked<bool>>();
 
-    // Must outlive every index build this starts.
     const app::Clock* clock = &app::system_clock();
 
     // The entries of one folder in display order; read again once the copy is 3 s old.

@@ -94,9 +94,12 @@ void Explorer::ensure_index(const std::string& root, std::shared_ptr<gui::Repain
         if (indexing->value) return;
         indexing->value = true;
     }
-    auto build = [index = index, indexing = indexing, root, repaint = std::move(repaint), clock = clock] {
+    // The thread may outlive this panel (a project closed while it lists): it reads nothing the
+    // panel owns, only what it shares, so its age counts from the start of the listing.
+    const app::Instant started = clock->now();
+    auto build = [index = index, indexing = indexing, root, repaint = std::move(repaint), started] {
         std::vector<std::string> paths = list_files(root);
-        FileIndex fresh = FileIndex::make(root, std::move(paths), clock->now());
+        FileIndex fresh = FileIndex::make(root, std::move(paths), started);
         std::optional<FileIndex> old(std::move(fresh));
         {
             std::lock_guard lock(index->mutex);

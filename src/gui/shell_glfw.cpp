@@ -43,6 +43,36 @@ sigset_t quit_signals() {
     return set;
 }
 
+// A quit signal ends the loop as a normal quit would. The waiting thread owns its share of this
+// and outlives the loop only to be ended with the process.
+struct QuitSignal {
+    std::atomic<bool> got{false};
+    std::mutex mutex;
+    std::shared_ptr<Repaint> repaint;  // once the loop has one
+
+    // Waits for the signals on a thread when they are blocked here (main blocked them before any
+    // thread started); else they keep their default action.
+    static std::shared_ptr<QuitSignal> watch() {
+        auto quit = std::make_shared<QuitSignal>();
+        sigset_t blocked;
+        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        if (sigismember(&blocked, SIGTERM) != 1) return quit;
+        std::thread([quit] {
+            sigset_t set = quit_signals();
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0) return;
+            quit->got = true;
+            std::lock_guard lock(quit->mutex);
+            if (quit->repaint) quit->repaint->request();
+        }).detach();
+        return quit;
+    }
+    void attach(std::shared_ptr<Repaint> r) {
+        std::lock_guard lock(mutex);
+        repaint = std::move(r);
+    }
+};
+
 std::string g_glfw_error;
 
 void on_glfw_error(int, const char* description) { g_glfw_error = description ? description : "unknown error"; }
@@ -248,6 +278,9 @@ void open_display_early() {
 }
 
 ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
+    // Taken from here on, so that one sent while the window opens ends the program before its
+    // first frame; one sent before is still pending and is taken at once.
+    auto quit_signal = QuitSignal::watch();
     if (!open_glfw())
         return {1, "Quillmesh could not open its window: no graphical display is available (" + g_glfw_error +
                        "). Set DISPLAY, or take a screenshot under Xvfb with --screenshot."};
@@ -324,23 +357,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     CreationContext cc{ctx, &window, repaint};
     std::unique_ptr<App> app = creator(cc);
 
-    // A quit signal ends the loop as a normal quit would. The waiting thread outlives the loop
-    // only to be ended with the process.
-    auto quit_signal = std::make_shared<std::atomic<bool>>(false);
-    {
-        sigset_t blocked;
-        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-        if (sigismember(&blocked, SIGTERM) == 1) {
-            std::thread([quit_signal, repaint] {
-                sigset_t set = quit_signals();
-                int sig = 0;
-                if (sigwait(&set, &sig) == 0) {
-                    quit_signal->store(true);
-                    repaint->request();
-                }
-            }).detach();
-        }
-    }
+    quit_signal->attach(repaint);
 
     GLFWcursor* cursors[ImGuiMouseCursor_COUNT] = {};
     cursors[ImGuiMouseCursor_Arrow] = glfwCreateStandardCursor(GLFW_ARROW_CURSOR);
@@ -374,7 +391,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
-        if (quit_signal->load()) break;
+        if (quit_signal->got) break;
         if (window.close_wanted) {
             window.close_wanted = false;
             window.close_cancelled = false;

@@ -43,10 +43,26 @@ const Editor* chosen_editor(std::string_view open_with) {
     return editor_named(open_with);
 }
 
-// Only the characters that would end the path part of the address are escaped.
+// Only the characters that would end the path part of the address are escaped, and bytes that
+// are not UTF-8, which an address cannot hold as they are.
 std::string address_path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    for (char c : path) {
+    for (std::size_t pos = 0; pos < path.size();) {
+        const std::size_t start = pos;
+        utf8_text::next(path, pos);
+        const auto byte = static_cast<unsigned char>(path[start]);
+        if (pos - start == 1 && byte >= 0x80) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+            continue;
+        }
+        if (pos - start > 1) {
+            out.append(path, start, pos - start);
+            continue;
+        }
+        const char c = path[start];
         switch (c) {
             case '%':
                 out += "%25";
@@ -92,7 +108,8 @@ std::vector<std::string> open_command(const Link& link, std::string_view open_wi
         return {};
     }
     const File& file = std::get<File>(link);
-    std::string path = utf8_text::to_valid(file.path.string());
+    // The bytes of the name as they are: a name that is not UTF-8 is still that file's name.
+    std::string path = file.path.string();
     // A path that an editor could take for an option.
     if (path.starts_with("-")) path = "./" + path;
     std::string position;

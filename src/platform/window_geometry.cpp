@@ -6,11 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "safe_file/safe_file.h"
+
 namespace platform {
 
 std::optional<WindowGeometry> load_geometry(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
+    // Four numbers; anything longer is not ours.
+    auto text = safe_file::read_whole(path, 256);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     WindowGeometry g;
     std::string extra;
     if (!(in >> g.x >> g.y >> g.width >> g.height) || (in >> extra)) return std::nullopt;

@@ -22,7 +22,4 @@ bool write_durably(const std::filesystem::path& target, std::string_view bytes, 
 bool write_durably_via(const std::filesystem::path& target, const std::filesystem::path& tmp, std::string_view bytes,
                        mode_t mode = 0600);
 
-// The whole file. On failure returns false with errno's value in `error`.
-bool read_whole(const std::filesystem::path& path, std::string& out, int& error);
-
 }  // namespace app

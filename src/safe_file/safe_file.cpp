@@ -18,9 +18,20 @@ class RegularFile {
 public:
     explicit RegularFile(const std::filesystem::path& path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
         struct stat st {};
-        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) close_fd();
-        if (fd_ >= 0) size_ = std::size_t(st.st_size);
+        if (::fstat(fd_, &st) != 0) {
+            error_ = errno;
+            close_fd();
+        } else if (!S_ISREG(st.st_mode)) {
+            not_a_file_ = true;
+            close_fd();
+        } else {
+            size_ = std::size_t(st.st_size);
+        }
     }
     ~RegularFile() { close_fd(); }
     RegularFile(const RegularFile&) = delete;
@@ -28,6 +39,9 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     std::size_t size() const { return size_; }
+    // Why it did not open, when it did not.
+    bool not_a_file() const { return not_a_file_; }
+    int error() const { return error_; }
 
     // Reads up to `want` bytes at `offset` into `out`; false on a read error.
     bool read_at(off_t offset, std::size_t want, std::string& out) {
@@ -51,17 +65,29 @@ private:
     }
     int fd_ = -1;
     std::size_t size_ = 0;
+    bool not_a_file_ = false;
+    int error_ = 0;
 };
 
 }  // namespace
 
-std::optional<std::string> read_whole(const std::filesystem::path& path, std::size_t max_bytes) {
+std::variant<std::string, Refusal> read_checked(const std::filesystem::path& path, std::size_t max_bytes) {
+    using Why = Refusal::Why;
     RegularFile file(path);
-    if (!file.ok() || file.size() > max_bytes) return std::nullopt;
+    if (file.not_a_file()) return Refusal{Why::NotAFile};
+    if (!file.ok()) return Refusal{file.error() == ENOENT ? Why::Missing : Why::Unreadable, file.error()};
+    if (file.size() > max_bytes) return Refusal{Why::TooLarge};
     // One byte past what fstat() saw: a file at the cap that grew since is refused, not cut.
     std::string text;
-    if (!file.read_at(0, file.size() + 1, text) || text.size() > max_bytes) return std::nullopt;
+    if (!file.read_at(0, file.size() + 1, text)) return Refusal{Why::Unreadable, errno};
+    if (text.size() > max_bytes) return Refusal{Why::TooLarge};
     return text;
+}
+
+std::optional<std::string> read_whole(const std::filesystem::path& path, std::size_t max_bytes) {
+    auto read = read_checked(path, max_bytes);
+    if (auto* text = std::get_if<std::string>(&read)) return std::move(*text);
+    return std::nullopt;
 }
 
 std::optional<Tail> read_tail(const std::filesystem::path& path, std::size_t max_bytes) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 struct stat;
 
@@ -20,6 +21,15 @@ std::uint64_t mtime_ms(const struct stat& st);
 // The whole file; none when it is not a regular file, cannot be read or holds more than
 // max_bytes.
 std::optional<std::string> read_whole(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Why read_checked gave no text: for callers that tell the user.
+struct Refusal {
+    enum class Why { Missing, NotAFile, TooLarge, Unreadable };
+    Why why = Why::Unreadable;
+    int error = 0;  // errno's value, for Missing and Unreadable
+};
+// The same as read_whole, or why not.
+std::variant<std::string, Refusal> read_checked(const std::filesystem::path& path, std::size_t max_bytes);
 
 // The last max_bytes of the file (all of it when smaller); `cut` tells that the start was left out.
 struct Tail {

@@ -440,6 +440,12 @@ bool Terminal::command_in_foreground() const {
     return args.size() == launch_argv_.size() && args.back() == launch_argv_.back();
 }
 
+bool Terminal::command_ended() const {
+    if (!pty_ || exited() || launch_argv_.empty() || pty_->child()->reaped) return false;
+    auto args = process_arguments(pty_->pid());
+    return !args.empty() && (args.size() != launch_argv_.size() || args.back() != launch_argv_.back());
+}
+
 bool Terminal::at_shell_prompt() {
     auto name = foreground();
     return name && is_shell_name(*name);

@@ -147,6 +147,9 @@ public:
     // True while the command the terminal was started with (not the shell that takes over once it
     // ends) holds the foreground: what is typed now reaches it. Looked up afresh on every call.
     bool command_in_foreground() const;
+    // True once that command has ended and a plain shell has taken over the terminal, which
+    // still runs. Looked up afresh on every call.
+    bool command_ended() const;
 
     // Whether the window shows this terminal, so that its output is worth a frame: marked by
     // whatever draws its screen in a frame, settled once the frame is done.

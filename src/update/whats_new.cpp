@@ -1,22 +1,22 @@
 #include "update/whats_new.h"
 
 #include <fstream>
-#include <sstream>
 
+#include "safe_file/safe_file.h"
 #include "utf8_text/utf8_text.h"
 
 namespace update {
 
 namespace {
 
+// Release notes and an error sentence are a few kilobytes.
+constexpr std::size_t kMaxTextBytes = 1u << 20;
+
 // The whole text of a file that reads as UTF-8, which is then deleted.
 std::optional<std::string> take_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    std::string text = buffer.str();
+    std::optional<std::string> read = safe_file::read_whole(path, kMaxTextBytes);
+    if (!read) return std::nullopt;
+    std::string text = std::move(*read);
     if (utf8_text::to_valid(text) != text) return std::nullopt;
     std::error_code ec;
     std::filesystem::remove(path, ec);

@@ -61,43 +61,60 @@ WrittenTranscript write_transcript(const std::filesystem::path& data_dir, std::u
     return out;
 }
 
+std::optional<std::string> save_transcript(const std::optional<std::filesystem::path>& data_dir, std::uint64_t ms,
+                                           std::string_view text) {
+    WrittenTranscript written;
+    if (data_dir)
+        written = write_transcript(*data_dir, ms, text);
+    else
+        written.error = "there is no data folder";
+    if (!written.error) return std::nullopt;
+    std::cerr << "[call] could not write the call transcript " << written.path.string() << ": " << *written.error
+              << "\n";
+    return "The call transcript could not be saved: " + *written.error + ".";
+}
+
+namespace {
+
+// Marks the call handled and hands its transcript to `write` when its tab is still there and
+// something was said; the copy of the call and the tab found, for what follows.
+std::pair<CallShared, std::optional<CallTab>> hand_over(Call& call,
+                                                        const std::function<std::optional<CallTab>(std::uint64_t)>& tab,
+                                                        const TranscriptWriter& write) {
+    call.handled = true;
+    CallShared copy;
+    {
+        std::lock_guard lock(call.shared->mutex);
+        copy = call.shared->call;
+    }
+    std::optional<CallTab> found = tab(call.tab);
+    if (found && (!copy.captions.empty() || copy.summary)) write(transcript_text(found->title, found->project, copy));
+    return {std::move(copy), std::move(found)};
+}
+
+}  // namespace
+
 CallEnd finish_call(Call& call, const std::function<std::optional<CallTab>(std::uint64_t)>& tab,
-                    const std::optional<std::filesystem::path>& data_dir, std::uint64_t now_ms) {
+                    const TranscriptWriter& write) {
     CallEnd out;
     CallState state = call.state();
     const bool over = std::holds_alternative<Ended>(state) || std::holds_alternative<Failed>(state);
     if (over && !call.handled) {
-        call.handled = true;
-        CallShared copy;
-        {
-            std::lock_guard lock(call.shared->mutex);
-            copy = call.shared->call;
-        }
-        std::optional<std::string> trouble;
-        if (std::optional<CallTab> found = tab(call.tab)) {
-            if (!copy.captions.empty() || copy.summary) {
-                const std::string text = transcript_text(found->title, found->project, copy);
-                WrittenTranscript written;
-                if (data_dir)
-                    written = write_transcript(*data_dir, now_ms, text);
-                else
-                    written.error = "there is no data folder";
-                if (written.error) {
-                    std::cerr << "[call] could not write the call transcript " << written.path.string() << ": "
-                              << *written.error << "\n";
-                    trouble = "The call transcript could not be saved: " + *written.error + ".";
-                }
-            }
+        auto [copy, found] = hand_over(call, tab, write);
+        if (found)
             if (auto summary = actionable_summary(copy.summary); summary && found->stage) {
                 found->stage(*summary);
                 out.notice = std::string(kSummaryStaged);
             }
-        }
         if (const auto* failed = std::get_if<Failed>(&copy.state)) out.notice = "Call: " + failed->message;
-        if (trouble) out.notice = out.notice ? *out.notice + " " + *trouble : *trouble;
     }
     if (call.handled) out.drop = std::holds_alternative<Ended>(call.state());
     return out;
+}
+
+void finish_call_at_quit(Call& call, const std::function<std::optional<CallTab>(std::uint64_t)>& tab,
+                         const TranscriptWriter& write) {
+    if (!call.handled) hand_over(call, tab, write);
 }
 
 }  // namespace voice

@@ -28,6 +28,14 @@ struct WrittenTranscript {
 };
 WrittenTranscript write_transcript(const std::filesystem::path& data_dir, std::uint64_t ms, std::string_view text);
 
+// Writes the transcript as write_transcript does, or says on standard error why it could not
+// (no data folder, too); the notice that tells the user so, when it failed.
+std::optional<std::string> save_transcript(const std::optional<std::filesystem::path>& data_dir, std::uint64_t ms,
+                                           std::string_view text);
+
+// Takes a finished call's transcript text to be written (on a thread of the caller's choice).
+using TranscriptWriter = std::function<void(std::string text)>;
+
 // The tab a finished call was about, as the window has it now.
 struct CallTab {
     std::string title;    // shown title
@@ -42,10 +50,15 @@ struct CallEnd {
 };
 
 // Run once per frame while a call is held. The first time the call is found Ended or Failed, it
-// is handled (transcript, staging, notice); an Ended call may then be dropped, a Failed one is
+// is handled (transcript handed to `write`, staging, notice); an Ended call may then be dropped, a Failed one is
 // kept so its strip still shows the failure. `tab` finds the call's tab (none: it was closed).
 CallEnd finish_call(Call& call, const std::function<std::optional<CallTab>(std::uint64_t)>& tab,
-                    const std::optional<std::filesystem::path>& data_dir, std::uint64_t now_ms);
+                    const TranscriptWriter& write);
+
+// The program quits while the call may still go on (End is sent at once): what was said so far is
+// written all the same, unless the call was handled already. Nothing is staged.
+void finish_call_at_quit(Call& call, const std::function<std::optional<CallTab>(std::uint64_t)>& tab,
+                         const TranscriptWriter& write);
 
 inline constexpr std::string_view kSummaryStaged = "Call summary placed in the agent's input. Press Enter to send it.";
 

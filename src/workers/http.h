@@ -44,6 +44,8 @@ public:
     std::optional<RequestHead> read_head();
     // Exactly `count` bytes following the head; none when they do not all arrive in time.
     std::optional<std::string> read_body(std::size_t count);
+    // Reads from now on wait until this time.
+    void set_deadline(Deadline deadline) { deadline_ = deadline; }
     // Why read_head gave none: 0 when the connection is just closed, else the status to answer
     // (400 for a head that names its host twice).
     int refusal() const { return refusal_; }

@@ -1,8 +1,10 @@
 #include "workers/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +35,6 @@ struct Server::Shared {
     std::mutex conn_mutex;
     std::condition_variable conn_done;
     std::set<int> open_fds;
-    std::map<int, std::chrono::steady_clock::time_point> reading;  // request still arriving, since
     std::map<std::uint64_t, std::size_t> calls_of_tab;              // waiting for the UI
     std::set<ReplyReceiver*> waiting;
 };
@@ -85,10 +86,10 @@ bool loopback_authority(std::string_view authority) {
 
 // A web page that rebinds its own name to 127.0.0.1 still sends its name as Host, and a browser
 // adds its page's Origin; local clients such as the agent send the loopback address or nothing.
-// An opaque origin ("null") names no site and passes: the access key still guards every call.
+// An opaque origin ("null": a sandboxed frame, a page from a file) is a page all the same.
 bool from_loopback(const RequestHead& head) {
     if (head.host && !loopback_authority(*head.host)) return false;
-    if (head.origin && *head.origin != "null") {
+    if (head.origin) {
         std::string_view origin = *head.origin;
         if (!origin.starts_with("http://") || !loopback_authority(origin.substr(7))) return false;
     }
@@ -113,12 +114,6 @@ std::optional<std::uint64_t> caller_of(const RequestHead& head, const Server::Sh
     std::string_view auth = head.authorization;
     if (!auth.starts_with(kScheme) || auth.size() == kScheme.size()) return std::nullopt;
     return tab_of_key(auth.substr(kScheme.size()), shared);
-}
-
-// The connection's request has arrived (or was refused): its reading slot goes to the next.
-void done_reading(int fd, Server::Shared& shared) {
-    std::lock_guard lock(shared.conn_mutex);
-    if (shared.reading.erase(fd)) shared.conn_done.notify_all();
 }
 
 Handover hand_over(Call&& call, Server::Shared& shared) {
@@ -162,10 +157,12 @@ Handover hand_over(Call&& call, Server::Shared& shared) {
 
 void serve(int fd, Server::Shared& shared) {
     const ServerLimits& limits = shared.limits;
-    RequestReader reader(fd, Clock::now() + limits.request_time, limits.http);
+    const auto accepted = Clock::now();
+    RequestReader reader(fd, accepted + std::min(limits.head_time, limits.request_time), limits.http);
     auto head = reader.read_head();
+    // The body has what is left of the request's time.
+    reader.set_deadline(accepted + limits.request_time);
     auto reply = [&](const Response& response) {
-        done_reading(fd, shared);
         Deadline deadline = Clock::now() + limits.request_time;
         if (respond(fd, response.status, response.body, deadline)) finish_sending(fd, deadline);
     };
@@ -180,68 +177,161 @@ void serve(int fd, Server::Shared& shared) {
     if (head->method != "POST") return reply({405, "{}"});
     if (head->content_length > limits.http.max_body) return reply({413, "{}"});
     auto body = reader.read_body(std::size_t(head->content_length));
-    done_reading(fd, shared);
     if (!body) return;
 
     reply(answer_body(*body, *caller, [&](Call&& call) { return hand_over(std::move(call), shared); }));
 }
 
-bool connection_waiting(int listener) {
-    pollfd p{listener, POLLIN, 0};
-    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-}
-
-// Waits for a reading slot. Newcomers stay in the listen backlog meanwhile; while one waits
-// there, the connection that has been sending its request longest is cut off once it has taken
-// longer than a local client ever needs.
-bool wait_for_reading_slot(int listener, Server::Shared& shared) {
-    const ServerLimits& limits = shared.limits;
-    std::unique_lock lock(shared.conn_mutex);
-    while (!shared.stopping && shared.reading.size() >= limits.max_reading) {
-        auto oldest = std::min_element(shared.reading.begin(), shared.reading.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-        auto slow_at = oldest->second + limits.slow_sender;
-        if (Clock::now() >= slow_at && connection_waiting(listener)) {
-            // Its thread still closes it; the slot is free now.
-            ::shutdown(oldest->first, SHUT_RDWR);
-            shared.reading.erase(oldest);
-            break;
-        }
-        auto until = std::min(std::max(slow_at, Clock::now()) + std::chrono::milliseconds(1),
-                              Clock::now() + std::chrono::milliseconds(100));
-        shared.conn_done.wait_until(lock, until);
+// Whether the bytes hold a whole head: the request line, then header lines up to a blank one.
+bool whole_head(std::string_view bytes) {
+    std::size_t line_start = bytes.find('\n');
+    if (line_start == std::string_view::npos) return false;
+    for (++line_start;;) {
+        std::size_t end = bytes.find('\n', line_start);
+        if (end == std::string_view::npos) return false;
+        std::string_view line = bytes.substr(line_start, end - line_start);
+        if (line.find_first_not_of(" \t\r\f\v") == std::string_view::npos) return true;
+        line_start = end + 1;
     }
-    return !shared.stopping;
 }
 
-void accept_loop(int listener, std::shared_ptr<Server::Shared> shared) {
-    while (wait_for_reading_slot(listener, *shared)) {
-        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (shared->stopping) break;
-            // Out of descriptors or memory: give the system a moment rather than spin.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        {
-            std::lock_guard lock(shared->conn_mutex);
-            if (shared->stopping) {
-                ::close(fd);
-                break;
+// Connections whose head is still arriving, watched all at once on the accept thread: a slow
+// sender costs a descriptor, not a thread, so thousands of them turn over fast. A connection goes
+// to a thread of its own once its head is in (it is only peeked at here: the thread reads it).
+class HeadWatch {
+public:
+    HeadWatch(int listener, Server::Shared& shared) : listener_(listener), shared_(shared) {
+        // Newcomers are taken until none is left, which must not wait for the next.
+        ::fcntl(listener_, F_SETFL, ::fcntl(listener_, F_GETFL) | O_NONBLOCK);
+        epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+        epoll_event e{};
+        e.events = EPOLLIN | EPOLLET;
+        e.data.fd = listener_;
+        if (epoll_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &e);
+    }
+    ~HeadWatch() {
+        for (const auto& [fd, since] : pending_) ::close(fd);
+        if (epoll_ >= 0) ::close(epoll_);
+    }
+    HeadWatch(const HeadWatch&) = delete;
+    HeadWatch& operator=(const HeadWatch&) = delete;
+
+    void run(const std::shared_ptr<Server::Shared>& shared) {
+        if (epoll_ < 0) return;
+        const ServerLimits& limits = shared_.limits;
+        epoll_event events[256];
+        while (!shared_.stopping) {
+            int n = ::epoll_wait(epoll_, events, 256, wait_ms());
+            if (shared_.stopping) return;
+            for (int i = 0; i < n; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == listener_)
+                    backlog_ = true;
+                else if (pending_.count(fd))
+                    look(fd, events[i].events, shared);
             }
-            shared->open_fds.insert(fd);
-            shared->reading[fd] = Clock::now();
+            // A head that has not come within its time never will.
+            const auto now = Clock::now();
+            std::erase_if(pending_, [&](const auto& entry) {
+                if (now < entry.second + std::min(limits.head_time, limits.request_time)) return false;
+                ::close(entry.first);
+                return true;
+            });
+            accept_waiting();
+        }
+    }
+
+private:
+    // Until the next head's time is up, or a slot may be given up for a newcomer.
+    int wait_ms() const {
+        const ServerLimits& limits = shared_.limits;
+        auto until = Clock::now() + std::chrono::milliseconds(100);
+        for (const auto& [fd, since] : pending_) until = std::min(until, since + limits.head_time);
+        if (backlog_ && !pending_.empty()) until = std::min(until, oldest()->second + limits.slow_sender);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        return int(std::clamp<long long>(left + 1, 0, 100));
+    }
+    std::map<int, Clock::time_point>::const_iterator oldest() const {
+        return std::min_element(pending_.begin(), pending_.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; });
+    }
+    void drop(std::map<int, Clock::time_point>::const_iterator it) {
+        ::close(it->first);
+        pending_.erase(it);
+    }
+
+    // Takes newcomers from the backlog. At the cap, the connection that has been sending its head
+    // longest gives way to one, once it has taken longer than a local client ever needs.
+    void accept_waiting() {
+        const ServerLimits& limits = shared_.limits;
+        while (backlog_ && !shared_.stopping) {
+            if (pending_.size() >= limits.max_reading) {
+                if (pending_.empty() || Clock::now() < oldest()->second + limits.slow_sender) return;
+                drop(oldest());
+            }
+            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                // Out of descriptors: the slowest one makes room; else try again shortly.
+                if ((errno == EMFILE || errno == ENFILE) && !pending_.empty()) {
+                    drop(oldest());
+                    continue;
+                }
+                if (errno == EAGAIN || errno == EWOULDBLOCK) backlog_ = false;
+                return;
+            }
+            epoll_event e{};
+            e.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+            e.data.fd = fd;
+            if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &e) != 0) {
+                ::close(fd);
+                continue;
+            }
+            pending_[fd] = Clock::now();
+        }
+    }
+
+    // New bytes (or the end) on a connection: once its head is whole, or the caps are reached, or
+    // the client has stopped sending, it goes to a thread, which reads and answers it.
+    void look(int fd, std::uint32_t events, const std::shared_ptr<Server::Shared>& shared) {
+        const HttpLimits& http = shared_.limits.http;
+        const std::size_t cap = http.max_head + http.max_line;
+        if (peek_.size() < cap) peek_.resize(cap);
+        ssize_t n = ::recv(fd, peek_.data(), cap, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        auto it = pending_.find(fd);
+        if (n <= 0) return drop(it);  // gone without a request
+        const bool ended = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
+        if (!whole_head(std::string_view(peek_.data(), std::size_t(n))) && std::size_t(n) < cap && !ended) return;
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+        pending_.erase(it);
+        {
+            std::lock_guard lock(shared_.conn_mutex);
+            if (shared_.stopping) {
+                ::close(fd);
+                return;
+            }
+            shared_.open_fds.insert(fd);
         }
         try {
             std::thread(handle, fd, shared).detach();
         } catch (...) {
-            std::lock_guard lock(shared->conn_mutex);
-            shared->open_fds.erase(fd);
-            shared->reading.erase(fd);
+            std::lock_guard lock(shared_.conn_mutex);
+            shared_.open_fds.erase(fd);
             ::close(fd);
         }
     }
+
+    int listener_;
+    Server::Shared& shared_;
+    int epoll_ = -1;
+    bool backlog_ = true;  // newcomers may be waiting to be accepted
+    std::map<int, Clock::time_point> pending_;  // connection → since
+    std::vector<char> peek_;
+};
+
+void accept_loop(int listener, std::shared_ptr<Server::Shared> shared) {
+    HeadWatch(listener, *shared).run(shared);
 }
 
 }  // namespace
@@ -254,7 +344,6 @@ void handle(int fd, const std::shared_ptr<Server::Shared>& shared) {
     }
     std::lock_guard lock(shared->conn_mutex);
     shared->open_fds.erase(fd);
-    shared->reading.erase(fd);
     ::close(fd);
     shared->conn_done.notify_all();
 }
@@ -293,7 +382,7 @@ Server::~Server() {
     {
         std::lock_guard lock(shared.conn_mutex);
         shared.stopping = true;
-        shared.conn_done.notify_all();  // wakes an accept thread waiting for a slot
+        shared.conn_done.notify_all();
     }
     if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);  // wakes the blocked accept
     if (accept_.joinable()) accept_.join();

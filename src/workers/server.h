@@ -23,11 +23,14 @@ namespace workers {
 
 struct ServerLimits {
     std::chrono::milliseconds request_time{10'000};  // the whole request must arrive within this
+    // A local client sends its head at once: one that has not within this is cut off.
+    std::chrono::milliseconds head_time{2'000};
     std::chrono::milliseconds answer_time{300'000};  // how long a tool call waits for the UI
-    // Connections whose request is still arriving; more wait in the listen backlog. While one
-    // waits there, a connection that has taken longer than `slow_sender` is cut off for it.
-    std::size_t max_reading = 64;
-    std::chrono::milliseconds slow_sender{1'000};
+    // Connections whose head is still arriving; more wait in the listen backlog. While one waits
+    // there, the connection that has sent its head longest, once it has taken `slow_sender`, is
+    // cut off for it: slow senders by the thousand turn over fast and delay no real request.
+    std::size_t max_reading = 512;
+    std::chrono::milliseconds slow_sender{100};
     // Tool calls of one tab waiting for the UI at once; more are answered with an error at once,
     // so that one lead cannot take every connection.
     std::size_t max_calls_per_tab = 16;

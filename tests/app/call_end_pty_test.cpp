@@ -44,6 +44,7 @@ TEST(CallEndPty, TheSummaryWaitsUnsentInTheAgentsInput) {
     ASSERT_TRUE(eventually([&] { return testing_support::read_file(typed).size() >= want.size(); }));
     EXPECT_EQ(testing_support::read_file(typed), want);  // no carriage return: nothing is sent
 
+    q->wait_for_saves();  // the writer's thread puts it on disk
     const std::string transcript = testing_support::read_file(home.data() / "calls" / "call-1700000000000.md");
     EXPECT_EQ(transcript, "# Call with " + q->projects[0].tabs[0].display_title() +
                               " (site)\n\n"

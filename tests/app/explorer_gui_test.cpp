@@ -1,9 +1,14 @@
 // The explorer panel in whole frames: a row dragged onto a pane lands there once, quoted; the
-// menu's copy reaches the clipboard; the hide button hides the panel.
+// menu's copy reaches the clipboard; the hide button hides the panel; a file opens in the editor
+// by the name it has on disk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include "process/shell_quote.h"
 #include "support/app_frames.h"
+#include "support/eventually.h"
 
 using app::TabKind;
 using gui::Event;
@@ -59,4 +64,42 @@ TEST_F(ExplorerFrame, CopyPathFromTheMenuAndHide) {
     const gui::Rect panel{0, 0, q->explorer_width, 900};
     click(panel.x1 - 8 - 10, 8 + 4 + 10);
     EXPECT_FALSE(q->show_explorer);
+}
+
+// A name that is not UTF-8 reaches the editor as the bytes it has on disk, from the tree and from
+// the finder: opening it never names another file. Only what is shown is cleaned.
+TEST_F(ExplorerFrame, ANameThatIsNotUtf8OpensThatVeryFile) {
+    const std::string name = "bad\xffname.txt";
+    const auto file = testing_support::write_file(folder / name, "");
+    const auto opened = home.root() / "opened";
+    const auto editor = testing_support::write_file(home.root() / "bin" / "code",
+                                                    "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.string() + "'\n");
+    chmod(editor.c_str(), 0755);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (editor.parent_path().string() + ":" + path).c_str(), 1);
+    q->settings.open_with = "vscode";
+    later();
+
+    auto lines = [&] {
+        std::vector<std::string> out;
+        std::string text = testing_support::read_file(opened);
+        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+            out.push_back(text.substr(pos, end - pos));
+        return out;
+    };
+    click(40, row_y(0));
+    ASSERT_TRUE(testing_support::eventually([&] { return lines().size() == 1; }));
+
+    q->explorer.query = "bad";
+    ASSERT_TRUE(testing_support::eventually([&] {
+        frames();
+        auto index = q->explorer.index;
+        std::lock_guard lock(index->mutex);
+        return index->value && !index->value->files.empty();
+    }));
+    frames(2);
+    click(40, q->explorer.list_area.y0 + 18);
+    ASSERT_TRUE(testing_support::eventually([&] { return lines().size() == 2; }));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{file.string(), file.string()}));
 }

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <new>
 
+#include "app/early_terminals.h"
 #include "app/save_file.h"
 #include "app/state_store.h"
 #include "support/temp_home.h"
@@ -176,6 +178,75 @@ TEST_F(StartUp, StateFileThatCannotBeReadIsSetAside) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_TRUE(fs::exists(aside[0] / "inside"));
     EXPECT_TRUE(saved());
+}
+
+// Nothing that is not a plain file is read (a pipe would wait for a writer for ever, a device
+// never ends) and no file over the cap: each is unusable, said and kept aside, and the shells
+// started early find nothing to start either.
+TEST_F(StartUp, StateFilesThatAreNotPlainFilesAreNeverRead) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string problem;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(state().c_str(), 0600), 0); }, "it is not a plain file"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", state()); }, "it is not a plain file"},
+        {"over the cap",
+         [&] {
+             write_file(state(), "{");
+             fs::resize_file(state(), app::kStateFileCap + 1);
+         },
+         "the file is larger than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home.data());
+        fs::create_directories(home.data());
+        c.make();
+        EXPECT_EQ(app::EarlyTerminals::start(home.data())->count(), 0u);
+        app.clock.ms += 1;
+        auto q = app.start();
+        ASSERT_TRUE(q->state_problem);
+        EXPECT_NE(q->state_problem->text.find("(" + c.problem + "), so it started with an empty one"),
+                  std::string::npos)
+            << q->state_problem->text;
+        ASSERT_EQ(aside_files().size(), 1u);
+        EXPECT_TRUE(saved()) << "the defaults replace it";
+    }
+    // At the cap it is still read.
+    fs::remove_all(home.data());
+    write_file(state(), R"({"projects":[]})" + std::string(app::kStateFileCap - 15, ' '));
+    EXPECT_FALSE(app.start()->state_problem);
+}
+
+// What the next start would refuse is never written: the last state it can read stays.
+TEST_F(StartUp, AStateOverTheCapIsNotWritten) {
+    write_file(state(), R"({"projects":[]})");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(app::store_state(home.data(), std::string(app::kStateFileCap + 1, ' ')));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[state] not saved: the state has grown past 16 MB\n");
+    EXPECT_EQ(read_file(state()), R"({"projects":[]})");
+    EXPECT_TRUE(temporary_files().empty());
+}
+
+// Writers killed while they wrote leave their temporary files; the next start removes those
+// whose process is gone, and only those.
+TEST_F(StartUp, TemporaryFilesOfGoneWritersAreRemoved) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const pid_t alive = getppid();
+    auto tmp = [&](const std::string& end) { return home.data() / ("state.json.tmp." + end); };
+    for (const std::string& end : {std::to_string(gone), std::to_string(alive), std::string("12ab"), std::string("")})
+        write_file(tmp(end), "{");
+    write_file(home.data() / "state.json.tmp", "{");
+    auto q = app.start();
+    EXPECT_FALSE(fs::exists(tmp(std::to_string(gone))));
+    EXPECT_TRUE(fs::exists(tmp(std::to_string(alive))));
+    EXPECT_TRUE(fs::exists(tmp("12ab")));
+    EXPECT_TRUE(fs::exists(tmp("")));
+    EXPECT_TRUE(fs::exists(home.data() / "state.json.tmp"));
 }
 
 TEST_F(StartUp, WhenSettingAsideFailsTheFileIsNeverReplaced) {

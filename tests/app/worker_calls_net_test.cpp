@@ -145,9 +145,17 @@ TEST_F(WorkerCallsNet, AWorkerWhoseAgentEndedTakesNoMessagesAndARetryResumesIt) 
     app::Tab* tab = q->find_tab(worker);
     ASSERT_TRUE(tab && tab->terminal);
     ASSERT_TRUE(eventually([&] { return tab->terminal->command_in_foreground(); }));
+    EXPECT_NE(tool("read_worker", {{"worker_id", worker}})["structuredContent"]["status"], "exited");
     EXPECT_EQ(tool("message_worker", {{"worker_id", worker}, {"message", "/exit"}})["structuredContent"],
               (json{{"sent", true}}));
     ASSERT_TRUE(eventually([&] { return !tab->terminal->command_in_foreground(); }));
+    // Its lead hears that it has exited, not that it is ready, however quiet its shell is.
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return tab->terminal->command_ended();
+    }));
+    EXPECT_EQ(tool("read_worker", {{"worker_id", worker}})["structuredContent"]["status"], "exited");
+    EXPECT_EQ(tool("list_workers", json::object())["structuredContent"]["workers"][0]["status"], "exited");
 
     // The tab is a shell now: a message would be a command line.
     auto made = home.root() / "made-by-the-lead";

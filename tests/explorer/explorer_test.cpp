@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "explorer/finder.h"
 #include "gui/repaint.h"
@@ -117,6 +119,43 @@ TEST(FileIndex, BuildsInTheBackgroundAndTurnsStaleAfter20Seconds) {
     ex.ensure_index(root.string(), nullptr);
     ASSERT_TRUE(eventually([&] { return idle(ex); }));
     EXPECT_EQ(indexed(ex, root)->size(), 3u);
+}
+
+// Its clock reads only on the thread that made it: the panel's own.
+class PanelThreadClock final : public app::Clock {
+public:
+    explicit PanelThreadClock(std::atomic<bool>& read_elsewhere) : read_elsewhere_(read_elsewhere) {}
+    std::uint64_t now_ms() const override { return check(), inner_.now_ms(); }
+    app::Instant now() const override { return check(), inner_.now(); }
+
+private:
+    void check() const {
+        if (std::this_thread::get_id() != owner_) read_elsewhere_ = true;
+    }
+    std::atomic<bool>& read_elsewhere_;
+    std::thread::id owner_ = std::this_thread::get_id();
+    ManualClock inner_;
+};
+
+// A project closed while its files are listed: the listing goes on without the panel, whose clock
+// went with it.
+TEST(FileIndex, TheBuildOutlivesThePanelAndReadsNothingOfIt) {
+    TempHome home;
+    const fs::path root = home.root() / "p";
+    write_file(root / "a.txt", "a");
+    std::atomic<bool> read_elsewhere = false;
+    Explorer left;  // holds what the panel shared with the build, nothing else
+    {
+        PanelThreadClock clock(read_elsewhere);
+        Explorer ex;
+        ex.clock = &clock;
+        ex.ensure_index(root.string(), nullptr);
+        left.index = ex.index;
+        left.indexing = ex.indexing;
+    }
+    ASSERT_TRUE(eventually([&] { return idle(left); }));
+    EXPECT_FALSE(read_elsewhere);
+    EXPECT_EQ(indexed(left, root), (std::vector<std::string>{"a.txt"}));
 }
 
 TEST(FileIndex, OneBuildAtATime) {

@@ -1,10 +1,7 @@
 // The real program started twice at once on one data folder, many times: one window runs, the
 // other start brings it forward and leaves, and state.json stays whole with one copy's state.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -13,46 +10,15 @@
 #include "app/save_file.h"
 #include "instance/instance.h"
 #include "support/eventually.h"
+#include "support/program.h"
 #include "support/temp_home.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ended;
 using testing_support::read_file;
-
-// The program with the test's home and data folder; its output goes to `log`.
-pid_t start_program(const testing_support::TempHome& home, const fs::path& log) {
-    std::vector<std::string> env;
-    auto vars = home.env();
-    for (char** e = environ; *e; ++e) {
-        std::string entry(*e);
-        if (!vars.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-    }
-    for (const auto& [k, v] : vars) env.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = QUILLMESH_BINARY;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// Exit code once the process has ended, -1 when a signal ended it; none while it runs.
-std::optional<int> ended(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) return std::nullopt;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::start_program;
 
 std::string seeded_state(const fs::path& folder) {
     std::string tabs;

@@ -61,6 +61,17 @@ TEST_F(OpenLinks, AnEditorWithoutItsCommandOpensItsAddressOrTheDefault) {
     EXPECT_EQ(open_command(File{file_, 42, std::nullopt}, "sublime"), (Argv{"xdg-open", file_.string()}));
 }
 
+// A child gets a path's bytes as they are; an address carries the bytes that are not UTF-8
+// escaped, so that the editor decodes the same name.
+TEST_F(OpenLinks, ANameThatIsNotUtf8KeepsItsBytes) {
+    const std::string odd = home.root().string() + "/bad\xff caf\xc3\xa9.txt";
+    install("code");
+    EXPECT_EQ(open_command(File{odd, std::nullopt, std::nullopt}, "vscode"), (Argv{"code", odd}));
+    EXPECT_EQ(open_command(File{odd, 3, std::nullopt}, "default"), (Argv{"xdg-open", odd}));
+    EXPECT_EQ(open_command(File{odd, 3, std::nullopt}, "cursor"),
+              (Argv{"xdg-open", "cursor://file" + home.root().string() + "/bad%FF%20caf\xc3\xa9.txt:3"}));
+}
+
 TEST_F(OpenLinks, AutoTakesTheFirstInstalledEditor) {
     EXPECT_EQ(editor_label("auto"), "default app");
     EXPECT_EQ(open_command(File{file_, 1, std::nullopt}, "auto"), (Argv{"xdg-open", file_.string()}));

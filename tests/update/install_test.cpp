@@ -122,18 +122,52 @@ TEST(ExitHookAsChild, InstallsTheStagedUpdate) {
 
 namespace {
 
+// A folder every user can enter all the way down, whatever the temporary folder of the test run
+// is (one under root's home is closed to others): the first of these whose every folder is.
+fs::path folder_anyone_enters() {
+    auto enterable = [](fs::path p) {
+        for (p = fs::absolute(p); ; p = p.parent_path()) {
+            struct stat st {};
+            if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !(st.st_mode & S_IXOTH)) return false;
+            if (p == p.root_path()) return true;
+        }
+    };
+    std::error_code ec;
+    for (fs::path base : {fs::temp_directory_path(ec), fs::path("/tmp"), fs::path("/var/tmp")}) {
+        if (base.empty() || !enterable(base)) continue;
+        std::string name = (base / "quillmesh-nobody-XXXXXX").string();
+        if (!::mkdtemp(name.data())) continue;
+        ::chmod(name.c_str(), 0755);
+        return name;
+    }
+    return {};
+}
+
 struct InstallAsNobody : Install {
+    fs::path own;  // the folder the applications lie in, which "nobody" can enter
+
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+        own = folder_anyone_enters();
+        if (own.empty()) GTEST_SKIP() << "no folder that every user can enter";
+        apps = own / "apps";
+        bundle = apps / "Quillmesh.app";
+        work = apps / ".quillmesh-update";
+        new_app = work / "new" / "Quillmesh.app";
+        // The child's own temporary folders.
+        fs::create_directories(own / "tmp");
+        give_to_nobody(own / "tmp");
         Install::SetUp();
-        fs::permissions(home.root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                         fs::perms::others_read | fs::perms::others_exec);
         // The program must run from inside the bundle for the exit hook to find it.
         fs::path self = fs::read_symlink("/proc/self/exe");
         fs::remove(bundle / "bin" / "quillmesh");
         std::error_code ec;
         fs::create_hard_link(self, bundle / "bin" / "quillmesh", ec);
         if (ec) fs::copy_file(self, bundle / "bin" / "quillmesh");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!own.empty()) fs::remove_all(own, ec);
     }
     void give_to_nobody(const fs::path& p) { ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0) << p; }
     // Moving a folder to another parent changes its status time, and so does moving it back.
@@ -147,7 +181,7 @@ struct InstallAsNobody : Install {
     process::Result quit_as_nobody() {
         process::Command command({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
                                   (bundle / "bin" / "quillmesh").string(), "--gtest_filter=ExitHookAsChild.*"});
-        command.env.set("QUILLMESH_INSTALL_CHILD", new_app.string());
+        command.env.set("QUILLMESH_INSTALL_CHILD", new_app.string()).set("TMPDIR", (own / "tmp").string());
         command.timeout_ms = 60000;
         return process::run(command);
     }

@@ -103,7 +103,12 @@ TEST(CallEnd, OncePerCall) {
             if (e.terminal) t.stage = [&](std::string_view s) { staged = std::string(s); };
             return t;
         };
-        voice::CallEnd first = voice::finish_call(call, find, home.data(), 1'700'000'000'123);
+        int handed = 0;
+        auto write = [&](std::string text) {
+            ++handed;
+            EXPECT_EQ(voice::save_transcript(home.data(), 1'700'000'000'123, text), std::nullopt);
+        };
+        voice::CallEnd first = voice::finish_call(call, find, write);
         EXPECT_EQ(first.notice, e.notice);
         EXPECT_EQ(first.drop, e.drop);
         EXPECT_EQ(staged, e.staged);
@@ -121,11 +126,11 @@ TEST(CallEnd, OncePerCall) {
 
         // Later frames only look whether the handle may go.
         staged.reset();
-        voice::CallEnd later = voice::finish_call(call, find, home.data(), 1'700'000'000'999);
+        voice::CallEnd later = voice::finish_call(call, find, write);
         EXPECT_EQ(later.notice, std::nullopt);
         EXPECT_EQ(later.drop, e.drop);
         EXPECT_EQ(staged, std::nullopt);
-        EXPECT_FALSE(fs::exists(home.data() / "calls" / "call-1700000000999.md"));
+        EXPECT_EQ(handed, e.file ? 1 : 0);
     }
 }
 
@@ -140,15 +145,36 @@ TEST(CallEnd, AGoingCallIsLeftAlone) {
             [](std::uint64_t) {
                 return voice::CallTab{"t", "p", {}};
             },
-            home.data(), 5);
+            [](std::string) { ADD_FAILURE() << "a going call has no transcript yet"; });
         EXPECT_FALSE(end.notice);
         EXPECT_FALSE(end.drop);
         EXPECT_FALSE(call.handled);
     }
-    EXPECT_FALSE(fs::exists(home.data() / "calls"));
 }
 
-// A transcript that cannot be written is said, on standard error and in the notice; the summary
+// Quitting ends a going call with End: what was said so far is written, heading and captions,
+// once, and nothing is staged into an agent that is closing.
+TEST(CallEnd, QuittingStillWritesWhatWasSaid) {
+    for (voice::CallState state : {voice::CallState{voice::Live{}}, voice::CallState{voice::WrappingUp{}},
+                                   voice::CallState{voice::Ended{}}}) {
+        voice::Call call(3);
+        call.shared->call = shared_of({{"Hi", false, true}, {"Stop there", true, true}}, std::nullopt, state);
+        std::optional<std::string> staged;
+        auto find = [&](std::uint64_t) {
+            return voice::CallTab{"fix tests", "site", [&](std::string_view s) { staged = std::string(s); }};
+        };
+        std::vector<std::string> written;
+        auto write = [&](std::string text) { written.push_back(std::move(text)); };
+        voice::finish_call_at_quit(call, find, write);
+        voice::finish_call_at_quit(call, find, write);
+        EXPECT_EQ(voice::finish_call(call, find, write).notice, std::nullopt);
+        EXPECT_EQ(written, (std::vector<std::string>{
+                               "# Call with fix tests (site)\n\n**Agent:** Hi\n\n**You:** Stop there\n\n"}));
+        EXPECT_EQ(staged, std::nullopt);
+    }
+}
+
+// A transcript that cannot be written is said, on standard error and in a notice; the summary
 // is still staged.
 TEST(CallEnd, AFailedWriteIsReported) {
     testing_support::TempHome home;
@@ -159,23 +185,23 @@ TEST(CallEnd, AFailedWriteIsReported) {
     auto find = [&](std::uint64_t) {
         return voice::CallTab{"t", "p", [&](std::string_view s) { staged = std::string(s); }};
     };
+    std::optional<std::string> trouble;
     testing::internal::CaptureStderr();
-    voice::CallEnd end = voice::finish_call(call, find, home.data(), 42);
+    voice::CallEnd end =
+        voice::finish_call(call, find, [&](std::string text) { trouble = voice::save_transcript(home.data(), 42, text); });
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(staged, "Do it");
-    EXPECT_EQ(end.notice, std::string(voice::kSummaryStaged) +
-                              " The call transcript could not be saved: " + std::strerror(ENOTDIR) + ".");
+    EXPECT_EQ(end.notice, std::string(voice::kSummaryStaged));
+    EXPECT_EQ(trouble, "The call transcript could not be saved: " + std::string(std::strerror(ENOTDIR)) + ".");
     EXPECT_EQ(err, "[call] could not write the call transcript " + (home.data() / "calls" / "call-42.md").string() +
                        ": " + std::strerror(ENOTDIR) + "\n");
     EXPECT_TRUE(end.drop);
 
     // No data folder at all is said the same way.
-    voice::Call other(1);
-    other.shared->call = shared_of({{"Hi", false, true}}, std::nullopt, voice::Failed{"gone"});
     testing::internal::CaptureStderr();
-    end = voice::finish_call(other, find, std::nullopt, 42);
+    trouble = voice::save_transcript(std::nullopt, 42, "x");
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(end.notice, "Call: gone The call transcript could not be saved: there is no data folder.");
+    EXPECT_EQ(trouble, "The call transcript could not be saved: there is no data folder.");
 }
 
 // A calls folder left open to others by an older version is narrowed.

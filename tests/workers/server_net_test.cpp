@@ -1,10 +1,13 @@
 // The workers server over real loopback connections: the request rules, JSON-RPC answers, tool
 // calls handed to a stand-in for the UI thread, and connections that misbehave.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -166,8 +169,8 @@ TEST_F(Mcp, RequestRulesAndHousekeepingAnswers) {
          "{}"},
         {"two hosts, the second from elsewhere", request("POST", "/mcp", auth + "Host: evil.example\r\n", ping), 400,
          "{}"},
-        {"an opaque origin", request("POST", "/mcp", auth + "Origin: null\r\n", ping), 200,
-         R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+        {"an opaque origin, a page all the same", request("POST", "/mcp", auth + "Origin: null\r\n", ping), 403,
+         "{}"},
         {"a web page's origin", request("POST", "/mcp", auth + "Origin: http://evil.example:80\r\n", ping), 403, "{}"},
         {"loopback host and origin",
          "POST /mcp HTTP/1.1\r\nHost: localhost:8\r\nOrigin: http://[::1]:9\r\n" + auth +
@@ -472,6 +475,82 @@ TEST_F(Mcp, SlowSendersDoNotStarveOtherTabs) {
         answered += replies[i].body == R"({"id":)" + std::to_string(i) + R"(,"jsonrpc":"2.0","result":{}})";
     EXPECT_EQ(answered, 500);
     for (int fd : slow) ::close(fd);
+}
+
+namespace {
+
+// Local load: connections without a key, each sending one byte every half second and never a
+// whole head, connecting again whenever the server cuts one off.
+class SlowLoad {
+public:
+    SlowLoad(std::uint16_t port, std::size_t count) : port_(port), fds_(count, -1) {
+        for (int& fd : fds_) fd = connect_to(port_);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SlowLoad() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        for (int fd : fds_)
+            if (fd >= 0) ::close(fd);
+    }
+    std::size_t cut() const { return cut_; }
+    std::size_t rounds() const { return rounds_; }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, 500ms, [&] { return stop_; })) {
+            for (int& fd : fds_) {
+                pollfd p{fd, POLLIN, 0};
+                char c;
+                const bool closed = fd < 0 || (::poll(&p, 1, 0) > 0 && ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0);
+                if (closed || ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1) {
+                    if (fd >= 0) ::close(fd);
+                    fd = connect_to(port_);
+                    ++cut_;
+                }
+            }
+            ++rounds_;
+        }
+    }
+    std::uint16_t port_;
+    std::vector<int> fds_;
+    std::atomic<std::size_t> cut_ = 0, rounds_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Two thousand slow connections without a key turn over fast enough that a request with a valid
+// key is served at once; the bound below only catches a server that makes it wait its turn.
+TEST_F(Mcp, ThousandsOfSlowConnectionsDelayNoRealRequest) {
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 4096) GTEST_SKIP() << "needs room for 4,096 descriptors";
+    start();
+    SlowLoad load(server->port(), 2000);
+    // Under way: every slot taken, a backlog behind, the first slow ones cut and back in line.
+    ASSERT_TRUE(testing_support::eventually([&] { return load.rounds() >= 2; }));
+    std::vector<std::chrono::milliseconds> took;
+    for (int i = 0; i < 10; ++i) {
+        auto begin = std::chrono::steady_clock::now();
+        Reply r = rpc(R"({"id":)" + std::to_string(i) + R"(,"method":"ping"})");
+        took.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin));
+        EXPECT_EQ(r.body, R"({"id":)" + std::to_string(i) + R"(,"jsonrpc":"2.0","result":{}})") << r.raw;
+        EXPECT_LT(took.back(), 10s);
+    }
+    std::sort(took.begin(), took.end());
+    std::cout << "served in " << took.front().count() << " to " << took.back().count() << " ms, median "
+              << took[took.size() / 2].count() << " ms; " << load.cut() << " slow connections cut meanwhile\n";
 }
 
 TEST_F(Mcp, OneTabsWaitingCallsCannotTakeEveryConnection) {
