@@ -86,10 +86,10 @@ void Quillmesh::tick() {
             }
 
             if (working) {
+                if (!tab.was_working) tab.work_started_ms = now;
                 std::vector<std::string> said;
                 usage_limit_saw_work(tab, now, said);
                 tell(project, tab, said);
-                if (!tab.was_working) tab.work_started_ms = now;
                 tab.was_working = true;
             } else if (tab.was_working) {
                 bool worked = saturating(now, tab.work_started_ms) > kFinishedAfterMs;

@@ -12,6 +12,9 @@ constexpr std::uint64_t kLimitFallbackMs = 3'600'000;
 constexpr std::uint64_t kContinueAfterMs = 60'000;
 // How long typed text may take to show in the input line; output after that is the agent's own.
 constexpr std::uint64_t kLandingMs = 3'000;
+// Work that ends a limit lasts longer than one redraw (which counts as work for its 1.8 s): the
+// agent redraws its footer as the reset passes without doing anything.
+constexpr std::uint64_t kWorkedMs = 3'000;
 
 // The reset a limit message names. A message already read keeps the moment accepted then: read
 // again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
@@ -86,6 +89,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    if (now < tab.work_started_ms + kWorkedMs) return;
     tab.limit_reset_waits_ms = 0;
     if (!tab.limit_waiting) return;
     if (tab.continue_typed_ms) {

@@ -14,8 +14,8 @@ struct Tab;
 // agent waits for the user's answer.
 bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
-// The agent produced output at `now_ms`: a limit seen before is over, and "continue" typed
-// earlier has been taken.
+// The agent is working at `now_ms`: once that has lasted a while, a limit seen before is over and
+// "continue" typed earlier has been taken.
 void usage_limit_saw_work(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
 }  // namespace app

@@ -110,7 +110,8 @@ struct UsageLimitReplay : ::testing::Test {
     // One usage-limit look at `ms`, as every 45th frame makes it.
     void check_at(std::uint64_t ms) {
         app.clock.ms = ms;
-        q->set_frame(frame += 45);
+        frame = (frame / 45 + 1) * 45;
+        q->set_frame(frame);
         q->tick();
     }
 
@@ -190,6 +191,35 @@ TEST_F(UsageLimitReplay, ClaudesLimitIsKeptAfterItsOwnContinueIsCancelledAndCont
         check_at(reset + 30 * kMinute);
         EXPECT_EQ(typed.size(), 2u);
         EXPECT_EQ(notes.size(), 2u);
+    }
+}
+
+TEST_F(UsageLimitReplay, ARedrawIsNoWorkThatEndsALimitWorkThatLastsIs) {
+    const std::uint64_t reset = next_year(6, 10, 12, 21);
+    struct Case {
+        const char* what;
+        std::uint64_t output_for;  // ms of output, one write every 100 ms
+        std::vector<std::string> typed;
+    } cases[] = {
+        {"the footer redrawn as the reset passes", 200, {"continue"}},
+        {"the agent's own continue, working", 4'000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab& tab = hello("claude_5_hour_limit_esc", "auto mode on", "esc to cancel");
+        check_at(reset - 20 * kMinute);
+        user(tab, "\x1b");
+        shows(tab, "Automatic continue cancelled");
+        // Frame by frame through the output and the quiet after it.
+        const std::uint64_t start = reset + 10'000;
+        for (std::uint64_t t = start; t <= start + c.output_for + 2'000; t += 100) {
+            if (t <= start + c.output_for) tab.terminal->set_last_output_ms(t);
+            app.clock.ms = t;
+            q->set_frame(++frame);
+            q->tick();
+        }
+        check_at(reset + kMinute);
+        EXPECT_EQ(typed, c.typed);
     }
 }
 
