@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "limits/limits.h"
 #include "targets.h"
 #include "term/activity.h"
 #include "term/screen.h"
@@ -38,8 +39,11 @@ void screen(std::string_view data) {
         s.resize(rows_of(uint8_t(rest[mark + 2])), cols_of(uint8_t(rest[mark + 3])));
         rest = rest.substr(mark + 4);
     }
-    // Everything the program reads back from the model after output.
-    (void)s.live_text();
+    // Everything the program reads back from the model after output, and its readers of the text.
+    std::string text = s.live_text();
+    (void)limits::question(text);
+    (void)limits::detect(text, 1'765'000'000'000);
+    (void)limits::input_line(text);
     (void)s.text({0, 0}, {uint16_t(s.rows() - 1), s.cols()});
     s.set_view_offset(3);
     for (uint16_t r = 0; r < s.rows(); ++r) (void)s.row(r);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/status_color.h"
+#include "limits/limits.h"
 #include "painters/painters.h"
 #include "platform/wording.h"
 
@@ -78,8 +79,8 @@ bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms) {
     return age <= kSubAgentShownMs;
 }
 
-std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms) {
-    if (limit_waiting) return "usage limit, continues by itself at " + local_clock(reset_ms);
+std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms, std::uint64_t now_ms) {
+    if (limit_waiting) return "usage limit, continues by itself " + limits::when(reset_ms, now_ms);
     return std::string(status_word(status));
 }
 

@@ -229,7 +229,7 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
         theme::fill_rect(dl, pill, t.attention.scaled(0.18f), 8);
         theme::text(dl, {pill.x0 + 6, m}, Align::Left, "Your move", 10, t.attention);
     }
-    if (hovered) ImGui::SetTooltip("%s", tab_row_tooltip(status, tab.limit_waiting, tab.limit_reset_ms).c_str());
+    if (hovered) ImGui::SetTooltip("%s", tab_row_tooltip(status, tab.limit_waiting, tab.limit_reset_ms, now_ms()).c_str());
     if (clicked) requests.select_tab = {{active, k}};
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("tab-menu");
     if (std::optional<TabAction> action = tab_menu(t, tab.kind == TabKind::Claude, tab.kind != TabKind::Shell, input_))

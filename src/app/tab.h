@@ -59,10 +59,13 @@ struct Tab : TabSave {
     bool asking = false;                // the agent's screen asks the user something
     std::uint64_t asked_changes = 0;    // the terminal's screen changes when `asking` was read
     bool unseen_finish = false;         // finished while the user was not looking
-    bool limit_waiting = false;         // a usage-limit message is on the screen
+    bool limit_waiting = false;         // a usage limit was seen and waits for its reset
     std::uint64_t limit_reset_ms = 0;
-    std::uint64_t continued_reset_ms = 0;  // the reset "continue" was already typed for
-    std::string limit_shown;               // the limit message whose reset was read; empty: none
+    std::uint64_t continued_reset_ms = 0;  // the reset that was continued, or left to the user
+    std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
+    // The limit reset while the agent waited for an answer: Your move until the user types or it works.
+    std::uint64_t limit_reset_waits_ms = 0;
+    std::string limit_shown;  // the limit message whose reset was read; empty: none
     // The next start carries on with the tab's own conversation whatever the resume setting says
     // (a worker restarted by its lead: its task was handed over once, at its first start).
     bool resume_next_start = false;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/quillmesh.h"
+#include "app/usage_limit_watch.h"
 #include "chimes/player.h"
 #include "limits/limits.h"
 #include "notify/notify.h"
@@ -29,49 +30,9 @@ std::string joined(const std::vector<std::string>& items) {
 
 bool live_process(const Tab& tab) { return tab.terminal && tab.terminal->running(); }
 
-constexpr std::uint64_t kLimitFallbackMs = 3'600'000;
-constexpr std::uint64_t kContinueAfterMs = 60'000;
 constexpr std::uint64_t kAwakeHoldMs = 120'000;
 constexpr std::uint64_t kFinishedAfterMs = 8'000;
 constexpr std::uint64_t kQuietInputMs = 2'500;
-
-// The reset a limit message names. A message already read keeps the moment accepted then: read
-// again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
-std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
-    bool same = message.shown == tab.limit_shown;
-    if (same && tab.limit_waiting) return tab.limit_reset_ms;
-    limits::Limit limit = limits::read(message.reset, now);
-    if (limit.kind == limits::Limit::Kind::At) return same ? tab.limit_reset_ms : limit.at_ms;
-    // No time given: an hour from the first sighting; once continued, the next wait starts now.
-    return tab.limit_waiting ? tab.limit_reset_ms : now + kLimitFallbackMs;
-}
-
-void check_usage_limit(const Project& project, Tab& tab, std::uint64_t now, std::vector<Note>& notes) {
-    auto message = limits::limit_message(tab.terminal->screen_text());
-    if (!message) {
-        tab.limit_waiting = false;
-        tab.limit_shown.clear();
-        return;
-    }
-    std::uint64_t reset = reset_of(tab, *message, now);
-    tab.limit_shown = message->shown;
-    if (reset == tab.continued_reset_ms) return;
-    std::string title = "Quillmesh \u00b7 " + project.name;
-    if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
-        tab.limit_waiting = true;
-        tab.limit_reset_ms = reset;
-        notes.push_back(
-            {title, tab.display_title() + " hit its usage limit. It will continue at " + local_clock(reset) + ".",
-             tab.id});
-    }
-    if (now >= reset + kContinueAfterMs) {
-        tab.terminal->write("continue");
-        tab.terminal->write("\r");
-        tab.continued_reset_ms = reset;
-        tab.limit_waiting = false;
-        notes.push_back({title, tab.display_title() + " is continuing after its usage limit.", tab.id});
-    }
-}
 
 }  // namespace
 
@@ -90,6 +51,9 @@ void Quillmesh::tick() {
     auto saturating = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
 
     std::vector<Note> notes;
+    auto tell = [&](const Project& project, const Tab& tab, const std::vector<std::string>& bodies) {
+        for (const auto& body : bodies) notes.push_back({"Quillmesh \u00b7 " + project.name, body, tab.id});
+    };
     std::vector<std::pair<std::string, std::uint64_t>> asking;
     std::vector<std::string> finished;
     bool processes = false;
@@ -110,7 +74,8 @@ void Quillmesh::tick() {
                 if (tab.terminal) tab.asked_changes = tab.terminal->screen_changes();
                 if (!live_process(tab)) {
                     tab.asking = false;
-                } else if (!limits::asks_you(tab.terminal->screen_text())) {
+                } else if (tab.last_input_ms >= tab.limit_reset_waits_ms &&
+                           !limits::asks_you(tab.terminal->screen_text())) {
                     tab.asking = false;
                 } else if (!tab.asking) {
                     tab.asking = true;
@@ -127,6 +92,9 @@ void Quillmesh::tick() {
 
             if (working) {
                 if (!tab.was_working) tab.work_started_ms = now;
+                std::vector<std::string> said;
+                usage_limit_saw_work(tab, now, said);
+                tell(project, tab, said);
                 tab.was_working = true;
             } else if (tab.was_working) {
                 bool worked = saturating(now, tab.work_started_ms) > kFinishedAfterMs;
@@ -145,13 +113,17 @@ void Quillmesh::tick() {
         }
     }
 
-    // Usage limits: noticed once per reset time, continued a minute after it.
+    // Usage limits: noticed once per reset time, continued a minute after it, or left to the user.
     if (settings.auto_resume && !screenshot_mode() && frame_ % 45 == 0) {
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || tab.status(now) == TabStatus::Working) continue;
                 if (!live_process(tab)) continue;
-                check_usage_limit(project, tab, now, notes);
+                std::vector<std::string> said;
+                bool waits_for_answer = watch_usage_limit(tab, now, said);
+                tell(project, tab, said);
+                if (waits_for_answer && !project.muted)
+                    asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
             }
         }
     }

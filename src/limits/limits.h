@@ -44,6 +44,12 @@ std::optional<Question> question(std::string_view screen);
 // A message of a limit that was reached; a warning that one is near is none.
 std::optional<LimitMessage> limit_message(std::string_view screen);
 std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone = system_zone());
+// The text in the agent's own input line (after its prompt mark "❯", "›" or ">") near the bottom
+// of the screen; none when no input line shows there, as while a menu takes its place.
+std::optional<std::string> input_line(std::string_view screen);
+// When a moment is, for a notice: "at 10:33" on the day of `now_ms`, else "on Wed 16 Dec at
+// 10:33" (with the year when that differs too).
+std::string when(uint64_t at_ms, uint64_t now_ms, const Zone& zone = system_zone());
 // `text` is lower-case and begins at the reset phrase. A zone named in brackets, e.g.
 // "(europe/berlin)", is the one its clock times are read in; otherwise `zone`.
 Limit read(std::string_view text, uint64_t now_ms, const Zone& zone = system_zone());

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <array>
+#include <optional>
 
 #include "limits/limits.h"
 #include "utf8_text/utf8_text.h"
@@ -8,8 +8,6 @@ namespace limits {
 
 namespace {
 constexpr size_t kLimitWindow = 14;
-// Wordings of a limit that was reached. "Approaching usage limit" is a warning and none of them.
-constexpr std::array<std::string_view, 3> kLimitPhrases = {"hit your usage limit", "hit your limit", "limit reached"};
 
 // Where the reset time is told: the first "reset", else the first "try again".
 size_t reset_phrase(std::string_view text, size_t from = 0) {
@@ -17,10 +15,28 @@ size_t reset_phrase(std::string_view text, size_t from = 0) {
     return at != std::string_view::npos ? at : text.find("try again", from);
 }
 
-bool reached(std::string_view line) {
-    for (auto phrase : kLimitPhrases)
-        if (line.find(phrase) != std::string_view::npos) return true;
-    return false;
+// A limit that was reached: "limit reached", or "hit your" with "limit" one or two words on
+// ("hit your limit", "hit your usage limit", "hit your 5-hour limit", "hit your weekly limit").
+// "Approaching usage limit" and "less than 5% of your 5h limit left" are warnings and none.
+// The position of the last such phrase in `text`.
+std::optional<size_t> last_reached(std::string_view text) {
+    std::optional<size_t> found;
+    for (size_t at = text.find("limit reached"); at != std::string_view::npos; at = text.find("limit reached", at + 1))
+        found = std::max(found.value_or(0), at);
+    constexpr std::string_view hit = "hit your ";
+    for (size_t at = text.find(hit); at != std::string_view::npos; at = text.find(hit, at + 1)) {
+        size_t word = at + hit.size();
+        for (int words = 0; words < 3 && word < text.size(); ++words) {
+            if (text.substr(word).starts_with("limit")) {
+                found = std::max(found.value_or(0), at);
+                break;
+            }
+            size_t space = text.find(' ', word);
+            if (space == std::string_view::npos) break;
+            word = space + 1;
+        }
+    }
+    return found;
 }
 }  // namespace
 
@@ -28,7 +44,7 @@ std::optional<LimitMessage> limit_message(std::string_view screen) {
     auto lines = last_lines(screen, kLimitWindow);
     for (size_t i = lines.size(); i-- > 0;) {
         std::string line = utf8_text::to_lower(lines[i]);
-        if (!reached(line)) continue;
+        if (!last_reached(line)) continue;
         if (size_t at = reset_phrase(line); at != std::string::npos) return LimitMessage{line.substr(at), line};
     }
     std::string joined;
@@ -37,9 +53,7 @@ std::optional<LimitMessage> limit_message(std::string_view screen) {
         joined += (i ? " " : "") + utf8_text::to_lower(lines[i]);
         line_ends.push_back(joined.size());
     }
-    std::optional<size_t> start;
-    for (auto phrase : kLimitPhrases)
-        if (size_t at = joined.rfind(phrase); at != std::string::npos) start = std::max(start.value_or(0), at);
+    std::optional<size_t> start = last_reached(joined);
     if (!start) return std::nullopt;
     size_t at = reset_phrase(joined, *start);
     if (at == std::string::npos) return std::nullopt;

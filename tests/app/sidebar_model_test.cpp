@@ -96,11 +96,14 @@ TEST(SidebarModel, FinishedSubAgentsGoAfterFifteenMinutes) {
 TEST(SidebarModel, TabTooltipNamesTheLimitResetInLocalTime) {
     setenv("TZ", "UTC", 1);
     tzset();
-    // 2026-01-01 07:05 UTC
-    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Ready, true, 1767251100000ull),
+    // 2026-01-01 07:05 UTC, seen the same morning and two days before
+    const std::uint64_t reset = 1767251100000ull, hour = 3'600'000;
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Ready, true, reset, reset - 2 * hour),
               "usage limit, continues by itself at 07:05");
-    EXPECT_EQ(app::tab_row_tooltip(TabStatus::YourMove, false, 0), "your move: it is asking you something");
-    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Unseen, false, 0), "finished, not seen yet");
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Ready, true, reset, reset - 48 * hour),
+              "usage limit, continues by itself on Thu 1 Jan 2026 at 07:05");
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::YourMove, false, 0, 0), "your move: it is asking you something");
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Unseen, false, 0, 0), "finished, not seen yet");
 }
 
 namespace {

@@ -120,19 +120,27 @@ std::uint64_t next_june_noon() {
 
 TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
     const std::uint64_t noon = next_june_noon(), hour = 3'600'000, minute = 60'000;
+    // "on Thu 11 Jun at 09:00" for a reset on another day than noon's.
+    auto on = [](std::uint64_t ms) {
+        std::time_t t = std::time_t(ms / 1000);
+        char text[32];
+        std::strftime(text, sizeof text, "on %a %d %b at %H:%M", std::gmtime(&t));
+        return std::string(text);
+    };
     struct Case {
         const char* what;
         const char* line;
         std::uint64_t reset;
-        const char* clock;
+        std::string when;
     } cases[] = {
-        {"a time of day still ahead", "You've hit your limit \u00b7 resets 5pm", noon + 5 * hour, "17:00"},
-        {"a time of day already past: tomorrow", "You've hit your limit \u00b7 resets 9am", noon + 21 * hour, "09:00"},
+        {"a time of day still ahead", "You've hit your limit \u00b7 resets 5pm", noon + 5 * hour, "at 17:00"},
+        {"a time of day already past: tomorrow", "You've hit your limit \u00b7 resets 9am", noon + 21 * hour,
+         on(noon + 21 * hour)},
         {"relative, from the first sighting",
          "\u25a0 You've hit your usage limit. Upgrade to Pro or try again in 2 days 3 hours 5 minutes.",
-         noon + 51 * hour + 5 * minute, "15:05"},
-        {"a written-out date", "Claude usage limit reached \u00b7 resets Jun 12, 9:30am", noon + 45 * hour + 30 * minute,
-         "09:30"},
+         noon + 51 * hour + 5 * minute, on(noon + 51 * hour + 5 * minute)},
+        {"a written-out date", "Claude usage limit reached \u00b7 resets Jun 12, 9:30am",
+         noon + 45 * hour + 30 * minute, on(noon + 45 * hour + 30 * minute)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,13 +168,19 @@ TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
         EXPECT_TRUE(tab.limit_waiting);
         EXPECT_EQ(tab.limit_reset_ms, c.reset);
         const std::string name = tab.display_title();
-        EXPECT_EQ(notes, std::vector<std::string>{name + " hit its usage limit. It will continue at " + c.clock + "."});
+        EXPECT_EQ(notes, std::vector<std::string>{name + " hit its usage limit. It will continue " + c.when + "."});
         for (std::uint64_t at : {noon + 1000, noon + minute + 1000, c.reset, c.reset + minute - 1}) check_at(at);
         EXPECT_TRUE(typed.empty());
         EXPECT_EQ(notes.size(), 1u);
         check_at(c.reset + minute);
         using Typed = std::vector<std::pair<std::uint64_t, std::string>>;
-        EXPECT_EQ(typed, (Typed{{c.reset + minute, "continue"}, {c.reset + minute, "\r"}}));
+        EXPECT_EQ(typed, (Typed{{c.reset + minute, "continue"}}));
+        EXPECT_EQ(notes.size(), 1u);
+        // Enter once the text shows in the agent's input line.
+        ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("> continue") != std::string::npos; }))
+            << tab.terminal->screen_text();
+        check_at(c.reset + minute + 45'000);
+        EXPECT_EQ(typed, (Typed{{c.reset + minute, "continue"}, {c.reset + minute + 45'000, "\r"}}));
         EXPECT_EQ(notes.back(), name + " is continuing after its usage limit.");
         EXPECT_FALSE(tab.limit_waiting);
         // The agent got it as one line of input.
@@ -174,7 +188,7 @@ TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
             << tab.terminal->screen_text();
 
         // The message is still on screen: nothing more, a day later either.
-        check_at(c.reset + minute + 45'000);
+        check_at(c.reset + minute + 90'000);
         check_at(c.reset + 25 * hour);
         EXPECT_EQ(typed.size(), 2u);
         EXPECT_EQ(notes.size(), 2u);
@@ -190,15 +204,15 @@ TEST_F(TickPty, UsageLimitCases) {
         std::vector<std::string> notes;
         bool continued;
     } cases[] = {
-        {"a reset long past: both notes and continue at once",
+        {"a reset long past: noticed and continue typed at once",
          "You've hit your limit \xc2\xb7 resets Jan 5th, 2020 9:30am",
          true,
-         {"a hit its usage limit. It will continue at 09:30.", "a is continuing after its usage limit."},
+         {"a hit its usage limit. It will continue on Sun 5 Jan 2020 at 09:30."},
          true},
         {"no readable time: an hour from now",
          "Usage limit reached \xc2\xb7 resets soon",
          true,
-         {"a hit its usage limit. It will continue at HH:MM."},
+         {"a hit its usage limit. It will continue at 13:00."},
          false},
         {"continuing switched off: nothing read", "Usage limit reached, try again in 1s", false, {}, false},
     };
@@ -206,21 +220,12 @@ TEST_F(TickPty, UsageLimitCases) {
         notes.clear();
         q->projects[0].tabs.clear();
         q->settings.auto_resume = c.auto_resume;
-        app::Tab& tab = agent(1, "a", std::string("\\033[28;1H") + c.line + "\\n", "imit");
-        app.clock.advance(2s);
+        app::Tab& tab = agent(1, "a", std::string("\\033[27;1H") + c.line + "\\n> ", "imit");
+        app.clock.ms = next_june_noon();
         q->set_frame(45);
         q->tick();
-        std::vector<std::string> want = c.notes;
-        for (auto& n : want) {
-            if (auto at = n.find("HH:MM"); at != std::string::npos) {
-                std::time_t t = std::time_t((app.clock.ms + 3'600'000) / 1000);
-                char hhmm[8];
-                std::strftime(hhmm, sizeof hhmm, "%H:%M", std::gmtime(&t));
-                n.replace(at, 5, hhmm);
-            }
-        }
-        EXPECT_EQ(notes, want) << c.what;
-        EXPECT_EQ(tab.continued_reset_ms != 0, c.continued) << c.what;
+        EXPECT_EQ(notes, c.notes) << c.what;
+        EXPECT_EQ(tab.continue_typed_ms != 0, c.continued) << c.what;
     }
 }
 

@@ -135,7 +135,24 @@ TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
         {"Approaching usage limit\nresets 5pm", noon, std::nullopt},
         {"You've hit your limit", noon, std::nullopt},
         {"All tests pass. Resets at 5pm are fine.", noon, std::nullopt},
+        // The agents' own wordings, with the day when the reset is on another one.
+        {"⎿  You've hit your 5-hour limit · resets 10:18am (UTC)", at(*utc, 2025, 6, 10, 9, 0),
+         Limit::at(at(*utc, 2025, 6, 10, 10, 18))},
+        {"⎿  You've hit your weekly limit · resets Dec 16, 10:33am (UTC)", noon,
+         Limit::at(at(*utc, 2025, 12, 16, 10, 33))},
+        {"■ You’ve hit your usage limit. Try again at 10:28 AM.", noon, Limit::at(at(*utc, 2025, 6, 11, 10, 28))},
+        {"■ You’ve hit your usage limit. Try again at Dec 15th, 2026 6:03 PM.", noon,
+         Limit::at(at(*utc, 2026, 12, 15, 18, 3))},
+        {"■ You’ve hit your usage limit. Try again later.", noon, Limit::no_time()},
+        // The agent's own continue cancelled: its footer is gone, the message above still tells.
+        {"❯ hello\n  ⎿  You've hit your 5-hour limit · resets 10:36am (UTC)\n     /upgrade to increase your usage "
+         "limit.\n\n∷ Usage limit reached · set to continue automatically at 10:36am\n\n∷ Automatic continue "
+         "cancelled · /rate-limit-options to wait again\n────\n❯\n────\n  ⏵⏵ auto mode on (shift+tab to "
+         "cycle)",
+         at(*utc, 2025, 6, 10, 10, 0), Limit::at(at(*utc, 2025, 6, 10, 10, 36))},
         // A warning before the limit is no limit.
+        {"⚠ Heads up, you have less than 5% of your 5h limit left. Run /status for a breakdown.", noon, std::nullopt},
+        {"You hit the limit of what I can explain · resets are hard", noon, std::nullopt},
         {"Approaching usage limit · resets at 9pm", noon, std::nullopt},
         {"You're close to your usage limit, which resets in 2h", noon, std::nullopt},
     };
@@ -153,6 +170,55 @@ TEST(UsageLimits, TheMessageIsWhatTheAgentShowsNotWhatFollowsIt) {
     EXPECT_EQ(a->shown, "hit your usage limit. try again at 3pm.");
     EXPECT_NE(limit_message("You've hit your limit · resets 5pm")->shown,
               limit_message("You've hit your limit · resets 6pm")->shown);
+}
+
+TEST(UsageLimits, TheNoticeNamesTheDayOfAResetOnAnotherDay) {
+    auto utc = zone("UTC");
+    auto berlin = zone("Europe/Berlin");
+    const uint64_t now = at(*utc, 2026, 12, 13, 22, 30);
+    struct Case {
+        uint64_t reset;
+        const Zone& zone;
+        const char* want;
+    } cases[] = {
+        {at(*utc, 2026, 12, 13, 23, 59), *utc, "at 23:59"},
+        {at(*utc, 2026, 12, 16, 10, 33), *utc, "on Wed 16 Dec at 10:33"},
+        {at(*utc, 2026, 12, 14, 0, 5), *utc, "on Mon 14 Dec at 00:05"},
+        // The day is the one in the zone: 23:30 UTC is past midnight in Berlin.
+        {at(*utc, 2026, 12, 13, 23, 30), *berlin, "on Mon 14 Dec at 00:30"},
+        {at(*utc, 2026, 12, 13, 22, 50), *berlin, "at 23:50"},
+        {at(*utc, 2027, 1, 2, 9, 0), *utc, "on Sat 2 Jan 2027 at 09:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(when(c.reset, now, c.zone), c.want) << c.want;
+}
+
+TEST(InputLine, IsTheAgentsOwnPromptNotAMenuChoice) {
+    struct Case {
+        const char* what;
+        const char* screen;
+        std::optional<std::string> want;
+    } cases[] = {
+        {"claude's box",
+         "❯ hello\n  ⎿  You've hit your limit\n────\n❯\u00a0continue\n────\n  ⏵⏵ auto mode on\n",
+         "continue"},
+        {"claude's empty box",
+         "❯ hello\n────\n❯ \n────\n  ⏵⏵ auto mode on\n  ⚠ Usage limit reached\n", ""},
+        {"codex", "› hello\n■ You’ve hit your usage limit.\n\n› Ask Codex to do anything\n\n  GPT · /tmp · hello\n",
+         "Ask Codex to do anything"},
+        {"a plain prompt", "Fake reply: hi\n> ", ""},
+        {"codex's popup",
+         "› hello\n  Approaching rate limits\n  Switch to gpt-6-luna for lower credit usage?\n"
+         "› 1. Switch to gpt-6-luna\n  2. Keep current model\n  3. Keep current model (never show again)\n"
+         "  enter select · esc back\n",
+         std::nullopt},
+        {"claude's menu",
+         "❯ /rate-limit-options\n────\n  What do you want to do?\n\n  ❯ 1. Stop and wait for limit to "
+         "reset\n    2. Wait here\n    3. Upgrade your plan\n\n  enter to confirm · esc to cancel\n",
+         std::nullopt},
+        {"a prompt scrolled far up", "❯ hello\na\nb\nc\nd\ne\nf\n", std::nullopt},
+        {"an arrow in a sentence", "->not a prompt\n>>> python\n", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(input_line(c.screen), c.want) << c.what;
 }
 
 TEST(UsageLimits, ClockTimesFollowDaylightSaving) {

@@ -1,0 +1,262 @@
+// Usage limits as the real agents show them, replayed through a real terminal with the timing
+// they were recorded with: what the tab says, the notifications, and every byte the program types.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "process/shell_quote.h"
+#include "support/eventually.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+#include "term/clock.h"
+#include "term/terminal.h"
+
+using testing_support::eventually;
+
+namespace {
+
+constexpr std::uint64_t kMinute = 60'000;
+
+// A moment of next year in UTC: ahead of the real clock the terminals stamp their output with, so
+// the agent counts as quiet whenever the test looks.
+std::uint64_t next_year(int month, int day, int hour, int minute) {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    gmtime_r(&now, &t);
+    std::tm at{};
+    at.tm_year = t.tm_year + 1;
+    at.tm_mon = month - 1;
+    at.tm_mday = day;
+    at.tm_hour = hour;
+    at.tm_min = minute;
+    return std::uint64_t(timegm(&at)) * 1000;
+}
+
+std::string weekday(std::uint64_t ms) {
+    std::time_t t = std::time_t(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char out[8];
+    std::strftime(out, sizeof out, "%a", &tm);
+    return out;
+}
+
+struct UsageLimitReplay : ::testing::Test {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    std::vector<std::string> notes, sounds;
+    std::vector<std::string> typed;  // what the program typed into the agent
+    std::unique_ptr<app::Quillmesh> q;
+    std::uint64_t frame = 0;
+
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        app::Services s = app.services();
+        // The notes about the limit; a menu read as a question brings its own "Your move: …" too.
+        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) {
+            if (!body.starts_with("Your move: ")) notes.push_back(body);
+        };
+        s.play_sound = [this](const std::string& name) { sounds.push_back(name); };
+        q = app.start_with(s);
+        q->projects.push_back(app::Project::for_folder(home.root().string()));
+        q->projects[0].name = "web";
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        tzset();
+    }
+
+    // A fresh tab replaying `name` up to `ready`, where the user sends "hello" and the agent hits
+    // its limit, shown once `limited` is on screen.
+    app::Tab& hello(const std::string& name, const std::string& ready, const std::string& limited) {
+        notes.clear();
+        typed.clear();
+        q->projects[0].tabs.clear();
+        app::Tab& tab = replay(name);
+        shows(tab, ready);
+        user(tab, "hello");
+        user(tab, "\r");
+        shows(tab, limited);
+        return tab;
+    }
+
+    // A tab replaying tests/fixtures/recordings/<name>.rec. The user's own keys go in through
+    // `user`, which the program's typing is told apart from.
+    app::Tab& replay(const std::string& name) {
+        app::Tab t;
+        t.id = 1;
+        t.title = "agent";
+        t.custom_title = true;
+        std::string recording = std::string(QUILLMESH_FIXTURES) + "/recordings/" + name + ".rec";
+        t.terminal = term::Terminal::spawn(app::shell_quote(QUILLMESH_REPLAY_AGENT) + " " + app::shell_quote(recording),
+                                           home.root().string(), {});
+        t.terminal->set_input_observer([this](std::string_view bytes) {
+            if (!by_user) typed.emplace_back(bytes);
+        });
+        q->projects[0].tabs.push_back(std::move(t));
+        return q->projects[0].tabs.back();
+    }
+    void user(app::Tab& tab, std::string_view keys) {
+        by_user = true;
+        tab.terminal->write(keys);
+        by_user = false;
+    }
+    void shows(app::Tab& tab, const std::string& text) {
+        ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find(text) != std::string::npos; }))
+            << "waiting for " << text << " on\n"
+            << tab.terminal->screen_text();
+    }
+    // One usage-limit look at `ms`, as every 45th frame makes it.
+    void check_at(std::uint64_t ms) {
+        app.clock.ms = ms;
+        frame = (frame / 45 + 1) * 45;
+        q->set_frame(frame);
+        q->tick();
+    }
+
+private:
+    bool by_user = false;
+};
+
+}  // namespace
+
+TEST_F(UsageLimitReplay, TheCodexPopupIsNeverAnsweredAndTheResetIsLeftToTheUser) {
+    app::Tab& tab = hello("codex_limit_popup", "Ask Codex to do anything", "esc back");
+    ASSERT_NE(tab.terminal->screen_text().find("Try again at 12:34 PM."), std::string::npos);
+
+    const std::uint64_t reset = next_year(6, 10, 12, 34);
+    check_at(reset - 30 * kMinute);
+    EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue at 12:34."});
+
+    sounds.clear();
+    q->notice.reset();
+    check_at(reset + kMinute);
+    check_at(reset + kMinute + 45'000);
+    EXPECT_TRUE(typed.empty()) << typed[0];
+    EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::YourMove);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[1], "The usage limit of agent has reset. It waits for your answer.");
+    EXPECT_EQ(sounds, std::vector<std::string>{"Knock knock"});
+    ASSERT_TRUE(q->notice);
+    EXPECT_EQ(q->notice->text, "Your move \u00b7 web \u00b7 agent is asking you something");
+
+    // The user closes the popup: the limit was theirs to answer, nothing is typed later either.
+    user(tab, "\x1b");
+    check_at(reset + 2 * kMinute);
+    check_at(reset + 90 * kMinute);
+    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(notes.size(), 2u);
+}
+
+TEST_F(UsageLimitReplay, ClaudesLimitIsKeptAfterItsOwnContinueIsCancelledAndContinuedAtTheReset) {
+    const std::uint64_t reset = next_year(6, 10, 12, 21);
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> looks;  // after Esc, before the continue
+        std::uint64_t continue_at;
+    } cases[] = {
+        {"looked at before the reset", {reset - 10 * kMinute, reset + kMinute - 1}, reset + kMinute},
+        // The footer with the reset is gone and "resets 12:21pm" is long past: still the same reset.
+        {"first looked at again long after the reset", {}, reset + 5 * kMinute},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab& tab = hello("claude_5_hour_limit_esc", "auto mode on", "esc to cancel");
+        check_at(reset - 20 * kMinute);
+        EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue at 12:21."});
+
+        // Esc cancels the agent's own continue and takes its footer away; the limit stays.
+        user(tab, "\x1b");
+        shows(tab, "Automatic continue cancelled");
+        for (std::uint64_t at : c.looks) {
+            check_at(at);
+            EXPECT_TRUE(tab.limit_waiting);
+        }
+        EXPECT_TRUE(typed.empty());
+        EXPECT_EQ(notes.size(), 1u);
+
+        // "continue" goes into the input line; Enter only once it shows there.
+        check_at(c.continue_at);
+        EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+        EXPECT_EQ(notes.size(), 1u);
+        shows(tab, "\u276f\u00a0continue");  // claude puts a no-break space after its mark
+        check_at(c.continue_at + 45'000);
+        EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+        EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
+        shows(tab, "Carrying on.");
+
+        // The limit's words are still on screen: nothing more.
+        check_at(c.continue_at + 3 * kMinute);
+        check_at(reset + 30 * kMinute);
+        EXPECT_EQ(typed.size(), 2u);
+        EXPECT_EQ(notes.size(), 2u);
+    }
+}
+
+TEST_F(UsageLimitReplay, ARedrawIsNoWorkThatEndsALimitWorkThatLastsIs) {
+    const std::uint64_t reset = next_year(6, 10, 12, 21);
+    struct Case {
+        const char* what;
+        std::uint64_t output_for;  // ms of output, one write every 100 ms
+        std::vector<std::string> typed;
+    } cases[] = {
+        {"the footer redrawn as the reset passes", 200, {"continue"}},
+        {"the agent's own continue, working", 4'000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab& tab = hello("claude_5_hour_limit_esc", "auto mode on", "esc to cancel");
+        check_at(reset - 20 * kMinute);
+        user(tab, "\x1b");
+        shows(tab, "Automatic continue cancelled");
+        // Frame by frame through the output and the quiet after it.
+        const std::uint64_t start = reset + 10'000;
+        for (std::uint64_t t = start; t <= start + c.output_for + 2'000; t += 100) {
+            if (t <= start + c.output_for) tab.terminal->set_last_output_ms(t);
+            app.clock.ms = t;
+            q->set_frame(++frame);
+            q->tick();
+        }
+        check_at(reset + kMinute);
+        EXPECT_EQ(typed, c.typed);
+    }
+}
+
+TEST_F(UsageLimitReplay, ClaudesWeeklyLimitInAFreshConversation) {
+    const std::uint64_t reset = next_year(12, 16, 10, 33);
+    const std::string continues =
+        "agent hit its usage limit. It will continue on " + weekday(reset) + " 16 Dec at 10:33.";
+    struct Case {
+        const char* what;
+        bool stop_and_wait;  // the user picks "Stop and wait for limit to reset"; else the menu stays
+        std::vector<std::string> typed;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"the menu still open at the reset",
+         false,
+         {},
+         {continues, "The usage limit of agent has reset. It waits for your answer."}},
+        {"stopped to wait", true, {"continue", "\r"}, {continues, "agent is continuing after its usage limit."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab& tab = hello("claude_weekly_limit_menu", "auto mode on", "enter to confirm");
+        if (c.stop_and_wait) {
+            user(tab, "\r");
+            ASSERT_TRUE(
+                eventually([&] { return tab.terminal->screen_text().find("enter to confirm") == std::string::npos; }));
+        }
+        check_at(next_year(12, 13, 12, 0));
+        EXPECT_TRUE(tab.limit_waiting);
+        check_at(reset + kMinute);
+        if (c.stop_and_wait) {
+            shows(tab, "\u276f\u00a0continue");  // claude puts a no-break space after its mark
+            check_at(reset + kMinute + 45'000);
+            shows(tab, "Carrying on.");
+        }
+        check_at(reset + 2 * kMinute);
+        EXPECT_EQ(typed, c.typed);
+        EXPECT_EQ(notes, c.notes);
+    }
+}
