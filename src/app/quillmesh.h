@@ -309,6 +309,8 @@ public:
 
     // gui::App
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
+    // Typing aimed at the focused tab's terminal goes to it as soon as it is read.
+    void keys_between_frames(ImGuiContext* ctx, gui::FrameInput& input) override;
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override;
     void on_exit() override;
     // Hangs up every tab's terminal and kills the running agent-tool probes, then waits (a second
@@ -393,6 +395,9 @@ private:
     void floating_notice();
     void state_problem_step();
     void route_keys(gui::FrameInput& input);
+    // Hands keys to the tab's terminal; what it sends counts as the tab's input and its answer is
+    // drawn at once.
+    void typed_into(Tab& tab, gui::FrameInput& input);
     void take_picked_folder();
     // Git sync in the frame (github_dialogs.cpp): every project folder watched, finished copies
     // and pulls shown, and the take-updates and get-from-GitHub dialogs.
