@@ -359,6 +359,7 @@ def typing_run(screen, keys, area, settle):
     band = (ax, ay + top, aw, bottom - top + 1)
     letters = "abcdefghijklmnopqrstuvwxyz"
     times = []
+    sent = []  # when each measured key was sent
     typed = 0
     while len(times) < keys:
         if typed == TYPING_LINE:
@@ -370,6 +371,7 @@ def typing_run(screen, keys, area, settle):
         base = screen.grab(*band)
         start = time.monotonic()
         screen.key(letters[typed % len(letters)])
+        sent.append(start)
         typed += 1
         while True:
             now = time.monotonic()
@@ -380,7 +382,7 @@ def typing_run(screen, keys, area, settle):
                 print("  no echo within 1 s; skipped")
                 break
     screen.key("u", ctrl=True)
-    return times
+    return times, sent
 
 
 def typing_figures(name, times):
@@ -401,14 +403,26 @@ def typing(args):
     write_script(shell, TYPING_SHELL)
     size = (args.width, args.height)
     p = Program(args.binary, root, 1, shell, size, hide_sidebar=True, compose=False)
-    ours = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
+    ours, sent = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
     p.stop()
     print(typing_figures("quillmesh", ours))
+    # From the frame log: when the frame that showed each key started and swapped.
+    with open(p.frame_log) as f:
+        frames = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+    starts, swaps = [], []
+    for t in sent:
+        shown = next(((swap, start) for swap, start in frames if start >= t * 1000 - 1), None)
+        if shown:
+            starts.append(shown[1] - t * 1000)
+            swaps.append(shown[0] - t * 1000)
+    if starts:
+        print(f"  its frames (ms after the key, whole ms): start median {statistics.median(starts):.0f}, "
+              f"swap median {statistics.median(swaps):.0f}, swap p90 {sorted(swaps)[int(0.9 * (len(swaps) - 1))]:.0f}")
     sys.stdout.flush()
     other = subprocess.Popen(["alacritty", "-o", "window.position.x=0", "-o", "window.position.y=0", "-o",
                               f"window.dimensions.columns=120", "-o", "window.dimensions.lines=40", "-e", shell],
                              env=dict(os.environ, BENCH_DIR=root), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    theirs = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
+    theirs, _ = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
     other.terminate()
     other.wait()
     print(typing_figures("alacritty", theirs))

@@ -261,6 +261,12 @@ TEST(Glyphs, ATextFieldKeepsEveryCharacterWhileEdited) {
     imgui.frames(2, field);
     EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビcd😀\xee\x80\x81" "e");
     EXPECT_EQ(left_over, "");
+    // Pasted from the clipboard: the same characters, not the replacement mark.
+    ImGui::SetClipboardText("🎉\xee\x80\x82");
+    imgui.push(gui::Event::key_event(GLFW_KEY_V, true, {.ctrl = true}, U'v'));
+    imgui.push(gui::Event::key_event(GLFW_KEY_V, false, {.ctrl = true}, U'v'));
+    imgui.frames(3, field);
+    EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビcd😀\xee\x80\x81" "e🎉\xee\x80\x82");
     // Cut short at a character, never inside one: the rocket does not fit in what is left.
     char small[4] = {};
     ImWchar wide[] = {'a', gui::imgui_char(U'🚀'), 0};
