@@ -86,6 +86,7 @@ public:
         terminal_.reset();
     }
 
+    term::Terminal& terminal() { return *terminal_; }
     std::function<bool(const Seen&, const term::Terminal&)> done;
     std::function<void()> after_first_frame;
 
@@ -172,7 +173,10 @@ TEST(Typing, AFloodIsStillCoalesced) {
     testing_support::TempHome home;
     Seen seen;
     gui::ShellResult r = testing_support::run_test_window(400, 300, [&](gui::CreationContext& cc) {
-        auto app = std::make_unique<TerminalWindow>(cc, "seq 1 200000; exit", home.root().string(), seen, 'q');
+        // The flood starts once the window shows the terminal, so that all of it asks for frames.
+        auto app = std::make_unique<TerminalWindow>(cc, "read -r go; seq 1 200000; exit", home.root().string(), seen,
+                                                    'q');
+        app->after_first_frame = [window = app.get()] { window->terminal().write("go\r"); };
         app->done = [](const Seen&, const term::Terminal& t) { return t.exited(); };
         return std::unique_ptr<gui::App>(std::move(app));
     });
