@@ -395,7 +395,8 @@ def typing_figures(name, times):
 def typing(args):
     """Keystroke to echo: a key typed with XTest into a shell tab, and the time until the row of the
     cursor changes on the display, read back with XGetImage as fast as it answers (about 0.2 ms a
-    read on Xvfb). The same in alacritty with the same shell, one after the other."""
+    read on Xvfb). The same in alacritty (apt-get install alacritty) with the same shell, one after the
+    other. Both windows sit at the top-left corner of the screen, 1234x830 and 120x40."""
     screen = Screen()
     random.seed(1)
     root = tempfile.mkdtemp(prefix="qm-bench-typing-")
