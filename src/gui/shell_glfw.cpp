@@ -382,13 +382,15 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         app->keys_between_frames(ctx, early);
         for (Event& e : early.events) {
             const bool key = e.kind == EventKind::Key;
-            if (key && e.consumed && e.pressed && !e.repeat) taken_keys.push_back(e.key.code);
+            auto taken = std::find(taken_keys.begin(), taken_keys.end(), e.key.code);
+            if (key && e.consumed && e.pressed && !e.repeat && taken == taken_keys.end())
+                taken_keys.push_back(e.key.code);
             if (e.consumed) continue;
-            if (key && !e.pressed)
-                if (auto it = std::find(taken_keys.begin(), taken_keys.end(), e.key.code); it != taken_keys.end()) {
-                    taken_keys.erase(it);
-                    continue;
-                }
+            if (key && taken != taken_keys.end()) {
+                taken_keys.erase(taken);
+                if (!e.pressed) continue;  // a press the frame gets: its release is the frame's too
+            }
+            if (e.kind == EventKind::WindowFocus) taken_keys.clear();  // releases may go elsewhere
             window.pending.push_back(std::move(e));
         }
     };
