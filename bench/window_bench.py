@@ -396,13 +396,14 @@ def typing(args):
     """Keystroke to echo: a key typed with XTest into a shell tab, and the time until the row of the
     cursor changes on the display, read back with XGetImage as fast as it answers (about 0.2 ms a
     read on Xvfb). The same in alacritty (apt-get install alacritty) with the same shell, one after the
-    other. Both windows sit at the top-left corner of the screen, 1234x830 and 120x40."""
+    other. Both windows sit at the top-left corner of the screen, 1080x840 pixels each (alacritty's
+    120x40 cells)."""
     screen = Screen()
     random.seed(1)
     root = tempfile.mkdtemp(prefix="qm-bench-typing-")
     shell = os.path.join(root, "shell")
     write_script(shell, TYPING_SHELL)
-    size = (args.width, args.height)
+    size = (1080, 840)  # what alacritty's 120x40 cells take with its default font: the same pixels to fill
     p = Program(args.binary, root, 1, shell, size, hide_sidebar=True, compose=False)
     ours, sent = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
     p.stop()
