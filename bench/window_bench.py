@@ -7,11 +7,15 @@
 Scenarios: idle (10 live shell tabs, nothing happens), hidden (8 busy tabs behind an idle one),
 flood (`cat` of the plain stream in the one visible tab), ingest (the mixed and the plain stream
 at 200x50 in this program, in alacritty and through bench/pty_drain, a reader that keeps nothing
-and so shows what the kernel's pseudo-terminal carries at most; one after the other). DIR holds
+and so shows what the kernel's pseudo-terminal carries at most; one after the other), typing
+(keystroke to echo on screen, here and in alacritty: see `typing`). DIR holds
 mixed.txt and plain.txt (written by gen-streams.py). Frames come from QUILLMESH_FRAME_LOG, CPU time from
 /proc/<pid>/stat of the terminal process itself (its children not included).
 """
 import argparse
+import ctypes
+import random
+import statistics
 import json
 import os
 import shutil
@@ -262,6 +266,171 @@ def ingest(args):
               f"wall ratio {wall / a_wall:.2f}, CPU ratio {cpu / a_cpu:.2f}{floor}")
 
 
+class Screen:
+    """The display seen as a client would: pixels of a region, and keys typed through XTest."""
+
+    class Image(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(Screen.Image)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XDestroyImage.argtypes = [ctypes.POINTER(Screen.Image)]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("no display: run under xvfb-run")
+        self.root = self.x.XDefaultRootWindow(self.display)
+
+    def grab(self, x, y, w, h):
+        image = self.x.XGetImage(self.display, self.root, x, y, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        data = ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)
+        self.x.XDestroyImage(image)
+        return data
+
+    def changed_rows(self, before, after, w, h):
+        """First and last changed pixel row and column between two grabs of a w×h region."""
+        line = len(before) // h
+        rows = [r for r in range(h) if before[r * line:(r + 1) * line] != after[r * line:(r + 1) * line]]
+        if not rows:
+            return None
+        cols = [c for c in range(w) for r in rows if before[r * line + 4 * c:r * line + 4 * c + 4] !=
+                after[r * line + 4 * c:r * line + 4 * c + 4]]
+        return rows[0], rows[-1], min(cols), max(cols)
+
+    def point(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x.XFlush(self.display)
+
+    def key(self, name, ctrl=False):
+        code = self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(name.encode()))
+        control = self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(b"Control_L"))
+        if ctrl:
+            self.xtst.XTestFakeKeyEvent(self.display, control, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        if ctrl:
+            self.xtst.XTestFakeKeyEvent(self.display, control, 0, 0)
+        self.x.XFlush(self.display)
+
+
+# A plain bash with a short prompt, in both terminals.
+TYPING_SHELL = NOT_A_TAB + r"""
+export PS1='$ '
+exec /bin/bash --norc --noprofile -i
+"""
+
+TYPING_LINE = 40  # characters typed on one line before it is cleared (unmeasured)
+
+
+def typing_run(screen, keys, area, settle):
+    """Types `keys` characters into the terminal that fills `area` (x, y, w, h of the screen) and
+    returns the milliseconds from each key press to the first change of the cursor's row."""
+    ax, ay, aw, ah = area
+    screen.point(ax + aw // 2, ay + ah // 2)
+    time.sleep(settle)
+    # Where the echo shows: the rows one typed character changes.
+    before = screen.grab(ax, ay, aw, ah)
+    screen.key("x")
+    time.sleep(0.5)
+    found = screen.changed_rows(before, screen.grab(ax, ay, aw, ah), aw, ah)
+    screen.key("BackSpace")
+    time.sleep(0.3)
+    if not found:
+        sys.exit("typing: no echo seen on the screen")
+    top, bottom = max(found[0] - 2, 0), min(found[1] + 2, ah - 1)
+    band = (ax, ay + top, aw, bottom - top + 1)
+    letters = "abcdefghijklmnopqrstuvwxyz"
+    times = []
+    sent = []  # when each measured key was sent
+    typed = 0
+    while len(times) < keys:
+        if typed == TYPING_LINE:
+            screen.key("u", ctrl=True)
+            time.sleep(0.3)
+            typed = 0
+        # A pause as between a person's keys, long enough for the last echo's frames to be done.
+        time.sleep(random.uniform(0.08, 0.16))
+        base = screen.grab(*band)
+        start = time.monotonic()
+        screen.key(letters[typed % len(letters)])
+        sent.append(start)
+        typed += 1
+        while True:
+            now = time.monotonic()
+            if screen.grab(*band) != base:
+                times.append((now - start) * 1000)
+                break
+            if now - start > 1:
+                print("  no echo within 1 s; skipped")
+                break
+    screen.key("u", ctrl=True)
+    return times, sent
+
+
+def typing_figures(name, times):
+    times = sorted(times)
+    p90 = times[int(0.9 * (len(times) - 1))]
+    return (f"{name}: median {statistics.median(times):.1f} ms, p90 {p90:.1f} ms, min {times[0]:.1f}, "
+            f"max {times[-1]:.1f} ({len(times)} keys)")
+
+
+def typing(args):
+    """Keystroke to echo: a key typed with XTest into a shell tab, and the time until the row of the
+    cursor changes on the display, read back with XGetImage as fast as it answers (about 0.2 ms a
+    read on Xvfb). The same in alacritty (apt-get install alacritty) with the same shell, one after the
+    other. Both windows sit at the top-left corner of the screen, 1080x840 pixels each (alacritty's
+    120x40 cells)."""
+    screen = Screen()
+    random.seed(1)
+    root = tempfile.mkdtemp(prefix="qm-bench-typing-")
+    shell = os.path.join(root, "shell")
+    write_script(shell, TYPING_SHELL)
+    size = (1080, 840)  # what alacritty's 120x40 cells take with its default font: the same pixels to fill
+    p = Program(args.binary, root, 1, shell, size, hide_sidebar=True, compose=False)
+    ours, sent = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
+    p.stop()
+    print(typing_figures("quillmesh", ours))
+    # From the frame log: when the frame that showed each key started and swapped.
+    with open(p.frame_log) as f:
+        frames = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+    starts, swaps = [], []
+    for t in sent:
+        shown = next(((swap, start) for swap, start in frames if start >= t * 1000 - 1), None)
+        if shown:
+            starts.append(shown[1] - t * 1000)
+            swaps.append(shown[0] - t * 1000)
+    if starts:
+        print(f"  its frames (ms after the key, whole ms): start median {statistics.median(starts):.0f}, "
+              f"swap median {statistics.median(swaps):.0f}, swap p90 {sorted(swaps)[int(0.9 * (len(swaps) - 1))]:.0f}")
+    sys.stdout.flush()
+    other = subprocess.Popen(["alacritty", "-o", "window.position.x=0", "-o", "window.position.y=0", "-o",
+                              f"window.dimensions.columns=120", "-o", "window.dimensions.lines=40", "-e", shell],
+                             env=dict(os.environ, BENCH_DIR=root), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    theirs, _ = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
+    other.terminate()
+    other.wait()
+    print(typing_figures("alacritty", theirs))
+    shutil.rmtree(root, ignore_errors=True)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", default="build/quillmesh")
@@ -272,6 +441,7 @@ def main():
     ap.add_argument("--width", type=int, default=1234, help="window width giving 200 columns")
     ap.add_argument("--height", type=int, default=830, help="window height giving 50 rows")
     ap.add_argument("--drain", default="build/bench/pty_drain", help="the reader that keeps nothing (bench/pty_drain.cpp)")
+    ap.add_argument("--keys", type=int, default=150, help="keystrokes measured in each terminal (typing)")
     ap.add_argument("--perf", action="store_true", help="count frames with a uprobe (a binary without the log)")
     ap.add_argument("scenarios", nargs="*", default=["idle", "hidden", "flood", "ingest"])
     args = ap.parse_args()
@@ -279,7 +449,7 @@ def main():
     global PERF
     PERF = args.perf
     for name in args.scenarios:
-        {"idle": idle, "hidden": hidden, "flood": flood, "ingest": ingest}[name](args)
+        {"idle": idle, "hidden": hidden, "flood": flood, "ingest": ingest, "typing": typing}[name](args)
         sys.stdout.flush()
 
 

@@ -1,10 +1,13 @@
 // Keys reach one tab, the focused one, and only while nothing else is in front of it.
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "gui/modal.h"
+#include "gui/repaint.h"
 #include "gui/shortcut.h"
+#include "shortcut_keys/shortcut_keys.h"
 #include "term/terminal.h"
 
 namespace app {
@@ -37,7 +40,64 @@ void paste_keys_into_box(gui::FrameInput& input, Tab& tab, gui::Window* window) 
     }
 }
 
+bool is_modifier_key(int code) { return code >= GLFW_KEY_LEFT_SHIFT && code <= GLFW_KEY_RIGHT_SUPER; }
+
+// The leading events of a batch that are plain typing: key presses and text, with the pointer's
+// moves, key releases and modifier keys passed over (left where they are, for the frame). Ends
+// at anything that may move the focus or act before the keyboard routing does: a click, the
+// wheel, a drop, the window's focus, a key with Super (a shortcut or the clipboard).
+std::vector<std::size_t> leading_typing(const std::vector<gui::Event>& events) {
+    std::vector<std::size_t> typed;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const gui::Event& e = events[i];
+        if (e.consumed || e.kind == gui::EventKind::PointerMoved) continue;
+        if (e.kind == gui::EventKind::Key && (!e.pressed || is_modifier_key(e.key.code))) continue;
+        if (e.kind == gui::EventKind::Key && !e.mods.super) {
+            typed.push_back(i);
+        } else if (e.kind == gui::EventKind::Text) {
+            typed.push_back(i);
+        } else {
+            break;
+        }
+    }
+    // The frame reads its shortcuts before anything else: typing ends where one would be taken.
+    gui::FrameInput probe;
+    for (std::size_t i : typed) probe.events.push_back(events[i]);
+    take_every(probe, keys::changes(), true);
+    take_every(probe, keys::palette(), true);
+    read_shortcut_keys(probe);
+    for (std::size_t j = 0; j < probe.events.size(); ++j)
+        if (probe.events[j].consumed) {
+            typed.resize(j);
+            break;
+        }
+    return typed;
+}
+
 }  // namespace
+
+void Quillmesh::keys_between_frames(ImGuiContext*, gui::FrameInput& input) {
+    // Where the last frame left the keyboard: on a terminal, with nothing in front of it.
+    if (key_route() != KeyRoute::Terminal) return;
+    Tab* tab = find_tab(*focus_request);
+    if (!tab || !tab->terminal || !window_) return;
+    std::vector<std::size_t> typed = leading_typing(input.events);
+    if (typed.empty()) return;
+    gui::FrameInput keys;
+    keys.window_focused = input.window_focused;
+    for (std::size_t i : typed) keys.events.push_back(input.events[i]);
+    typed_into(*tab, keys);
+    // Every key of it was the terminal's, also the ones that send nothing themselves (a letter
+    // whose text follows).
+    for (std::size_t i : typed) input.consume(i);
+}
+
+void Quillmesh::typed_into(Tab& tab, gui::FrameInput& input) {
+    if (!tab.terminal->handle_input(input, *window_)) return;
+    tab.last_input_ms = now_ms();
+    if (tab.first_input_ms == 0) tab.first_input_ms = tab.last_input_ms;
+    if (repaint_) repaint_->input_sent();
+}
 
 bool Quillmesh::keyboard_taken() const {
     // Every modal counts, the ones listed here and the others (worker approval, update windows).
@@ -74,10 +134,7 @@ void Quillmesh::route_keys(gui::FrameInput& input) {
         }
         return;
     }
-    if (tab->terminal && window_ && tab->terminal->handle_input(input, *window_)) {
-        tab->last_input_ms = now_ms();
-        if (tab->first_input_ms == 0) tab->first_input_ms = tab->last_input_ms;
-    }
+    if (tab->terminal && window_) typed_into(*tab, input);
 }
 
 }  // namespace app

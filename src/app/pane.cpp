@@ -8,6 +8,7 @@
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "app/tab_focus.h"
+#include "gui/cleared_fill.h"
 #include "context/context.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
@@ -89,10 +90,10 @@ void Quillmesh::pane_frame(const PaneContext& c) {
     if (t.retro) {
         theme::fill_rect(c.dl, c.rect, doors::kFace);
         doors::bevel(c.dl, c.rect, true);
-        theme::fill_rect(c.dl, c.inner, t.term_bg);
+        gui::fill_cleared(c.dl, c.inner, t.term_bg);
         return;
     }
-    theme::fill_rect(c.dl, c.rect, t.term_bg, 8);
+    gui::fill_cleared(c.dl, c.rect, t.term_bg, 8);
     theme::outline_rect(c.dl, c.rect, c.focused && c.multi_pane ? t.accent.scaled(0.7f) : t.border, 8, 1);
 }
 

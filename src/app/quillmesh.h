@@ -321,6 +321,8 @@ public:
 
     // gui::App
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
+    // Typing aimed at the focused tab's terminal goes to it as soon as it is read.
+    void keys_between_frames(ImGuiContext* ctx, gui::FrameInput& input) override;
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override;
     void on_exit() override;
     // Hangs up every tab's terminal and kills the running agent-tool probes, then waits (a second
@@ -411,6 +413,9 @@ private:
     void floating_notice();
     void state_problem_step();
     void route_keys(gui::FrameInput& input);
+    // Hands keys to the tab's terminal; what it sends counts as the tab's input and its answer is
+    // drawn at once.
+    void typed_into(Tab& tab, gui::FrameInput& input);
     void take_picked_folder();
     // The dialog that takes a typed project folder or icon file (folder_picker.cpp).
     void typed_pick_step();

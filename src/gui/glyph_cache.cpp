@@ -76,6 +76,7 @@ void GlyphCache::reset_face(Face& f) {
     f.has_metrics = false;
     f.lookup_dirty = true;
     f.asked.clear();
+    f.cells.clear();
     f.missing.clear();
     f.slotted.clear();
     std::vector<char32_t> batch = first_batch();
@@ -145,7 +146,7 @@ void GlyphCache::want(const ImFont* font, std::u32string_view text) {
     for (char32_t c : text) want_char(*it->second, c);
 }
 
-GlyphState GlyphCache::find(ImFont* font, char32_t c, DrawGlyph& out) {
+GlyphState GlyphCache::find(ImFont* font, char32_t c, DrawGlyph& out, int cells) {
     if (font && !needs_slot(c)) {
         if (const ImFontGlyph* g = font->FindGlyphNoFallback(ImWchar(c))) {
             out = {g->X0, g->Y0, g->X1, g->Y1, g->U0, g->V0, g->U1, g->V1, g->AdvanceX, g->Visible != 0};
@@ -160,6 +161,7 @@ GlyphState GlyphCache::find(ImFont* font, char32_t c, DrawGlyph& out) {
         return GlyphState::Ready;
     }
     if (f.missing.count(c)) return GlyphState::Missing;
+    if (cells > 0 && !f.asked.count(c)) f.cells[c] = cells;
     ask(f, c);
     return GlyphState::Pending;
 }
@@ -181,6 +183,7 @@ void GlyphCache::merge(GlyphResult& r) {
     Face& f = *faces_[std::size_t(r.job.face)];
     const char32_t c = r.job.c;
     if (!f.asked.erase(c)) return;
+    f.cells.erase(c);
     ++rasterised_;
     if (f.first_left > 0 && in_first_batch(c)) --f.first_left;
     ImFont* font = f.font;
@@ -257,7 +260,8 @@ bool GlyphCache::dispatch(bool here) {
             linked = true;
             continue;
         }
-        jobs.push_back({generation_, index, f.family, f.size, c});
+        auto cells = f.cells.find(c);
+        jobs.push_back({generation_, index, f.family, f.size, c, cells == f.cells.end() ? 0 : cells->second});
     }
     asks_.clear();
     if (here || !worker_->running()) {

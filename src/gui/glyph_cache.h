@@ -59,7 +59,8 @@ public:
     void want(const ImFont* font, std::string_view text);
     void want(const ImFont* font, std::u32string_view text);
     // A character of any plane: ready, being made (asked for now), or in no installed face.
-    GlyphState find(ImFont* font, char32_t c, DrawGlyph& out);
+    // `cells`: the terminal cells it is drawn in, which a wider glyph is made to fit (0: text).
+    GlyphState find(ImFont* font, char32_t c, DrawGlyph& out, int cells = 0);
 
     // One character of a text about to be drawn with `font`, when the font lacks it.
     void want(const ImFont* font, char32_t c);
@@ -103,6 +104,7 @@ private:
         bool has_metrics = false;
         bool lookup_dirty = false;
         std::unordered_set<char32_t> asked;
+        std::unordered_map<char32_t, int> cells;  // of characters asked for a terminal
         std::unordered_set<char32_t> missing;
         std::unordered_map<char32_t, DrawGlyph> slotted;  // characters ImGui's font holds in a slot
         bool ready() const { return first_left == 0 && has_metrics; }

@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,6 +71,7 @@ GlyphRaster::Face* GlyphRaster::open_file(const std::string& path, int index) {
 }
 
 void GlyphRaster::install(const FontSet& set) {
+    cells_.clear();
     proportional_.clear();
     monospace_.clear();
     own_faces_.clear();
@@ -101,20 +103,23 @@ LineMetrics GlyphRaster::metrics(Family family, float size) {
     return m;
 }
 
-bool GlyphRaster::load(Face& f, float size, unsigned glyph_index) {
+bool GlyphRaster::load(Face& f, float size, unsigned glyph_index, float narrow) {
     if (f.size != size) {
         if (!set_size(f.face, size)) return false;
         f.size = size;
     }
+    FT_Matrix narrower{FT_Fixed(std::lround(narrow * 0x10000)), 0, 0, 0x10000};
+    if (narrow != 1) FT_Set_Transform(f.face, &narrower, nullptr);
     // Outlines only: colour bitmap faces (colour emoji) cannot be tinted and are passed over.
-    if (FT_Load_Glyph(f.face, glyph_index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
-    return FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) == 0;
+    bool loaded = FT_Load_Glyph(f.face, glyph_index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0;
+    if (narrow != 1) FT_Set_Transform(f.face, nullptr, nullptr);
+    return loaded && FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_NORMAL) == 0;
 }
 
-bool GlyphRaster::render_from(Face& f, float size, char32_t c, GlyphBitmap& out) {
+bool GlyphRaster::render_from(Face& f, float size, char32_t c, GlyphBitmap& out, float narrow) {
     if (!f.face) return false;
     FT_UInt index = FT_Get_Char_Index(f.face, FT_ULong(c));
-    if (index == 0 || !load(f, size, index)) return false;
+    if (index == 0 || !load(f, size, index, narrow)) return false;
     FT_GlyphSlot slot = f.face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     out.found = true;
@@ -135,20 +140,40 @@ bool GlyphRaster::render_from(Face& f, float size, char32_t c, GlyphBitmap& out)
     return true;
 }
 
-GlyphBitmap GlyphRaster::render(Family family, float size, char32_t c) {
+GlyphBitmap GlyphRaster::found_in(Family family, float size, char32_t c, Face*& face) {
     GlyphBitmap out;
     for (Face* f : family == Family::Proportional ? proportional_ : monospace_)
-        if (render_from(*f, size, c, out)) return out;
+        if (render_from(*(face = f), size, c, out)) return out;
     for (Face* f : fallback_order_)
-        if (render_from(*f, size, c, out)) return out;
+        if (render_from(*(face = f), size, c, out)) return out;
     if (uncovered_.count(c)) return out;
     const char* generic = family == Family::Monospace ? "monospace" : "sans-serif";
     for (const platform::FontFile& file : platform::find_fonts_for_char(c, generic)) {
-        Face* f = open_file(file.path, file.index);
-        if (f && render_from(*f, size, c, out)) return out;
+        face = open_file(file.path, file.index);
+        if (face && render_from(*face, size, c, out)) return out;
     }
     uncovered_.insert(c);
     return out;
+}
+
+float GlyphRaster::cell_width(float size) {
+    if (auto it = cells_.find(size); it != cells_.end()) return it->second;
+    GlyphBitmap m;
+    float cell = !monospace_.empty() && render_from(*monospace_.front(), size, U'M', m) ? m.advance : 0;
+    cells_[size] = cell;
+    return cell;
+}
+
+GlyphBitmap GlyphRaster::render(Family family, float size, char32_t c, int cells) {
+    Face* face = nullptr;
+    GlyphBitmap out = found_in(family, size, c, face);
+    if (!out.found || cells <= 0 || out.advance <= 0) return out;
+    const float width = float(cells) * cell_width(size);
+    if (width <= 0 || out.advance <= width) return out;
+    GlyphBitmap narrowed;
+    if (!render_from(*face, size, c, narrowed, width / out.advance)) return out;
+    narrowed.advance = width;
+    return narrowed;
 }
 
 }  // namespace gui

@@ -62,7 +62,7 @@ void GlyphWorker::wait_idle() {
 
 GlyphResult GlyphWorker::run(const GlyphJob& job) {
     std::lock_guard raster(raster_mutex_);
-    GlyphResult r{job, raster_.metrics(job.family, job.size), raster_.render(job.family, job.size, job.c)};
+    GlyphResult r{job, raster_.metrics(job.family, job.size), raster_.render(job.family, job.size, job.c, job.cells)};
     return r;
 }
 

@@ -18,6 +18,7 @@ struct GlyphJob {
     Family family = Family::Proportional;
     float size = 0;
     char32_t c = 0;
+    int cells = 0;  // terminal cells the glyph is drawn in (0: text, its own width)
 };
 
 struct GlyphResult {

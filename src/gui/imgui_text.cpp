@@ -79,18 +79,17 @@ TEXT_ENTRY(void, add_text_default, imgui_add_text_default,
            (ImDrawList* dl, const ImVec2& pos, ImU32 col, const char* begin, const char* end),
            "_ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_")
 
-// ImGui decodes only characters past ASCII here. Outside a drawn or measured text (InputText's
-// own buffers) it keeps ImGui's meaning.
+// ImGui decodes only characters past ASCII here. A character that needs a slot becomes its slot
+// everywhere, as in the text fields' buffers: also in text pasted into a field, which ImGui
+// decodes outside any drawing. Within a drawn or measured text the font is asked for it too.
 int char_from_utf8(unsigned* out, const char* text, const char* end) {
     const int length = imgui_char_from_utf8(out, text, end);
-    const ImFont* font = t_font;
-    if (!font) return length;
     char32_t c = *out;
     if (c == 0xFFFD && length == 4) c = four_byte_char(text);
     const ImWchar at = imgui_char(c);
-    if (c >= 0x80 && !font->FindGlyphNoFallback(at))
-        if (GlyphCache* cache = GlyphCache::existing()) cache->want(font, c);
     *out = at;
+    if (const ImFont* font = t_font; font && c >= 0x80 && !font->FindGlyphNoFallback(at))
+        if (GlyphCache* cache = GlyphCache::existing()) cache->want(font, c);
     return length;
 }
 

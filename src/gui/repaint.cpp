@@ -38,10 +38,23 @@ void Repaint::request_output() {
     Clock::time_point when;
     {
         std::lock_guard lock(mutex_);
-        if (last_output_ == kLongAgo || now - last_output_ > kStreamGap) streaming_since_ = now;
+        const bool fresh = last_output_ == kLongAgo || now - last_output_ > kStreamGap || input_ > last_output_;
+        if (fresh) streaming_since_ = now;
         last_output_ = now;
         const bool streaming = now - streaming_since_ >= kStreamAfter;
-        when = std::max(now, after(last_frame_, streaming ? refresh_ * kStreamFrames : refresh_));
+        when = fresh ? now : std::max(now, after(last_frame_, streaming ? refresh_ * kStreamFrames : refresh_));
+        if (fresh) at_once_ = true;
+    }
+    ask(when);
+}
+
+void Repaint::input_sent() {
+    const auto now = now_();
+    Clock::time_point when;
+    {
+        std::lock_guard lock(mutex_);
+        input_ = now;
+        when = now + refresh_;
     }
     ask(when);
 }
@@ -61,6 +74,7 @@ void Repaint::wake_after(std::uint64_t ms) {
 Repaint::Clock::time_point Repaint::next_frame() const {
     std::lock_guard lock(mutex_);
     if (deadline_ == kNever) return kNever;
+    if (at_once_) return deadline_;
     return std::max(deadline_, after(last_frame_, refresh_));
 }
 
@@ -73,6 +87,7 @@ void Repaint::frame_started() {
     const auto now = now_();
     std::lock_guard lock(mutex_);
     deadline_ = kNever;
+    at_once_ = false;
     wake_ = kNever;  // every frame runs the housekeeping too
     last_frame_ = now;
 }

@@ -2,7 +2,9 @@
 // Repaint scheduling. The loop sleeps until the earliest requested deadline or until an event
 // arrives; other threads wake it through a thread-safe request. Frames are paced: never more
 // than one per display refresh, and output that keeps coming is drawn at a lower rate still.
-// Housekeeping has its own deadline that wakes the loop without drawing.
+// The pacing is there to coalesce floods: the first output after a pause, and the output that
+// answers input (an echo), is drawn at once. Housekeeping has its own deadline that wakes the
+// loop without drawing.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -23,9 +25,13 @@ public:
     void request();
     // Ask for a frame within `ms` milliseconds (UI thread or any thread).
     void request_after(std::uint64_t ms);
-    // New output on screen: coalesced with every other request, one frame per refresh, and
-    // fewer while output has been streaming without a pause.
+    // New output on screen. The first output after a pause or after input was sent is drawn at
+    // once, even within a refresh of the last frame; output that follows it is coalesced, one
+    // frame per refresh, and fewer while it has been streaming without a pause.
     void request_output();
+    // Input was sent to a program: its answer counts as the first output of a new burst. A frame
+    // comes within one refresh even when nothing answers (the input may have changed the view).
+    void input_sent();
     // Run the housekeeping within `ms` milliseconds without drawing a frame.
     void wake_after(std::uint64_t ms);
 
@@ -63,6 +69,8 @@ private:
     Clock::time_point wake_ = Clock::time_point::max();
     Clock::time_point last_frame_ = Clock::time_point::min();
     Clock::time_point last_output_ = Clock::time_point::min();
+    Clock::time_point input_ = Clock::time_point::min();
+    bool at_once_ = false;  // the frame asked for is not held back by the pacing
     Clock::time_point streaming_since_ = Clock::time_point::min();
     Clock::duration refresh_ = std::chrono::microseconds(16667);
     std::function<void()> waker_;

@@ -68,6 +68,10 @@ public:
     virtual ~App() = default;
     // Called before every frame with the frame's raw input, which it may extend.
     virtual void raw_input_hook(ImGuiContext* ctx, FrameInput& input) {}
+    // Called as soon as the window's events are read, outside any frame: keys whose target is
+    // already settled may be acted on at once (and consumed) instead of waiting for a frame to
+    // start. What is left goes into the next frame as usual.
+    virtual void keys_between_frames(ImGuiContext* ctx, FrameInput& input) {}
     // Draws one frame; ImGui::NewFrame has run.
     virtual void ui(ImGuiContext* ctx, FrameInput& input) = 0;
     // The housekeeping asked for with Repaint::wake_after, between frames; it asks for a frame

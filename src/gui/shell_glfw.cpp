@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -388,6 +389,29 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
         }
         icon = {};
     };
+    // Keys the app took between frames: their releases are of no use to a frame either (ImGui
+    // never saw them pressed), and would only draw one.
+    std::vector<int> taken_keys;
+    auto keys_between_frames = [&] {
+        if (window.pending.empty()) return;
+        FrameInput early;
+        early.events = std::move(window.pending);
+        window.pending.clear();
+        app->keys_between_frames(ctx, early);
+        for (Event& e : early.events) {
+            const bool key = e.kind == EventKind::Key;
+            auto taken = std::find(taken_keys.begin(), taken_keys.end(), e.key.code);
+            if (key && e.consumed && e.pressed && !e.repeat && taken == taken_keys.end())
+                taken_keys.push_back(e.key.code);
+            if (e.consumed) continue;
+            if (key && taken != taken_keys.end()) {
+                taken_keys.erase(taken);
+                if (!e.pressed) continue;  // a press the frame gets: its release is the frame's too
+            }
+            if (e.kind == EventKind::WindowFocus) taken_keys.clear();  // releases may go elsewhere
+            window.pending.push_back(std::move(e));
+        }
+    };
     auto last = std::chrono::steady_clock::now();
     bool first = true;
     while (true) {
@@ -398,13 +422,17 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             app->on_close_request();
             if (!window.close_cancelled) break;
         }
-        // Draw when input waits, the window must be redrawn or a frame is due; never sooner than
-        // one refresh after the last frame. Otherwise sleep until then, or until the housekeeping
-        // is due, which runs without drawing.
+        // A key reaches its terminal as soon as it is read; its echo asks for the frame.
+        if (!first) keys_between_frames();
+        // Draw when input waits, the window must be redrawn or a frame is due; input and redraws
+        // never sooner than one refresh after the last frame (a frame the pacing lets through at
+        // once, the answer to a key, goes first). Otherwise sleep until then, or until the
+        // housekeeping is due, which runs without drawing.
         auto now = std::chrono::steady_clock::now();
         if (!first) {
             auto frame_at = repaint->next_frame();
-            if (!window.pending.empty() || window.redraw) frame_at = std::max(now, last + repaint->refresh());
+            if (!window.pending.empty() || window.redraw)
+                frame_at = std::min(frame_at, std::max(now, last + repaint->refresh()));
             if (frame_at > now) {
                 auto until = std::min(frame_at, repaint->next_wake());
                 if (until == Repaint::Clock::time_point::max())
@@ -423,6 +451,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
             }
         }
         glfwPollEvents();
+        if (!first) keys_between_frames();
         const auto frame_start = std::chrono::steady_clock::now();
         const bool first_frame = first;
         first = false;

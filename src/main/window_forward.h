@@ -32,6 +32,9 @@ public:
         : inner_(std::move(inner)), window_(window), requests_(std::move(requests)) {}
 
     void raw_input_hook(ImGuiContext* ctx, gui::FrameInput& input) override;
+    void keys_between_frames(ImGuiContext* ctx, gui::FrameInput& input) override {
+        inner_->keys_between_frames(ctx, input);
+    }
     void ui(ImGuiContext* ctx, gui::FrameInput& input) override { inner_->ui(ctx, input); }
     void housekeeping() override { inner_->housekeeping(); }
     void on_close_request() override { inner_->on_close_request(); }

@@ -203,14 +203,15 @@ private:
         if (ch == 0 || ch == U' ') return run_.add_blank(x);
         if (ch < 0x80 && ascii_fits_[ch]) return run_.add(x, y + text_y_, ch, color);
         gui::DrawGlyph glyph;
-        gui::GlyphState state = glyphs_.find(s_.font, ch, glyph);
+        const int cells = wide ? 2 : 1;
+        gui::GlyphState state = glyphs_.find(s_.font, ch, glyph, cells);
         if (state == gui::GlyphState::Ready && !gui::needs_slot(ch) && !wide && fits_cell(glyph))
             return run_.add(x, y + text_y_, ch, color);
         // Wider or narrower glyphs, and missing ones, are drawn alone, centred in their cells.
         run_.flush();
         if (state == gui::GlyphState::Missing) {
             ch = glyph_substitute(ch);
-            state = glyphs_.find(s_.font, ch, glyph);
+            state = glyphs_.find(s_.font, ch, glyph, cells);
         }
         // A glyph still being made leaves its cell empty for a frame or two.
         if (state != gui::GlyphState::Ready || !glyph.visible) return;

@@ -227,6 +227,47 @@ TEST_F(Frame, EveryDialogMenuAndSplashTakesTheKeys) {
     EXPECT_EQ(q->key_route(), app::KeyRoute::None);
 }
 
+TEST_F(Frame, TypingGoesToTheTerminalAsSoonAsItIsReadUpToAClickOrAShortcut) {
+    app::Project& p = project_with({TabKind::Shell}, false);
+    const std::uint64_t id = p.tabs[0].id;
+    std::string sent;
+    p.tabs[0].terminal->set_input_observer([&](std::string_view bytes) { sent += bytes; });
+    q->focus_request = id;
+    frames(2);
+    auto key = [](int code, char32_t logical, gui::Modifiers m = {}) { return Event::key_event(code, true, m, logical); };
+    auto up = [](int code) { return Event::key_event(code, false, {}); };
+    const Event click = Event::pointer_button(PointerButton::Primary, true, 10, 10);
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::string sent;
+        std::vector<std::size_t> left;  // the events left for the frame
+        const char* focus = "term";
+    };
+    const Case cases[] = {
+        {"typing with its releases", {key(GLFW_KEY_L, 'l'), Event::text_event("l"), up(GLFW_KEY_L), key(GLFW_KEY_ENTER, 0), up(GLFW_KEY_ENTER)}, "l\r", {2, 4}},
+        {"a control key", {key(GLFW_KEY_C, 'c', {.ctrl = true})}, "\x03", {}},
+        {"Shift held for a capital", {key(GLFW_KEY_LEFT_SHIFT, 0, {.shift = true}), key(GLFW_KEY_A, 'a', {.shift = true}), Event::text_event("A")}, "A", {0}},
+        {"the pointer moving meanwhile", {Event::pointer_moved(5, 5), Event::text_event("a")}, "a", {0}},
+        {"a click, then keys", {Event::text_event("a"), click, Event::text_event("b")}, "a", {1, 2}},
+        {"the palette's shortcut", {key(GLFW_KEY_K, 'k', {.super = true}), Event::text_event("a")}, "", {0, 1}},
+        {"a shortcut without Super", {Event::text_event("a"), key(GLFW_KEY_F2, 0), Event::text_event("b")}, "a", {1, 2}},
+        {"the message box has the keys", {Event::text_event("a")}, "", {0}, "compose"},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        gui::Focus::of_current().request(gui::widget_id(c.focus, id));
+        gui::FrameInput input;
+        input.events = c.events;
+        q->keys_between_frames(imgui.context(), input);
+        EXPECT_EQ(sent, c.sent) << c.what;
+        std::vector<std::size_t> left;
+        for (std::size_t i = 0; i < input.events.size(); ++i)
+            if (!input.events[i].consumed) left.push_back(i);
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+}
+
 TEST_F(Frame, ANoticeGoesAfterFiveWholeSeconds) {
     q->show_notice("Saved.");
     frames();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -141,6 +143,37 @@ TEST(Glyphs, ZoomedTextUsesASmallSetOfSizes) {
     EXPECT_LE(made.size(), 10u);
 }
 
+TEST(Glyphs, ATerminalGlyphIsNoWiderThanItsCells) {
+    testing_support::HeadlessImGui imgui;
+    auto& fonts = Fonts::of_current();
+    auto& cache = GlyphCache::of_current();
+    // A glyph wider than the cells it is drawn in is squeezed by the texture, which blurs thin
+    // strokes: ש from the Hebrew fallback face was a grey block at 13 points. Hebrew letters
+    // take one cell, a CJK character and an emoji two; narrower glyphs keep their width.
+    const struct {
+        char32_t c;
+        float cells;
+    } chars[] = {{U'ש', 1}, {U'ת', 1}, {U'ר', 1}, {U'א', 1}, {U'中', 2}, {U'🚀', 2}};
+    for (float size : {13.0f, 15.0f, 17.0f}) {
+        fonts.get(Family::Monospace, size);
+        settle(imgui);
+        ImFont* mono = fonts.get(Family::Monospace, size);
+        ASSERT_EQ(mono->FontSize, size);
+        const float cell = mono->FindGlyph('M')->AdvanceX;
+        gui::DrawGlyph g;
+        imgui.frame([&](gui::FrameInput&) {
+            for (auto [c, cells] : chars) cache.find(mono, c, g, int(cells));
+        });
+        settle(imgui);
+        for (auto [c, cells] : chars) {
+            ASSERT_EQ(cache.find(mono, c, g, int(cells)), GlyphState::Ready) << std::hex << unsigned(c);
+            EXPECT_LE(g.advance, cells * cell) << size << " " << std::hex << unsigned(c);
+            EXPECT_GT(g.advance, (cells - 1) * cell) << size << " " << std::hex << unsigned(c);
+            EXPECT_LE(g.x1, cells * cell + 1) << "ink past its cells: " << size << " " << std::hex << unsigned(c);
+        }
+    }
+}
+
 // Where a glyph of the font lies in the atlas: the corner its quads carry.
 bool drawn_with(const testing_support::Drawn& drawn, const ImFontGlyph& g) {
     return std::any_of(drawn.vertices.begin(), drawn.vertices.end(),
@@ -228,10 +261,54 @@ TEST(Glyphs, ATextFieldKeepsEveryCharacterWhileEdited) {
     imgui.frames(2, field);
     EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビcd😀\xee\x80\x81" "e");
     EXPECT_EQ(left_over, "");
+    // Pasted from the clipboard: the same characters, not the replacement mark.
+    ImGui::SetClipboardText("🎉\xee\x80\x82");
+    imgui.push(gui::Event::key_event(GLFW_KEY_V, true, {.ctrl = true}, U'v'));
+    imgui.push(gui::Event::key_event(GLFW_KEY_V, false, {.ctrl = true}, U'v'));
+    imgui.frames(3, field);
+    EXPECT_STREQ(buf, "a🚀b\xee\x80\x80ビcd😀\xee\x80\x81" "e🎉\xee\x80\x82");
     // Cut short at a character, never inside one: the rocket does not fit in what is left.
     char small[4] = {};
     ImWchar wide[] = {'a', gui::imgui_char(U'🚀'), 0};
     EXPECT_EQ(ImTextStrToUtf8(small, sizeof small, wide, nullptr), 1);
     EXPECT_STREQ(small, "a");
     EXPECT_EQ(ImTextCountUtf8BytesFromStr(wide, nullptr), 5);
+}
+
+TEST(Glyphs, TheToolkitsOwnWidgetsDrawEmoji) {
+    testing_support::HeadlessImGui imgui;
+    const std::string label = "go 🚀";
+    char field[32] = "🎉 x";
+    struct Widget {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const Widget widgets[] = {
+        {"button", [&] { ImGui::Button(label.c_str()); }},
+        {"menu row", [&] { ImGui::MenuItem(label.c_str()); }},
+        {"selectable", [&] { ImGui::Selectable(label.c_str()); }},
+        {"checkbox", [&] { bool b = false; ImGui::Checkbox(label.c_str(), &b); }},
+        {"input field", [&] { ImGui::InputText("##f", field, sizeof field); }},
+        {"hint", [&] { char empty[4] = ""; ImGui::InputTextWithHint("##h", label.c_str(), empty, sizeof empty); }},
+    };
+    for (const Widget& w : widgets) {
+        auto draw = [&] {
+            ImGui::Begin("w");
+            auto drawn = testing_support::capture(ImGui::GetWindowDrawList(), w.draw);
+            ImGui::End();
+            return drawn;
+        };
+        imgui.frame([&](gui::FrameInput&) { draw(); });
+        settle(imgui);
+        imgui.frame([&](gui::FrameInput&) {
+            testing_support::Drawn drawn = draw();
+            const ImFont* font = ImGui::GetFont();
+            const ImFontGlyph* mark = font->FindGlyphNoFallback(0xFFFD);
+            ASSERT_NE(mark, nullptr);
+            EXPECT_FALSE(drawn_with(drawn, *mark)) << w.what << " drew the replacement mark";
+            const ImFontGlyph* g = font->FindGlyphNoFallback(gui::imgui_char(w.what == std::string("input field") ? U'🎉' : U'🚀'));
+            ASSERT_NE(g, nullptr) << w.what;
+            EXPECT_TRUE(drawn_with(drawn, *g)) << w.what;
+        });
+    }
 }

@@ -37,6 +37,7 @@ struct Paced : ::testing::Test {
 }  // namespace
 
 TEST_F(Paced, ABurstOfOutputIsOneFrameAtTheNextRefresh) {
+    repaint.request_output();  // the burst's first output: drawn at once
     repaint.frame_started();
     now += 2ms;
     for (int i = 0; i < 100; ++i) repaint.request_output();
@@ -46,10 +47,31 @@ TEST_F(Paced, ABurstOfOutputIsOneFrameAtTheNextRefresh) {
 }
 
 TEST_F(Paced, OutputAfterAQuietSpellIsDrawnAtOnce) {
+    // However recent the last frame (one for the pointer, say).
+    for (Clock::duration since_frame : {Clock::duration(1s), Clock::duration(2ms)}) {
+        now += 1s;
+        repaint.frame_started();
+        now += since_frame;
+        repaint.request_output();
+        EXPECT_EQ(repaint.next_frame(), now);
+    }
+}
+
+TEST_F(Paced, TheAnswerToInputIsDrawnAtOnceEvenWhileOutputStreams) {
+    const auto refresh = repaint.refresh();
+    stream(5ms, 1s);  // streaming: frames only every few refreshes
     repaint.frame_started();
-    now += 1s;
-    repaint.request_output();
+    now += 1ms;
+    repaint.input_sent();
+    EXPECT_EQ(repaint.next_frame(), now + refresh) << "a frame even if nothing answers";
+    now += 1ms;
+    repaint.request_output();  // the echo
     EXPECT_EQ(repaint.next_frame(), now);
+    repaint.frame_started();
+    // What follows the answer is coalesced again, at the refresh while it has just started.
+    now += 1ms;
+    repaint.request_output();
+    EXPECT_EQ(repaint.next_frame(), now - 1ms + refresh);
 }
 
 TEST_F(Paced, StreamingOutputIsDrawnLessOften) {
