@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Runs a program in a pseudo-terminal and records everything it writes with the time of every
-write, for tests/fixtures/replay-agent to play back.
+read, in the format of tests/fixtures/recordings/README.md, for replay_agent to play back.
 
   record_pty.py OUT ROWS COLS STEPS_JSON -- COMMAND...
 
 STEPS_JSON is a list of steps done in order: {"wait": "text"} waits until the text has been
 written (escape sequences left out), {"idle": seconds} waits that long, {"send": "bytes"} types
-(a section mark in the recording: the replay waits for the same bytes before going on),
-{"touch": "path"} makes an empty file (the stand-in API lets requests through),
-{"end": true} stops. Every output line of OUT is "DELAY_MS<TAB>BYTES", with the bytes escaped
-as \\xNN for control characters, backslash and bytes that are not UTF-8.
+(the replay waits for the same bytes before going on), {"resize": [ROWS, COLS]} resizes the
+terminal and sends SIGWINCH, {"touch": "path"} makes an empty file (the stand-in API lets
+requests through), {"end": true} stops. Cursor position and device attribute queries are
+answered as a terminal would.
 """
 import fcntl
 import json
@@ -17,6 +17,7 @@ import os
 import pty
 import re
 import select
+import signal
 import struct
 import sys
 import termios
@@ -28,30 +29,41 @@ command = sys.argv[sys.argv.index("--") + 1:]
 
 def escape(data: bytes) -> str:
     text = data.decode("utf-8", "surrogateescape")
+    names = {"\\": "\\\\", "\x1b": "\\e", "\r": "\\r", "\n": "\\n", "\x07": "\\a"}
     out = []
     for ch in text:
         o = ord(ch)
-        if 0xDC80 <= o <= 0xDCFF:
+        if ch in names:
+            out.append(names[ch])
+        elif 0xDC80 <= o <= 0xDCFF:  # a byte that is not UTF-8
             out.append("\\x%02x" % (o - 0xDC00))
-        elif o < 0x20 or o == 0x7F or ch == "\\":
+        elif o < 0x20 or o == 0x7F:
             out.append("\\x%02x" % o)
         else:
             out.append(ch)
     return "".join(out)
 
 
+def set_size(r, c):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", r, c, 0, 0))
+
+
 pid, fd = pty.fork()
 if pid == 0:
     os.execvp(command[0], command)
-fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+set_size(rows, cols)
 
-lines, seen = [], ""
-last = time.monotonic()
+began = time.monotonic()
+lines, seen = ["0 size %d %d" % (rows, cols)], ""
 plain = re.compile(r"\x1b\[[0-9;?<>=]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[()][A-Za-z0-9]|\x1b[=>78]")
 
 
+def ms():
+    return round((time.monotonic() - began) * 1000)
+
+
 def pump(seconds):
-    global last, seen
+    global seen
     end = time.monotonic() + seconds
     while True:
         left = end - time.monotonic()
@@ -66,9 +78,11 @@ def pump(seconds):
             return
         if not data:
             return
-        now = time.monotonic()
-        lines.append("%d\t%s" % (round((now - last) * 1000), escape(data)))
-        last = now
+        lines.append("%d out %s" % (ms(), escape(data)))
+        if b"\x1b[6n" in data:
+            os.write(fd, b"\x1b[1;1R")
+        if b"\x1b[c" in data:
+            os.write(fd, b"\x1b[?62;22c")
         seen += plain.sub("", data.decode("utf-8", "replace"))
 
 
@@ -86,9 +100,12 @@ for step in steps:
         pump(step["idle"])
     elif "send" in step:
         data = step["send"].encode()
-        lines.append("> " + escape(data))
+        lines.append("%d in %s" % (ms(), escape(data)))
         os.write(fd, data)
-        last = time.monotonic()
+    elif "resize" in step:
+        set_size(*step["resize"])
+        os.kill(pid, signal.SIGWINCH)
+        lines.append("%d resize %d %d" % (ms(), *step["resize"]))
     elif "touch" in step:
         open(step["touch"], "w").close()
     elif "end" in step:

@@ -7,7 +7,7 @@
 #include "process/shell_quote.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
-#include "support/recordings.h"
+#include "support/replay_terminal.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/clock.h"
@@ -64,22 +64,10 @@ struct TickPty : ::testing::Test {
         t.kind = app::TabKind::Claude;
         t.title = recording;
         t.custom_title = true;
-        auto replayer = std::filesystem::path(QUILLMESH_FIXTURES) / "replay";
-        t.terminal = term::Terminal::spawn(app::shell_quote(replayer.string()) + " " +
-                                               app::shell_quote(testing_support::recording_path(recording).string()) +
-                                               " " + std::to_string(speed),
-                                           home.root().string(), {});
+        t.terminal = testing_support::spawn_replay(recording, home.root().string(), speed, "claude");
         q->projects[0].tabs.push_back(std::move(t));
         app::Tab& tab = q->projects[0].tabs.back();
-        for (const auto& r : testing_support::read_recording(recording)) {
-            if (r.kind == testing_support::Recorded::Kind::Output) continue;
-            std::string title = "resize " + std::to_string(r.rows) + " " + std::to_string(r.cols);
-            EXPECT_TRUE(eventually([&] { return tab.terminal->title() == title; }))
-                << title << " at " << r.ms << ", title " << tab.terminal->title().value_or("none");
-            if (at_size) at_size(r.ms);
-            tab.terminal->resize(r.rows, r.cols, r.cols * 8, r.rows * 16);
-            tab.terminal->write("\n");
-        }
+        testing_support::follow_sizes(*tab.terminal, recording, at_size);
         EXPECT_TRUE(eventually([&] { return tab.terminal->title() == "replayed"; })) << recording;
         return tab;
     }

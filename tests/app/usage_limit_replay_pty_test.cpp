@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "process/shell_quote.h"
 #include "support/eventually.h"
+#include "support/replay_terminal.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/clock.h"
@@ -88,14 +88,16 @@ struct UsageLimitReplay : ::testing::Test {
         t.id = 1;
         t.title = "agent";
         t.custom_title = true;
-        std::string recording = std::string(QUILLMESH_FIXTURES) + "/recordings/" + name + ".rec";
-        t.terminal = term::Terminal::spawn(app::shell_quote(QUILLMESH_REPLAY_AGENT) + " " + app::shell_quote(recording),
-                                           home.root().string(), {});
+        t.terminal = testing_support::spawn_replay(name, home.root().string());
         t.terminal->set_input_observer([this](std::string_view bytes) {
             if (!by_user) typed.emplace_back(bytes);
         });
         q->projects[0].tabs.push_back(std::move(t));
-        return q->projects[0].tabs.back();
+        app::Tab& tab = q->projects[0].tabs.back();
+        by_user = true;  // the answer to the replayer's size is not the program's typing
+        testing_support::follow_sizes(*tab.terminal, name);
+        by_user = false;
+        return tab;
     }
     void user(app::Tab& tab, std::string_view keys) {
         by_user = true;

@@ -6,9 +6,7 @@
 
 namespace testing_support {
 
-namespace {
-
-std::string unescape(const std::string& text) {
+std::string unescape_recorded(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\\' || i + 1 == text.size()) {
@@ -22,7 +20,7 @@ std::string unescape(const std::string& text) {
             case 'n': out += '\n'; break;
             case 'a': out += '\a'; break;
             case 'x':
-                out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+                out += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
                 i += 2;
                 break;
             default: out += c;
@@ -30,8 +28,6 @@ std::string unescape(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 std::filesystem::path recording_path(const std::string& name) {
     return std::filesystem::path(QUILLMESH_FIXTURES) / "recordings" / (name + ".rec");
@@ -47,8 +43,9 @@ std::vector<Recorded> read_recording(const std::string& name) {
         Recorded r;
         std::string kind;
         fields >> r.ms >> kind;
-        if (kind == "out") {
-            r.bytes = unescape(line.substr(line.find(" out ") + 5));
+        if (kind == "out" || kind == "in") {
+            r.kind = kind == "out" ? Recorded::Kind::Output : Recorded::Kind::Input;
+            r.bytes = unescape_recorded(std::string_view(line).substr(line.find(' ' + kind + ' ') + kind.size() + 2));
         } else {
             r.kind = kind == "size" ? Recorded::Kind::Size : Recorded::Kind::Resize;
             fields >> r.rows >> r.cols;

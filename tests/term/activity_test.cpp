@@ -21,7 +21,7 @@ std::vector<uint64_t> work_times(const std::string& recording) {
         } else if (r.kind == Kind::Resize) {
             activity.resizing(screen->recent_text(screen->rows()), r.ms);
             screen->resize(r.rows, r.cols);
-        } else {
+        } else if (r.kind == Kind::Output) {
             screen->feed(r.bytes);
             screen->take_output();
             if (activity.seen(screen->live_text(), r.ms) && activity.last_work_ms() == r.ms) times.push_back(r.ms);

@@ -1,8 +1,11 @@
-// Plays a recording of a real agent's terminal output with its timing, as tools/record_pty.py
-// makes them. A line "DELAY_MS<TAB>BYTES" writes the bytes after the delay; a line "> BYTES"
-// waits until the same bytes were typed. In BYTES, "\xNN" stands for one byte. After the last
-// line it reads and drops input until the terminal goes.
-//   replay_agent RECORDING
+// Plays a recording of tests/fixtures/recordings (their README tells the format) onto its terminal
+// with the recorded pauses divided by SPEED. Where the recording takes a size it sets the title
+// "resize ROWS COLS" and waits for a line of input: the test resizes the terminal, then answers.
+// Where keys were typed it waits until the same keys are typed. At the end the title is
+// "replayed", and it reads and drops input until the terminal goes. NAME is the process name the
+// terminal sees in front (the tool it stands for).
+//   replay_agent RECORDING [SPEED [NAME]]
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,20 +16,9 @@
 #include <string_view>
 #include <thread>
 
-namespace {
+#include "support/recordings.h"
 
-std::string unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
-            out += char(std::stoi(s.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
+namespace {
 
 void write_all(const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
@@ -66,8 +58,8 @@ void wait_for(const std::string& want) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: replay_agent RECORDING\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: replay_agent RECORDING [SPEED [NAME]]\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -75,22 +67,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay_agent: cannot read %s\n", argv[1]);
         return 1;
     }
+    const long speed = argc > 2 ? std::max(1L, std::stol(argv[2])) : 1;
+    if (argc > 3) prctl(PR_SET_NAME, argv[3]);
     termios mode{};
     if (tcgetattr(0, &mode) == 0) {
         cfmakeraw(&mode);
         tcsetattr(0, TCSANOW, &mode);
     }
+    unsigned long last = 0;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.starts_with("> ")) {
-            wait_for(unescape(line.substr(2)));
-            continue;
+        size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        unsigned long ms = std::stoul(line.substr(0, space));
+        std::string_view rest = std::string_view(line).substr(space + 1);
+        std::string_view kind = rest.substr(0, rest.find(' '));
+        std::string_view data = kind.size() < rest.size() ? rest.substr(kind.size() + 1) : std::string_view();
+        if (ms > last) std::this_thread::sleep_for(std::chrono::milliseconds((ms - last) / speed));
+        last = std::max(last, ms);
+        if (kind == "out") {
+            write_all(testing_support::unescape_recorded(data));
+        } else if (kind == "in") {
+            wait_for(testing_support::unescape_recorded(data));
+        } else if (kind == "size" || kind == "resize") {
+            write_all("\x1b]0;resize " + std::string(data) + "\a");
+            wait_for("\n");
         }
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(line.substr(0, tab))));
-        write_all(unescape(line.substr(tab + 1)));
     }
+    write_all("\x1b]0;replayed\a");
     char c;
     while (read(0, &c, 1) == 1) {
     }
