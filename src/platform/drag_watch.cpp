@@ -111,7 +111,7 @@ public:
         auto atom = [&](const char* name) -> xcb_atom_t {
             Reply<xcb_intern_atom_reply_t> r(
                 xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::uint16_t(strlen(name)), name), nullptr));
-            return r ? r->atom : XCB_ATOM_NONE;
+            return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         };
         aware_ = atom("XdndAware");
         proxy_prop_ = atom("XdndProxy");
