@@ -27,10 +27,10 @@ struct SubWindow {
     std::string description;  // the title
     std::string type;
     std::filesystem::path path;  // the transcript
-    std::vector<subagents::Step> steps{};
-    std::optional<Instant> last_check{};
+    std::vector<subagents::Step> steps;
+    std::optional<Instant> last_check;
     std::uint64_t mtime = 0;      // the transcript's time when `steps` were read
-    std::vector<StepLine> lines{};  // `steps` as shown, made when they change
+    std::vector<StepLine> lines;  // `steps` as shown, made when they change
 
     // Takes the steps read at the transcript's time `at`.
     void show(std::vector<subagents::Step> read, std::uint64_t at);
