@@ -233,7 +233,7 @@ private:
                            .x = r ? float(r->dst_x) : 0.f,
                            .y = r ? float(r->dst_y) : 0.f});
             // Bit 1: keep sending positions, so the overlay follows the pointer.
-            send(source_, status_, accept_ ? 3 : 2, 0, 0, accept_ ? action_copy_ : XCB_ATOM_NONE);
+            send(source_, status_, accept_ ? 3 : 2, 0, 0, accept_ ? action_copy_ : xcb_atom_t(XCB_ATOM_NONE));
         } else if (m.type == leave_ && source == source_) {
             source_ = XCB_NONE;
             set_hover({});
