@@ -35,7 +35,8 @@ std::string elide_middle(std::string_view text, std::size_t n) {
     if (starts.size() <= n) return std::string(text);
     if (n <= 1) return "\u2026";
     const std::size_t tail = (n - 1) / 2, head = n - 1 - tail;
-    return std::string(text.substr(0, starts[head])) + "\u2026" + std::string(text.substr(starts[starts.size() - tail]));
+    const std::size_t end = tail == 0 ? text.size() : starts[starts.size() - tail];
+    return std::string(text.substr(0, starts[head])) + "\u2026" + std::string(text.substr(end));
 }
 
 }  // namespace app
