@@ -9,7 +9,9 @@
 
 namespace app {
 
-float call_strip_height(std::size_t captions) { return 56.0f + 19.0f * float(std::min<std::size_t>(captions, 3)); }
+float call_strip_height(std::size_t captions, bool buttons_below) {
+    return 56.0f + 19.0f * float(std::min<std::size_t>(captions, 3)) + (buttons_below ? 30.0f : 0.0f);
+}
 
 namespace {
 
@@ -61,6 +63,13 @@ std::vector<StripButton> call_buttons(const voice::CallShared& call, const theme
     };
     if (call.no_sound_warned) out.push_back({"Fix microphone", 110, t.working, black, StripAct::FixMicrophone});
     return out;
+}
+
+bool call_buttons_below(float strip_width, float status_width, bool meter, const std::vector<StripButton>& buttons) {
+    float buttons_width = 8;
+    for (const StripButton& b : buttons) buttons_width += b.width + 6;
+    const float status_right = 26 + status_width + (meter ? 10 + 25 : 0) + 8;
+    return !buttons.empty() && status_right + buttons_width > strip_width;
 }
 
 std::size_t caption_chars(float strip_width) {

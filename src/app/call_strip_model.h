@@ -12,8 +12,8 @@
 
 namespace app {
 
-// 56 px, and 19 more for each of up to three captions.
-float call_strip_height(std::size_t captions);
+// 56 px, and 19 more for each of up to three captions; 30 more when the buttons have a row of their own.
+float call_strip_height(std::size_t captions, bool buttons_below = false);
 
 // "Connecting…", "On call · 02:05 · listening", "Writing the call summary…", "Call ended", or the
 // failure shortened to 70 characters. The time counts from the call's start, never below 0.
@@ -32,6 +32,10 @@ struct StripButton {
 
 // In drawing order: the first ends at the strip's right edge less 8.
 std::vector<StripButton> call_buttons(const voice::CallShared& call, const theme::Theme& theme);
+
+// Whether the buttons go on a row of their own below the status: they would cover the status
+// (`status_width` wide, from 26 px in) and the level meter after it.
+bool call_buttons_below(float strip_width, float status_width, bool meter, const std::vector<StripButton>& buttons);
 
 // How many characters of a caption fit a strip this wide.
 std::size_t caption_chars(float strip_width);

@@ -63,19 +63,22 @@ void Quillmesh::pane_call_strip(PaneContext& c, gui::Rect& body) {
     const voice::CallShared& call = *c.call;
     const theme::Theme& t = c.theme;
     ImDrawList* dl = c.dl;
-    const gui::Rect strip{body.x0, body.y0, body.x1, body.y0 + call_strip_height(call.captions.size())};
+    const bool live = std::holds_alternative<voice::Live>(call.state);
+    const std::string status = call_status_text(call, now_ms());
+    const std::vector<StripButton> buttons = call_buttons(call, t);
+    // In a narrow pane the buttons take a row of their own rather than cover the status.
+    const bool below = call_buttons_below(body.width(), theme::text_extent(status, 12.5f).x, live, buttons);
+    const gui::Rect strip{body.x0, body.y0, body.x1, body.y0 + call_strip_height(call.captions.size(), below)};
     body.y0 = std::min(strip.y1, body.y1);
 
     theme::fill_rect(dl, strip, t.surface.lerp_to(t.green, 0.06f));
     theme::crisp_segment(dl, {strip.x0, strip.y1 - 0.5f}, {strip.x1, strip.y1 - 0.5f}, t.border);
 
     const ImVec2 dot{strip.x0 + 14, strip.y0 + 16};
-    const bool live = std::holds_alternative<voice::Live>(call.state);
     dl->AddCircleFilled(dot, 4.5f, call_dot_colour(call.state, t).to_imgui(), 16);
     if (live)
         dl->AddCircle(dot, 6 + 5 * std::clamp(call.level * 12, 0.0f, 1.0f), t.green.scaled(0.6f).to_imgui(), 24, 1);
 
-    const std::string status = call_status_text(call, now_ms());
     theme::text(dl, {strip.x0 + 26, strip.y0 + 16}, Align::Left, status, 12.5f, t.text);
 
     if (live) {
@@ -89,9 +92,10 @@ void Quillmesh::pane_call_strip(PaneContext& c, gui::Rect& body) {
         }
     }
 
+    const float buttons_top = strip.y0 + (below ? 30 : 0);
     float x = strip.x1 - 8;
-    for (const StripButton& b : call_buttons(call, t)) {
-        if (!call_overlay(b.label, b.fill, b.text, b.width, x, strip.y0, c.tab.id)) continue;
+    for (const StripButton& b : buttons) {
+        if (!call_overlay(b.label, b.fill, b.text, b.width, x, buttons_top, c.tab.id)) continue;
         switch (b.act) {
             case StripAct::HangUp:
                 c.actions.push_back(Action::HangUp{true});
@@ -111,12 +115,12 @@ void Quillmesh::pane_call_strip(PaneContext& c, gui::Rect& body) {
         }
     }
     if (live) {
-        const ImVec2 m{strip.x1 - 76, strip.y0 + 17};
+        const ImVec2 m{strip.x1 - 76, buttons_top + 17};
         draw_phone(dl, Phone::Handset, {m.x - 10, m.y - 10, m.x + 10, m.y + 10}, gui::Color::rgb(255, 255, 255));
     }
 
     const std::size_t first = call.captions.size() > 3 ? call.captions.size() - 3 : 0;
-    float y = strip.y0 + 40;
+    float y = buttons_top + 40;
     for (std::size_t i = first; i < call.captions.size(); ++i, y += 19)
         caption_line(dl, call.captions[i], strip.x0, strip.x1, y, t);
 }

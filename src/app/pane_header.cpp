@@ -13,6 +13,7 @@
 #include "doors/primitives.h"
 #include "gui/focus.h"
 #include "gui/repaint.h"
+#include "painters/elide_middle.h"
 #include "painters/painters.h"
 #include "painters/pen.h"
 #include "term/terminal.h"
@@ -221,7 +222,8 @@ void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
         return;
     }
 
-    std::string title = elide(bidi::display_string(tab.display_title()), title_chars(free));
+    // Cut in the middle: tabs are often told apart by their end ("Claude 1", "Claude 2").
+    std::string title = elide_middle(bidi::display_string(tab.display_title()), title_chars(free));
     float size = settings.ui_size;
     gui::Color ink = !t.retro ? t.text : c.active_look ? doors::kWhite : kRetroTitleDim;
     // However few characters are left, the title stops short of the buttons.

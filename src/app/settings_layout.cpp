@@ -32,8 +32,8 @@ std::size_t settings_page_position(SettingsPage page) {
 }
 
 gui::Rect SettingsLayout::row(std::size_t position) const {
-    const float top = list.y0 + float(position) * (38 + 2);
-    return {list.x0, top, list.x1, top + 38};
+    const float top = list.y0 + float(position) * row_pitch;
+    return {list.x0, top, list.x1, top + row_pitch - 2};
 }
 
 SettingsLayout settings_layout(const gui::Rect& content) {
@@ -50,6 +50,8 @@ SettingsLayout settings_layout(const gui::Rect& content) {
     l.close = {right - 45, mid - 15, right - 15, mid + 15};
     l.list_backdrop = {left + 12, top + 60, left + 212, bottom - 64};
     l.list = {left + 18, top + 68, left + 206, bottom - 72};
+    l.version_top = l.list.y1 - 22;
+    l.row_pitch = std::min(40.0f, std::floor((l.version_top - l.list.y0 + 2) / float(kSettingsPages.size())));
     l.page = {left + 220, top + 60, right - 6, bottom - 64};
     l.footer = {left, bottom - 60, right, bottom};
     l.done = {right - 64 - 46, bottom - 30 - 17, right - 64 + 46, bottom - 30 + 17};

@@ -30,8 +30,11 @@ struct SettingsLayout {
     gui::Rect page;  // the scrolled page area
     gui::Rect footer;
     gui::Rect done;
+    float version_top = 0;  // the version line below the rows, in the list's last 22 points
+    float row_pitch = 40;
 
-    // The row of the page at this list position: 38 points tall, 2 apart.
+    // The row of the page at this list position: 38 points tall, 2 apart; shorter when the
+    // window is too low for all of them above the version line.
     gui::Rect row(std::size_t position) const;
 };
 

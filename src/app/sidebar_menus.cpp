@@ -32,14 +32,15 @@ std::optional<std::optional<std::uint8_t>> colour_rows(const theme::Theme& t, st
         dl->AddCircleFilled({a.x + 12, m}, 6, c.color.to_imgui(), 24);
         if (current == i) dl->AddCircle({a.x + 12, m}, 8.5f, t.text.to_imgui(), 24, 1.2f);
         theme::text(dl, {a.x + 26, m}, theme::Align::Left, c.name, 12.5f, t.text);
-        if (clicked) chosen = std::optional<std::uint8_t>(std::uint8_t(i));
+        if (clicked) chosen.emplace(std::uint8_t(i));
     }
     menu_separator(t, 130);
     bool none = ImGui::InvisibleButton("##no-colour", {130, 22});
     ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     if (ImGui::IsItemHovered()) theme::fill_rect(dl, {a.x, a.y, b.x, b.y}, t.hover, 4);
     theme::text(dl, {a.x + 26, (a.y + b.y) / 2}, theme::Align::Left, "No colour", 12.5f, t.text);
-    if (none) chosen = std::optional<std::uint8_t>();
+    // In place: assigning a disengaged inner optional makes GCC 12 warn of an uninitialised read.
+    if (none) chosen.emplace(std::nullopt);
     return chosen;
 }
 

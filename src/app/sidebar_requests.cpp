@@ -107,7 +107,12 @@ void Quillmesh::run_sidebar_requests(SidebarRequests& r) {
         // Paths compare component by component, so "a//b" and "a/b" name one window.
         bool open = std::any_of(subagent_windows.begin(), subagent_windows.end(),
                                 [&](const SubWindow& w) { return w.path.compare(path) == 0; });
-        if (!open) subagent_windows.push_back({r.open_subagent->description, r.open_subagent->type, path});
+        if (!open) {
+            SubWindow& w = subagent_windows.emplace_back();
+            w.description = r.open_subagent->description;
+            w.type = r.open_subagent->type;
+            w.path = path;
+        }
     }
     if (r.select_tab && r.select_tab->first < projects.size() &&
         r.select_tab->second < projects[r.select_tab->first].tabs.size()) {

@@ -11,6 +11,7 @@
 #include "app/topbar_layout.h"
 #include "app/ui_text.h"
 #include "bidi/bidi.h"
+#include "painters/elide_middle.h"
 #include "painters/painters.h"
 #include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
@@ -57,7 +58,7 @@ struct ChipInput {
 
 // One chip at the cursor, drawn and sensed.
 ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus status, float text_size) {
-    std::string title = elide(bidi::display_string(tab.display_title()), 26);
+    std::string title = elide_middle(bidi::display_string(tab.display_title()), 26);
     float width = theme::text_extent(title, text_size).x + 44;
     ImGui::PushID(std::to_string(tab.id).c_str());
     bool clicked = ImGui::InvisibleButton("chip", ImVec2(width, kTabStripHeight));
@@ -110,6 +111,28 @@ void keep_in_view(std::uint64_t id) {
     if (ImGui::GetItemRectMin().x < left || ImGui::GetItemRectMax().x > right) ImGui::SetScrollHereX(0.5f);
 }
 
+// Chips scrolled out of view leave a mark at the edge they went past: the strip fades into the
+// bar's colour under a chevron.
+void scrolled_out_hints(const theme::Theme& t) {
+    const float scroll = ImGui::GetScrollX(), most = ImGui::GetScrollMaxX();
+    if (most <= 0) return;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetWindowPos();
+    const float y0 = at.y, y1 = at.y + kTabStripHeight, cy = (y0 + y1) * 0.5f;
+    const ImU32 solid = t.panel.to_imgui(), clear = gui::Color::transparent().to_imgui();
+    constexpr float kFade = 28;
+    if (scroll > 0.5f) {
+        const float x = at.x;
+        dl->AddRectFilledMultiColor({x, y0}, {x + kFade, y1}, solid, clear, clear, solid);
+        theme::text(dl, {x + 7, cy}, theme::Align::Centre, "\u2039", 16, t.text_dim);
+    }
+    if (scroll < most - 0.5f) {
+        const float x = at.x + ImGui::GetWindowWidth();
+        dl->AddRectFilledMultiColor({x - kFade, y0}, {x, y1}, clear, solid, solid, clear);
+        theme::text(dl, {x - 7, cy}, theme::Align::Centre, "\u203a", 16, t.text_dim);
+    }
+}
+
 }  // namespace
 
 void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions) {
@@ -153,6 +176,7 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
         float wheel = io.MouseWheelH != 0 ? io.MouseWheelH : io.MouseWheel;
         if (wheel != 0) ImGui::SetScrollX(ImGui::GetScrollX() - wheel * kWheelStep);
     }
+    scrolled_out_hints(t);
     ImGui::EndChild();
 }
 

@@ -14,6 +14,7 @@
 #include "doors/colors.h"
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
+#include "painters/elide_middle.h"
 #include "painters/painters.h"
 #include "shortcut_keys/shortcut_keys.h"
 #include "theme/paint.h"
@@ -147,7 +148,7 @@ void Quillmesh::doors_taskbar(const gui::Rect& r, Actions& actions) {
         dl->AddCircleFilled(dot, 4, status_color(t, tab.status(now)).to_imgui());
         if (t.retro) dl->AddCircle(dot, 4, gui::Color::premultiplied(0, 0, 0, 120).to_imgui(), 0, 1);
         theme::text(dl, ImVec2(br.x0 + 19, cy), theme::Align::Left,
-                    elide(bidi::display_string(title), label_chars(br.width(), 26)), kLabelSize, ink);
+                    elide_middle(bidi::display_string(title), label_chars(br.width(), 26)), kLabelSize, ink);
         if (s.clicked) {
             maximized.reset();
             actions.push_back(Action::FocusTerminal{tab.id});

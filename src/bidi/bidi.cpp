@@ -83,25 +83,9 @@ VisualOrder visual_order(std::u32string_view line, std::optional<bool> right_to_
     return out;
 }
 
-std::u32string unflip_letter_runs(std::u32string_view text) {
-    std::u32string out(text);
-    size_t i = 0;
-    while (i < out.size()) {
-        if (!is_rtl(out[i])) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < out.size() && is_rtl(out[j])) ++j;
-        std::reverse(out.begin() + std::ptrdiff_t(i), out.begin() + std::ptrdiff_t(j));
-        i = j;
-    }
-    return out;
-}
-
 namespace {
-std::u32string display_line(std::u32string_view line) {
-    VisualOrder v = visual_order(line, std::nullopt);
+std::u32string display_line(std::u32string_view line, std::optional<bool> right_to_left) {
+    VisualOrder v = visual_order(line, right_to_left);
     std::u32string shown;
     shown.reserve(line.size());
     for (uint32_t logical : v.order) {
@@ -114,7 +98,7 @@ std::u32string display_line(std::u32string_view line) {
 }
 }  // namespace
 
-std::string display_string(std::string_view text) {
+std::string display_string(std::string_view text, std::optional<bool> right_to_left) {
     // The common case: one pass over the bytes, no analysis. Every right-to-left character
     // is encoded with a lead byte of 0xD6..0xE0 or 0xEF.
     bool maybe = false;
@@ -128,7 +112,7 @@ std::string display_string(std::string_view text) {
         size_t end = all.find(U'\n', start);
         std::u32string_view line =
             std::u32string_view(all).substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
-        out += has_rtl(line) ? display_line(line) : std::u32string(line);
+        out += has_rtl(line) ? display_line(line, right_to_left) : std::u32string(line);
         if (end == std::u32string::npos) break;
         out += U'\n';
         start = end + 1;

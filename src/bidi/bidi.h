@@ -25,11 +25,9 @@ VisualOrder visual_order(std::u32string_view line, std::optional<bool> right_to_
 
 // Text in display order, line by line, when it holds right-to-left characters: every
 // character at its visual place from the left, brackets mirrored; other text unchanged.
-std::string display_string(std::string_view text);
-
-// Every run of right-to-left characters reversed in place; everything else stays. For a
-// painter that lays out right-to-left runs by itself.
-std::u32string unflip_letter_runs(std::u32string_view text);
+// `right_to_left` as for visual_order: none takes each line's direction from its first strong
+// character, false keeps lines left to right as the terminal does (code, diffs).
+std::string display_string(std::string_view text, std::optional<bool> right_to_left = std::nullopt);
 
 // "(" and ")", "<" and ">", "[" and "]", "{" and "}"; other characters unchanged.
 char32_t mirrored_bracket(char32_t ch);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bidi/bidi.h"
 #include "diff/diff_view.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"
@@ -82,8 +83,9 @@ void DiffView::rows_view(const Frame& frame, const ChangesLayout& l, const Palet
                                                                                     : p.faint;
                     theme::text(dl, {r.x0 + c.gutter - 6, mid}, Align::Left, mark, kRowText, mark_color,
                                 Family::Monospace);
-                    theme::text(dl, {r.x0 + c.gutter + 6, mid}, Align::Left, line->text, kRowText, p.text,
-                                Family::Monospace);
+                    // Left to right like code in the terminal, right-to-left words in display order.
+                    theme::text(dl, {r.x0 + c.gutter + 6, mid}, Align::Left, bidi::display_string(line->text, false),
+                                kRowText, p.text, Family::Monospace);
                     if (line->kind != LineKind::Removed && hovered) {
                         ImGui::SetTooltip("Double-click to open the file at this line");
                         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) open_line = line->new_no;

@@ -156,7 +156,8 @@ private:
     // The context menu and dragging of the row just drawn (an invisible button that reported
     // `released`); true on a primary click that ended no drag.
     bool row_input(bool released, const std::string& path, bool is_dir);
-    void row_menu(const theme::Theme& t, std::optional<ExplorerAction>& action);
+    // Escape closes it, as it does every other menu.
+    void row_menu(gui::FrameInput& input, const theme::Theme& t, std::optional<ExplorerAction>& action);
     // The menu, the end of a drag and the drag tag, after the rows.
     void finish(gui::FrameInput& input, const gui::Rect& area, const theme::Theme& t,
                 std::optional<ExplorerAction>& action);

@@ -105,7 +105,8 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
                                              const std::optional<ShownProject>& project, const theme::Theme& t,
                                              const std::shared_ptr<gui::Repaint>& repaint) {
     std::optional<ExplorerAction> action;
-    const SearchKeys keys = search_active ? read_search_keys(input) : SearchKeys{};
+    // An open row menu takes the keys first.
+    const SearchKeys keys = search_active && !menu ? read_search_keys(input) : SearchKeys{};
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const app::Instant now = clock->now();
 
@@ -208,7 +209,7 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
 
 void Explorer::finish(gui::FrameInput& input, const gui::Rect& area, const theme::Theme& t,
                       std::optional<ExplorerAction>& action) {
-    row_menu(t, action);
+    row_menu(input, t, action);
     if (!drag) return;
     if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
         drag_tag(*drag, input, t);

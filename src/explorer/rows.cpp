@@ -1,10 +1,12 @@
 // What the tree rows and the finder's rows share: clicks, the context menu and dragging.
+#include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <string>
 
 #include "explorer/explorer.h"
+#include "gui/input.h"
 #include "painters/painters.h"
 #include "platform/wording.h"
 #include "theme/theme.h"
@@ -28,7 +30,7 @@ bool Explorer::row_input(bool released, const std::string& path, bool is_dir) {
     return released && !drag;
 }
 
-void Explorer::row_menu(const theme::Theme& t, std::optional<ExplorerAction>& action) {
+void Explorer::row_menu(gui::FrameInput& input, const theme::Theme& t, std::optional<ExplorerAction>& action) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 5});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0, 1});
     ImGui::PushStyleColor(ImGuiCol_PopupBg, t.surface.to_imgui());
@@ -41,7 +43,8 @@ void Explorer::row_menu(const theme::Theme& t, std::optional<ExplorerAction>& ac
         menu.reset();
         return;
     }
-    if (!menu) {
+    if (!menu || input.key_pressed(GLFW_KEY_ESCAPE, {}, true)) {
+        menu.reset();
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         return;

@@ -28,7 +28,7 @@ struct FontSet {
 
 enum class Family { Proportional, Monospace };
 
-// What the frame compares to decide whether the set must be built again.
+// What the frame compares to decide whether the set must be made again and installed.
 struct FontRequest {
     bool retro = false;
     std::string ui_font = "Default";
@@ -40,11 +40,11 @@ struct FontRequest {
 // its first glyphs (ASCII and the marks the window draws everywhere) are in the atlas.
 class Fonts {
 public:
-    // Replaces the set: the glyphs of every size in use are made again from the new faces.
+    // Replaces the set: an empty atlas, each size in use given its first glyphs before returning.
     void install(FontSet set);
     // The font of a family at a text size, rasterised at raster_size(size) (gui/glyph_cache.h).
     // While that size is not ready the nearest ready one stands in (ImGui scales it when drawing
-    // with an explicit size); its first glyphs are made before the next frame.
+    // with an explicit size); its first glyphs are started between frames and arrive with a repaint.
     ImFont* get(Family family, float size);
     // The font ImGui starts each frame with: this family and size once ready, the nearest ready
     // size meanwhile. Kept across installs.

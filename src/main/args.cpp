@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "update/version.h"
+
 namespace entry {
 
 std::optional<std::string> screenshot_path(const std::vector<std::string>& args) {
@@ -14,6 +16,47 @@ std::optional<std::string> screenshot_path(const std::vector<std::string>& args)
     }
     return std::nullopt;
 }
+
+CommandLine read_command_line(const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--screenshot") {
+            ++i;
+        } else if (a == "--help" || a == "-h") {
+            return {CommandLine::Ask::Help, {}};
+        } else if (a == "--version") {
+            return {CommandLine::Ask::Version, {}};
+        } else if (a.size() > 1 && a[0] == '-') {
+            return {CommandLine::Ask::Refuse, "quillmesh: unknown option " + a + "\nTry 'quillmesh --help'.\n"};
+        }
+    }
+    return {};
+}
+
+std::string usage() {
+    return R"(Usage: quillmesh [--screenshot FILE]
+Runs command-line AI coding agents and shells side by side in terminal tabs, by project.
+
+Options:
+  --screenshot FILE  draw the demo window once, save it as a PNG and quit (reads and writes no data)
+  -h, --help         show this help and quit
+  --version          show the version and quit
+
+Environment:
+  QUILLMESH_DATA_DIR      the data folder (default $XDG_DATA_HOME/Quillmesh, ~/.local/share/Quillmesh)
+  QUILLMESH_SHOT_SIZE     the window size of a screenshot, e.g. 800x500 (at least 760x480)
+  QUILLMESH_CALL_DEMO     the demo call's state in a screenshot: connecting, wrapping up, ended,
+                          failed or no sound
+  OPENAI_API_KEY          the key for voice calls when the keyring holds none
+  QUILLMESH_NPM_REGISTRY  where the versions of claude and codex are checked
+                          (default https://registry.npmjs.org)
+  QUILLMESH_UPDATE_SITE   a release site on this machine to take updates from (loopback only)
+  QUILLMESH_UPDATE_KEY    the public key (PEM file) that site's releases are signed with
+  CURL_CA_BUNDLE          the certificate that site's self-made certificate is checked against
+)";
+}
+
+std::string version_line() { return "Quillmesh " + std::string(update::kRunningVersion) + "\n"; }
 
 std::optional<std::pair<int, int>> screenshot_size(const char* text, int min_width, int min_height) {
     if (!text) return std::nullopt;

@@ -1,10 +1,29 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace entry {
+
+// What the command line asks for before any window opens.
+struct CommandLine {
+    enum class Ask { Run, Help, Version, Refuse };
+    Ask ask = Ask::Run;
+    std::string refusal;  // for Refuse: the sentence that says why
+};
+
+// Reads the options in order; the first of --help (-h), --version or an unknown option decides.
+// The argument after --screenshot is its path whatever it looks like; arguments that are not
+// options are ignored.
+CommandLine read_command_line(const std::vector<std::string>& args);
+
+// The --help text: the options and the environment variables the program reads.
+std::string usage();
+
+// The --version line.
+std::string version_line();
 
 // The path after the first "--screenshot"; none when there is no such argument or it is last.
 std::optional<std::string> screenshot_path(const std::vector<std::string>& args);

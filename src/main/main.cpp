@@ -37,10 +37,18 @@ void start_screenshot_watchdog() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    // Answered before anything touches the display: these work on a machine without one.
+    entry::CommandLine command = entry::read_command_line(args);
+    switch (command.ask) {
+    case entry::CommandLine::Ask::Help: std::fputs(entry::usage().c_str(), stdout); return 0;
+    case entry::CommandLine::Ask::Version: std::fputs(entry::version_line().c_str(), stdout); return 0;
+    case entry::CommandLine::Ask::Refuse: std::fputs(command.refusal.c_str(), stderr); return 2;
+    case entry::CommandLine::Ask::Run: break;
+    }
     platform::reserve_startup_heap();
     gui::block_quit_signals();
     gui::open_display_early();
-    std::vector<std::string> args(argv, argv + argc);
     std::optional<std::string> shot = entry::screenshot_path(args);
 
     gui::WindowOptions options;

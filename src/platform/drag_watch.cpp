@@ -111,7 +111,7 @@ public:
         auto atom = [&](const char* name) -> xcb_atom_t {
             Reply<xcb_intern_atom_reply_t> r(
                 xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::uint16_t(strlen(name)), name), nullptr));
-            return r ? r->atom : XCB_ATOM_NONE;
+            return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         };
         aware_ = atom("XdndAware");
         proxy_prop_ = atom("XdndProxy");
@@ -233,7 +233,7 @@ private:
                            .x = r ? float(r->dst_x) : 0.f,
                            .y = r ? float(r->dst_y) : 0.f});
             // Bit 1: keep sending positions, so the overlay follows the pointer.
-            send(source_, status_, accept_ ? 3 : 2, 0, 0, accept_ ? action_copy_ : XCB_ATOM_NONE);
+            send(source_, status_, accept_ ? 3 : 2, 0, 0, accept_ ? action_copy_ : xcb_atom_t(XCB_ATOM_NONE));
         } else if (m.type == leave_ && source == source_) {
             source_ = XCB_NONE;
             set_hover({});

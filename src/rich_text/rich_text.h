@@ -17,7 +17,7 @@ struct RunStyle {
     gui::Family family = gui::Family::Proportional;
     float size = 13;
     gui::Color color;
-    std::optional<gui::Color> background;
+    std::optional<gui::Color> background{};
     bool bold = false;
     bool operator==(const RunStyle&) const = default;
 };

@@ -135,7 +135,7 @@ Handover hand_over(Call&& call, Server::Shared& shared) {
         std::lock_guard lock(shared.calls_mutex);
         if (shared.calls_closed) {
             release();
-            return {.closing = true};
+            return {.closing = true, .answer = std::nullopt};
         }
         shared.calls.push_back(std::move(call));
         if (shared.on_call) shared.on_call();

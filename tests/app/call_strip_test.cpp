@@ -117,6 +117,29 @@ TEST(CallStrip, ButtonsByState) {
     EXPECT_EQ(b[3].text, gui::Color::rgb(0, 0, 0));
 }
 
+TEST(CallStrip, ButtonsTakeARowOfTheirOwnRatherThanCoverTheStatus) {
+    const theme::Theme t = theme::Theme::of(theme::ThemeName::Dark);
+    voice::CallShared live, connecting, ended;
+    live.state = voice::Live{};
+    connecting.state = voice::Connecting{};
+    ended.state = voice::Ended{};
+    // Live: Hang up, Mute, Interrupt take 242 px with their gaps; the status ends 26 + its width +
+    // the meter's 35 + 8 from the left.
+    struct Case {
+        const voice::CallShared& call;
+        float strip, status;
+        bool meter, below;
+    } cases[] = {
+        {live, 600, 170, true, false},    {live, 481, 170, true, false}, {live, 480, 170, true, true},
+        {live, 480, 170, false, false},   {live, 300, 170, true, true},  {connecting, 150, 80, false, true},
+        {connecting, 300, 80, false, false}, {ended, 100, 80, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::call_buttons_below(c.strip, c.status, c.meter, app::call_buttons(c.call, t)), c.below)
+            << c.strip << " " << c.status << " " << c.meter;
+    EXPECT_EQ(app::call_strip_height(2, true), 124);
+}
+
 TEST(CallStrip, HeightAndCaptionRoom) {
     EXPECT_EQ(app::call_strip_height(0), 56);
     EXPECT_EQ(app::call_strip_height(2), 94);

@@ -31,12 +31,15 @@ struct Restored {
         std::filesystem::create_directories(first);
         std::filesystem::create_directories(second);
         app::SaveFile file;
-        file.projects.push_back({.name = "first", .path = first, .tabs = {tab(1, app::TabKind::Shell)}});
-        file.projects.push_back({.name = "second",
-                                 .path = second,
-                                 .tabs = {tab(2, app::TabKind::Claude), tab(3, app::TabKind::Shell),
-                                          tab(4, app::TabKind::Shell)},
-                                 .closed = second_closed});
+        app::ProjectSave& one = file.projects.emplace_back();
+        one.name = "first";
+        one.path = first;
+        one.tabs = {tab(1, app::TabKind::Shell)};
+        app::ProjectSave& two = file.projects.emplace_back();
+        two.name = "second";
+        two.path = second;
+        two.tabs = {tab(2, app::TabKind::Claude), tab(3, app::TabKind::Shell), tab(4, app::TabKind::Shell)};
+        two.closed = second_closed;
         file.active = active;
         file.next_id = 5;
         testing_support::write_file(home.data() / "state.json", app::write_state(file));

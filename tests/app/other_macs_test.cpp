@@ -19,6 +19,16 @@ MacSetup mac(std::string name, std::uint64_t settings_ms, nlohmann::json setting
     return m;
 }
 
+SharedProject shared(std::string name, std::string path, std::optional<std::string> github = std::nullopt,
+                     bool pinned = false) {
+    SharedProject p;
+    p.name = std::move(name);
+    p.path = std::move(path);
+    p.github = std::move(github);
+    p.pinned = pinned;
+    return p;
+}
+
 }  // namespace
 
 TEST(OtherMacs, NewestSettingsSkipsEmptyAndTakesTheLaterOnATie) {
@@ -53,12 +63,10 @@ TEST(OtherMacs, SettingsWithTakesOnlyTheSharedKeys) {
 TEST(OtherMacs, ListLeavesOutHiddenLocalAndRepeatedFoldersAndSorts) {
     const std::vector<MacSetup> others = {
         mac("studio", 0, {},
-            {{"zeta", "~/zeta"},
-             {"hidden", "~/hidden"},
-             {"here", "~/here"},
-             {"Beta", "/srv/beta"},
-             {"pinned z", "~/pz", std::nullopt, true}}),
-        mac("laptop", 0, {}, {{"zeta again", "~/zeta"}, {"alpha", "~/alpha", "git@h:a.git"}, {"Écru", "~/ecru"}}),
+            {shared("zeta", "~/zeta"), shared("hidden", "~/hidden"), shared("here", "~/here"),
+             shared("Beta", "/srv/beta"), shared("pinned z", "~/pz", std::nullopt, true)}),
+        mac("laptop", 0, {},
+            {shared("zeta again", "~/zeta"), shared("alpha", "~/alpha", "git@h:a.git"), shared("Écru", "~/ecru")}),
     };
     auto list = app::other_mac_list(others, {"~/hidden"}, {"/home/u/here"}, "/home/u");
     std::vector<std::string> names, paths, macs;

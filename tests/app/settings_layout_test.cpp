@@ -30,6 +30,17 @@ TEST(SettingsLayout, WindowSizeFollowsTheContentWithinItsLimits) {
     EXPECT_EQ(l.close, (gui::Rect{1115, 145, 1145, 175}));
 }
 
+TEST(SettingsLayout, TheVersionLineStaysBelowTheLastPageRow) {
+    // The smallest window (760 x 480 less the top bar) and larger ones.
+    for (const float h : {440.0f, 480.0f, 560.0f, 900.0f}) {
+        const app::SettingsLayout l = app::settings_layout({0, 0, 760, h});
+        const gui::Rect last = l.row(app::kSettingsPages.size() - 1);
+        EXPECT_LE(last.y1, l.version_top) << h;
+        EXPECT_GE(last.height(), 34) << h;
+        EXPECT_GE(l.list.y1 - l.version_top, 22) << h;
+    }
+}
+
 TEST(SettingsLayout, RowControlColumnAndKeyCaps) {
     EXPECT_EQ(app::row_control_width(300), 180);
     EXPECT_EQ(app::row_control_width(500), 230);

@@ -27,7 +27,10 @@ struct SyncPage : settings_test::SettingsWindow {
         m.mac_name = "studio";
         m.settings = std::move(settings);
         m.settings_ms = settings_ms;
-        m.projects = {{"far", "~/code/far", "git@github.com:a/far.git"}};
+        m.projects.resize(1);
+        m.projects[0].name = "far";
+        m.projects[0].path = "~/code/far";
+        m.projects[0].github = "git@github.com:a/far.git";
         testing_support::write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(m));
     }
 

@@ -217,7 +217,8 @@ TEST_F(Sidebar, AnotherMachinesProjectWhoseFolderIsHereIsAddedByAClick) {
 
 TEST_F(Sidebar, HidingAnotherMachinesProjectRemembersItsPortableFolder) {
     q->other_mac_projects = {
-        {cloud_sync::SharedProject{"far", (home.home() / "code" / "far").string(), std::nullopt}, "studio"}};
+        {cloud_sync::SharedProject{"far", (home.home() / "code" / "far").string(), std::nullopt, false, std::nullopt},
+         "studio"}};
     frames(2);
     const float sp = ImGui::GetStyle().ItemSpacing.y;
     const float y = kListTop + 6 + 16 + 10 + 14 + 2 + 5 * sp + 12;

@@ -198,8 +198,8 @@ TEST(SidebarModel, PortablePathsWriteTheHomeFolderAsTilde) {
 }
 
 TEST(SidebarModel, OtherMachinesRowsSayWhatAClickDoes) {
-    cloud_sync::SharedProject on_github{"site", "/home/ann/site", "https://github.com/ann/site"};
-    cloud_sync::SharedProject local_only{"notes", "/home/ann/notes", std::nullopt};
+    cloud_sync::SharedProject on_github{"site", "/home/ann/site", "https://github.com/ann/site", false, std::nullopt};
+    cloud_sync::SharedProject local_only{"notes", "/home/ann/notes", std::nullopt, false, std::nullopt};
     struct Case {
         const cloud_sync::SharedProject* project;
         bool here, busy;

@@ -374,6 +374,8 @@ TEST_F(StartUp, SyncOnPublishesThisComputersRecordAtStart) {
         auto q = app.start();
         auto pending = q->cloud_sync.pending();
         ASSERT_EQ(pending.has_value(), on);
-        if (on) EXPECT_EQ(pending->mac_id, "18c4b1a2f00");
+        if (on) {
+            EXPECT_EQ(pending->mac_id, "18c4b1a2f00");
+        }
     }
 }

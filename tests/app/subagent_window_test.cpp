@@ -56,7 +56,10 @@ TEST(SubAgentWindow, WorkingMeansWrittenInTheLastMinute) {
 }
 
 TEST(SubAgentWindow, Header) {
-    app::SubWindow w{"Review", "general-purpose", "/t/x.jsonl"};
+    app::SubWindow w;
+    w.description = "Review";
+    w.type = "general-purpose";
+    w.path = "/t/x.jsonl";
     EXPECT_EQ(app::subwindow_header(w, false), "general-purpose · quiet · 0 steps");
     w.steps = {{"task", "x"}, {"tool", "y"}, {"text", "z"}};
     EXPECT_EQ(app::subwindow_header(w, true), "general-purpose · working · 3 steps");

@@ -56,7 +56,10 @@ TEST(SubAgentWindowOnScreen, StepsInTheirColours) {
                                    return true;
                                });
         if (parse) parse();
-        q->subagent_windows.push_back({"Review retry logic", "general-purpose", transcript});
+        app::SubWindow& w = q->subagent_windows.emplace_back();
+        w.description = "Review retry logic";
+        w.type = "general-purpose";
+        w.path = transcript;
         return q;
     });
     unsetenv("QUILLMESH_SHOT_FRAMES");

@@ -102,7 +102,12 @@ std::uint64_t next_june_noon() {
     std::time_t now = std::time(nullptr);
     std::tm t{};
     gmtime_r(&now, &t);
-    t = std::tm{.tm_sec = 0, .tm_min = 0, .tm_hour = 12, .tm_mday = 10, .tm_mon = 5, .tm_year = t.tm_year + 1};
+    const int next_year = t.tm_year + 1;
+    t = std::tm{};
+    t.tm_hour = 12;
+    t.tm_mday = 10;
+    t.tm_mon = 5;
+    t.tm_year = next_year;
     return std::uint64_t(timegm(&t)) * 1000;
 }
 

@@ -8,6 +8,7 @@
 #include "app/topbar_layout.h"
 #include "app/view_switch.h"
 #include "bidi/bidi.h"
+#include "painters/elide_middle.h"
 #include "painters/painters.h"
 #include "support/app_frames.h"
 #include "theme/paint.h"
@@ -39,7 +40,7 @@ struct Topbar : ::testing::Test, testing_support::AppFrames {
         float x = area().x0;
         const app::Project& p = q->projects[q->active];
         for (std::size_t k = 0;; ++k) {
-            std::string title = app::elide(bidi::display_string(p.tabs[k].display_title()), 26);
+            std::string title = app::elide_middle(bidi::display_string(p.tabs[k].display_title()), 26);
             float w = theme::text_extent(title, 12.5f).x + 44;
             if (k == i) return {x, strip_y(), x + w, strip_y() + app::kTabStripHeight};
             x += w + ImGui::GetStyle().ItemSpacing.x;
@@ -222,9 +223,17 @@ TEST_F(NarrowTopbar, ManyChipsScrollSidewaysAndNeverCoverTheButtons) {
     ASSERT_GT(strip.width(), 0);
     EXPECT_LE(clip_right_of(imgui.draw_data(), q->theme().yellow, strip.y1), strip.x1);  // the chips' status dots
 
+    // The chips out of view leave a fade into the bar's colour at the edge they went past.
+    const gui::Rect left_edge{strip.x0, strip.y0, strip.x0 + 4, strip.y1};
+    const gui::Rect right_edge{strip.x1 - 4, strip.y0, strip.x1, strip.y1};
+    EXPECT_EQ(painted_inside(imgui.draw_data(), left_edge, q->theme().panel), 0);
+    EXPECT_GT(painted_inside(imgui.draw_data(), right_edge, q->theme().panel), 0);
+
     imgui.push(gui::Event::pointer_moved(strip.x0 + 20, strip.y0 + 10));
     for (int i = 0; i < 40; ++i) imgui.push(gui::Event::scroll(0, -5));
     frames(3);
+    EXPECT_GT(painted_inside(imgui.draw_data(), left_edge, q->theme().panel), 0);
+    EXPECT_EQ(painted_inside(imgui.draw_data(), right_edge, q->theme().panel), 0);
     click(strip.x1 - 30, strip.y0 + 14);  // the last chip, now at the strip's right end
     EXPECT_EQ(q->projects[0].active_tab, 19u);
 

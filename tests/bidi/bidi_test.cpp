@@ -26,6 +26,22 @@ TEST(Bidi, DisplayString) {
     for (const auto& c : cases) EXPECT_EQ(display_string(c.text), c.shown) << c.text;
 }
 
+TEST(Bidi, DisplayStringKeptLeftToRight) {
+    struct Case {
+        std::string text, auto_shown, ltr_shown;
+    } cases[] = {
+        // A line of code with a Hebrew comment or string keeps its code where it was.
+        {"// שלום, world", "world ,םולש //", "// םולש, world"},
+        {"x = \"שלום עולם\";", "x = \"םלוע םולש\";", "x = \"םלוע םולש\";"},
+        {"- שלום (1)", "(1) םולש -", "- (1) םולש"},
+        {"שלום עולם", "םלוע םולש", "םלוע םולש"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(display_string(c.text), c.auto_shown) << c.text;
+        EXPECT_EQ(display_string(c.text, false), c.ltr_shown) << c.text;
+    }
+}
+
 TEST(Bidi, VisualOrderAndLevels) {
     using Order = std::vector<uint32_t>;
     using Levels = std::vector<uint8_t>;
@@ -51,11 +67,6 @@ TEST(Bidi, VisualOrderAndLevels) {
         EXPECT_EQ(v.order, c.order) << utf8_text::encode(c.line);
         EXPECT_EQ(v.levels, c.levels) << utf8_text::encode(c.line);
     }
-}
-
-TEST(Bidi, UnflipLetterRuns) {
-    EXPECT_EQ(unflip_letter_runs(U"םולש (1)"), U"שלום (1)");
-    EXPECT_EQ(unflip_letter_runs(U"abc בא 12 דג"), U"abc אב 12 גד");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(SyncWorker, TwoMachinesSeeEachOtherNeverThemselves) {
     Machine a, b;
     a.remotes[site] = "  git@github.com:a/site.git\n";
     a.remotes["/srv/secret"] = "https://me:token@github.com/a/secret";
-    a.publish(record("aa", {{"site", site, std::nullopt, true, 2, false}, {"secret", "/srv/secret"}}), synced, true);
+    a.publish(record("aa", {{"site", site, std::nullopt, true, 2, false}, {"secret", "/srv/secret", std::nullopt, false, std::nullopt}}), synced, true);
     b.publish(record("bb"), synced, true);
     ASSERT_TRUE(a.worker->turn());
     ASSERT_TRUE(b.worker->turn());

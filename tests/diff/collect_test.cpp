@@ -225,7 +225,9 @@ TEST(Collect, UntrackedFilesThatAreOddOrLargeNeverHangOrFlood) {
                                    "? to-pipe +0 -0", "? to-zero +0 -0"}));
     EXPECT_EQ(find(loaded, "exact")->rows.size(), 1u);
     for (const auto& f : loaded.files)
-        if (f.path != "exact" && f.path != "late-zero") EXPECT_TRUE(f.rows.empty()) << f.path;
+        if (f.path != "exact" && f.path != "late-zero") {
+            EXPECT_TRUE(f.rows.empty()) << f.path;
+        }
 }
 
 TEST(Collect, AtMostThreeHundredUntrackedFilesInGitsOrder) {

@@ -79,7 +79,7 @@ TEST(Palettes, TableAndDerivedBorders) {
 
 TEST(Filter, IgnoresCaseAndKeepsOrder) {
     Loaded loaded;
-    for (const char* p : {"README.md", "src/Main.rs", "src/main.rs", "tests/x.rs"}) loaded.files.push_back({p});
+    for (const char* p : {"README.md", "src/Main.rs", "src/main.rs", "tests/x.rs"}) loaded.files.push_back({.path = p, .rows = {}, .old_path = std::nullopt});
     auto paths = [&](std::string_view filter) {
         std::vector<std::string> out;
         for (const FileDiff* f : filtered_files(loaded, filter)) out.push_back(f->path);
@@ -106,7 +106,7 @@ struct View {
         Loaded l;
         l.signature = signature;
         l.message = std::move(message);
-        for (auto& p : paths) l.files.push_back({p});
+        for (auto& p : paths) l.files.push_back({.path = p, .rows = {}, .old_path = std::nullopt});
         v.slot->put(LoadResult{std::move(folder), mode, std::move(l)});
         v.take_result();
     }

@@ -259,6 +259,23 @@ TEST_F(Panel, TheRowMenuOffersFourItemsForFilesAndThreeForFolders) {
     }
 }
 
+TEST_F(Panel, EscapeClosesTheRowMenuBeforeAnythingElse) {
+    write_file(root / "f.txt", "");
+    const auto any_popup = [] { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); };
+    // On a tree row, and on a finder result, where Escape would otherwise clear the query.
+    for (const bool finder : {false, true}) {
+        if (finder) search_for("f");
+        frames(2);
+        click(40, finder ? row_y(0, 36) : row_y(0), PointerButton::Secondary);
+        ASSERT_TRUE(ex.menu) << finder;
+        EXPECT_TRUE(any_popup()) << finder;
+        EXPECT_FALSE(key(GLFW_KEY_ESCAPE)) << finder;
+        EXPECT_FALSE(ex.menu) << finder;
+        EXPECT_FALSE(any_popup()) << finder;
+        EXPECT_EQ(ex.query, finder ? "f" : "") << finder;
+    }
+}
+
 TEST_F(Panel, ARowDraggedOutYieldsDropPathOnceAndInsideNothing) {
     write_file(root / "f.txt", "");
     frames(2);

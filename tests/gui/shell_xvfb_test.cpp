@@ -47,7 +47,9 @@ TEST(WindowShell, AnEarlyDisplayServesTheWindowAndLeavesTheEnvironmentAlone) {
         const auto folder = home.root() / "xdg-cache" / "Quillmesh" / "compose";
         EXPECT_EQ(std::filesystem::is_directory(folder), c.users_setting == nullptr);
         // Xlib writes no cache for root.
-        if (!c.users_setting && geteuid() != 0) EXPECT_FALSE(std::filesystem::is_empty(folder));
+        if (!c.users_setting && geteuid() != 0) {
+            EXPECT_FALSE(std::filesystem::is_empty(folder));
+        }
 
         int frames = 0;
         gui::WindowOptions options;

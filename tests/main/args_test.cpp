@@ -40,3 +40,27 @@ TEST(ScreenshotSize, WidthByHeightAtLeastTheSmallestWindow) {
     for (const auto& c : cases)
         EXPECT_EQ(entry::screenshot_size(c.text, 760, 480), c.size) << (c.text ? c.text : "none");
 }
+
+TEST(CommandLine, FirstOptionDecidesAndUnknownOptionsAreRefused) {
+    using Ask = entry::CommandLine::Ask;
+    struct Case {
+        std::vector<std::string> args;
+        Ask ask;
+    } cases[] = {
+        {{"quillmesh"}, Ask::Run},
+        {{"quillmesh", "--screenshot", "a.png"}, Ask::Run},
+        {{"quillmesh", "--screenshot", "--help"}, Ask::Run},  // a path, however it looks
+        {{"quillmesh", "--screenshot"}, Ask::Run},
+        {{"quillmesh", "folder", "-"}, Ask::Run},  // not options: ignored as before
+        {{"quillmesh", "--help"}, Ask::Help},
+        {{"quillmesh", "-h", "--bogus"}, Ask::Help},
+        {{"quillmesh", "--version", "--help"}, Ask::Version},
+        {{"quillmesh", "--bogus", "--help"}, Ask::Refuse},
+        {{"quillmesh", "--screenshot=a.png"}, Ask::Refuse},
+        {{"quillmesh", "-v"}, Ask::Refuse},
+        {{"--help"}, Ask::Run},  // the program's own path is not an option
+    };
+    for (const auto& c : cases) EXPECT_EQ(entry::read_command_line(c.args).ask, c.ask) << testing::PrintToString(c.args);
+    EXPECT_EQ(entry::read_command_line({"quillmesh", "--bogus"}).refusal,
+              "quillmesh: unknown option --bogus\nTry 'quillmesh --help'.\n");
+}

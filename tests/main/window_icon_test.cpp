@@ -23,8 +23,9 @@ TEST(WindowIcon, EachPixelIsTheAverageOfItsBlock) {
         const unsigned char* source = full + (std::size_t(y * step) * w + x * step) * 4;
         const unsigned char* made = &icon.rgba[(std::size_t(y) * 128 + x) * 4];
         EXPECT_NEAR(made[3], source[3], 8) << x << "," << y;
-        if (source[3] == 255)
+        if (source[3] == 255) {
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(made[c], source[c], 24) << x << "," << y << " channel " << c;
+        }
     }
     stbi_image_free(full);
     // A size that does not divide the picture gives no icon rather than a blurred one.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "painters/elide_middle.h"
 #include "painters/painters.h"
 
 TEST(Elide, CountsCharactersNotBytes) {
@@ -26,4 +27,23 @@ TEST(Elide, CountsCharactersNotBytes) {
         {"e\u0301tude", 5, "e\u0301tu\u2026"},  // a combining mark is a character of its own
     };
     for (const Case& c : cases) EXPECT_EQ(app::elide(c.text, c.n), c.out) << c.text << " / " << c.n;
+}
+
+TEST(ElideMiddle, KeepsTheEndSoNamesStayApart) {
+    struct Case {
+        std::string text;
+        std::size_t n;
+        std::string out;
+    } cases[] = {
+        {"Claude 1", 8, "Claude 1"},
+        {"Claude 1", 6, "Cla\u2026 1"},
+        {"Claude 2", 6, "Cla\u2026 2"},
+        {"Claude 12", 7, "Cla\u2026 12"},
+        {"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", 5, "\u05e9\u05dc\u2026\u05dc\u05dd"},  // characters, not bytes
+        {"abc", 2, "a\u2026"},
+        {"abc", 1, "\u2026"},
+        {"abc", 0, "\u2026"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::elide_middle(c.text, c.n), c.out) << c.text << " / " << c.n;
 }

@@ -22,9 +22,9 @@ std::vector<std::string> line_texts(const Paragraph& p) {
 TEST(RichText, LineFeedsBreakLinesAndBlankLinesKeepTheirHeight) {
     testing_support::HeadlessImGui imgui;
     // Letters a face gets on first use are measured from the next frame on.
-    imgui.frame([](gui::FrameInput&) { lay_out({app::board::Run{"שלום", RunStyle{.size = 14}}}, 1e9f); });
+    imgui.frame([](gui::FrameInput&) { lay_out({app::board::Run{"שלום", RunStyle{.size = 14, .color = {}}}}, 1e9f); });
     imgui.frame([](gui::FrameInput&) {
-        RunStyle style{.size = 14};
+        RunStyle style{.size = 14, .color = {}};
         Paragraph p = lay_out({app::board::Run{"first line\n\nthird", style}}, 1000);
         EXPECT_EQ(line_texts(p), (std::vector<std::string>{"first line", "", "third"}));
         EXPECT_FLOAT_EQ(p.height, 3 * 14);

@@ -204,7 +204,9 @@ TEST(SubagentList, StartedIsTheCreationTimeWhereKept) {
     auto list = subagents::list_at(kProject, kSession, kNow);
     ASSERT_EQ(list.size(), 1u);
     // The file system may not keep creation times; then the modification time stands in.
-    if (list[0].started_ms != list[0].modified_ms) EXPECT_GE(list[0].started_ms + 1000, std::uint64_t(before));
+    if (list[0].started_ms != list[0].modified_ms) {
+        EXPECT_GE(list[0].started_ms + 1000, std::uint64_t(before));
+    }
     EXPECT_EQ(list[0].modified_ms, kNow - kMinute);
 }
 

@@ -36,7 +36,7 @@ XdndSource::~XdndSource() { xcb_disconnect(conn_); }
 xcb_atom_t XdndSource::atom(const char* name) {
     Freed<xcb_intern_atom_reply_t> r{
         xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::uint16_t(strlen(name)), name), nullptr)};
-    return r.p ? r.p->atom : XCB_ATOM_NONE;
+    return r.p ? r.p->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 std::optional<xcb_window_t> XdndSource::find_window(const std::string& wm_class) {

@@ -75,7 +75,9 @@ TEST(HostileOutput, KnownCrashesAreSurvived) {
         SCOPED_TRACE(c.name);
         Screen s(24, 80);
         replay(s, c.steps);
-        if (*c.last_row) EXPECT_EQ(row_text(s, s.cursor().row), c.last_row);
+        if (*c.last_row) {
+            EXPECT_EQ(row_text(s, s.cursor().row), c.last_row);
+        }
     }
 }
 

@@ -126,7 +126,6 @@ TEST(TerminalView, DemoTerminalsOnTheDisplay) {
     // the wide character (not the cell after it).
     EXPECT_GT(share(*img, cell_box(live, 1, 0, 4), {255, 0, 0, 255}), 0.99);
     EXPECT_GT(share(*img, cell_box(live, 1, 5, 4), {0, 128, 255, 255}), 0.99);
-    CellBox wide = cell_box(live, 2, 6, 2);
     // The glyph itself covers part of both cells.
     EXPECT_GT(share(*img, cell_box(live, 2, 6), rgba(gui::Color::hex(0xe5c07b))), 0.5);
     EXPECT_GT(share(*img, cell_box(live, 2, 7), rgba(gui::Color::hex(0xe5c07b))), 0.5);

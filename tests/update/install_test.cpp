@@ -109,7 +109,7 @@ TEST(ExitHook, ReportsAFailedInstallAndForgetsTheStagedUpdate) {
 }
 
 // The exit hook as another user would run it, started by the cases below through setpriv from a
-// copy of this test program inside a Quillmesh.app folder.
+// copy of this test program inside a Quillmesh.app folder. CTest leaves *AsChild suites out.
 TEST(ExitHookAsChild, InstallsTheStagedUpdate) {
     const char* staged = std::getenv("QUILLMESH_INSTALL_CHILD");
     if (!staged) GTEST_SKIP() << "runs only when started by the unprivileged-user cases";

@@ -123,12 +123,12 @@ TEST(UpdateWindows, EachChoiceLeadsToItsStateAndFields) {
         bool hidden = false;
     } cases[] = {
         {"later", available, Choice::Later, "Available", "2.0", "", std::nullopt, {}},
-        {"skip", available, Choice::Skip, "Available", std::nullopt, "2.0", std::nullopt, {.save = true}},
+        {"skip", available, Choice::Skip, "Available", std::nullopt, "2.0", std::nullopt, {.save = true, .notice = std::nullopt}},
         {"install now", available, Choice::InstallNow, "Downloading", std::nullopt, "", std::nullopt, {}},
         {"hide the download", downloading, Choice::Hide, "Downloading", std::nullopt, "", std::nullopt,
          {.notice = "The update keeps downloading. Settings, Updates shows how far it is."}, true},
         {"restart now", ready, Choice::RestartNow, "Idle", "2.0", "", update::Staged{app, true},
-         {.save = true, .quit = true}},
+         {.save = true, .quit = true, .notice = std::nullopt}},
         {"when I quit", ready, Choice::WhenIQuit, "Idle", "2.0", "", update::Staged{app, false},
          {.notice = "The update installs when you quit Quillmesh."}},
         // Choices that the drawn state does not offer change nothing.

@@ -65,7 +65,9 @@ TEST(Endpoint, OnlyLoopbackOverrides) {
     for (const auto& c : cases) {
         const auto got = voice::loopback_endpoint(c.url);
         ASSERT_EQ(got.has_value(), c.out.has_value()) << c.url;
-        if (got) EXPECT_EQ(std::tie(got->host, got->port, got->path), std::tie(c.out->host, c.out->port, c.out->path));
+        if (got) {
+            EXPECT_EQ(std::tie(got->host, got->port, got->path), std::tie(c.out->host, c.out->port, c.out->path));
+        }
     }
 }
 

@@ -608,7 +608,9 @@ TEST_F(Mcp, StoppingTheServerEndsWaitingCallsAndIdleConnections) {
     server.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
     client.join();
-    if (!waiting.raw.empty()) EXPECT_NE(waiting.body.find("No answer from Quillmesh in time."), std::string::npos);
+    if (!waiting.raw.empty()) {
+        EXPECT_NE(waiting.body.find("No answer from Quillmesh in time."), std::string::npos);
+    }
     EXPECT_TRUE(read_all(idle, 2s).empty());
     ::close(idle);
 }
