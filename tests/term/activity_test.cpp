@@ -57,7 +57,9 @@ TEST(Activity, TheRealToolsWorkAndRedrawsOnTheirRecordedOutput) {
         auto times = work_times(c.recording);
         ASSERT_FALSE(times.empty());
         EXPECT_EQ(times.back(), c.last_work_ms);
-        if (c.turn_start_ms) EXPECT_LT(longest_pause(times, c.turn_start_ms), kWorkingWindowMs);
+        if (c.turn_start_ms) {
+            EXPECT_LT(longest_pause(times, c.turn_start_ms), kWorkingWindowMs);
+        }
     }
 }
 

@@ -155,7 +155,9 @@ TEST(HostileOutput, StatusRequestsAreAnsweredSafely) {
         Screen s(3, 20);
         for (const std::string& b : c.blocks) s.feed(b);
         EXPECT_EQ(s.take_output(), c.answer);
-        if (*c.text) EXPECT_EQ(row_text(s, s.cursor().row), c.text);
+        if (*c.text) {
+            EXPECT_EQ(row_text(s, s.cursor().row), c.text);
+        }
     }
 }
 
