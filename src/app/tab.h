@@ -58,6 +58,7 @@ struct Tab : TabSave {
     bool was_working = false;           // working at the previous frame
     bool asking = false;                // the agent's screen asks the user something
     std::uint64_t asked_changes = 0;    // the terminal's screen changes when `asking` was read
+    std::uint64_t asked_ms = 0;         // when `asking` was last read
     bool unseen_finish = false;         // finished while the user was not looking
     bool limit_waiting = false;         // a usage limit was seen and waits for its reset
     std::uint64_t limit_reset_ms = 0;

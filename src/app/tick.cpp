@@ -33,6 +33,7 @@ bool live_process(const Tab& tab) { return tab.terminal && tab.terminal->running
 constexpr std::uint64_t kAwakeHoldMs = 120'000;
 constexpr std::uint64_t kFinishedAfterMs = 8'000;
 constexpr std::uint64_t kQuietInputMs = 2'500;
+constexpr std::uint64_t kAskedEveryMs = 200;
 
 }  // namespace
 
@@ -66,12 +67,16 @@ void Quillmesh::tick() {
             bool working = s == TabStatus::Working;
             std::string item = project.name + " \u00b7 " + tab.display_title();
 
-            // A changed screen is read at once: a question that came or went decides the status.
-            bool changed = tab.terminal && tab.terminal->screen_changes() != tab.asked_changes;
+            // A changed screen is read soon: a question that came or went decides the status. A busy
+            // agent changes its screen every frame; reading it then at most every 200 ms keeps the
+            // frame light.
+            bool changed = tab.terminal && tab.terminal->screen_changes() != tab.asked_changes &&
+                           saturating(now, tab.asked_ms) >= kAskedEveryMs;
             bool check = tab.kind != TabKind::Shell && !screenshot_mode() &&
                          (frame_ % 15 == 0 || (!working && tab.was_working) || changed);
             if (check) {
                 if (tab.terminal) tab.asked_changes = tab.terminal->screen_changes();
+                tab.asked_ms = now;
                 if (!live_process(tab)) {
                     tab.asking = false;
                 } else if (tab.last_input_ms >= tab.limit_reset_waits_ms &&
