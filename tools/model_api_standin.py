@@ -2,6 +2,7 @@
 """A loopback stand-in for the agents' model APIs, so the agents' screens can be recorded offline.
 
   model_api_standin.py PORT claude tool|question|slow
+  model_api_standin.py PORT claude lead
   model_api_standin.py PORT claude five_hour|seven_day RESET_EPOCH
   model_api_standin.py PORT codex RESET_EPOCH|none
 
@@ -11,13 +12,21 @@ many tools) gets a fixed answer: `tool` asks to run a Bash command that needs pe
 by word, WORD_DELAY apart. A request carrying a tool's result, and the side requests (titles and
 the like), get "Done.".
 
+With `lead` the main conversation is a lead that directs one worker through Quillmesh's workers
+tools: it loads them with the tool search (claude defers MCP tools behind it), calls start_worker
+with LEAD_TASK, waits until the worker's first request has been answered, reads the worker's reply
+with read_worker and says what it was. The conversation whose first message holds LEAD_TASK is the
+worker: it answers LEAD_REPLY. Each step is written to standard error.
+
 Otherwise every model request gets a usage limit. `touch PORT.open` beside this process's working
 folder to let requests through with a short reply instead (the limit has reset). Other paths get
 an empty JSON object.
 """
 import json
 import os
+import re
 import sys
+import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -25,15 +34,76 @@ PORT, TOOL = int(sys.argv[1]), sys.argv[2]
 ARGS = sys.argv[3:]
 
 
-ANSWERS = ("tool", "question", "slow")
+ANSWERS = ("tool", "question", "slow", "lead")
+
+LEAD_TASK = os.environ.get("LEAD_TASK", "Reply with the one word pineapple.")
+LEAD_REPLY = os.environ.get("LEAD_REPLY", "pineapple")
+worker_answered = threading.Event()
+
+
+def log(text):
+    sys.stderr.write("%s %s\n" % (time.strftime("%H:%M:%S"), text))
+    sys.stderr.flush()
+
+
+def blocks_of(messages, kind):
+    for m in messages:
+        content = m.get("content")
+        if isinstance(content, list):
+            yield from (c for c in content if isinstance(c, dict) and c.get("type") == kind)
+
+
+def result_text(block):
+    content = block.get("content")
+    if isinstance(content, list):
+        return "".join(c.get("text", "") for c in content if isinstance(c, dict))
+    return str(content or "")
+
+
+def lead_blocks(request):
+    """The next step of the lead, or of the worker when the conversation began with the task."""
+    messages = request.get("messages") or []
+    if messages and LEAD_TASK in json.dumps(messages[0].get("content")):
+        log("worker: its first request holds the task; it answers %r" % LEAD_REPLY)
+        worker_answered.set()
+        return [("text", LEAD_REPLY)]
+    uses = list(blocks_of(messages, "tool_use"))
+    results = {b.get("tool_use_id"): result_text(b) for b in blocks_of(messages, "tool_result")}
+    names = [u.get("name") for u in uses]
+    tools = [t.get("name") for t in request.get("tools") or []]
+    start, read = "mcp__quillmesh__start_worker", "mcp__quillmesh__read_worker"
+    if start not in names:
+        if "ToolSearch" in tools and "ToolSearch" not in names:
+            log("lead: loads the workers tools with the tool search")
+            return [("tool_use", "ToolSearch", {"query": "select:%s,%s" % (start, read)})]
+        log("lead: calls start_worker")
+        return [("text", "I will hand this to a worker."),
+                ("tool_use", start, {"title": "Fruit", "task": LEAD_TASK, "role": "Helper"})]
+    started = results.get(next(u for u in uses if u.get("name") == start).get("id"), "")
+    found = re.search(r'"worker_id":\s*(\d+)', started)
+    if not found:
+        log("lead: start_worker answered without a worker: %s" % started)
+        return [("text", "No worker: " + started)]
+    reads = [results.get(u.get("id"), "") for u in uses if u.get("name") == read]
+    if reads:
+        log("lead: read_worker answered: %s" % reads[-1])
+    if not reads or ('"latest_reply":""' in reads[-1].replace(" ", "") and len(reads) < 20):
+        if not reads:
+            log("lead: start_worker answered: %s" % started)
+            worker_answered.wait(180)
+        time.sleep(2)
+        return [("tool_use", read, {"worker_id": int(found.group(1))})]
+    return [("text", "The worker replied: " + reads[-1])]
 
 
 def answer_blocks(request):
     messages = request.get("messages") or [{}]
     content = messages[-1].get("content")
     result = isinstance(content, list) and any(isinstance(c, dict) and c.get("type") == "tool_result" for c in content)
-    if len(request.get("tools") or []) <= 3 or (result and ARGS[0] != "slow"):
+    if len(request.get("tools") or []) <= 3 or (result and ARGS[0] not in ("slow", "lead")):
         return [("text", "Done.")]
+    if ARGS[0] == "lead":
+        return lead_blocks(request)
     if ARGS[0] == "tool":
         return [("text", "I will remove the old log."),
                 ("tool_use", "Bash", {"command": "rm -f old.log", "description": "Remove the old log"})]
@@ -115,8 +185,10 @@ class Handler(BaseHTTPRequestHandler):
             if kind == "tool_use":
                 stop = "tool_use"
                 name, args = rest
+                # Ids unique within the conversation: claude keeps one result per id.
+                use_id = "toolu_%d_%d" % (len(request.get("messages") or []), i)
                 self.event("content_block_start", {"type": "content_block_start", "index": i, "content_block": {
-                    "type": "tool_use", "id": f"toolu_0{i}", "name": name, "input": {}}})
+                    "type": "tool_use", "id": use_id, "name": name, "input": {}}})
                 self.event("content_block_delta", {"type": "content_block_delta", "index": i, "delta": {
                     "type": "input_json_delta", "partial_json": json.dumps(args)}})
             else:

@@ -62,10 +62,14 @@ void Quillmesh::binding_pass() {
         if (!project.closed) {
             auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
             for (Tab& tab : project.tabs) {
-                if (tab.fork_of && tab.session_id && dir && context::session_safe(*tab.session_id)) {
+                // Once its session file exists, a fork has its own conversation and a first prompt
+                // is in the conversation: neither is needed for a later start.
+                const bool prompt = tab.first_prompt && tab.kind == TabKind::Claude;
+                if ((tab.fork_of || prompt) && tab.session_id && dir && context::session_safe(*tab.session_id)) {
                     std::error_code ec;
                     if (std::filesystem::exists(*dir / (*tab.session_id + ".jsonl"), ec)) {
                         tab.fork_of.reset();
+                        if (prompt) tab.first_prompt.reset();
                         changed = true;
                     }
                 }

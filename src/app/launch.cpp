@@ -92,12 +92,14 @@ std::string Quillmesh::launch_command(const Project& project, const Tab& tab) co
             line += " --session-id " + *id;
         }
     }
+    // The prompt comes before the options: claude reads every word after --mcp-config (as after
+    // the user's own --add-dir or --allowedTools) up to the next option as one more of its values.
+    if (!resuming && tab.first_prompt) line += " " + shell_quote_operand(*tab.first_prompt);
     if (s.workers_enabled && workers && data_dir_) {
         if (auto path = workers::config_for(*workers, tab.id, *data_dir_ / "mcp"))
             line += " --mcp-config " + shell_quote(path->string());
     }
     if (!resuming) {
-        if (tab.first_prompt) line += " " + shell_quote_operand(*tab.first_prompt);
         std::string model = trimmed(s.default_model);
         if (!model.empty() && s.claude_args.find("--model") == std::string::npos && all_of(model, claude_model_char))
             line += " --model " + model;
@@ -117,12 +119,20 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     if (tab.terminal) return;
     std::string folder = project.path;
 
+    // A Claude tab whose session file can be looked for keeps its first prompt until that file
+    // shows the conversation holds it (the binding pass clears it then): a start that never got
+    // going, retried or restarted, starts with it again.
+    bool prompt_kept_until_held = false;
     if (tab.kind == TabKind::Claude && !user_picks_session(settings.claude_args)) {
         auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
         bool transcript = false;
         if (tab.session_id && dir && context::session_safe(*tab.session_id)) {
             std::error_code ec;
             transcript = std::filesystem::exists(*dir / (*tab.session_id + ".jsonl"), ec);
+        }
+        if (transcript && tab.first_prompt) {
+            tab.first_prompt.reset();  // the conversation holds it already
+            save();
         }
         bool resume = settings.resume || tab.resume_next_start;
         bool fresh = !tab.session_id || (transcript && !resume && !tab.fork_of);
@@ -132,6 +142,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
                 save();  // the state names the session before the agent writes it
             }
         }
+        prompt_kept_until_held = dir && tab.session_id && context::session_safe(*tab.session_id);
     } else if (tab.kind == TabKind::Codex && tab.session_id) {
         if (!settings.resume || !codex::session_exists(*tab.session_id)) {
             tab.session_id.reset();
@@ -151,7 +162,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         });
     tab.started_ms = now_ms();
     tab.resume_next_start = false;
-    if (tab.first_prompt) {
+    if (tab.first_prompt && !prompt_kept_until_held) {
         tab.first_prompt.reset();  // a restart must not send it again
         save();
     }

@@ -47,6 +47,7 @@ void Quillmesh::close_project(std::size_t index) {
     if (call && project.find_tab(call->tab)) call->send(voice::Cmd::End);
     for (auto& tab : project.tabs) {
         tab.stop();
+        if (workers) workers->forget(tab.id);  // its agent is gone: so are its key and file
         tab.was_working = false;
         tab.unseen_finish = false;
     }

@@ -33,6 +33,11 @@ std::string worker_status(const Tab& tab, std::uint64_t now_ms) {
     return std::string(status_word(status));
 }
 
+std::string withdrawn_text(const Tab* lead, const std::string& title) {
+    return (lead ? lead->display_title() : std::string("An agent")) + " stopped waiting, so the worker \"" + title +
+           "\" was not started.";
+}
+
 std::size_t workers_of(const Project& project, std::uint64_t lead) {
     return std::size_t(
         std::count_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) { return t.parent == lead; }));
@@ -43,6 +48,16 @@ std::size_t workers_of(const Project& project, std::uint64_t lead) {
 void Quillmesh::worker_calls() {
     if (workers) {
         for (workers::Call& call : workers->take_calls()) answer_worker_call(std::move(call));
+    }
+    // A lead that stopped waiting (its agent gave up on the call, was interrupted or ended) gets
+    // no worker: its request leaves the queue, and the dialog with it.
+    for (auto it = worker_requests.begin(); it != worker_requests.end();) {
+        if (it->call.reply.waited_for()) {
+            ++it;
+            continue;
+        }
+        show_notice(withdrawn_text(find_tab(it->call.tab), it->title));
+        it = worker_requests.erase(it);
     }
     if (worker_requests.empty()) return;
 
@@ -72,7 +87,11 @@ void Quillmesh::answer_worker_request(AskChoice choice) {
         return;
     }
     if (choice == AskChoice::AllowAll) allowed_leads.push_back(lead);
-    // A connection that gave up meanwhile misses the answer; the worker is made all the same.
+    // Only a lead that will hear of its worker gets one.
+    if (!request.call.reply.claim()) {
+        show_notice(withdrawn_text(find_tab(lead), request.title));
+        return;
+    }
     request.call.reply.send(create_worker(lead, request.title, request.task, workers::role_of(request.call.args)));
 }
 
@@ -114,6 +133,7 @@ void Quillmesh::answer_worker_call(workers::Call call) {
             worker_requests.push_back({std::move(call), std::move(start.title), std::move(start.task)});
             return;  // answered when the person decides
         }
+        if (!call.reply.claim()) return;  // the lead has stopped waiting already
         return reply(create_worker(lead, start.title, start.task, std::move(start.role)));
     }
 
@@ -182,6 +202,10 @@ workers::Answer Quillmesh::create_worker(std::uint64_t lead, const std::string& 
 
     ensure_started(p, at);
     save();
+    const Tab& started = project.tabs[at];
+    if (started.terminal && started.terminal->start_error())
+        return "Worker " + std::to_string(id) + "'s tab was made, but its agent could not start (" +
+               *started.terminal->start_error() + "). retry_worker tries again; stop_worker closes its tab.";
     return nlohmann::json{
         {"role", role ? nlohmann::json(*role) : nlohmann::json(nullptr)}, {"title", title}, {"worker_id", id}};
 }

@@ -10,6 +10,7 @@ struct ReplySlot {
     std::optional<Answer> answer;
     bool sender_gone = false;
     bool receiver_gone = false;
+    bool claimed = false;  // the answer is on its way: the receiver waits for it
 };
 
 }  // namespace detail
@@ -44,15 +45,55 @@ bool ReplySender::send(Answer answer) {
     return true;
 }
 
+bool ReplySender::waited_for() const {
+    if (!slot_) return false;
+    std::lock_guard lock(slot_->mutex);
+    return !slot_->receiver_gone && !slot_->answer;
+}
+
+bool ReplySender::claim() {
+    if (!slot_) return false;
+    std::lock_guard lock(slot_->mutex);
+    if (slot_->receiver_gone || slot_->answer || slot_->sender_gone) return false;
+    slot_->claimed = true;
+    return true;
+}
+
 ReplyReceiver::ReplyReceiver() : slot_(std::make_shared<detail::ReplySlot>()) {}
 
 ReplyReceiver::~ReplyReceiver() { cancel(); }
 
-std::optional<Answer> ReplyReceiver::wait_for(std::chrono::milliseconds limit) {
-    std::unique_lock lock(slot_->mutex);
-    slot_->changed.wait_for(lock, limit, [&] { return slot_->answer || slot_->sender_gone || slot_->receiver_gone; });
-    slot_->receiver_gone = true;  // a later answer goes nowhere
-    return std::move(slot_->answer);
+std::optional<Answer> ReplyReceiver::wait_for(std::chrono::milliseconds limit, const std::function<bool()>& caller_left,
+                                              std::chrono::milliseconds every) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + limit;
+    detail::ReplySlot& slot = *slot_;
+    std::unique_lock lock(slot.mutex);
+    auto over = [&] { return slot.answer || slot.sender_gone || slot.receiver_gone; };
+    while (!over()) {
+        if (slot.claimed) {
+            slot.changed.wait(lock, over);
+            break;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) break;
+        const auto until = caller_left ? std::min(deadline, now + every) : deadline;
+        if (slot.changed.wait_until(lock, until, [&] { return over() || slot.claimed; })) continue;
+        if (!caller_left) continue;
+        lock.unlock();
+        const bool left = caller_left();
+        lock.lock();
+        if (left && !slot.claimed) break;
+    }
+    slot.receiver_gone = true;  // a later answer goes nowhere
+    return std::move(slot.answer);
+}
+
+void ReplyReceiver::withdraw() {
+    std::lock_guard lock(slot_->mutex);
+    if (slot_->claimed) return;
+    slot_->receiver_gone = true;
+    slot_->changed.notify_all();
 }
 
 void ReplyReceiver::cancel() {

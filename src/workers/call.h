@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,12 @@ public:
 
     // False when an answer was sent already or the waiting side has given up (harmless).
     bool send(Answer answer);
+    // Whether the caller still waits for an answer.
+    bool waited_for() const;
+    // Promises the answer before acting on the call: from now on the caller waits for it (it is
+    // sent at once) whatever its time limit or the caller's leaving says. False when the caller has
+    // stopped waiting: then nothing may be done for it.
+    bool claim();
 
 private:
     std::shared_ptr<detail::ReplySlot> slot_;
@@ -46,9 +53,13 @@ public:
     ReplyReceiver& operator=(const ReplyReceiver&) = delete;
 
     ReplySender sender() const { return ReplySender(slot_); }
-    // The answer, or none when the time ran out, the sender was dropped or cancel() was called.
-    std::optional<Answer> wait_for(std::chrono::milliseconds limit);
-    // Wakes a waiting wait_for() with no answer; used when the server stops.
+    // The answer, or none when the time ran out, the sender was dropped, the call was withdrawn
+    // or cancelled, or `caller_left` (asked every `every` while no answer is promised) says so.
+    std::optional<Answer> wait_for(std::chrono::milliseconds limit, const std::function<bool()>& caller_left = {},
+                                   std::chrono::milliseconds every = std::chrono::milliseconds(250));
+    // The caller stopped waiting: ends the wait unless the answer was promised already.
+    void withdraw();
+    // Ends the wait with no answer in any case; used when the server stops.
     void cancel();
 
 private:
@@ -60,6 +71,7 @@ struct Call {
     nlohmann::json args = nlohmann::json::object();
     std::uint64_t tab = 0;  // the caller, from its access key, never from the request
     ReplySender reply;
+    nlohmann::json request_id;  // the JSON-RPC id, which a cancellation names
 };
 
 }  // namespace workers

@@ -23,10 +23,12 @@ bool private_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string config_text(std::uint16_t port, const std::string& key) {
+std::string config_text(std::uint16_t port, const std::string& key, std::chrono::milliseconds answer_time) {
+    constexpr std::chrono::milliseconds kMargin{10'000};
     nlohmann::json doc = {{"mcpServers",
                            {{"quillmesh",
                              {{"headers", {{"Authorization", "Bearer " + key}}},
+                              {"timeout", (answer_time + kMargin).count()},
                               {"type", "http"},
                               {"url", "http://127.0.0.1:" + std::to_string(port) + "/mcp"}}}}}};
     return compact(doc);
@@ -41,7 +43,8 @@ std::optional<std::filesystem::path> config_for(Server& server, std::uint64_t ta
 
     if (!private_folder(folder)) return std::nullopt;
     std::filesystem::path path = folder / ("tab-" + std::to_string(tab) + ".json");
-    if (!app::write_durably(path, config_text(server.port(), key), 0600)) return std::nullopt;
+    if (!app::write_durably(path, config_text(server.port(), key, server.answer_time()), 0600)) return std::nullopt;
+    server.keep_file(tab, path);
     server.remember(key, tab);
     return path;
 }

@@ -51,6 +51,7 @@ json tool_text(std::string text, bool error) {
 json call_tool(json& request, json id, std::uint64_t caller, const HandOver& hand_over) {
     Call call;
     call.tab = caller;
+    call.request_id = id;
     if (auto params = request.find("params"); params != request.end() && params->is_object()) {
         if (auto name = params->find("name"); name != params->end() && name->is_string())
             call.name = name->get<std::string>();
@@ -71,11 +72,17 @@ json call_tool(json& request, json id, std::uint64_t caller, const HandOver& han
 
 std::string compact(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-Response answer_body(std::string_view body, std::uint64_t caller, const HandOver& hand_over) {
+Response answer_body(std::string_view body, std::uint64_t caller, const HandOver& hand_over,
+                     const Cancelled& cancelled) {
     auto parsed = parse_capped(body);
     if (!parsed) return {400, std::string(kParseError)};
     json& request = *parsed;
-    if (!request.is_object() || !request.contains("id")) return {202, ""};  // a notification
+    if (!request.is_object() || !request.contains("id")) {  // a notification
+        if (cancelled && request.is_object() && request.value("method", json()) == "notifications/cancelled")
+            if (auto params = request.find("params"); params != request.end() && params->contains("requestId"))
+                cancelled((*params)["requestId"]);
+        return {202, ""};
+    }
 
     json id = request["id"];
     std::string method;

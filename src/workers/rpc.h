@@ -22,13 +22,16 @@ struct Handover {
     std::optional<Answer> answer;  // none: no answer in time
 };
 using HandOver = std::function<Handover(Call&&)>;
+// The caller's "notifications/cancelled": it no longer waits for the request with this id.
+using Cancelled = std::function<void(const nlohmann::json& request_id)>;
 
 // Nesting deeper than this is refused like malformed JSON: copying or printing such a value
 // would recurse far enough to overflow a thread's stack.
 inline constexpr int kMaxJsonDepth = 64;
 
 // The response to one request body from the tab `caller`, already admitted by its key.
-Response answer_body(std::string_view body, std::uint64_t caller, const HandOver& hand_over);
+Response answer_body(std::string_view body, std::uint64_t caller, const HandOver& hand_over,
+                     const Cancelled& cancelled = {});
 
 // Compact JSON with sorted keys; text that is not UTF-8 is replaced rather than refused.
 std::string compact(const nlohmann::json& value);

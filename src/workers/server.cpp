@@ -25,6 +25,7 @@ struct Server::Shared {
 
     mutable std::mutex keys_mutex;
     std::map<std::string, std::uint64_t> keys;
+    std::map<std::uint64_t, std::filesystem::path> files;  // under keys_mutex
 
     std::mutex calls_mutex;
     std::deque<Call> calls;
@@ -36,7 +37,17 @@ struct Server::Shared {
     std::condition_variable conn_done;
     std::set<int> open_fds;
     std::map<std::uint64_t, std::size_t> calls_of_tab;              // waiting for the UI
-    std::set<ReplyReceiver*> waiting;
+    struct Waiting {
+        std::uint64_t tab;
+        nlohmann::json request_id;
+    };
+    std::map<ReplyReceiver*, Waiting> waiting;
+
+    // Wakes the UI thread: a call arrived, or one stopped waiting unanswered.
+    void wake() {
+        std::lock_guard lock(calls_mutex);
+        if (on_call) on_call();
+    }
 };
 
 namespace {
@@ -116,8 +127,19 @@ std::optional<std::uint64_t> caller_of(const RequestHead& head, const Server::Sh
     return tab_of_key(auth.substr(kScheme.size()), shared);
 }
 
-Handover hand_over(Call&& call, Server::Shared& shared) {
+// Whether the client has closed or reset its connection. It sent its whole request and waits for
+// the answer; an end of its stream means it gave up (an agent never half-closes while it waits).
+bool caller_left(int fd) {
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLRDHUP)) return true;
+    char byte = 0;
+    return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+Handover hand_over(Call&& call, Server::Shared& shared, int fd) {
     const std::uint64_t tab = call.tab;
+    nlohmann::json request_id = call.request_id;
     {
         std::lock_guard lock(shared.conn_mutex);
         if (shared.calls_of_tab[tab] >= shared.limits.max_calls_per_tab)
@@ -143,16 +165,27 @@ Handover hand_over(Call&& call, Server::Shared& shared) {
     {
         std::lock_guard lock(shared.conn_mutex);
         if (shared.stopping) receiver.cancel();
-        shared.waiting.insert(&receiver);
+        shared.waiting[&receiver] = {tab, std::move(request_id)};
     }
     Handover out;
-    out.answer = receiver.wait_for(shared.limits.answer_time);
+    out.answer = receiver.wait_for(shared.limits.answer_time, [fd] { return caller_left(fd); },
+                                   shared.limits.hangup_check);
     {
         std::lock_guard lock(shared.conn_mutex);
         shared.waiting.erase(&receiver);
     }
     release();
+    // A request that waits for the person (a new worker) is withdrawn from the dialog.
+    if (!out.answer && !shared.stopping) shared.wake();
     return out;
+}
+
+// The tab's agent gave up on one of its calls (its own time limit ran out, or the person
+// interrupted it): the call stops waiting, so that nothing is done for it any more.
+void withdraw(std::uint64_t tab, const nlohmann::json& request_id, Server::Shared& shared) {
+    std::lock_guard lock(shared.conn_mutex);
+    for (auto& [receiver, waiting] : shared.waiting)
+        if (waiting.tab == tab && waiting.request_id == request_id) receiver->withdraw();
 }
 
 void serve(int fd, Server::Shared& shared) {
@@ -179,7 +212,9 @@ void serve(int fd, Server::Shared& shared) {
     auto body = reader.read_body(std::size_t(head->content_length));
     if (!body) return;
 
-    reply(answer_body(*body, *caller, [&](Call&& call) { return hand_over(std::move(call), shared); }));
+    reply(answer_body(
+        *body, *caller, [&](Call&& call) { return hand_over(std::move(call), shared, fd); },
+        [&](const nlohmann::json& request_id) { withdraw(*caller, request_id, shared); }));
 }
 
 // Whether the bytes hold a whole head: the request line, then header lines up to a blank one.
@@ -380,6 +415,12 @@ std::unique_ptr<Server> Server::start(const ServerLimits& limits) {
 Server::~Server() {
     Shared& shared = *shared_;
     {
+        std::lock_guard lock(shared.keys_mutex);
+        std::error_code ec;
+        for (const auto& entry : shared.files) std::filesystem::remove(entry.second, ec);
+        shared.files.clear();
+    }
+    {
         std::lock_guard lock(shared.conn_mutex);
         shared.stopping = true;
         shared.conn_done.notify_all();
@@ -394,15 +435,31 @@ Server::~Server() {
     }
     std::unique_lock lock(shared.conn_mutex);
     for (int fd : shared.open_fds) ::shutdown(fd, SHUT_RDWR);
-    for (ReplyReceiver* receiver : shared.waiting) receiver->cancel();
+    for (auto& entry : shared.waiting) entry.first->cancel();
     // The threads hold the shared state themselves; the wait only keeps them from outliving
     // the program's orderly end.
     shared.conn_done.wait_for(lock, std::chrono::seconds(5), [&] { return shared.open_fds.empty(); });
 }
 
 void Server::forget(std::uint64_t tab) {
+    std::filesystem::path file;
+    {
+        std::lock_guard lock(shared_->keys_mutex);
+        std::erase_if(shared_->keys, [tab](const auto& entry) { return entry.second == tab; });
+        if (auto it = shared_->files.find(tab); it != shared_->files.end()) {
+            file = std::move(it->second);
+            shared_->files.erase(it);
+        }
+    }
+    std::error_code ec;
+    if (!file.empty()) std::filesystem::remove(file, ec);
+}
+
+std::chrono::milliseconds Server::answer_time() const { return shared_->limits.answer_time; }
+
+void Server::keep_file(std::uint64_t tab, const std::filesystem::path& file) {
     std::lock_guard lock(shared_->keys_mutex);
-    std::erase_if(shared_->keys, [tab](const auto& entry) { return entry.second == tab; });
+    shared_->files[tab] = file;
 }
 
 void Server::remember(const std::string& key, std::uint64_t tab) {

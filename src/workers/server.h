@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@ struct ServerLimits {
     // A local client sends its head at once: one that has not within this is cut off.
     std::chrono::milliseconds head_time{2'000};
     std::chrono::milliseconds answer_time{300'000};  // how long a tool call waits for the UI
+    // How often a waiting call looks whether its caller has closed the connection.
+    std::chrono::milliseconds hangup_check{250};
     // Connections whose head is still arriving; more wait in the listen backlog. While one waits
     // there, the connection that has sent its head longest, once it has taken `slow_sender`, is
     // cut off for it: slow senders by the thousand turn over fast and delay no real request.
@@ -52,21 +55,26 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Withdraws every access key of the tab.
+    // Withdraws every access key of the tab and removes its configuration file.
     void forget(std::uint64_t tab);
     // Registers a key for a tab.
     void remember(const std::string& key, std::uint64_t tab);
+    // The file that hands the tab its key: removed when the tab is forgotten or the server stops,
+    // so that no dead key stays on disk.
+    void keep_file(std::uint64_t tab, const std::filesystem::path& file);
     std::vector<std::string> keys_of(std::uint64_t tab) const;
     // The tab a key belongs to. Compares against every key in constant time per key.
     std::optional<std::uint64_t> tab_of(std::string_view key) const;
 
     // Every tool call waiting now, oldest first; never blocks.
     std::vector<Call> take_calls();
-    // Called on the connection's thread whenever a call starts waiting (to wake the UI thread);
-    // must not block.
+    // Called on a connection's thread whenever a call starts waiting, or stops waiting unanswered
+    // (to wake the UI thread); must not block.
     void on_call(std::function<void()> arrived);
 
     std::uint16_t port() const { return port_; }
+    // How long a tool call waits for its answer.
+    std::chrono::milliseconds answer_time() const;
 
     struct Shared;
 

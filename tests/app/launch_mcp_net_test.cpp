@@ -33,12 +33,31 @@ struct LaunchMcp : ::testing::Test {
 TEST_F(LaunchMcp, ClaudeGetsItsOwnConfigurationWhenWorkersAreOn) {
     ASSERT_TRUE(q->workers);
     auto file = home.data() / "mcp" / "tab-7.json";
-    EXPECT_EQ(line(), "claude --mcp-config '" + file.string() + "' 'go'");
+    // The prompt comes first: claude reads every word after --mcp-config up to the next option as
+    // one more configuration file.
+    EXPECT_EQ(line(), "claude 'go' --mcp-config '" + file.string() + "'");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(q->workers->keys_of(7).size(), 1u);
 
     q->close_tab(7);
     EXPECT_TRUE(q->workers->keys_of(7).empty());
+    EXPECT_FALSE(std::filesystem::exists(file));  // no dead key stays on disk
+}
+
+TEST_F(LaunchMcp, ClosingAProjectWithdrawsTheKeysAndFilesOfItsTabs) {
+    app::Project p = app::Project::for_folder("/srv/web");
+    app::Tab t;
+    t.id = 7;
+    t.kind = app::TabKind::Claude;
+    p.tabs.push_back(std::move(t));
+    q->projects.push_back(std::move(p));
+    q->launch_command(q->projects.back(), q->projects.back().tabs[0]);
+    auto file = home.data() / "mcp" / "tab-7.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    q->close_project(q->projects.size() - 1);
+    EXPECT_TRUE(q->workers->keys_of(7).empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(LaunchMcp, NoConfigurationWhenWorkersAreOffOrTheFolderFails) {

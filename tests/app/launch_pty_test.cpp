@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/save_file.h"
+#include "context/context.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
 #include "support/temp_home.h"
@@ -22,13 +23,13 @@ TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
     q->ensure_started(0, 0);
     ASSERT_TRUE(tab.terminal);
     ASSERT_TRUE(tab.session_id);
-    EXPECT_FALSE(tab.first_prompt);
+    // Kept until the conversation holds it: a start that never got going sends it again.
+    EXPECT_EQ(tab.first_prompt, "-v fix the button");
 
-    // The state file named the session before the agent started, and the prompt is gone from it.
+    // The state file named the session before the agent started.
     q->wait_for_saves();
     auto saved = app::read_state(testing_support::read_file(home.data() / "state.json")).value();
     EXPECT_EQ(saved.projects[0].tabs[0].session_id, tab.session_id);
-    EXPECT_FALSE(saved.projects[0].tabs[0].first_prompt);
 
     auto records = home.home() / ".fake-agents";
     ASSERT_TRUE(eventually([&] { return !fake_runs(records, "claude").empty(); })) << tab.terminal->screen_text();
@@ -37,6 +38,17 @@ TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
                                      "site \u00b7 Claude 1"};
     EXPECT_EQ(run.argv, want);
     EXPECT_EQ(run.cwd, folder.string());
+
+    // Once its session file exists the prompt is in the conversation: gone from the tab and the
+    // state file, so a restart does not send it again.
+    auto session_file = *context::sessions_dir(folder.string()) / (*tab.session_id + ".jsonl");
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(session_file); })) << tab.terminal->screen_text();
+    app.clock.advance(std::chrono::seconds(2));
+    q->binding_pass();
+    EXPECT_FALSE(tab.first_prompt);
+    q->wait_for_saves();
+    saved = app::read_state(testing_support::read_file(home.data() / "state.json")).value();
+    EXPECT_FALSE(saved.projects[0].tabs[0].first_prompt);
 
     // A second call leaves the running terminal alone.
     term::Terminal* first = tab.terminal.get();

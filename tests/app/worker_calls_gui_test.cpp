@@ -37,7 +37,7 @@ struct WorkerCalls : ::testing::Test {
 
     std::unique_ptr<SentCall> send(std::uint64_t from, const std::string& tool, json args = json::object()) {
         auto sent = std::make_unique<SentCall>();
-        f.q->answer_worker_call({tool, std::move(args), from, sent->receiver.sender()});
+        f.q->answer_worker_call({tool, std::move(args), from, sent->receiver.sender(), json(1)});
         return sent;
     }
     // The answer of a call answered at once.
@@ -324,15 +324,29 @@ TEST_F(Approval, DontAllowAndALeadClosedWhileItsRequestWaited) {
     EXPECT_FALSE(dialog());
 }
 
-TEST_F(Approval, ALateAnswerStillMakesTheWorker) {
-    {
-        auto gave_up = ask(lead, "Review");
-        EXPECT_FALSE(gave_up->answer());  // the connection stops waiting
-    }
+// A lead that stopped waiting (its agent gave up, or the wait ran out) hears nothing of a worker,
+// so none is made: its request leaves the dialog with a note.
+TEST_F(Approval, NoWorkerForALeadThatStoppedWaiting) {
+    auto gave_up = ask(lead, "Review");
+    auto waiting = ask(second_lead(), "Tests");
     f.frames(2);
-    press(0);
-    EXPECT_EQ(project().tabs.size(), 3u);
-    EXPECT_EQ(project().tabs[1].title, "Review");
+    ASSERT_TRUE(dialog());
+    const std::string note = f.q->find_tab(lead)->display_title() + " stopped waiting, so the worker ";
+
+    gave_up->receiver.withdraw();
+    f.frames();
+    ASSERT_EQ(f.q->worker_requests.size(), 1u);
+    EXPECT_EQ(f.q->worker_requests[0].title, "Tests");  // the next request is asked about now
+    ASSERT_TRUE(f.q->notice);
+    EXPECT_EQ(f.q->notice->text, note + "\"Review\" was not started.");
+    EXPECT_EQ(project().tabs.size(), 2u);
+
+    // Stopping the very moment the person allows it makes nothing either.
+    waiting->receiver.withdraw();
+    f.q->answer_worker_request(app::AskChoice::Allow);
+    EXPECT_TRUE(f.q->worker_requests.empty());
+    EXPECT_EQ(f.q->projects[1].tabs.size(), 1u);
+    EXPECT_NE(f.q->notice->text.find("\"Tests\" was not started."), std::string::npos);
 }
 
 TEST_F(Approval, ALongTaskScrollsInsideItsBox) {

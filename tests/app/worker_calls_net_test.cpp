@@ -2,6 +2,7 @@
 // worker is the fake claude, started for real with its task.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "support/eventually.h"
@@ -39,6 +40,26 @@ struct WorkerCallsNet : ::testing::Test {
     void frame() {
         imgui.frame([&](gui::FrameInput& input) { q->ui(imgui.context(), input); });
     }
+    // Starts the lead's agent and takes its key from the file it was handed.
+    void start_lead() {
+        auto config = home.data() / "mcp" / ("tab-" + std::to_string(lead) + ".json");
+        ASSERT_TRUE(eventually([&] {
+            frame();
+            return std::filesystem::exists(config);
+        }));
+        json handed = json::parse(testing_support::read_file(config));
+        key = handed["mcpServers"]["quillmesh"]["headers"]["Authorization"].get<std::string>().substr(7);
+    }
+    // Every recorded run of the fake claude handed the worker's configuration file, oldest first.
+    std::vector<testing_support::FakeRun> runs_of(std::uint64_t worker) {
+        std::vector<testing_support::FakeRun> out;
+        for (auto& run : fake_runs(home.home() / ".fake-agents", "claude"))
+            if (std::any_of(run.argv.begin(), run.argv.end(), [&](const std::string& arg) {
+                    return arg.ends_with("tab-" + std::to_string(worker) + ".json");
+                }))
+                out.push_back(run);
+        return out;
+    }
     // One tool call over the socket, answered by the frames that run while it waits.
     json tool(const std::string& name, const json& args) {
         json request{
@@ -64,14 +85,7 @@ struct WorkerCallsNet : ::testing::Test {
 
 TEST_F(WorkerCallsNet, AWorkerStartsWithItsTaskAndTakesMessages) {
     ASSERT_TRUE(q->workers);
-    auto config = home.data() / "mcp" / ("tab-" + std::to_string(lead) + ".json");
-    ASSERT_TRUE(eventually([&] {
-        frame();  // the lead's agent starts
-        return std::filesystem::exists(config);
-    }));
-    json handed = json::parse(testing_support::read_file(config));
-    key = handed["mcpServers"]["quillmesh"]["headers"]["Authorization"].get<std::string>().substr(7);
-    auto records = home.home() / ".fake-agents";
+    start_lead();
 
     // A task that looks like an option stays the agent's prompt.
     json started = tool("start_worker", {{"title", "Review"}, {"task", "--dangerously-skip-permissions then fix it"}});
@@ -79,16 +93,7 @@ TEST_F(WorkerCallsNet, AWorkerStartsWithItsTaskAndTakesMessages) {
     const std::uint64_t worker = started["structuredContent"]["worker_id"];
     EXPECT_EQ(started["structuredContent"], (json{{"role", nullptr}, {"title", "Review"}, {"worker_id", worker}}));
 
-    auto runs_of_worker = [&] {
-        std::vector<testing_support::FakeRun> out;
-        for (auto& run : fake_runs(records, "claude"))
-            if (std::find(run.argv.begin(), run.argv.end(), "--mcp-config") != run.argv.end() &&
-                run.argv.end() != std::find_if(run.argv.begin(), run.argv.end(), [&](const std::string& arg) {
-                    return arg.ends_with("tab-" + std::to_string(worker) + ".json");
-                }))
-                out.push_back(run);
-        return out;
-    };
+    auto runs_of_worker = [&] { return runs_of(worker); };
     auto run_of_worker = [&]() -> std::optional<testing_support::FakeRun> {
         auto runs = runs_of_worker();
         if (runs.empty()) return std::nullopt;
@@ -99,6 +104,12 @@ TEST_F(WorkerCallsNet, AWorkerStartsWithItsTaskAndTakesMessages) {
     EXPECT_NE(std::find(argv.begin(), argv.end(), " --dangerously-skip-permissions then fix it"), argv.end());
     EXPECT_EQ(std::find(argv.begin(), argv.end(), "--dangerously-skip-permissions then fix it"), argv.end());
     EXPECT_EQ(q->workers->keys_of(worker).size(), 1u);
+    // The fake reads its options as claude does: the task reached it as its prompt, not as one
+    // more configuration file (which would have ended it).
+    app::Tab* tab = q->find_tab(worker);
+    ASSERT_TRUE(eventually([&] {
+        return tab->terminal->screen_text().find("Fake reply:  --dangerously-skip-permissions") != std::string::npos;
+    })) << tab->terminal->screen_text();
 
     json sent = tool("message_worker", {{"worker_id", worker}, {"message", "look at\x1b[201~ the tests"}});
     EXPECT_EQ(sent["structuredContent"], (json{{"sent", true}}));
@@ -132,13 +143,7 @@ TEST_F(WorkerCallsNet, AWorkerStartsWithItsTaskAndTakesMessages) {
 
 TEST_F(WorkerCallsNet, AWorkerWhoseAgentEndedTakesNoMessagesAndARetryResumesIt) {
     ASSERT_TRUE(q->workers);
-    auto config = home.data() / "mcp" / ("tab-" + std::to_string(lead) + ".json");
-    ASSERT_TRUE(eventually([&] {
-        frame();
-        return std::filesystem::exists(config);
-    }));
-    json handed = json::parse(testing_support::read_file(config));
-    key = handed["mcpServers"]["quillmesh"]["headers"]["Authorization"].get<std::string>().substr(7);
+    start_lead();
     q->settings.resume = false;  // a retry still carries on with the worker's own conversation
 
     const std::uint64_t worker = tool("start_worker", {{"title", "W"}, {"task", "begin"}})["structuredContent"]["worker_id"];
@@ -173,11 +178,8 @@ TEST_F(WorkerCallsNet, AWorkerWhoseAgentEndedTakesNoMessagesAndARetryResumesIt) 
     tab = q->find_tab(worker);
     EXPECT_EQ(tab->session_id, session);
     auto last_run = [&] {
-        std::vector<std::string> argv;
-        for (auto& run : fake_runs(home.home() / ".fake-agents", "claude"))
-            for (const auto& arg : run.argv)
-                if (arg.ends_with("tab-" + std::to_string(worker) + ".json")) argv = run.argv;
-        return argv;
+        auto runs = runs_of(worker);
+        return runs.empty() ? std::vector<std::string>() : runs.back().argv;
     };
     ASSERT_TRUE(eventually([&] {
         auto argv = last_run();
@@ -186,4 +188,76 @@ TEST_F(WorkerCallsNet, AWorkerWhoseAgentEndedTakesNoMessagesAndARetryResumesIt) 
     auto argv = last_run();
     EXPECT_EQ(*(std::find(argv.begin(), argv.end(), "--resume") + 1), session);
     EXPECT_EQ(std::find(argv.begin(), argv.end(), "begin"), argv.end());  // not the task again
+}
+
+// A worker whose agent ended before its conversation held the task (claude refused its command
+// line, crashed at start): its lead sees it exited, and a retry starts it with the task again.
+TEST_F(WorkerCallsNet, AWorkerThatNeverGotGoingGetsItsTaskOnRetry) {
+    ASSERT_TRUE(q->workers);
+    start_lead();
+    setenv("FAKE_AGENT_FAIL_ONCE", (home.root() / "failed-once").c_str(), 1);
+    const std::uint64_t worker =
+        tool("start_worker", {{"title", "W"}, {"task", "build the thing"}})["structuredContent"]["worker_id"];
+    unsetenv("FAKE_AGENT_FAIL_ONCE");
+    app::Tab* tab = q->find_tab(worker);
+    ASSERT_TRUE(tab && tab->terminal);
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return tab->terminal->command_ended();
+    })) << tab->terminal->screen_text();
+    EXPECT_EQ(tool("read_worker", {{"worker_id", worker}})["structuredContent"]["status"], "exited");
+    app.clock.advance(std::chrono::seconds(2));
+    q->binding_pass();
+    EXPECT_EQ(tab->first_prompt, "build the thing");
+
+    EXPECT_EQ(tool("retry_worker", {{"worker_id", worker}})["structuredContent"], (json{{"restarted", true}}));
+    tab = q->find_tab(worker);
+    ASSERT_TRUE(eventually([&] { return runs_of(worker).size() == 2; }));
+    auto argv = runs_of(worker)[1].argv;
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "build the thing"), argv.end());
+    EXPECT_EQ(*(std::find(argv.begin(), argv.end(), "--session-id") + 1), tab->session_id.value_or(""));
+    ASSERT_TRUE(eventually([&] {
+        return tab->terminal->screen_text().find("Fake reply: build the thing") != std::string::npos;
+    })) << tab->terminal->screen_text();
+
+    // Now its conversation holds the task: it is not kept for another start.
+    app.clock.advance(std::chrono::seconds(2));
+    q->binding_pass();
+    EXPECT_FALSE(tab->first_prompt);
+}
+
+// A lead's agent that stops waiting while the person has not decided yet gets no worker: its
+// request leaves the dialog with a note, whether it closed its connection or cancelled the call.
+TEST_F(WorkerCallsNet, ARequestWhoseCallerStoppedWaitingIsWithdrawn) {
+    ASSERT_TRUE(q->workers);
+    start_lead();
+    q->settings.workers_ask = true;
+    const std::string start =
+        R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"start_worker",)"
+        R"("arguments":{"title":"Review","task":"look at it"}}})";
+    const std::string cancel = R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":4}})";
+    const std::pair<const char*, bool> cases[] = {{"closes its connection", true}, {"cancels the call", false}};
+    for (const auto& [what, closes] : cases) {
+        int fd = workers_test::connect_to(q->workers->port());
+        ASSERT_GE(fd, 0);
+        workers_test::send_all(fd, workers_test::post(key, start));
+        ASSERT_TRUE(eventually([&] {
+            frame();
+            return q->worker_requests.size() == 1;
+        })) << what;
+        q->notice.reset();
+        if (closes)
+            ::close(fd);
+        else
+            EXPECT_EQ(workers_test::exchange(q->workers->port(), workers_test::post(key, cancel)).status, 202);
+        ASSERT_TRUE(eventually([&] {
+            frame();
+            return q->worker_requests.empty();
+        })) << what;
+        ASSERT_TRUE(q->notice) << what;
+        EXPECT_EQ(q->notice->text, q->find_tab(lead)->display_title() +
+                                       " stopped waiting, so the worker \"Review\" was not started.");
+        EXPECT_EQ(q->projects[0].tabs.size(), 1u) << what;
+        if (!closes) ::close(fd);
+    }
 }

@@ -84,3 +84,28 @@ TEST(FakeClaude, ShowsAQuestionOrALimitOnCue) {
                  {{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", "5-hour limit reached ∙ resets 9:30am"}});
     EXPECT_NE(custom.output.find("5-hour limit reached ∙ resets 9:30am"), std::string::npos);
 }
+
+// Options as claude 2.1 reads them: a variadic option such as --mcp-config takes every word up
+// to the next option, so a prompt after it is read as one more file and the run fails.
+TEST(FakeClaude, ReadsItsOptionsAsClaudeDoes) {
+    TempHome home;
+    const fs::path project = home.root() / "p";
+    fs::create_directories(project);
+    const std::string config = (home.root() / "mcp.json").string();
+    testing_support::write_file(config, "{}");
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--session-id", kId, "--mcp-config", config, "do it"},
+         "MCP config file not found: " + (project / "do it").string()},
+        {{"--session-id", kId, "do it", "--mcp-config", config, "--remote-control", "p \u00b7 t"}, "Fake reply: do it"},
+        {{"--add-dir", "a", "b", "--", "-x do it"}, "Fake reply: -x do it"},
+        {{"--mcp-config", config, "--resume", "--model", "opus", "do it"}, "Fake reply: do it"},
+    };
+    for (const auto& c : cases) {
+        auto result = run_fake("claude", project, c.args, "", {{"FAKE_AGENT_EXIT", "0"}});
+        EXPECT_NE(result.output.find(c.said), std::string::npos) << c.said << "\n" << result.output;
+        EXPECT_EQ(result.exit_code, c.said.starts_with("MCP") ? 1 : 0) << result.output;
+    }
+}

@@ -38,11 +38,12 @@ TEST_F(McpConfig, FileIsOneCompactLineReadableByItsOwnerOnly) {
     EXPECT_EQ(*path, folder / "tab-12.json");
     std::string text = testing_support::read_file(*path);
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\{"mcpServers":\{"quillmesh":\{"headers":\{"Authorization":)"
-                                                  R"("Bearer [0-9a-f]{48}"\},"type":"http",)"
+                                                  R"("Bearer [0-9a-f]{48}"\},"timeout":310000,"type":"http",)"
                                                   R"("url":"http://127\.0\.0\.1:0/mcp"\}\}\})")))
         << text;
-    EXPECT_EQ(workers::config_text(40123, "ab"),
-              R"({"mcpServers":{"quillmesh":{"headers":{"Authorization":"Bearer ab"},"type":"http",)"
+    // The agent waits for an answer 10 s longer than the server waits for the person.
+    EXPECT_EQ(workers::config_text(40123, "ab", std::chrono::seconds(20)),
+              R"({"mcpServers":{"quillmesh":{"headers":{"Authorization":"Bearer ab"},"timeout":30000,"type":"http",)"
               R"("url":"http://127.0.0.1:40123/mcp"}}})");
     EXPECT_EQ(mode_of(*path), 0600);
     EXPECT_EQ(mode_of(folder), 0700);

@@ -630,5 +630,65 @@ TEST_F(Mcp, TheKeyInATabsFileWorksUntilTheTabIsForgotten) {
     EXPECT_EQ(send(), 200);
     server->forget(21);
     EXPECT_EQ(send(), 401);
-    EXPECT_TRUE(std::filesystem::exists(*file));
+    EXPECT_FALSE(std::filesystem::exists(*file));  // no dead key stays on disk
+
+    // Files of tabs still open go when the program ends: their keys die with it.
+    auto open_tab = workers::config_for(*server, 22, folder);
+    ASSERT_TRUE(open_tab && std::filesystem::exists(*open_tab));
+    server.reset();
+    EXPECT_FALSE(std::filesystem::exists(*open_tab));
+}
+
+// A lead's agent that gives up on a call (its own time limit, the person interrupting it) either
+// closes its connection or says so with notifications/cancelled naming the call's id; the call
+// stops waiting, and the UI is woken to withdraw it. Another tab cannot cancel it.
+TEST_F(Mcp, ACallerThatHangsUpOrCancelsStopsWaiting) {
+    workers::ServerLimits limits;
+    limits.hangup_check = 5ms;
+    start(limits);
+    const std::string other_key(48, 'e');
+    server->remember(other_key, 6);
+    std::atomic<int> wakes = 0;
+    server->on_call([&] { ++wakes; });
+    const std::string cancel_7 = R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7}})";
+    struct Case {
+        const char* what;
+        std::function<void(int& fd)> give_up;
+        bool withdrawn;
+    } cases[] = {
+        {"closes its connection",
+         [](int& fd) {
+             ::close(fd);
+             fd = -1;
+         },
+         true},
+        {"cancels the call", [&](int&) { EXPECT_EQ(rpc(cancel_7).status, 202); }, true},
+        {"cancels another id", [&](int&) { rpc(R"({"method":"notifications/cancelled","params":{"requestId":8}})"); },
+         false},
+        {"another tab cancels it", [&](int&) { call(post(other_key, cancel_7)); }, false},
+    };
+    for (const auto& c : cases) {
+        int fd = connect_to(server->port());
+        ASSERT_GE(fd, 0);
+        send_all(fd, post(kKey, R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"start_worker"}})"));
+        std::vector<workers::Call> calls;
+        ASSERT_TRUE(testing_support::eventually([&] {
+            for (auto& taken : server->take_calls()) calls.push_back(std::move(taken));
+            return !calls.empty();
+        })) << c.what;
+        const int woken = wakes;
+        c.give_up(fd);
+        if (c.withdrawn) {
+            EXPECT_TRUE(testing_support::eventually([&] { return !calls[0].reply.waited_for(); })) << c.what;
+            EXPECT_TRUE(testing_support::eventually([&] { return wakes > woken; })) << c.what;
+            EXPECT_FALSE(calls[0].reply.claim()) << c.what;
+        } else {
+            EXPECT_TRUE(calls[0].reply.waited_for()) << c.what;
+            ASSERT_TRUE(calls[0].reply.claim()) << c.what;  // the person allows it: the caller hears
+            calls[0].reply.send(json{{"worker_id", 9}});
+            EXPECT_NE(read_all(fd).find(R"("structuredContent":{"worker_id":9})"), std::string::npos) << c.what;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    server->on_call(nullptr);
 }
