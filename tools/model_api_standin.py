@@ -11,9 +11,9 @@ many tools) gets a fixed answer: `tool` asks to run a Bash command that needs pe
 by word, WORD_DELAY apart. A request carrying a tool's result, and the side requests (titles and
 the like), get "Done.".
 
-Otherwise every model request gets a usage limit. `touch PORT.open` beside this process's working
-folder to let requests through with a short reply instead (the limit has reset). Other paths get
-an empty JSON object.
+Otherwise every model request gets a usage limit until RESET_EPOCH has passed (Claude), or until
+`touch PORT.open` beside this process's working folder; then requests go through with a short
+reply instead (the limit has reset). Other paths get an empty JSON object.
 """
 import json
 import os
@@ -138,7 +138,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def claude(self):
         claim, reset = ARGS[0], ARGS[1]
-        if opened():
+        if opened() or time.time() >= int(reset):
             msg = {"id": "msg_1", "type": "message", "role": "assistant", "model": "claude-sonnet-4-5",
                    "content": [], "stop_reason": None, "stop_sequence": None,
                    "usage": {"input_tokens": 1, "output_tokens": 1}}
