@@ -18,9 +18,9 @@ with LEAD_TASK, waits until the worker's first request has been answered, reads 
 with read_worker and says what it was. The conversation whose first message holds LEAD_TASK is the
 worker: it answers LEAD_REPLY. Each step is written to standard error.
 
-Otherwise every model request gets a usage limit. `touch PORT.open` beside this process's working
-folder to let requests through with a short reply instead (the limit has reset). Other paths get
-an empty JSON object.
+Otherwise every model request gets a usage limit until RESET_EPOCH has passed (Claude), or until
+`touch PORT.open` beside this process's working folder; then requests go through with a short
+reply instead (the limit has reset). Other paths get an empty JSON object.
 """
 import json
 import os
@@ -210,7 +210,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def claude(self):
         claim, reset = ARGS[0], ARGS[1]
-        if opened():
+        if opened() or time.time() >= int(reset):
             msg = {"id": "msg_1", "type": "message", "role": "assistant", "model": "claude-sonnet-4-5",
                    "content": [], "stop_reason": None, "stop_sequence": None,
                    "usage": {"input_tokens": 1, "output_tokens": 1}}

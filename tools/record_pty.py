@@ -2,14 +2,15 @@
 """Runs a program in a pseudo-terminal and records everything it writes with the time of every
 read, in the format of tests/fixtures/recordings/README.md, for replay_agent to play back.
 
-  record_pty.py OUT ROWS COLS STEPS_JSON -- COMMAND...
+  record_pty.py OUT ROWS COLS STEPS_JSON [MAX_PAUSE_MS] -- COMMAND...
 
 STEPS_JSON is a list of steps done in order: {"wait": "text"} waits until the text has been
 written (escape sequences left out), {"idle": seconds} waits that long, {"send": "bytes"} types
 (the replay waits for the same bytes before going on), {"resize": [ROWS, COLS]} resizes the
 terminal and sends SIGWINCH, {"touch": "path"} makes an empty file (the stand-in API lets
 requests through), {"end": true} stops. Cursor position and device attribute queries are
-answered as a terminal would.
+answered as a terminal would. With MAX_PAUSE_MS, longer pauses between records are shortened to
+it (a wait for the model or for a usage limit's reset plays in a moment).
 """
 import fcntl
 import json
@@ -24,6 +25,7 @@ import termios
 import time
 
 out_path, rows, cols, steps = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), json.loads(sys.argv[4])
+max_pause = int(sys.argv[5]) if sys.argv[5] != "--" else None
 command = sys.argv[sys.argv.index("--") + 1:]
 
 
@@ -86,6 +88,16 @@ def pump(seconds):
         seen += plain.sub("", data.decode("utf-8", "replace"))
 
 
+def shortened(records):
+    out, last, shift = [], 0, 0
+    for record in records:
+        at, rest = record.split(" ", 1)
+        shift += max(0, int(at) - last - max_pause)
+        last = int(at)
+        out.append("%d %s" % (last - shift, rest))
+    return out
+
+
 for step in steps:
     if "wait" in step:
         deadline = time.monotonic() + step.get("timeout", 60)
@@ -111,6 +123,8 @@ for step in steps:
     elif "end" in step:
         break
 
+if max_pause is not None:
+    lines = shortened(lines)
 with open(out_path, "w") as f:
     f.write("\n".join(lines) + "\n")
 os.kill(pid, 9)

@@ -64,6 +64,8 @@ struct Tab : TabSave {
     std::uint64_t limit_reset_ms = 0;
     std::uint64_t continued_reset_ms = 0;  // the reset that was continued, or left to the user
     std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
+    std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
+    std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // The limit reset while the agent waited for an answer: Your move until the user types or it works.
     std::uint64_t limit_reset_waits_ms = 0;
     std::string limit_shown;  // the limit message whose reset was read; empty: none

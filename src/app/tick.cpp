@@ -34,6 +34,8 @@ constexpr std::uint64_t kAwakeHoldMs = 120'000;
 constexpr std::uint64_t kFinishedAfterMs = 8'000;
 constexpr std::uint64_t kQuietInputMs = 2'500;
 constexpr std::uint64_t kAskedEveryMs = 200;
+// Typed text shows in a moment: looked for this often until it does.
+constexpr std::uint64_t kLandingLookMs = 50;
 
 }  // namespace
 
@@ -119,18 +121,25 @@ void Quillmesh::tick() {
     }
 
     // Usage limits: noticed once per reset time, continued a minute after it, or left to the user.
-    if (settings.auto_resume && !screenshot_mode() && frame_ % 45 == 0) {
+    // Typed "continue" is looked for on every tick, so that Enter follows it at once.
+    if (settings.auto_resume && !screenshot_mode()) {
+        bool landing = false;
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
-                if (tab.kind == TabKind::Shell || tab.status(now) == TabStatus::Working) continue;
-                if (!live_process(tab)) continue;
+                if (tab.kind == TabKind::Shell || !live_process(tab)) continue;
                 std::vector<std::string> said;
-                bool waits_for_answer = watch_usage_limit(tab, now, said);
+                bool waits_for_user = false;
+                if (typed_continue_pending(tab))
+                    waits_for_user = watch_typed_continue(tab, now, said);
+                else if (frame_ % 45 == 0 && tab.status(now) != TabStatus::Working)
+                    waits_for_user = watch_usage_limit(tab, now, said);
+                landing = landing || typed_continue_pending(tab);
                 tell(project, tab, said);
-                if (waits_for_answer && !project.muted)
+                if (waits_for_user && !project.muted)
                     asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
             }
         }
+        if (landing && repaint_) repaint_->wake_after(kLandingLookMs);
     }
 
     for (const Note& n : notes) {

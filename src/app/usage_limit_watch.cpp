@@ -3,6 +3,7 @@
 #include "app/tab.h"
 #include "limits/limits.h"
 #include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -10,6 +11,9 @@ namespace {
 
 constexpr std::uint64_t kLimitFallbackMs = 3'600'000;
 constexpr std::uint64_t kContinueAfterMs = 60'000;
+// An agent's own continue comes about a minute after the reset it shows to the minute: without
+// any work by two minutes past, it did not happen.
+constexpr std::uint64_t kOwnContinueDueMs = 120'000;
 // How long typed text may take to show in the input line; output after that is the agent's own.
 constexpr std::uint64_t kLandingMs = 3'000;
 // Work that ends a limit lasts longer than one redraw (which counts as work for its 1.8 s): the
@@ -42,6 +46,41 @@ void settle(Tab& tab) {
 
 std::string continuing(const Tab& tab) { return tab.display_title() + " is continuing after its usage limit."; }
 
+// Left to the user: the tab shows Your move until they type or the agent works.
+bool leave_to_user(Tab& tab, std::uint64_t now, std::vector<std::string>& notes, const char* why) {
+    settle(tab);
+    tab.limit_reset_waits_ms = now;
+    tab.asking = true;
+    notes.push_back("The usage limit of " + tab.display_title() + " has reset. " + why);
+    return true;
+}
+
+// Text in the input line drawn faint is the agent's placeholder ("Ask Codex to do anything"), not
+// the user's: it goes when something is typed.
+bool faint_placeholder(const term::Terminal& terminal, const std::string& text) {
+    const std::u32string want = utf8_text::decode(text);
+    auto screen = terminal.lock_screen();
+    if (!screen || want.empty()) return false;
+    for (int r = int(screen->rows()) - 1; r >= 0; --r) {
+        term::RowView row = screen->row(std::uint16_t(r));
+        std::u32string chars;
+        std::vector<bool> faint;
+        for (std::uint16_t c = 0; c < row.count; ++c) {
+            const term::Cell& cell = row.cells[c];
+            if (cell.has(term::kWideRight)) continue;
+            char32_t ch = screen->base(cell);
+            chars.push_back(ch ? ch : U' ');
+            faint.push_back(cell.has(term::kDim));
+        }
+        size_t at = chars.rfind(want);
+        if (at == std::u32string::npos) continue;
+        for (size_t i = at; i < at + want.size(); ++i)
+            if (!faint[i] && !utf8_text::is_white_space(chars[i])) return false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
@@ -53,7 +92,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
         if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
             tab.limit_waiting = true;
             tab.limit_reset_ms = reset;
-            tab.continue_typed_ms = 0;
+            tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
             notes.push_back(tab.display_title() + " hit its usage limit. It will continue " + limits::when(reset, now) +
                             ".");
         }
@@ -61,40 +100,62 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
         tab.limit_shown.clear();
         return false;
     }
+    // The agent continues by itself: that is left to it.
+    if (limits::continues_by_itself(screen)) {
+        tab.own_continue_ms = now;
+        return false;
+    }
     // A limit seen stays until it is dealt with, also once its message has left the screen (the
     // agent's own automatic continue cancelled takes its footer away).
     if (now < tab.limit_reset_ms + kContinueAfterMs) return false;
-
-    const bool menu = limits::asks_you(screen);
-    const std::optional<std::string> line = limits::input_line(screen);
-    if (tab.continue_typed_ms) {
-        if (line == "continue") {
-            tab.terminal->write("\r");
+    // Its own continue went from the screen without the user's keys (Esc cancels it): the agent
+    // took it up, which shows as work after the reset. Without any, it is given until it was due.
+    if (tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms) {
+        if (tab.limit_worked_ms > tab.own_continue_ms && tab.limit_worked_ms >= tab.limit_reset_ms) {
             settle(tab);
             notes.push_back(continuing(tab));
             return false;
         }
-        if (!menu && now < tab.continue_typed_ms + kLandingMs) return false;
-    } else if (!menu && line) {
-        // Enter only once the text shows where it belongs: a menu opened meanwhile would take it as a choice.
-        tab.terminal->write("continue");
-        tab.continue_typed_ms = now;
+        if (now < tab.limit_reset_ms + kOwnContinueDueMs) return false;
+    }
+
+    if (limits::asks_you(screen)) return leave_to_user(tab, now, notes, "It waits for your answer.");
+    const std::optional<std::string> line = limits::input_line(screen);
+    if (!line) return leave_to_user(tab, now, notes, "It waits for your answer.");
+    // The user's unsent text is never added to.
+    if (!line->empty() && !faint_placeholder(*tab.terminal, *line))
+        return leave_to_user(tab, now, notes, "Your unsent text is still in its input line.");
+    // Enter only once the text shows where it belongs: a menu opened meanwhile would take it as a choice.
+    tab.terminal->write("continue");
+    tab.continue_typed_ms = now;
+    return false;
+}
+
+bool typed_continue_pending(const Tab& tab) { return tab.limit_waiting && tab.continue_typed_ms; }
+
+bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    const std::string screen = tab.terminal->screen_text();
+    if (limits::input_line(screen) == "continue") {
+        tab.terminal->write("\r");
+        settle(tab);
+        notes.push_back(continuing(tab));
         return false;
     }
-    settle(tab);
-    tab.limit_reset_waits_ms = now;
-    tab.asking = true;
-    notes.push_back("The usage limit of " + tab.display_title() + " has reset. It waits for your answer.");
-    return true;
+    if (!limits::asks_you(screen) && now < tab.continue_typed_ms + kLandingMs) return false;
+    return leave_to_user(tab, now, notes, "It waits for your answer.");
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    if (tab.limit_waiting) tab.limit_worked_ms = now;
     if (now < tab.work_started_ms + kWorkedMs) return;
     tab.limit_reset_waits_ms = 0;
     if (!tab.limit_waiting) return;
     if (tab.continue_typed_ms) {
         // Before this the output may be no more than the typed text shown.
         if (now < tab.continue_typed_ms + kLandingMs) return;
+        notes.push_back(continuing(tab));
+    } else if (now >= tab.limit_reset_ms) {
+        // The agent went on after the reset by itself (or the user told it to).
         notes.push_back(continuing(tab));
     }
     settle(tab);

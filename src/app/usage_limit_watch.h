@@ -1,6 +1,7 @@
 #pragma once
 // Agents stopped at a usage limit: the limit noticed, kept until its reset, and the agent
-// continued a minute after it, by typing "continue" into its own input line and nothing else.
+// continued a minute after it, by typing "continue" into its own empty input line and nothing
+// else. An agent that shows it continues by itself is left to do so.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +11,14 @@ namespace app {
 struct Tab;
 
 // One look at a quiet agent's screen. Appends the texts of the notifications to send to `notes`.
-// True when the limit has reset but a menu or a question is on screen, or no input line: the
-// agent waits for the user's answer.
+// True when the limit has reset but a menu or a question is on screen, no input line, or text the
+// user left in it: the agent waits for the user.
 bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
+
+// "continue" was typed: Enter once it shows in the input line. Looked at on every tick until then
+// (`typed_continue_pending`). True when it never showed and the agent waits for the user.
+bool watch_typed_continue(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
+bool typed_continue_pending(const Tab& tab);
 
 // The agent is working at `now_ms`: once that has lasted a while, a limit seen before is over and
 // "continue" typed earlier has been taken.

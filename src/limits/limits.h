@@ -41,6 +41,12 @@ struct LimitMessage {
 
 bool asks_you(std::string_view screen);
 std::optional<Question> question(std::string_view screen);
+// Lower-case text that tells a usage limit was reached ("limit reached", "hit your 5-hour limit");
+// a warning that one is near does not.
+bool tells_limit_reached(std::string_view lower);
+// The agent's limit footer says it continues by itself once the limit resets, with a key to cancel
+// that ("Continuing automatically at 3:03pm · esc to cancel", "Continuing shortly · esc to cancel").
+bool continues_by_itself(std::string_view screen);
 // A message of a limit that was reached; a warning that one is near is none.
 std::optional<LimitMessage> limit_message(std::string_view screen);
 std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone = system_zone());

@@ -1,6 +1,6 @@
 #include <array>
-#include <cctype>
 
+#include "limits/blocks.h"
 #include "limits/limits.h"
 #include "utf8_text/utf8_text.h"
 
@@ -49,21 +49,6 @@ std::string join(const std::vector<std::string>& lines, std::string_view sep) {
     return out;
 }
 
-// A hint at the keys of a dialog: Enter takes a choice or an answer ("enter to select", "press
-// enter to continue"), Esc leaves it ("esc to cancel"). Esc interrupting is a working agent's hint.
-bool has_key_hint(std::string_view lower) {
-    for (std::string_view key : {"enter to ", "esc to "}) {
-        for (size_t at = lower.find(key); at != std::string_view::npos; at = lower.find(key, at + 1)) {
-            bool word_start = at == 0 || !std::isalnum(static_cast<unsigned char>(lower[at - 1]));
-            std::string_view rest = lower.substr(at + key.size());
-            if (word_start && !rest.empty() && std::isalpha(static_cast<unsigned char>(rest[0])) &&
-                !rest.starts_with("interrupt"))
-                return true;
-        }
-    }
-    return false;
-}
-
 // The number of a choice line ("2. Blue", "│ ❯ 1. Yes"), whether the selection marker is on it,
 // and the part of the screen it is in (parts are parted by rules: an input box has them).
 struct ChoiceLine {
@@ -71,15 +56,6 @@ struct ChoiceLine {
     bool marked = false;
     int part = 0;
 };
-
-// A line drawn across the screen: box-drawing characters only.
-bool is_rule(std::string_view line) {
-    std::u32string text = utf8_text::decode(line);
-    if (text.size() < 3) return false;
-    for (char32_t c : text)
-        if (c < 0x2500 || c > 0x257F) return false;
-    return true;
-}
 
 ChoiceLine choice_line(std::string_view line) {
     std::u32string text = utf8_text::decode(line);
@@ -136,7 +112,9 @@ bool asks_you(std::string_view screen) {
     std::string text = utf8_text::to_lower(join(lines, "\n"));
     for (auto phrase : kPromptPhrases)
         if (text.find(phrase) != std::string::npos) return true;
-    return has_key_hint(text) || has_marked_choice(lines);
+    for (const auto& line : block_lines(screen, kQuestionWindow))
+        if (!line.limit_block && has_key_hint(line.lower)) return true;
+    return has_marked_choice(lines);
 }
 
 std::optional<Question> question(std::string_view screen) {

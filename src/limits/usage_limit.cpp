@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "limits/blocks.h"
 #include "limits/limits.h"
 #include "utf8_text/utf8_text.h"
 
@@ -39,6 +40,14 @@ std::optional<size_t> last_reached(std::string_view text) {
     return found;
 }
 }  // namespace
+
+bool tells_limit_reached(std::string_view lower) { return last_reached(lower).has_value(); }
+
+bool continues_by_itself(std::string_view screen) {
+    for (const auto& line : block_lines(screen, kLimitWindow))
+        if (line.limit_block && line.lower.find("continu") != std::string::npos && has_key_hint(line.lower)) return true;
+    return false;
+}
 
 std::optional<LimitMessage> limit_message(std::string_view screen) {
     auto lines = last_lines(screen, kLimitWindow);

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "gui/repaint.h"
+#include "limits/limits.h"
 #include "support/eventually.h"
 #include "support/replay_terminal.h"
 #include "support/temp_home.h"
@@ -99,9 +101,15 @@ struct UsageLimitReplay : ::testing::Test {
         by_user = false;
         return tab;
     }
+    // The user's keys, noted on the tab as the keyboard notes them.
     void user(app::Tab& tab, std::string_view keys) {
+        focus(tab, keys);
+        tab.last_input_ms = app.clock.ms;
+    }
+    // The terminal's report that the window came to the front (or other bytes the user did not type).
+    void focus(app::Tab& tab, std::string_view bytes = "\x1b[I") {
         by_user = true;
-        tab.terminal->write(keys);
+        tab.terminal->write(bytes);
         by_user = false;
     }
     void shows(app::Tab& tab, const std::string& text) {
@@ -178,12 +186,17 @@ TEST_F(UsageLimitReplay, ClaudesLimitIsKeptAfterItsOwnContinueIsCancelledAndCont
         EXPECT_TRUE(typed.empty());
         EXPECT_EQ(notes.size(), 1u);
 
-        // "continue" goes into the input line; Enter only once it shows there.
+        // "continue" goes into the input line; Enter only once it shows there, looked for on the
+        // next ticks, which the housekeeping asks for at once.
+        app.cc.repaint->wake_taken();
         check_at(c.continue_at);
         EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+        EXPECT_LE(app.cc.repaint->next_wake(), gui::Repaint::Clock::now() + std::chrono::milliseconds(50));
         EXPECT_EQ(notes.size(), 1u);
         shows(tab, "\u276f\u00a0continue");  // claude puts a no-break space after its mark
-        check_at(c.continue_at + 45'000);
+        app.clock.ms = c.continue_at + 50;
+        q->set_frame(++frame);  // not a usage-limit look of every 45th frame
+        q->tick();
         EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
         EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
         shows(tab, "Carrying on.");
@@ -261,4 +274,76 @@ TEST_F(UsageLimitReplay, ClaudesWeeklyLimitInAFreshConversation) {
         EXPECT_EQ(typed, c.typed);
         EXPECT_EQ(notes, c.notes);
     }
+}
+
+TEST_F(UsageLimitReplay, ClaudesOwnContinueIsLeftToIt) {
+    const std::uint64_t reset = next_year(6, 10, 16, 59);
+    for (const char* name : {"claude_5_hour_limit_continues", "claude_weekly_limit_continues"}) {
+        SCOPED_TRACE(name);
+        sounds.clear();
+        q->notice.reset();
+        app.clock.ms = reset - 20 * kMinute;
+        app::Tab& tab = hello(name, "auto mode on", "esc to cancel");
+
+        // Its footer's "esc to cancel" asks nothing: the tab waits on its limit.
+        check_at(reset - 10 * kMinute);
+        EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue at 16:59."});
+        EXPECT_FALSE(tab.asking);
+        EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::Ready);
+        EXPECT_TRUE(tab.limit_waiting);
+
+        // "Continuing shortly" after the reset, and still a minute after it: nothing typed.
+        focus(tab);
+        shows(tab, "shortly");
+        check_at(reset + kMinute);
+        check_at(reset + 100'000);
+        EXPECT_TRUE(typed.empty());
+        EXPECT_FALSE(tab.asking);
+        EXPECT_TRUE(tab.limit_waiting);
+
+        // Claude's own request: the tab works, then it is done. The terminal stamps output with the
+        // real clock: its recorded 0.2 s of output are stamped on the test's clock, frame by frame.
+        focus(tab);
+        shows(tab, "for 0s");
+        std::vector<app::TabStatus> statuses;
+        const std::uint64_t own = reset + 110'000;
+        for (std::uint64_t t = own; t <= own + 4'000; t += 100) {
+            if (t <= own + 200) tab.terminal->set_last_output_ms(t);
+            app.clock.ms = t;
+            q->set_frame(++frame);
+            q->tick();
+            if (statuses.empty() || statuses.back() != tab.status(t)) statuses.push_back(tab.status(t));
+        }
+        EXPECT_EQ(statuses, (std::vector<app::TabStatus>{app::TabStatus::Working, app::TabStatus::Ready}));
+        check_at(reset + 3 * kMinute);
+        check_at(reset + 30 * kMinute);
+        EXPECT_TRUE(typed.empty());
+        EXPECT_EQ(notes, (std::vector<std::string>{"agent hit its usage limit. It will continue at 16:59.",
+                                                   "agent is continuing after its usage limit."}));
+        EXPECT_FALSE(tab.limit_waiting);
+        EXPECT_TRUE(sounds.empty());
+        EXPECT_FALSE(q->notice);
+    }
+}
+
+TEST_F(UsageLimitReplay, ADraftLeftInTheInputLineAtTheResetIsNeverAddedTo) {
+    const std::uint64_t reset = next_year(6, 10, 17, 4);
+    app::Tab& tab = hello("claude_5_hour_limit_draft", "auto mode on", "esc to cancel");
+    check_at(reset - 20 * kMinute);
+    user(tab, "\x1b");
+    shows(tab, "Automatic continue cancelled");
+    user(tab, "my draft");
+    shows(tab, "my draft");
+    sounds.clear();
+    check_at(reset + kMinute);
+    check_at(reset + 5 * kMinute);
+    EXPECT_TRUE(typed.empty());
+    EXPECT_EQ(limits::input_line(tab.terminal->screen_text()), "my draft");
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "agent hit its usage limit. It will continue at 17:04.",
+                         "The usage limit of agent has reset. Your unsent text is still in its input line."}));
+    EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::YourMove);
+    EXPECT_EQ(sounds, std::vector<std::string>{"Knock knock"});
+    ASSERT_TRUE(q->notice);
+    EXPECT_EQ(q->notice->text, "Your move \u00b7 web \u00b7 agent is asking you something");
 }

@@ -94,8 +94,47 @@ TEST(Questions, AMenuOrADialogsKeyHintIsAQuestionAndAnAnswersListIsNot) {
         {"a marked line without a neighbour", "› 3. Third\n  5. Fifth", false},
         {"a working agent's hint", "✻ Clauding… (12s · ↓ 300 tokens · esc to interrupt)\n  1. one\n  2. two", false},
         {"enter inside a word", "reenter to fix it\nthe presenter to run", false},
+        {"claude's limit footer with its own key to cancel the automatic continue",
+         "  \u23bf  You've hit your 5-hour limit \u00b7 resets 3:03pm (UTC)\n\n\u2500\u2500\u2500\u2500\n\u276f \n"
+         "\u2500\u2500\u2500\u2500\n  \u26a0 Usage limit reached \u00b7 limit resets 3:03pm\n"
+         "    Continuing shortly \u00b7 esc to cancel\n  \u23f5\u23f5 auto mode on (shift+tab to cycle)",
+         false},
+        {"a dialog below a limit, in a block of its own",
+         "  \u23bf  You've hit your limit \u00b7 resets 5pm\n\n  Do you want to use this API key?\n\n    Yes\n"
+         "  \u276f No (recommended)\n\n  enter to confirm \u00b7 esc to cancel",
+         true},
     };
     for (const auto& c : cases) EXPECT_EQ(asks_you(c.screen), c.asks) << c.what;
+}
+
+TEST(UsageLimits, TheAgentContinuesByItselfWhileItsFooterOffersToCancelThat) {
+    const std::string box = "\u2500\u2500\u2500\u2500\n\u276f \n\u2500\u2500\u2500\u2500\n";
+    const std::string transcript = "\u276f hello\n  \u23bf  You've hit your 5-hour limit \u00b7 resets 3:03pm (UTC)\n\n"
+                                   "\u2237 Usage limit reached \u00b7 set to continue automatically at 3:03pm\n\n";
+    struct Case {
+        const char* what;
+        std::string screen;
+        bool continues;
+    } cases[] = {
+        {"before the reset",
+         transcript + box + "  \u26a0 Usage limit reached \u00b7 limit resets 3:03pm\n"
+                            "    Continuing automatically at 3:03pm \u00b7 esc to cancel\n  \u23f5\u23f5 auto mode on",
+         true},
+        {"after it", transcript + box + "  \u26a0 Usage limit reached \u00b7 limit resets 3:03pm\n"
+                                        "    Continuing shortly \u00b7 esc to cancel",
+         true},
+        {"cancelled", transcript + "\u2237 Automatic continue cancelled \u00b7 /rate-limit-options to wait again\n\n" + box,
+         false},
+        {"continued", transcript + "\u2237 Usage limit reset \u00b7 Continuing automatically\n\n\u25cf Carrying on.\n\n" + box,
+         false},
+        {"a menu's choice to continue",
+         "  \u23bf  You've hit your weekly limit \u00b7 resets Dec 16, 10:33am\n\n  What do you want to do?\n\n"
+         "  \u276f 1. Stop and wait for limit to reset\n    2. Wait here, then continue automatically at Dec 16, "
+         "10:33am\n\n  enter to confirm \u00b7 esc to cancel",
+         false},
+        {"no limit", "  Continuing the upload \u00b7 esc to cancel", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(continues_by_itself(c.screen), c.continues) << c.what;
 }
 
 TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
