@@ -49,7 +49,7 @@ private:
     bool changed(uint64_t digest, uint64_t now_ms, const std::string* text);
 
     uint64_t shown_ = TextDigest().value();  // the empty text
-    uint64_t before_ = 0;  // the text shown before the last change
+    uint64_t before_ = 0;                    // the text shown before the last change
     bool has_before_ = false;
     uint64_t last_work_ms_ = 0;
     uint64_t redraw_until_ms_ = 0;

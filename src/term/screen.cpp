@@ -640,7 +640,8 @@ uint64_t Screen::live_digest() {
         const Grid::RowDigest* row = g.digest(r);
         if (!row || row->ends_line != !joins) {
             Grid::RowDigest fresh{{}, !joins};
-            each_char(RowView{g.row(r), g.cols(), g.wrapped(r)}, 0, g.cols(), !joins,
+            // Past the used cells the row is empty: nothing to look at.
+            each_char(RowView{g.row(r), g.used(r), g.wrapped(r)}, 0, g.cols(), !joins,
                       [&](char32_t c) { fresh.text.add(c); });
             g.set_digest(r, fresh);
             row = g.digest(r);

@@ -83,8 +83,8 @@ TEST(TextDigest, TheScreensDigestFollowsEveryWayItsCellsChange) {
 }
 
 TEST(TextDigest, TheScreensDigestFollowsTheRecordedAgentsWhereverABatchEnds) {
-    for (const char* recording : {"claude_permission_blink", "claude_turn_resized", "codex_limit_popup",
-                                  "claude_weekly_limit_menu"}) {
+    for (const char* recording :
+         {"claude_permission_blink", "claude_turn_resized", "codex_limit_popup", "claude_weekly_limit_menu"}) {
         SCOPED_TRACE(recording);
         std::mt19937 random(7);
         std::unique_ptr<Screen> s;
