@@ -1,8 +1,9 @@
 // Bytes per second into the terminal screen model, side by side with libvterm's
 // state layer alone (callbacks doing nothing: the upper bound) and libvterm's
 // screen layer (what term::Screen replaces); and the memory of 20 terminals
-// with full scrollback. Run by hand: build/bench/bench_term; the instructions the model spends,
-// which do not move with the machine's load: bench/term_ingest_instructions.sh
+// with full scrollback; and the judging of each read's output as the terminal does it. Run by hand:
+// build/bench/bench_term; the instructions the model spends, which do not move with the machine's
+// load: bench/term_ingest_instructions.sh
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "term/activity.h"
 #include "term/screen.h"
 
 namespace {
@@ -119,7 +121,33 @@ void BM_VTermScreenLayer(benchmark::State& state) {
     vterm_free(vt);
 }
 
+// Fed in reads of range(1) bytes, as the pty hands them over, with the output judged after each
+// read: by the digest the screen keeps from the rows that changed (range(2) 0, what the terminal
+// does), or by its whole text made afresh (1, for comparison).
+void BM_ScreenJudged(benchmark::State& state) {
+    const std::string& s = stream(int(state.range(0)));
+    const size_t read = size_t(state.range(1));
+    const bool by_text = state.range(2) != 0;
+    term::Screen screen(kRows, kCols);
+    term::Activity activity;
+    uint64_t now = 0;
+    for (auto _ : state) {
+        for (size_t at = 0; at < s.size(); at += read) {
+            screen.feed(std::string_view(s).substr(at, read));
+            screen.take_output();
+            if (by_text)
+                activity.seen(screen.live_text(), ++now);
+            else
+                activity.seen(screen.live_digest(), ++now, [&] { return screen.live_text(); });
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
+    state.SetLabel(std::string(state.range(0) == 0 ? "agent-like" : "line-by-line") +
+                   (by_text ? ", by text" : ", by digest"));
+}
+
 BENCHMARK(BM_Screen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenJudged)->ArgsProduct({{0, 1}, {256, 4096}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VTermStateOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VTermScreenLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

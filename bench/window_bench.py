@@ -169,8 +169,10 @@ def hidden(args):
     steady(args, "8 busy tabs hidden behind an idle one", 9, BUSY_SHELL, args.busy_seconds)
 
 
-# Waits for the go file, then cats the stream and notes the wall time; the size is noted first.
+# Waits for the go file, then cats the stream and notes the wall time; the size is noted first, once
+# the window has the size asked for (a loaded machine takes a while to lay it out) or after 30 s.
 CAT_SHELL = NOT_A_TAB + r"""
+for i in $(seq 1 300); do [ "$(stty size)" = "$BENCH_SIZE" ] && break; sleep 0.1; done
 sleep 1; stty size > "$BENCH_DIR/size.tmp"; mv "$BENCH_DIR/size.tmp" "$BENCH_DIR/size"
 while [ ! -e "$BENCH_DIR/go" ]; do sleep 0.05; done
 s=$(date +%s%N); cat "$BENCH_STREAM"; e=$(date +%s%N)
@@ -208,13 +210,14 @@ def run_cat(start, pid_of, root, stream):
     return runner, size, (e - s) / 1e9, c1 - c0, (t0, t1)
 
 
-def cat_in_program(args, stream, size=None):
+def cat_in_program(args, stream, size=None, binary=None):
     root = tempfile.mkdtemp(prefix="qm-bench-cat-")
     shell = os.path.join(root, "cat-shell")
     write_script(shell, CAT_SHELL)
     geometry = size or (args.width, args.height)
     p, rows_cols, wall, cpu, (t0, t1) = run_cat(
-        lambda: Program(args.binary, root, 1, shell, geometry, hide_sidebar=True, compose=False), lambda p: p.pid, root, stream)
+        lambda: Program(binary or args.binary, root, 1, shell, geometry, hide_sidebar=True, compose=False), lambda p: p.pid,
+        root, stream)
     p.stop()
     frames = p.frames_between(t0, t1)
     shutil.rmtree(root, ignore_errors=True)
@@ -253,17 +256,32 @@ def flood(args):
 
 
 def ingest(args):
+    """Each stream in the program (and in --baseline, another build of it), in alacritty and through
+    the drain, one after the other in each of --rounds rounds; with several rounds, their medians."""
+    programs = [("quillmesh", args.binary)] + ([("baseline", args.baseline)] if args.baseline else [])
     for name in ("mixed.txt", "plain.txt"):
         stream = os.path.join(args.streams, name)
-        size, wall, cpu, frames = cat_in_program(args, stream)
-        a_size, a_wall, a_cpu = cat_in_alacritty(stream)
-        floor = ""
-        if os.path.exists(args.drain):
-            d_size, d_wall, d_cpu = cat_in_drain(args, stream)
-            floor = f"; a reader keeping nothing ({d_size}) {d_wall:.2f} s wall, {d_cpu:.2f} s CPU"
-        print(f"{name}: quillmesh ({size}) {wall:.2f} s wall, {cpu:.2f} s CPU (to {SETTLE} s after), {frames} frames; "
-              f"alacritty ({a_size}) {a_wall:.2f} s wall, {a_cpu:.2f} s CPU; "
-              f"wall ratio {wall / a_wall:.2f}, CPU ratio {cpu / a_cpu:.2f}{floor}")
+        runs = {}
+        for r in range(args.rounds):
+            for who, binary in programs:
+                size, wall, cpu, frames = cat_in_program(args, stream, binary=binary)
+                runs.setdefault(who, []).append((wall, cpu))
+                print(f"{name} round {r + 1}: {who} ({size}) {wall:.2f} s wall, {cpu:.2f} s CPU (to {SETTLE} s after), "
+                      f"{frames} frames")
+            a_size, a_wall, a_cpu = cat_in_alacritty(stream)
+            runs.setdefault("alacritty", []).append((a_wall, a_cpu))
+            print(f"{name} round {r + 1}: alacritty ({a_size}) {a_wall:.2f} s wall, {a_cpu:.2f} s CPU")
+            if os.path.exists(args.drain):
+                d_size, d_wall, d_cpu = cat_in_drain(args, stream)
+                runs.setdefault("drain", []).append((d_wall, d_cpu))
+                print(f"{name} round {r + 1}: a reader keeping nothing ({d_size}) {d_wall:.2f} s wall, {d_cpu:.2f} s CPU")
+            sys.stdout.flush()
+        median = {who: (statistics.median(w for w, _ in v), statistics.median(c for _, c in v)) for who, v in runs.items()}
+        a_wall, a_cpu = median["alacritty"]
+        for who, (wall, cpu) in median.items():
+            print(f"{name} median of {args.rounds}: {who} {wall:.2f} s wall, {cpu:.2f} s CPU; "
+                  f"wall ratio {wall / a_wall:.2f}, CPU ratio {cpu / a_cpu:.2f} to alacritty")
+        sys.stdout.flush()
 
 
 class Screen:
@@ -392,25 +410,14 @@ def typing_figures(name, times):
             f"max {times[-1]:.1f} ({len(times)} keys)")
 
 
-def typing(args):
-    """Keystroke to echo: a key typed with XTest into a shell tab, and the time until the row of the
-    cursor changes on the display, read back with XGetImage as fast as it answers (about 0.2 ms a
-    read on Xvfb). The same in alacritty (apt-get install alacritty) with the same shell, one after the
-    other. Both windows sit at the top-left corner of the screen, 1080x840 pixels each (alacritty's
-    120x40 cells)."""
-    screen = Screen()
-    random.seed(1)
-    root = tempfile.mkdtemp(prefix="qm-bench-typing-")
-    shell = os.path.join(root, "shell")
-    write_script(shell, TYPING_SHELL)
-    size = (1080, 840)  # what alacritty's 120x40 cells take with its default font: the same pixels to fill
-    p = Program(args.binary, root, 1, shell, size, hide_sidebar=True, compose=False)
-    ours, sent = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
+def typing_in_program(screen, args, binary, root, shell, size):
+    """Keys into the program; prints when the frame that showed each key started and swapped."""
+    p = Program(binary, root, 1, shell, size, hide_sidebar=True, compose=False)
+    times, sent = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
     p.stop()
-    print(typing_figures("quillmesh", ours))
-    # From the frame log: when the frame that showed each key started and swapped.
     with open(p.frame_log) as f:
         frames = [tuple(int(v) for v in line.split()) for line in f if line.strip()]
+    os.remove(p.frame_log)
     starts, swaps = [], []
     for t in sent:
         shown = next(((swap, start) for swap, start in frames if start >= t * 1000 - 1), None)
@@ -420,14 +427,42 @@ def typing(args):
     if starts:
         print(f"  its frames (ms after the key, whole ms): start median {statistics.median(starts):.0f}, "
               f"swap median {statistics.median(swaps):.0f}, swap p90 {sorted(swaps)[int(0.9 * (len(swaps) - 1))]:.0f}")
-    sys.stdout.flush()
-    other = subprocess.Popen(["alacritty", "-o", "window.position.x=0", "-o", "window.position.y=0", "-o",
-                              f"window.dimensions.columns=120", "-o", "window.dimensions.lines=40", "-e", shell],
-                             env=dict(os.environ, BENCH_DIR=root), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    theirs, _ = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
-    other.terminate()
-    other.wait()
-    print(typing_figures("alacritty", theirs))
+    return times
+
+
+def typing(args):
+    """Keystroke to echo: a key typed with XTest into a shell tab, and the time until the row of the
+    cursor changes on the display, read back with XGetImage as fast as it answers (about 0.2 ms a
+    read on Xvfb). The same in alacritty (apt-get install alacritty) with the same shell, one after the
+    other (and in --baseline, another build of the program), in each of --rounds rounds. Both windows
+    sit at the top-left corner of the screen, 1080x840 pixels each (alacritty's 120x40 cells)."""
+    screen = Screen()
+    random.seed(1)
+    root = tempfile.mkdtemp(prefix="qm-bench-typing-")
+    shell = os.path.join(root, "shell")
+    write_script(shell, TYPING_SHELL)
+    size = (1080, 840)  # what alacritty's 120x40 cells take with its default font: the same pixels to fill
+    programs = [("quillmesh", args.binary)] + ([("baseline", args.baseline)] if args.baseline else [])
+    every = {}
+    for r in range(args.rounds):
+        for who, binary in programs:
+            times = typing_in_program(screen, args, binary, root, shell, size)
+            every.setdefault(who, []).extend(times)
+            print(f"round {r + 1}: " + typing_figures(who, times))
+            sys.stdout.flush()
+        other = subprocess.Popen(["alacritty", "-o", "window.position.x=0", "-o", "window.position.y=0", "-o",
+                                  f"window.dimensions.columns=120", "-o", "window.dimensions.lines=40", "-e", shell],
+                                 env=dict(os.environ, BENCH_DIR=root), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        theirs, _ = typing_run(screen, args.keys, (0, 0) + size, args.warmup)
+        other.terminate()
+        other.wait()
+        every.setdefault("alacritty", []).extend(theirs)
+        print(f"round {r + 1}: " + typing_figures("alacritty", theirs))
+        sys.stdout.flush()
+    if args.rounds > 1:
+        for who, times in every.items():
+            print(f"all {args.rounds} rounds: " + typing_figures(who, times))
     shutil.rmtree(root, ignore_errors=True)
 
 
@@ -442,12 +477,17 @@ def main():
     ap.add_argument("--height", type=int, default=830, help="window height giving 50 rows")
     ap.add_argument("--drain", default="build/bench/pty_drain", help="the reader that keeps nothing (bench/pty_drain.cpp)")
     ap.add_argument("--keys", type=int, default=150, help="keystrokes measured in each terminal (typing)")
+    ap.add_argument("--baseline", help="another build of the program, measured beside it (ingest, typing)")
+    ap.add_argument("--rounds", type=int, default=1, help="alternating rounds of ingest and typing; medians")
     ap.add_argument("--perf", action="store_true", help="count frames with a uprobe (a binary without the log)")
     ap.add_argument("scenarios", nargs="*", default=["idle", "hidden", "flood", "ingest"])
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
+    if args.baseline:
+        args.baseline = os.path.abspath(args.baseline)
     global PERF
     PERF = args.perf
+    os.environ["BENCH_SIZE"] = "50 200"  # rows and columns the streams are cat at
     for name in args.scenarios:
         {"idle": idle, "hidden": hidden, "flood": flood, "ingest": ingest, "typing": typing}[name](args)
         sys.stdout.flush()

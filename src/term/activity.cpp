@@ -34,24 +34,22 @@ void each_word(std::string_view text, Each each) {
 
 }  // namespace
 
-bool Activity::seen(std::string_view text, uint64_t now_ms) {
-    size_t hash = std::hash<std::string_view>{}(text);
-    if (hash == shown_) return false;
+bool Activity::changed(uint64_t digest, uint64_t now_ms, const std::string* text) {
     bool work;
-    if (now_ms < redraw_until_ms_) {
+    if (text) {
         work = false;
-        each_word(text, [&](const std::string& w) {
+        each_word(*text, [&](const std::string& w) {
             work = !known_words_.contains(w);
             return !work;
         });
         // What this redraw showed is known for the next one.
-        if (work) each_word(text, [&](const std::string& w) { return known_words_.insert(w), true; });
+        if (work) each_word(*text, [&](const std::string& w) { return known_words_.insert(w), true; });
     } else {
-        work = !has_before_ || hash != before_;
+        work = !has_before_ || digest != before_;
     }
     before_ = shown_;
     has_before_ = true;
-    shown_ = hash;
+    shown_ = digest;
     if (work) last_work_ms_ = now_ms;
     return true;
 }

@@ -12,7 +12,9 @@ Grid::Grid(uint16_t rows, uint16_t cols)
       ring_(rows_),
       cells_(size_t(rows_) * cols_),
       wrapped_(rows_, 0),
-      used_(rows_, 0) {
+      used_(rows_, 0),
+      damaged_(rows_, 1),
+      digests_(rows_) {
     for (uint32_t i = 0; i < rows_; ++i) ring_[i] = i;
 }
 
@@ -37,6 +39,7 @@ void Grid::fill(uint16_t r, uint16_t from, uint16_t to, const Cell& blank) {
     if (from >= to) return;
     Cell* cells = row(r);
     uint16_t& used = used_[slot(r)];
+    damaged_[slot(r)] = 1;
     if (blank == Cell{}) {
         // Past `used` the cells are empty already.
         if (from < used) fill_cells(cells + from, std::min(to, used) - from, blank);
@@ -54,12 +57,14 @@ void Grid::clear_row(uint16_t r, const Cell& blank) {
     fill_cells(slot_cells(s), empty ? used : cols_, blank);  // past `used` the cells are empty already
     used = empty ? 0 : cols_;
     wrapped_[s] = 0;
+    damaged_[s] = 1;
 }
 
 void Grid::clear(const Cell& blank) {
     fill_cells(cells_.data(), cells_.size(), blank);
     std::fill(wrapped_.begin(), wrapped_.end(), 0);
     std::fill(used_.begin(), used_.end(), blank == Cell{} ? 0 : cols_);
+    std::fill(damaged_.begin(), damaged_.end(), 1);
 }
 
 void Grid::rotate_region(uint16_t top, uint16_t bottom, uint16_t by) {

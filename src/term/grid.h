@@ -1,17 +1,26 @@
 #pragma once
 // A screen's cells. Rows live in storage slots reached through a ring of slot
 // numbers: a full-height scroll only moves the ring's start, a scroll region
-// permutes slot numbers; cells are never copied to scroll.
+// permutes slot numbers; cells are never copied to scroll. Each slot remembers the digest of its
+// text until its cells change (the damage), so the screen's text is judged by the rows that changed.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "term/cell.h"
+#include "term/text_digest.h"
 
 namespace term {
 
 class Grid {
 public:
+    // A row's text as last worked out; `ends_line`: its trailing blanks were dropped (a row that
+    // does not continue on the next).
+    struct RowDigest {
+        TextDigest text;
+        bool ends_line = false;
+    };
+
     Grid(uint16_t rows, uint16_t cols);
 
     uint16_t rows() const { return rows_; }
@@ -31,8 +40,19 @@ public:
     // Call after writing cells [.., to) of a row through row().
     void touch(uint16_t r, uint16_t to) { touch_slot(slot(r), to); }
     void touch_slot(uint32_t slot, uint16_t to) {
+        damaged_[slot] = 1;
         uint16_t& u = used_[slot];
         if (to > u) u = to > cols_ ? cols_ : to;
+    }
+    // The row's remembered digest; none once its cells changed since it was stored.
+    const RowDigest* digest(uint16_t r) const {
+        uint32_t s = slot(r);
+        return damaged_[s] ? nullptr : &digests_[s];
+    }
+    void set_digest(uint16_t r, const RowDigest& d) {
+        uint32_t s = slot(r);
+        digests_[s] = d;
+        damaged_[s] = 0;
     }
     void set_wrapped(uint16_t r, bool on) { wrapped_[slot(r)] = on; }
     void set_slot_wrapped(uint32_t slot, bool on) { wrapped_[slot] = on; }
@@ -58,6 +78,8 @@ private:
     std::vector<Cell> cells_;
     std::vector<uint8_t> wrapped_;
     std::vector<uint16_t> used_;
+    std::vector<uint8_t> damaged_;  // the slot's cells changed since its digest was stored
+    std::vector<RowDigest> digests_;
     std::vector<uint32_t> scratch_;
 };
 

@@ -33,13 +33,6 @@ const char* after_last_control(const char* from, const char* to) {
 
 }  // namespace
 
-void Screen::append_cell_text(std::string& out, const Cell& cell) const {
-    if (cell.has(kWideRight)) return;
-    char32_t ch = base(cell);
-    utf8_text::append(out, ch ? ch : U' ');
-    for (char32_t mark : marks(cell)) utf8_text::append(out, mark);
-}
-
 char32_t Screen::cluster_base(const Cell& cell) const {
     std::u32string_view cluster = clusters_.get(cell.ch());
     return cluster.empty() ? U' ' : cluster.front();
@@ -592,15 +585,26 @@ Cell Screen::cell(uint16_t r, uint16_t c) const {
     return c < v.count ? v.cells[c] : Cell{};
 }
 
-// Appends a row's cells [from, to). A row that ends a line loses its trailing blanks; a
-// wrapped row only its empty cells (left by a wide character that wrapped early).
-void Screen::append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) const {
+// A row that ends a line loses its trailing blanks; a wrapped row only its empty cells (left by a
+// wide character that wrapped early).
+template <class Each>
+void Screen::each_char(const RowView& v, uint16_t from, uint16_t to, bool ends_line, Each&& each) const {
     to = std::min(to, v.count);
     auto droppable = [&](const Cell& c) {
         return !c.has(kWideRight) && !c.has(kMarks) && (c.ch() == 0 || (ends_line && c.ch() == U' '));
     };
     while (to > from && droppable(v.cells[to - 1])) --to;
-    for (uint16_t c = from; c < to; ++c) append_cell_text(out, v.cells[c]);
+    for (uint16_t c = from; c < to; ++c) {
+        const Cell& cell = v.cells[c];
+        if (cell.has(kWideRight)) continue;
+        char32_t ch = base(cell);
+        each(ch ? ch : U' ');
+        for (char32_t mark : marks(cell)) each(mark);
+    }
+}
+
+void Screen::append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) const {
+    each_char(v, from, to, ends_line, [&](char32_t c) { utf8_text::append(out, c); });
 }
 
 std::string Screen::text(CursorPos start, CursorPos end) const {
@@ -626,6 +630,26 @@ std::string Screen::live_text() const {
         if (r + 1 < g.rows() && !joins) out += '\n';
     }
     return out;
+}
+
+uint64_t Screen::live_digest() {
+    Grid& g = grid();
+    TextDigest all;
+    for (uint16_t r = 0; r < g.rows(); ++r) {
+        bool joins = g.wrapped(r) && r + 1 < g.rows();
+        const Grid::RowDigest* row = g.digest(r);
+        if (!row || row->ends_line != !joins) {
+            Grid::RowDigest fresh{{}, !joins};
+            // Past the used cells the row is empty: nothing to look at.
+            each_char(RowView{g.row(r), g.used(r), g.wrapped(r)}, 0, g.cols(), !joins,
+                      [&](char32_t c) { fresh.text.add(c); });
+            g.set_digest(r, fresh);
+            row = g.digest(r);
+        }
+        all.add(row->text);
+        if (r + 1 < g.rows() && !joins) all.add(U'\n');
+    }
+    return all.value();
 }
 
 std::string Screen::recent_text(size_t lines) const {

@@ -62,6 +62,8 @@ public:
     std::string text(CursorPos start, CursorPos end) const;
     // The live screen (whatever the view offset) as text, one line per row, wraps joined.
     std::string live_text() const;
+    // TextDigest of live_text(), worked out afresh only for the rows whose cells changed.
+    uint64_t live_digest();
     // The last `lines` lines of scrollback followed by the live screen, as text.
     std::string recent_text(size_t lines) const;
 
@@ -134,7 +136,9 @@ private:
     // Frees the clusters no cell holds any more; false when it is too soon to look again.
     bool sweep_clusters();
     char32_t cluster_base(const Cell& cell) const;
-    void append_cell_text(std::string& out, const Cell& cell) const;
+    // Calls `each` with every character of a row's cells [from, to) as text shows them.
+    template <class Each>
+    void each_char(const RowView& v, uint16_t from, uint16_t to, bool ends_line, Each&& each) const;
     void append_row(std::string& out, const RowView& v, uint16_t from, uint16_t to, bool ends_line) const;
     // Notes where a glyph ended for telling wrapped lines (see wrap_pending_).
     void end_glyph(uint32_t slot, int row, int end);

@@ -103,9 +103,9 @@ struct Terminal::Shared {
         return {};
     }
     // Output that changed what the screen shows may be work: the activity tells. Called with the
-    // screen locked.
+    // screen locked, after every batch: only the rows that changed are read again.
     void note_output(uint64_t now) {
-        if (!activity.seen(screen.live_text(), now)) return;
+        if (!activity.seen(screen.live_digest(), now, [&] { return screen.live_text(); })) return;
         last_output_ms = activity.last_work_ms();
         ++screen_changes;
     }

@@ -9,7 +9,8 @@
 namespace term {
 namespace {
 
-// The times output was taken for work, as the terminal judges it after each read.
+// The times output was taken for work, as the terminal judges it after each read: by the digest of
+// the screen's text, kept from the rows that changed.
 std::vector<uint64_t> work_times(const std::string& recording) {
     std::unique_ptr<Screen> screen;
     Activity activity;
@@ -24,7 +25,8 @@ std::vector<uint64_t> work_times(const std::string& recording) {
         } else if (r.kind == Kind::Output) {
             screen->feed(r.bytes);
             screen->take_output();
-            if (activity.seen(screen->live_text(), r.ms) && activity.last_work_ms() == r.ms) times.push_back(r.ms);
+            bool changed = activity.seen(screen->live_digest(), r.ms, [&] { return screen->live_text(); });
+            if (changed && activity.last_work_ms() == r.ms) times.push_back(r.ms);
         }
     }
     return times;
