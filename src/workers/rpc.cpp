@@ -75,7 +75,9 @@ Response answer_body(std::string_view body, std::uint64_t caller, const HandOver
     auto parsed = parse_capped(body);
     if (!parsed) return {400, std::string(kParseError)};
     json& request = *parsed;
-    if (!request.is_object() || !request.contains("id")) return {202, ""};  // a notification
+    // A lone number, text, true, false or null is neither a call nor a batch of them.
+    if (!request.is_object() && !request.is_array()) return {400, compact(failure(nullptr, -32600, "invalid request"))};
+    if (!request.is_object() || !request.contains("id")) return {202, ""};  // a notification or a batch
 
     json id = request["id"];
     std::string method;
