@@ -14,10 +14,10 @@ namespace workers {
 using Deadline = std::chrono::steady_clock::time_point;
 
 struct HttpLimits {
-    std::size_t max_line = 8192;   // request line or one header line
-    std::size_t max_head = 65536;  // request line and headers together
-    std::size_t max_header_lines = 100;
-    std::size_t max_body = 262144;  // 256 KiB; refused (413) before it is read
+    std::size_t max_line = 8192;         // request line or one header line
+    std::size_t max_head = 65536;        // request line and headers together
+    std::size_t max_header_lines = 100;  // after the request line
+    std::size_t max_body = 262144;       // 256 KiB; refused (413) before it is read
 };
 
 struct RequestHead {
@@ -29,14 +29,14 @@ struct RequestHead {
     std::uint64_t content_length = 0;
 };
 
-// Reads one connection's bytes. Every read waits at most until the deadline; a line longer than
-// the cap, or more head than allowed, counts as a failed read.
+// Reads one connection's bytes. Every read waits at most until the deadline; a head over a cap,
+// or one that is not text, is refused with the status to answer it with.
 class RequestReader {
 public:
     RequestReader(int fd, Deadline deadline, const HttpLimits& limits)
         : fd_(fd), deadline_(deadline), limits_(limits) {}
-    // Reads bytes that have arrived already: as a stream that ends after them, or, when more may
-    // come, as one that only has not gone on yet (a line cut at the end is then not read).
+    // Reads bytes that have arrived already: as a stream that ends after them or, when more may
+    // come, as one still open (a line cut off at the end is then not read yet).
     RequestReader(std::string_view bytes, const HttpLimits& limits, bool more_may_come = false)
         : fd_(-1), limits_(limits), buffer_(bytes), ended_(!more_may_come) {}
 
