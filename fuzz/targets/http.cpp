@@ -27,6 +27,13 @@ void http(std::string_view data) {
     if (auto head = reader.read_head(); head && head->content_length <= limits.max_body)
         (void)reader.read_body(std::size_t(head->content_length));
     (void)workers::parse_content_length(data);
+
+    // Bytes that settle the head settle it the same way however the stream goes on.
+    workers::RequestReader open(data, limits, true), ended(data, limits);
+    auto open_head = open.read_head();
+    auto ended_head = ended.read_head();
+    if ((open_head || open.refusal()) && (bool(open_head) != bool(ended_head) || open.refusal() != ended.refusal()))
+        __builtin_trap();
     close(fds[0]);
     close(fds[1]);
 }

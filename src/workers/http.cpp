@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "utf8_text/utf8_text.h"
 
@@ -44,7 +45,30 @@ bool send_all(int fd, std::string_view bytes, Deadline deadline) {
     return true;
 }
 
-bool valid_utf8(std::string_view text) { return utf8_text::to_valid(text) == text; }
+// Without building a copy: the server also asks this of every head while it is still arriving.
+bool valid_utf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::uint64_t eight;
+        if (pos + 8 <= text.size() && (std::memcpy(&eight, text.data() + pos, 8), !(eight & 0x8080808080808080u))) {
+            pos += 8;  // plain ASCII, eight bytes at a time
+            continue;
+        }
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        if (utf8_text::next(text, pos) == U'\uFFFD' && text.substr(start, pos - start) != "\xEF\xBF\xBD") return false;
+    }
+    return true;
+}
+
+// Stops at the first character that is not white space, where trimming would read the whole line.
+bool blank(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();)
+        if (!utf8_text::is_white_space(utf8_text::next(text, pos))) return false;
+    return true;
+}
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -64,6 +88,10 @@ const char* reason(int status) {
             return "Method Not Allowed";
         case 413:
             return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 431:
+            return "Request Header Fields Too Large";
         default:
             return "Bad Request";
     }
@@ -92,24 +120,39 @@ bool RequestReader::fill() {
     }
 }
 
-std::optional<std::string> RequestReader::read_line() {
+std::optional<std::string> RequestReader::read_line(bool request_line) {
+    auto too_long = [&] {
+        if (request_line)
+            refuse(414, "request line too long");
+        else
+            refuse(431, "header line too long");
+        return std::nullopt;
+    };
+    auto not_text = [&] {
+        refuse(400, "request is not UTF-8 text");
+        return std::nullopt;
+    };
     std::size_t scanned = start_;
     while (true) {
         std::size_t lf = buffer_.find('\n', scanned);
         if (lf != std::string::npos) {
             std::size_t length = lf + 1 - start_;
-            if (length > limits_.max_line) return std::nullopt;
+            if (length > limits_.max_line) return too_long();
             std::string line = buffer_.substr(start_, length);
             start_ = lf + 1;
             head_bytes_ += length;
-            if (head_bytes_ > limits_.max_head || !valid_utf8(line)) return std::nullopt;
+            if (head_bytes_ > limits_.max_head) {
+                refuse(431, "header too large");
+                return std::nullopt;
+            }
+            if (!valid_utf8(line)) return not_text();
             return line;
         }
-        if (buffer_.size() - start_ > limits_.max_line) return std::nullopt;
+        if (buffer_.size() - start_ > limits_.max_line) return too_long();
         if (ended_) {  // the stream ended: the rest, possibly nothing, is the last line
             std::string line = buffer_.substr(start_);
             start_ = buffer_.size();
-            if (!valid_utf8(line)) return std::nullopt;
+            if (!valid_utf8(line)) return not_text();
             return line;
         }
         scanned = buffer_.size() - start_;
@@ -119,40 +162,46 @@ std::optional<std::string> RequestReader::read_line() {
 }
 
 std::optional<RequestHead> RequestReader::read_head() {
-    auto first = read_line();
+    auto first = read_line(true);
     if (!first) return std::nullopt;
     RequestHead head;
     auto words = utf8_text::split_white_space(*first);
     if (!words.empty()) head.method = std::string(words[0]);
     if (words.size() > 1) head.path = std::string(words[1]);
 
-    while (true) {
-        auto line = read_line();
+    for (std::size_t lines = 0;; ++lines) {
+        auto line = read_line(false);
         if (!line) return std::nullopt;
         std::string_view text = *line;
-        if (utf8_text::trim(text).empty()) break;
+        if (blank(text)) break;
+        if (lines == limits_.max_header_lines) {
+            refuse(431, "too many header lines");
+            return std::nullopt;
+        }
         auto colon = text.find(':');
         if (colon == std::string_view::npos) continue;
         std::string name(utf8_text::trim(text.substr(0, colon)));
         std::transform(name.begin(), name.end(), name.begin(), ascii_lower);
-        std::string value(utf8_text::trim(text.substr(colon + 1)));
+        auto value = [&] { return std::string(utf8_text::trim(text.substr(colon + 1))); };
         if (name == "authorization")
-            head.authorization = std::move(value);
+            head.authorization = value();
         else if (name == "content-length")
-            head.content_length = parse_content_length(value);
+            head.content_length = parse_content_length(value());
         else if (name == "host") {
             // Two names for the server: which one a check reads must not be the client's choice.
             if (head.host) {
-                refusal_ = 400;
+                refuse(400, "two Host headers");
                 return std::nullopt;
             }
-            head.host = std::move(value);
+            head.host = value();
         }
         else if (name == "origin")
-            head.origin = std::move(value);
+            head.origin = value();
     }
     return head;
 }
+
+std::string RequestReader::refusal_body() const { return "{\"error\":\"" + std::string(refusal_why_) + "\"}"; }
 
 std::optional<std::string> RequestReader::read_body(std::size_t count) {
     while (buffer_.size() - start_ < count) {
@@ -171,6 +220,11 @@ std::variant<Request, int> parse_request(std::string_view bytes, const HttpLimit
     auto body = reader.read_body(std::size_t(head->content_length));
     if (!body) return 0;
     return Request{std::move(*head), std::move(*body)};
+}
+
+bool head_settled(std::string_view arrived, const HttpLimits& limits) {
+    RequestReader reader(arrived, limits, true);
+    return reader.read_head() || reader.refusal();
 }
 
 std::uint64_t parse_content_length(std::string_view value) {

@@ -77,7 +77,9 @@ Response answer_body(std::string_view body, std::uint64_t caller, const HandOver
     auto parsed = parse_capped(body);
     if (!parsed) return {400, std::string(kParseError)};
     json& request = *parsed;
-    if (!request.is_object() || !request.contains("id")) {  // a notification
+    // A lone number, text, true, false or null is neither a call nor a batch of them.
+    if (!request.is_object() && !request.is_array()) return {400, compact(failure(nullptr, -32600, "invalid request"))};
+    if (!request.is_object() || !request.contains("id")) {  // a notification or a batch
         if (cancelled && request.is_object() && request.value("method", json()) == "notifications/cancelled")
             if (auto params = request.find("params"); params != request.end() && params->contains("requestId"))
                 cancelled((*params)["requestId"]);

@@ -200,7 +200,7 @@ void serve(int fd, Server::Shared& shared) {
         if (respond(fd, response.status, response.body, deadline)) finish_sending(fd, deadline);
     };
     if (!head) {
-        if (reader.refusal()) reply({reader.refusal(), "{}"});
+        if (reader.refusal()) reply({reader.refusal(), reader.refusal_body()});
         return;  // else closed without a response
     }
     if (!from_loopback(*head)) return reply({403, "{}"});
@@ -215,19 +215,6 @@ void serve(int fd, Server::Shared& shared) {
     reply(answer_body(
         *body, *caller, [&](Call&& call) { return hand_over(std::move(call), shared, fd); },
         [&](const nlohmann::json& request_id) { withdraw(*caller, request_id, shared); }));
-}
-
-// Whether the bytes hold a whole head: the request line, then header lines up to a blank one.
-bool whole_head(std::string_view bytes) {
-    std::size_t line_start = bytes.find('\n');
-    if (line_start == std::string_view::npos) return false;
-    for (++line_start;;) {
-        std::size_t end = bytes.find('\n', line_start);
-        if (end == std::string_view::npos) return false;
-        std::string_view line = bytes.substr(line_start, end - line_start);
-        if (line.find_first_not_of(" \t\r\f\v") == std::string_view::npos) return true;
-        line_start = end + 1;
-    }
 }
 
 // Connections whose head is still arriving, watched all at once on the accept thread: a slow
@@ -326,8 +313,8 @@ private:
         }
     }
 
-    // New bytes (or the end) on a connection: once its head is whole, or the caps are reached, or
-    // the client has stopped sending, it goes to a thread, which reads and answers it.
+    // New bytes (or the end) on a connection: once its head is whole or refused, or the caps are
+    // reached, or the client has stopped sending, it goes to a thread, which reads and answers it.
     void look(int fd, std::uint32_t events, const std::shared_ptr<Server::Shared>& shared) {
         const HttpLimits& http = shared_.limits.http;
         const std::size_t cap = http.max_head + http.max_line;
@@ -337,7 +324,8 @@ private:
         auto it = pending_.find(fd);
         if (n <= 0) return drop(it);  // gone without a request
         const bool ended = events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR);
-        if (!whole_head(std::string_view(peek_.data(), std::size_t(n))) && std::size_t(n) < cap && !ended) return;
+        const std::string_view arrived(peek_.data(), std::size_t(n));
+        if (!head_settled(arrived, http) && arrived.size() < cap && !ended) return;
         ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
         pending_.erase(it);
         {

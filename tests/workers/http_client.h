@@ -20,6 +20,7 @@ struct Reply {
     int status = 0;
     std::string head;
     std::string body;
+    bool reset = false;  // the server reset the connection instead of closing it
 };
 
 inline int connect_to(std::uint16_t port) {
@@ -76,13 +77,45 @@ inline Reply split(std::string raw) {
     return r;
 }
 
-// Sends the bytes (and no more) and reads the whole answer.
-inline Reply exchange(std::uint16_t port, std::string_view request) {
+// Sends the bytes (and no more) while reading what comes back, as a client that keeps reading
+// does: the server may answer before it has taken them all. Reads until the server closes;
+// gives up after `limit`, which only stops a hung test.
+inline Reply exchange(std::uint16_t port, std::string_view request,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     int fd = connect_to(port);
     if (fd < 0) return {};
-    send_all(fd, request);
-    Reply r = split(read_all(fd));
+    auto end = std::chrono::steady_clock::now() + limit;
+    std::string got;
+    bool reset = false;
+    char buf[65536];
+    while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, short(POLLIN | (request.empty() ? 0 : POLLOUT)), 0};
+        if (::poll(&p, 1, int(left.count())) <= 0) break;
+        if ((p.revents & POLLOUT) && !request.empty()) {
+            ssize_t n = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                request.remove_prefix(std::size_t(n));
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                reset = errno == ECONNRESET || errno == EPIPE;
+                request = {};
+            }
+        }
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            got.append(buf, std::size_t(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            reset = reset || errno == ECONNRESET;
+            break;
+        }
+    }
     ::close(fd);
+    Reply r = split(std::move(got));
+    r.reset = reset;
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -166,9 +167,9 @@ TEST_F(Mcp, RequestRulesAndHousekeepingAnswers) {
         {"another site's host", with_host("evil.example"), 403, "{}"},
         {"a rebound name in the host", with_host("127.0.0.1.evil.example:80"), 403, "{}"},
         {"two hosts, whichever a check would read", request("POST", "/mcp", auth + "Host: 127.0.0.1\r\n", ping), 400,
-         "{}"},
+         R"({"error":"two Host headers"})"},
         {"two hosts, the second from elsewhere", request("POST", "/mcp", auth + "Host: evil.example\r\n", ping), 400,
-         "{}"},
+         R"({"error":"two Host headers"})"},
         {"an opaque origin, a page all the same", request("POST", "/mcp", auth + "Origin: null\r\n", ping), 403,
          "{}"},
         {"a web page's origin", request("POST", "/mcp", auth + "Origin: http://evil.example:80\r\n", ping), 403, "{}"},
@@ -325,7 +326,7 @@ Outcome send_and_watch(std::uint16_t port, std::string_view bytes, bool half_clo
 
 }  // namespace
 
-TEST_F(Mcp, BrokenSlowAndOversizeRequestsAreDroppedWithoutAnswer) {
+TEST_F(Mcp, StalledAndShortRequestsAreDroppedWithoutAnswer) {
     workers::ServerLimits limits;
     limits.request_time = 300ms;
     start(limits);
@@ -338,24 +339,74 @@ TEST_F(Mcp, BrokenSlowAndOversizeRequestsAreDroppedWithoutAnswer) {
         {"stalls inside the head", "POST /mcp HTTP/1.1\r\nAutho", false},
         {"stalls inside the body", head + "Content-Length: 20\r\n\r\n{\"id\":", false},
         {"half-closes before the body is complete", head + "Content-Length: 20\r\n\r\n{\"id\":", true},
-        {"request line over the cap", std::string(9000, 'a'), false},
-        {"header line over the cap", head + "X: " + std::string(9000, 'b') + "\r\n\r\n", false},
-        {"too many header lines",
-         head +
-             [] {
-                 std::string h;
-                 for (int i = 0; i < 80; ++i) h += "X-Filler: " + std::string(1000, 'c') + "\r\n";
-                 return h;
-             }() +
-             "\r\n",
-         false},
-        {"header not UTF-8", head + "X-Name: \xc3\x28\r\n\r\n", false},
     };
     for (const auto& c : cases) {
         Outcome out = send_and_watch(server->port(), c.bytes, c.half_close);
         EXPECT_TRUE(out.closed_silently) << c.what;
         EXPECT_LT(out.after, 10s) << c.what;  // the request deadline, not the test's own limit
     }
+}
+
+namespace {
+
+std::string repeated(std::size_t times, const std::function<std::string(std::size_t)>& line) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += line(i);
+    return out;
+}
+
+std::string garbage(std::size_t size) {
+    std::mt19937 bytes(42);
+    std::string out(size, '\0');
+    for (char& c : out) c = char(bytes() & 0xff);
+    return out;
+}
+
+}  // namespace
+
+// What an attacker on the machine may send: each gets its status and a closed connection, never a
+// reset that would swallow the answer, and the server goes on serving.
+TEST_F(Mcp, MalformedRequestsAreAnsweredBeforeTheClose) {
+    start();
+    const std::string auth = "Authorization: Bearer " + kKey + "\r\n";
+    const std::string invalid_request =
+        R"({"error":{"code":-32600,"message":"invalid request"},"id":null,"jsonrpc":"2.0"})";
+    const std::string bad = "HTTP/1.1 400 Bad Request", too_large = "HTTP/1.1 431 Request Header Fields Too Large";
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string status_line;
+        std::string body;
+    } cases[] = {
+        {"a bare number", post(kKey, "42"), bad, invalid_request},
+        {"a bare text", post(kKey, R"("x")"), bad, invalid_request},
+        {"a bare true", post(kKey, "true"), bad, invalid_request},
+        {"a bare null", post(kKey, " null "), bad, invalid_request},
+        {"an empty batch is still a batch", post(kKey, "[]"), "HTTP/1.1 202 Accepted", ""},
+        {"a 100 KB header line", request("POST", "/mcp", auth + "X-Big: " + std::string(100'000, 'b') + "\r\n", "{}"),
+         too_large, R"({"error":"header line too long"})"},
+        {"20,000 header lines",
+         request("POST", "/mcp",
+                 repeated(20'000, [](std::size_t i) { return "X-Filler-" + std::to_string(i) + ": y\r\n"; }), "{}"),
+         too_large, R"({"error":"too many header lines"})"},
+        {"a head over its cap in long lines",
+         request("POST", "/mcp",
+                 repeated(80, [](std::size_t) { return "X-Filler: " + std::string(1000, 'c') + "\r\n"; }), "{}"),
+         too_large, R"({"error":"header too large"})"},
+        {"a 100 KB request line", "GET /" + std::string(100'000, 'a') + " HTTP/1.1\r\n\r\n",
+         "HTTP/1.1 414 URI Too Long", R"({"error":"request line too long"})"},
+        {"10 KB of binary garbage", garbage(10'240), bad, R"({"error":"request is not UTF-8 text"})"},
+        {"a header that is not UTF-8", request("POST", "/mcp", auth + "X-Name: \xc3\x28\r\n", "{}"), bad,
+         R"({"error":"request is not UTF-8 text"})"},
+    };
+    for (const auto& c : cases) {
+        Reply r = call(c.request);
+        EXPECT_TRUE(r.raw.starts_with(c.status_line + "\r\n")) << c.what << ": " << r.raw.substr(0, 200);
+        EXPECT_EQ(r.body, c.body) << c.what;
+        EXPECT_FALSE(r.reset) << c.what;
+        expect_well_formed(r, c.what);
+    }
+    EXPECT_EQ(rpc(R"({"id":1,"method":"ping"})").status, 200);
 }
 
 TEST_F(Mcp, ATricklingClientIsCutOffAtTheRequestDeadline) {
