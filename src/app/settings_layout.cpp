@@ -58,7 +58,9 @@ SettingsLayout settings_layout(const gui::Rect& content) {
     return l;
 }
 
-float row_control_width(float available) { return std::clamp(0.46f * available, 180.0f, 360.0f); }
+float row_control_width(float available, float least) {
+    return std::max(std::clamp(0.46f * available, 180.0f, 360.0f), least);
+}
 
 float key_cap_width(float text_width) { return std::max(text_width, 14.0f) + 14; }
 

@@ -41,8 +41,9 @@ struct SettingsLayout {
 // Content less 60 points each way, kept within 560 × 420 and 880 × 640; centred in the content.
 SettingsLayout settings_layout(const gui::Rect& content);
 
-// A settings row's control column for the row's available width: 0.46 of it within 180..360.
-float row_control_width(float available);
+// A settings row's control column for the row's available width: 0.46 of it within 180..360, and
+// never narrower than `least`, what its controls take side by side at their smallest.
+float row_control_width(float available, float least = 0);
 
 // A key cap's box width for the width of its text.
 float key_cap_width(float text_width);

@@ -81,11 +81,12 @@ void RowControl::place(float width, float height) {
 }
 
 bool settings_row(const theme::Theme& t, std::string_view label, std::string_view description,
-                  const std::function<bool(RowControl&)>& control) {
+                  const std::function<bool(RowControl&)>& control, float control_least) {
     const float w = ImGui::GetContentRegionAvail().x;
-    const float cw = row_control_width(w);
+    const float cw = row_control_width(w, control_least);
     ImGui::Dummy(ImVec2(0, 6));
     const ImVec2 start = ImGui::GetCursorScreenPos();
+    set_placing_row(label);
 
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, w - cw - 12));
@@ -103,9 +104,9 @@ bool settings_row(const theme::Theme& t, std::string_view label, std::string_vie
     }
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
+    place_last_item("text");
     const float height = std::max(ImGui::GetItemRectSize().y, kRowControlHeight);
 
-    set_placing_row(label);
     ImGui::PushID(label.data(), label.data() + label.size());
     ImGui::PushID(description.data(), description.data() + description.size());
     RowControl at(start.x + w, start.y, height, cw, ImGui::GetStyle().ItemSpacing.x);
@@ -122,9 +123,9 @@ bool settings_row(const theme::Theme& t, std::string_view label, std::string_vie
 }
 
 bool toggle(RowControl& at, gui::Color off, gui::Color on, bool& value, std::string_view id) {
-    at.place(42, 24);
+    at.place(kSwitchWidth, 24);
     ImGui::PushID(id.data(), id.data() + id.size());
-    const bool clicked = ImGui::InvisibleButton("##switch", ImVec2(42, 24));
+    const bool clicked = ImGui::InvisibleButton("##switch", ImVec2(kSwitchWidth, 24));
     const ImGuiID key = ImGui::GetItemID();
     ImGui::PopID();
     place_last_item("switch");
@@ -154,7 +155,7 @@ bool setting_toggle(RowControl& at, const theme::Theme& t, bool& value, std::str
     return toggle(at, t.border_strong, t.green, value, id);
 }
 
-float dropdown_width(float available) { return std::clamp(available - 4, 120.0f, 300.0f); }
+float dropdown_width(float available) { return std::clamp(available - 4, kDropdownLeast, 300.0f); }
 
 bool dropdown(RowControl& at, std::string_view id_salt, const std::vector<Choice>& options, std::string& current) {
     const std::string* shown = &current;
@@ -192,8 +193,10 @@ std::vector<ImVec2> play_triangle(ImVec2 centre, float h, bool held) {
     return {{m.x - 0.7f * s, m.y - s}, {m.x + s, m.y}, {m.x - 0.7f * s, m.y + s}};
 }
 
+float play_button_width() { return std::max(ImGui::GetFrameHeight(), 24.0f) + 6; }
+
 bool play_button(RowControl& at, const theme::Theme& t) {
-    const float h = std::max(ImGui::GetFrameHeight(), 24.0f);
+    const float h = play_button_width() - 6;
     at.place(h + 6, h);
     const bool clicked = ImGui::InvisibleButton("##play", ImVec2(h + 6, h));
     const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();

@@ -50,12 +50,14 @@ private:
 inline constexpr float kRowControlHeight = 26.0f;
 
 // Label and description on the left, the control on the right; returns what the control
-// returned (whether it changed a setting).
+// returned (whether it changed a setting). The text wraps before the control column, which is at
+// least `control_least` wide: the least its controls take side by side.
 bool settings_row(const theme::Theme& t, std::string_view label, std::string_view description,
-                  const std::function<bool(RowControl&)>& control);
+                  const std::function<bool(RowControl&)>& control, float control_least = 0);
 
 // The on/off switch, 42 × 24, sliding between its states. True in the frame it was clicked,
 // `value` then already flipped.
+inline constexpr float kSwitchWidth = 42.0f;
 bool toggle(RowControl& at, gui::Color off, gui::Color on, bool& value, std::string_view id);
 
 // A settings switch: off in the strong-border colour, on in green.
@@ -70,10 +72,12 @@ struct Choice {
 // was picked.
 bool dropdown(RowControl& at, std::string_view id_salt, const std::vector<Choice>& options, std::string& current);
 // The dropdown's width for the width the row leaves it.
+inline constexpr float kDropdownLeast = 120.0f;
 float dropdown_width(float available);
 
 // The ▶ button; true when clicked.
 bool play_button(RowControl& at, const theme::Theme& t);
+float play_button_width();
 // Its triangle for a button of height h: the three corners, pressed or not.
 std::vector<ImVec2> play_triangle(ImVec2 centre, float h, bool held);
 
@@ -107,8 +111,7 @@ void draw_gear(ImDrawList* dl, gui::Color color, ImVec2 centre, float size);
 
 // Where the last frame put each control of the page, by its row's label and the control's
 // kind ("switch", "dropdown", "option", "play", "button", "slider", "skin"; an option goes by
-// its own label), for the checks of the
-// window's layout. The window clears the list when it starts drawing a page.
+// its own label; "text" is a row's label and description), for the checks of the window's layout. The window clears the list when it starts drawing a page.
 struct PlacedControl {
     std::string row;
     std::string kind;

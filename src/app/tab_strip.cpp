@@ -56,10 +56,13 @@ struct ChipInput {
     bool rename = false;
 };
 
+std::string chip_title(const Tab& tab) { return elide_middle(bidi::display_string(tab.display_title()), 26); }
+float chip_width(const std::string& title, float text_size) { return theme::text_extent(title, text_size).x + 44; }
+
 // One chip at the cursor, drawn and sensed.
 ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus status, float text_size) {
-    std::string title = elide_middle(bidi::display_string(tab.display_title()), 26);
-    float width = theme::text_extent(title, text_size).x + 44;
+    const std::string title = chip_title(tab);
+    const float width = chip_width(title, text_size);
     ImGui::PushID(std::to_string(tab.id).c_str());
     bool clicked = ImGui::InvisibleButton("chip", ImVec2(width, kTabStripHeight));
     ImGui::PopID();
@@ -111,26 +114,16 @@ void keep_in_view(std::uint64_t id) {
     if (ImGui::GetItemRectMin().x < left || ImGui::GetItemRectMax().x > right) ImGui::SetScrollHereX(0.5f);
 }
 
-// Chips scrolled out of view leave a mark at the edge they went past: the strip fades into the
-// bar's colour under a chevron.
-void scrolled_out_hints(const theme::Theme& t) {
-    const float scroll = ImGui::GetScrollX(), most = ImGui::GetScrollMaxX();
-    if (most <= 0) return;
+// Chips scrolled out of view leave a mark in the room kept at the edge they went past.
+void scrolled_out_hints(const theme::Theme& t, const StripParts& parts, float scroll, float most) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 at = ImGui::GetWindowPos();
-    const float y0 = at.y, y1 = at.y + kTabStripHeight, cy = (y0 + y1) * 0.5f;
-    const ImU32 solid = t.panel.to_imgui(), clear = gui::Color::transparent().to_imgui();
-    constexpr float kFade = 28;
-    if (scroll > 0.5f) {
-        const float x = at.x;
-        dl->AddRectFilledMultiColor({x, y0}, {x + kFade, y1}, solid, clear, clear, solid);
-        theme::text(dl, {x + 7, cy}, theme::Align::Centre, "\u2039", 16, t.text_dim);
-    }
-    if (scroll < most - 0.5f) {
-        const float x = at.x + ImGui::GetWindowWidth();
-        dl->AddRectFilledMultiColor({x - kFade, y0}, {x, y1}, clear, solid, solid, clear);
-        theme::text(dl, {x - 7, cy}, theme::Align::Centre, "\u203a", 16, t.text_dim);
-    }
+    const float cy = (parts.chips.y0 + parts.chips.y1) * 0.5f;
+    if (parts.before && scroll > 0.5f)
+        theme::text(dl, {(parts.before->x0 + parts.before->x1) * 0.5f, cy}, theme::Align::Centre, "\u2039", 16,
+                    t.text_dim);
+    if (parts.after && scroll < most - 0.5f)
+        theme::text(dl, {(parts.after->x0 + parts.after->x1) * 0.5f, cy}, theme::Align::Centre, "\u203a", 16,
+                    t.text_dim);
 }
 
 }  // namespace
@@ -156,16 +149,21 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
 
     float width = tab_strip_width(row.width(), buttons_width);
     if (width < 1) return;
-    ImGui::SetCursorScreenPos(ImVec2(row.x0, row.y0));
+    const float text_size = ui_text(settings.ui_size, kChipTextSize);
+    float chips_width = 0;
+    for (std::size_t i = 0; i < project.tabs.size(); ++i)
+        chips_width += chip_width(chip_title(project.tabs[i]), text_size) + (i > 0 ? gap : 0);
+    const StripParts parts = tab_strip_parts({row.x0, row.y0, row.x0 + width, row.y0 + kTabStripHeight}, chips_width);
+    ImGui::SetCursorScreenPos(ImVec2(parts.chips.x0, parts.chips.y0));
     ImGui::BeginChild(
-        "tabs", ImVec2(width, kTabStripHeight), false,
+        "tabs", ImVec2(parts.chips.width(), kTabStripHeight), false,
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
     const std::uint64_t now = now_ms();
     for (std::size_t i = 0; i < project.tabs.size(); ++i) {
         const Tab& tab = project.tabs[i];
         if (i > 0) ImGui::SameLine(0, gap);
         bool current = i == project.active_tab && !project.grid;
-        ChipInput in = chip(t, tab, current, tab.status(now), ui_text(settings.ui_size, kChipTextSize));
+        ChipInput in = chip(t, tab, current, tab.status(now), text_size);
         if (current) keep_in_view(tab.id);
         if (in.choose) choice.tab = i;
         if (in.close) actions.push_back(Action::CloseTab{tab.id});
@@ -176,8 +174,9 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
         float wheel = io.MouseWheelH != 0 ? io.MouseWheelH : io.MouseWheel;
         if (wheel != 0) ImGui::SetScrollX(ImGui::GetScrollX() - wheel * kWheelStep);
     }
-    scrolled_out_hints(t);
+    const float scroll = ImGui::GetScrollX(), most = ImGui::GetScrollMaxX();
     ImGui::EndChild();
+    scrolled_out_hints(t, parts, scroll, most);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/quillmesh.h"
 #include "app/topbar_choice.h"
@@ -96,25 +97,33 @@ void Quillmesh::project_row(const gui::Rect& row, TopbarChoice& choice) {
         if (show_sidebar_button(t, x, cy, x)) hide_sidebar = false;
         x += gap;
     }
-    // A long name is cut with "…" before the view switch; the folder and branch take what is left.
+    // A long name is cut with "…" before the view switch; the folder and the branch share what is
+    // left, each cut with "…" or left out.
     std::string name = fitted(bidi::display_string(project.name), 14, clip_right - x);
     theme::text(dl, ImVec2(x, cy), theme::Align::Left, name, 14, t.text);
     x += theme::text_extent(name, 14).x + gap;
 
     std::string folder = elide(context::without_home(project.path), 48);
-    theme::text(dl, ImVec2(x, cy), theme::Align::Left, folder, 11.5f, t.text_faint);
-    x += theme::text_extent(folder, 11.5f).x + gap;
+    std::optional<float> branch_width;
+    if (project.branch) branch_width = theme::text_extent(*project.branch, 11.5f).x;
+    const ProjectRowRoom room = share_project_row(clip_right - x, gap, theme::text_extent(folder, 11.5f).x, branch_width);
+    if (room.folder > 0) {
+        folder = fitted(folder, 11.5f, room.folder);
+        theme::text(dl, ImVec2(x, cy), theme::Align::Left, folder, 11.5f, t.text_faint);
+        x += theme::text_extent(folder, 11.5f).x + gap;
+    }
 
-    if (project.branch) {
-        x += 5;  // the outline reaches 5 px out; keep it off the folder
+    if (project.branch && room.branch > 0) {
+        const std::string branch = fitted(*project.branch, 11.5f, room.branch);
         // The branch mark is painted: a fallback font's glyph came out cut at this size.
-        constexpr float kMark = 12, kMarkGap = 4;
-        ImVec2 size = theme::text_extent(*project.branch, 11.5f);
-        float h = std::max(size.y, kMark);
-        gui::Rect label{x, cy - h * 0.5f, x + kMark + kMarkGap + size.x, cy + h * 0.5f};
-        line_icon(dl, "git-branch", {x, cy - kMark * 0.5f, x + kMark, cy + kMark * 0.5f}, t.text_dim);
-        theme::text(dl, ImVec2(x + kMark + kMarkGap, cy), theme::Align::Left, *project.branch, 11.5f, t.text_dim);
-        theme::outline_rect(dl, {label.x0 - 5, label.y0 - 2, label.x1 + 5, label.y1 + 2}, t.border, 8, 1);
+        ImVec2 size = theme::text_extent(branch, 11.5f);
+        float h = std::max(size.y, kBranchMark);
+        const float mark = x + kBranchPad;
+        line_icon(dl, "git-branch", {mark, cy - kBranchMark * 0.5f, mark + kBranchMark, cy + kBranchMark * 0.5f},
+                  t.text_dim);
+        theme::text(dl, ImVec2(mark + kBranchMark + kBranchMarkGap, cy), theme::Align::Left, branch, 11.5f, t.text_dim);
+        theme::outline_rect(dl, {x, cy - h * 0.5f - 2, x + branch_chip_width(size.x), cy + h * 0.5f + 2}, t.border, 8,
+                            1);
     }
     ImGui::PopClipRect();
 }

@@ -14,6 +14,35 @@ float tab_strip_width(float available, float buttons_width) {
     return std::max(0.0f, available - std::max(kNewTabButtonsRoom, buttons_width));
 }
 
+float branch_chip_width(float text_width) { return kBranchPad + kBranchMark + kBranchMarkGap + text_width + kBranchPad; }
+
+ProjectRowRoom share_project_row(float room, float gap, float folder_width, std::optional<float> branch_width) {
+    ProjectRowRoom out;
+    float left = room;
+    if (branch_width) {
+        if (branch_chip_width(*branch_width) <= room) {
+            out.branch = *branch_width;
+            left = room - branch_chip_width(*branch_width) - gap;
+        } else {
+            const float cut = room - branch_chip_width(0);
+            out.branch = cut >= kLeastRowText ? cut : 0;
+            left = 0;
+        }
+    }
+    if (left >= std::min(kLeastRowText, folder_width)) out.folder = std::min(folder_width, left);
+    return out;
+}
+
+StripParts tab_strip_parts(const gui::Rect& strip, float chips_width) {
+    StripParts parts{strip, std::nullopt, std::nullopt};
+    // A strip too narrow for two hints and a bit of a chip keeps what it has for the chips.
+    if (chips_width <= strip.width() || strip.width() < 4 * kScrollHintWidth) return parts;
+    parts.before = gui::Rect{strip.x0, strip.y0, strip.x0 + kScrollHintWidth, strip.y1};
+    parts.after = gui::Rect{strip.x1 - kScrollHintWidth, strip.y0, strip.x1, strip.y1};
+    parts.chips = {strip.x0 + kScrollHintWidth, strip.y0, strip.x1 - kScrollHintWidth, strip.y1};
+    return parts;
+}
+
 gui::Rect chip_close_box(const gui::Rect& chip) {
     float cx = chip.x1 - 12, cy = (chip.y0 + chip.y1) * 0.5f;
     return {cx - 8, cy - 8, cx + 8, cy + 8};

@@ -1,5 +1,7 @@
 #pragma once
 // The top bar's geometry: its rows, the room the chip strip gets, and a chip's close box.
+#include <optional>
+
 #include "gui/layout.h"
 
 namespace app {
@@ -17,6 +19,32 @@ float topbar_row_height(bool active_project);
 // How wide the sideways-scrolling chip strip may be beside buttons of `buttons_width`: never
 // negative, and never over them.
 float tab_strip_width(float available, float buttons_width);
+
+// The branch chip of the project row: the painted mark and the branch's name inside an outline
+// that reaches 5 px out on each side.
+inline constexpr float kBranchMark = 12.0f, kBranchMarkGap = 4.0f, kBranchPad = 5.0f;
+// The outline's width for a name this wide.
+float branch_chip_width(float text_width);
+// A folder or branch name is left out rather than cut shorter than this.
+inline constexpr float kLeastRowText = 24.0f;
+
+// How the project row's room right of the project's name and left of the view switch is shared.
+// The branch chip goes first, its name cut to what is left when it must be; the folder takes the
+// rest. A width of 0 leaves that piece out.
+struct ProjectRowRoom {
+    float folder = 0;  // for the folder's text
+    float branch = 0;  // for the branch's name inside its chip
+};
+ProjectRowRoom share_project_row(float room, float gap, float folder_width, std::optional<float> branch_width);
+
+// The chip strip and, while the chips are wider than it, the room of the "‹" and "›" hints at
+// its ends, which the chips never scroll under.
+inline constexpr float kScrollHintWidth = 14.0f;
+struct StripParts {
+    gui::Rect chips;
+    std::optional<gui::Rect> before, after;
+};
+StripParts tab_strip_parts(const gui::Rect& strip, float chips_width);
 
 // The 16 × 16 close box of a chip, centred 12 px in from its right end.
 gui::Rect chip_close_box(const gui::Rect& chip);

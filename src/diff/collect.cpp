@@ -66,7 +66,10 @@ FileDiff untracked_file(const std::string& folder, std::string path, SipHasher& 
     // Only a regular file is read, and never more than the cap: a FIFO, a socket or a link to a
     // device stays an entry without rows.
     auto bytes = safe_file::read_whole(full, kMaxUntrackedBytes);
-    if (!bytes) return file;
+    if (!bytes) {
+        file.unreadable = true;
+        return file;
+    }
     if (std::memchr(bytes->data(), 0, std::min(bytes->size(), kBinaryProbeBytes))) {
         file.binary = true;
         return file;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "diff/diff_view.h"
+#include "diff/file_note.h"
 #include "gui/fonts.h"
 #include "theme/paint.h"
 #include "utf8_text/utf8_text.h"
@@ -187,16 +188,8 @@ void DiffView::file_pane(const Frame& frame, const ChangesLayout& l, const Palet
     }
 
     // Below the bar: a note, or the rows.
-    const char* note = nullptr;
-    if (file.binary)
-        note = "A binary file (an image or similar) changed. It can't be shown as lines.";
-    else if (file.too_large)
-        note = "This file changed too much to show here. Open it in your editor.";
-    else if (file.rows.empty())
-        note = file.status == 'R' ? "Renamed or moved, with no change inside."
-                                  : "Only the file's settings changed (for example, its permissions).";
-    if (note) {
-        theme::text(dl, theme::centre_of(l.rows), Align::Centre, note, 13.5f, p.dim);
+    if (const auto note = file_note(file)) {
+        theme::text(dl, theme::centre_of(l.rows), Align::Centre, *note, 13.5f, p.dim);
         return;
     }
     rows_view(frame, l, p, file, on_disk);

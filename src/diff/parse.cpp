@@ -45,6 +45,15 @@ std::string header_path(std::string_view rest) {
     return std::string(rest);
 }
 
+// A mode as git writes it, six octal digits; anything else is left out.
+std::string mode_of(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.size() != 6) return {};
+    for (char c : text)
+        if (c < '0' || c > '7') return {};
+    return std::string(text);
+}
+
 bool parse_u32(std::string_view s, std::uint32_t& out) {
     if (s.empty()) return false;
     for (char c : s)
@@ -131,8 +140,14 @@ struct Parser {
     void header_line(std::string_view line) {
         if (starts_with(line, "new file mode")) {
             file->status = 'A';
+            file->new_mode = mode_of(line.substr(13));
         } else if (starts_with(line, "deleted file mode")) {
             file->status = 'D';
+            file->old_mode = mode_of(line.substr(17));
+        } else if (starts_with(line, "old mode ")) {
+            file->old_mode = mode_of(line.substr(9));
+        } else if (starts_with(line, "new mode ")) {
+            file->new_mode = mode_of(line.substr(9));
         } else if (starts_with(line, "rename from ")) {
             file->old_path = real_name(line.substr(12));
             file->status = 'R';

@@ -49,6 +49,10 @@ struct FileDiff {
     std::uint32_t removed = 0;
     bool binary = false;
     bool too_large = false;
+    bool unreadable = false;  // an untracked file that is not a regular file, or could not be read
+    // git's modes ("100644"), where its diff gives them: the old one of a deleted file or a mode
+    // change, the new one of an added file or a mode change.
+    std::string old_mode = {}, new_mode = {};
 };
 
 struct Loaded {

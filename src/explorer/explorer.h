@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "explorer/entry.h"
+#include "explorer/folder_watch.h"
 #include "gui/color.h"
 #include "gui/layout.h"
 
@@ -31,12 +33,6 @@ struct Theme;
 }
 
 namespace explorer {
-
-struct Entry {
-    std::string name;     // for display: bytes that are not UTF-8 read as U+FFFD
-    std::string path;     // the exact path, bytes as the folder gave them
-    bool is_dir = false;  // following symbolic links
-};
 
 // One project's files, relative to `root`, "/" between components.
 struct FileIndex {
@@ -112,15 +108,13 @@ struct Explorer {
     std::optional<std::pair<std::string, app::Instant>> notice;  // shown for 1.8 s
     std::set<std::string> open;                                  // folders open in the tree
 
-    // Folder → (when it was read, its entries in display order). Replaced, never evicted.
-    std::map<std::string, std::pair<app::Instant, std::vector<Entry>>> dir_cache;
+    // The folders' entries, read on a thread while the tree shows them.
+    std::shared_ptr<FolderWatch> folders = std::make_shared<FolderWatch>();
     std::shared_ptr<Locked<std::optional<FileIndex>>> index = std::make_shared<Locked<std::optional<FileIndex>>>();
     std::shared_ptr<Locked<bool>> indexing = std::make_shared<Locked<bool>>();
 
     const app::Clock* clock = &app::system_clock();
 
-    // The entries of one folder in display order; read again once the copy is 3 s old.
-    std::vector<Entry> list(const std::string& folder);
     // Starts a build of the file index on a thread when none runs and the index is missing,
     // for another folder or older than 20 s. Never waits.
     void ensure_index(const std::string& root, std::shared_ptr<gui::Repaint> repaint);
@@ -135,7 +129,8 @@ struct Explorer {
     std::optional<ExplorerAction> show(gui::FrameInput& input, const gui::Rect& area,
                                        const std::optional<ShownProject>& project, const theme::Theme& theme,
                                        const std::shared_ptr<gui::Repaint>& repaint);
-    // Appends the rows of a folder and of its open sub-folders, depth first, down to depth 24.
+    // Appends the rows of a folder and of its open sub-folders, depth first, down to depth 24,
+    // as far as they were read.
     void collect(const std::string& folder, int depth, std::vector<Row>& rows);
 
     // ---- kept between frames by the drawing only ----
@@ -165,6 +160,10 @@ private:
 
 // Folders first, then by lower-cased name byte by byte; equal names keep their order.
 void sort_entries(std::vector<Entry>& entries);
+
+// One folder's entries in display order, without ".git" and ".DS_Store"; none when it cannot be
+// read. Blocking: the tree reads folders on a thread.
+std::vector<Entry> read_folder(const std::string& folder);
 
 // The same folder, written with other separators or "." components.
 bool same_folder(const std::string& a, const std::string& b);

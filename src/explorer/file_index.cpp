@@ -122,7 +122,7 @@ void Explorer::ensure_index(const std::string& root, std::shared_ptr<gui::Repain
 }
 
 void Explorer::read_again() {
-    dir_cache.clear();
+    folders->read_again();
     std::lock_guard lock(index->mutex);
     if (index->value) index->value->built = clock->now() - std::chrono::seconds(3600);
 }

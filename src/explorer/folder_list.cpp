@@ -1,11 +1,10 @@
-// One folder's entries for the tree, read at most once every 3 s.
+// One folder's entries for the tree, in the order it shows them.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 
 #include "explorer/explorer.h"
@@ -15,7 +14,7 @@ namespace explorer {
 
 namespace {
 
-std::vector<Entry> read_folder(const std::string& folder) {
+std::vector<Entry> unsorted_entries(const std::string& folder) {
     std::vector<Entry> entries;
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return entries;
@@ -58,15 +57,9 @@ void sort_entries(std::vector<Entry>& entries) {
     entries = std::move(sorted);
 }
 
-std::vector<Entry> Explorer::list(const std::string& folder) {
-    const app::Instant now = clock->now();
-    if (auto it = dir_cache.find(folder); it != dir_cache.end()) {
-        auto age = std::chrono::duration_cast<std::chrono::seconds>(now - it->second.first);
-        if (age.count() <= 2) return it->second.second;
-    }
-    std::vector<Entry> entries = read_folder(folder);
+std::vector<Entry> read_folder(const std::string& folder) {
+    std::vector<Entry> entries = unsorted_entries(folder);
     sort_entries(entries);
-    dir_cache[folder] = {now, entries};
     return entries;
 }
 

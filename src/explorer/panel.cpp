@@ -109,6 +109,7 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
     const SearchKeys keys = search_active && !menu ? read_search_keys(input) : SearchKeys{};
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const app::Instant now = clock->now();
+    folders->begin_frame();
 
     // Header: the title, and the buttons from the right edge.
     ImGui::Dummy({0, 4});
@@ -162,6 +163,7 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
     }
     if (!project) {
         finish(input, area, t, action);
+        folders->end_frame(*clock, repaint);
         return action;
     }
 
@@ -204,6 +206,7 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
     else
         results(*project, keys.move, keys.enter, t, action);
     finish(input, area, t, action);
+    folders->end_frame(*clock, repaint);
     return action;
 }
 

@@ -56,17 +56,19 @@ bool faint_name(std::string_view name, bool is_dir) {
 
 void Explorer::collect(const std::string& folder, int depth, std::vector<Row>& rows) {
     if (depth > kMaxDepth) return;
-    for (Entry& entry : list(folder)) {
-        const bool descend = entry.is_dir && open.count(entry.path) > 0;
-        std::string path = descend ? entry.path : std::string();
-        rows.push_back(Row{std::move(entry), depth});
-        if (descend) collect(path, depth + 1, rows);
+    const std::vector<Entry>* entries = folders->entries(folder);
+    if (!entries) return;
+    for (const Entry& entry : *entries) {
+        rows.push_back(Row{entry, depth});
+        if (entry.is_dir && open.count(entry.path) > 0) collect(entry.path, depth + 1, rows);
     }
 }
 
 void Explorer::tree(const ShownProject& project, const theme::Theme& t, std::optional<ExplorerAction>& action) {
     std::vector<Row> rows;
     collect(project.folder, 0, rows);
+    // Nothing yet while the folder is first read, which takes a moment at most.
+    if (rows.empty() && !folders->entries(project.folder)) return;
     if (rows.empty()) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
         theme::text(ImGui::GetWindowDrawList(), {at.x, at.y + 8}, Align::Left, "This folder is empty.", 12,

@@ -1,6 +1,7 @@
 #include "gui/repaint.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 
 namespace gui {
@@ -71,6 +72,20 @@ void Repaint::wake_after(std::uint64_t ms) {
     if (waker && std::this_thread::get_id() != loop_thread_) waker();
 }
 
+void Repaint::run_after(std::uint64_t ms, std::function<void()> task) {
+    const auto when = now_() + std::chrono::milliseconds(ms);
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mutex_);
+        auto earliest = wake_;
+        for (const Task& t : tasks_) earliest = std::min(earliest, t.when);
+        tasks_.push_back({when, std::move(task)});
+        if (when >= earliest) return;
+        waker = waker_;
+    }
+    if (waker && std::this_thread::get_id() != loop_thread_) waker();
+}
+
 Repaint::Clock::time_point Repaint::next_frame() const {
     std::lock_guard lock(mutex_);
     if (deadline_ == kNever) return kNever;
@@ -80,7 +95,9 @@ Repaint::Clock::time_point Repaint::next_frame() const {
 
 Repaint::Clock::time_point Repaint::next_wake() const {
     std::lock_guard lock(mutex_);
-    return wake_;
+    auto when = wake_;
+    for (const Task& t : tasks_) when = std::min(when, t.when);
+    return when;
 }
 
 void Repaint::frame_started() {
@@ -89,12 +106,22 @@ void Repaint::frame_started() {
     deadline_ = kNever;
     at_once_ = false;
     wake_ = kNever;  // every frame runs the housekeeping too
+    tasks_.clear();  // the frame sets again those it still wants
     last_frame_ = now;
 }
 
 void Repaint::wake_taken() {
-    std::lock_guard lock(mutex_);
-    wake_ = kNever;
+    std::vector<Task> due;
+    {
+        std::lock_guard lock(mutex_);
+        wake_ = kNever;
+        const auto now = now_();
+        auto first_due = std::stable_partition(tasks_.begin(), tasks_.end(), [&](const Task& t) { return t.when > now; });
+        std::move(first_due, tasks_.end(), std::back_inserter(due));
+        tasks_.erase(first_due, tasks_.end());
+    }
+    // Outside the lock: a task asks for frames and sets itself again.
+    for (Task& t : due) t.run();
 }
 
 void Repaint::set_refresh(Clock::duration refresh) {

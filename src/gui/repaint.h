@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace gui {
 
@@ -34,6 +35,11 @@ public:
     void input_sent();
     // Run the housekeeping within `ms` milliseconds without drawing a frame.
     void wake_after(std::uint64_t ms);
+    // Run `task` on the loop thread in `ms` milliseconds, between frames, without drawing one
+    // (the task asks for a frame when what it found shows). It holds until the next frame
+    // starts: a panel that still shows sets it again in that frame, so what a frame no longer
+    // shows never wakes the loop. A task may set itself again.
+    void run_after(std::uint64_t ms, std::function<void()> task);
 
     // Loop side. The time the next frame is due (max: none), with the pacing applied; the time
     // the housekeeping is due (max: none).
@@ -42,7 +48,7 @@ public:
     // A frame starts now: its request is taken, and the housekeeping's, which every frame runs;
     // the pacing counts from here.
     void frame_started();
-    // The housekeeping runs now.
+    // The housekeeping runs now, and the tasks that are due.
     void wake_taken();
 
     // One display refresh (zero: no pacing, as screenshot runs want).
@@ -67,6 +73,11 @@ private:
     mutable std::mutex mutex_;
     Clock::time_point deadline_ = Clock::time_point::max();
     Clock::time_point wake_ = Clock::time_point::max();
+    struct Task {
+        Clock::time_point when;
+        std::function<void()> run;
+    };
+    std::vector<Task> tasks_;
     Clock::time_point last_frame_ = Clock::time_point::min();
     Clock::time_point last_output_ = Clock::time_point::min();
     Clock::time_point input_ = Clock::time_point::min();

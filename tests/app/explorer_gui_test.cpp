@@ -26,9 +26,13 @@ struct ExplorerFrame : ::testing::Test, testing_support::AppFrames {
         q->focus_request = p.tabs[0].id;
         frames(2);
     }
-    // Folders are read again once their copy is 3 s old.
+    // Folders are read again, on a thread, once their copy is 3 s old.
     void later() {
         app.clock.advance(std::chrono::seconds(3));
+        ASSERT_TRUE(testing_support::eventually([&] {
+            frames();
+            return !q->explorer.folders->reading();
+        }));
         frames(2);
     }
     float row_y(int i) const { return q->explorer.list_area.y0 + 22.0f * float(i) + 11; }

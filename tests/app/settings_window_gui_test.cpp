@@ -15,6 +15,7 @@
 #include "app/settings_frames.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
+#include "support/app_frames.h"
 #include "support/headless_imgui.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -224,3 +225,30 @@ TEST_F(SettingsWindow, TheKeyNoteShowsOnTheVoiceCallPage) {
 }
 
 }  // namespace
+
+// At the smallest window size no row's label or description runs under its sound controls.
+TEST(SmallestSettingsWindow, NoRowsWordsRunUnderItsControls) {
+    testing_support::AppFrames f(true, 760, 480);
+    f.project_with({});
+    const auto overlap = [](const gui::Rect& a, const gui::Rect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    for (app::SettingsPage page : {app::SettingsPage::Notifications}) {
+        f.q->settings_page = page;
+        f.q->settings_open = true;
+        f.frames(3);
+        int texts = 0;
+        for (const app::PlacedControl& text : app::placed_controls()) {
+            if (text.kind != "text") continue;
+            ++texts;
+            for (const app::PlacedControl& c : app::placed_controls()) {
+                if (c.row != text.row || c.kind == "text" || c.kind == "option") continue;
+                EXPECT_FALSE(overlap(text.rect, c.rect))
+                    << app::settings_page_name(page) << ": " << text.row << " under its " << c.kind;
+            }
+        }
+        if (page == app::SettingsPage::Notifications) {
+            EXPECT_GE(texts, 4);
+        }
+    }
+}

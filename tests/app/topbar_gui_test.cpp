@@ -223,18 +223,21 @@ TEST_F(NarrowTopbar, ManyChipsScrollSidewaysAndNeverCoverTheButtons) {
     ASSERT_GT(strip.width(), 0);
     EXPECT_LE(clip_right_of(imgui.draw_data(), q->theme().yellow, strip.y1), strip.x1);  // the chips' status dots
 
-    // The chips out of view leave a fade into the bar's colour at the edge they went past.
-    const gui::Rect left_edge{strip.x0, strip.y0, strip.x0 + 4, strip.y1};
-    const gui::Rect right_edge{strip.x1 - 4, strip.y0, strip.x1, strip.y1};
-    EXPECT_EQ(painted_inside(imgui.draw_data(), left_edge, q->theme().panel), 0);
-    EXPECT_GT(painted_inside(imgui.draw_data(), right_edge, q->theme().panel), 0);
+    // The chips out of view leave a "‹" or "›" in the room kept at the edge they went past,
+    // where no chip is drawn.
+    const gui::Rect left_edge{strip.x0, strip.y0, strip.x0 + app::kScrollHintWidth, strip.y1};
+    const gui::Rect right_edge{strip.x1 - app::kScrollHintWidth, strip.y0, strip.x1, strip.y1};
+    const gui::Color ink = q->theme().text_dim;
+    EXPECT_EQ(painted_inside(imgui.draw_data(), left_edge, ink), 0);
+    EXPECT_GT(painted_inside(imgui.draw_data(), right_edge, ink), 0);
+    EXPECT_EQ(painted_inside(imgui.draw_data(), right_edge, q->theme().yellow), 0);
 
     imgui.push(gui::Event::pointer_moved(strip.x0 + 20, strip.y0 + 10));
     for (int i = 0; i < 40; ++i) imgui.push(gui::Event::scroll(0, -5));
     frames(3);
-    EXPECT_GT(painted_inside(imgui.draw_data(), left_edge, q->theme().panel), 0);
-    EXPECT_EQ(painted_inside(imgui.draw_data(), right_edge, q->theme().panel), 0);
-    click(strip.x1 - 30, strip.y0 + 14);  // the last chip, now at the strip's right end
+    EXPECT_GT(painted_inside(imgui.draw_data(), left_edge, ink), 0);
+    EXPECT_EQ(painted_inside(imgui.draw_data(), right_edge, ink), 0);
+    click(strip.x1 - app::kScrollHintWidth - 40, strip.y0 + 14);  // the last chip, now at the strip's right end
     EXPECT_EQ(q->projects[0].active_tab, 19u);
 
     click_at(centre(button(0)));  // the Terminal button still takes its clicks

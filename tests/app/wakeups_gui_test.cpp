@@ -8,6 +8,7 @@
 #include "agents/fake_tools.h"
 #include "app/settings_widgets.h"
 #include "cloud_sync/record_file.h"
+#include "explorer/explorer.h"
 #include "support/fake_agents.h"
 #include "support/idle_loop.h"
 #include "support/eventually.h"
@@ -129,6 +130,47 @@ TEST_F(Wakeups, AFolderRemovedOutsideIsDrawnMissing) {
     fs::remove_all(folder);
     EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{true}; }, 10s))
         << loop.frames << " frames, " << loop.wakes << " wake-ups";
+}
+
+// The explorer's folder changed from outside while nobody touches the window: the change shows
+// within 3 s, a read that finds nothing new draws nothing, and a hidden explorer reads nothing.
+TEST_F(Wakeups, AFileMadeOutsideShowsInTheExplorer) {
+    const fs::path folder = f.home.root() / "site";
+    write_file(folder / "a.txt", "a");
+    add(folder);
+    f.q->show_explorer = true;
+    explorer::FolderWatch& watch = *f.q->explorer.folders;
+    const auto names = [&] {
+        std::vector<explorer::Row> rows;
+        f.q->explorer.collect(folder.string(), 0, rows);
+        std::vector<std::string> out;
+        for (const auto& row : rows) out.push_back(row.entry.name);
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    ASSERT_TRUE(loop.drew([&] { return names() == Names{"a.txt"}; }));
+    // Waits for the read that the loop started on its own.
+    const auto next_read = [&](std::chrono::milliseconds within) {
+        const std::uint64_t before = watch.reads();
+        const bool woke = loop.wakes_for([&] { return watch.reads() > before; }, within);
+        EXPECT_TRUE(testing_support::eventually([&] { return !watch.reading(); }));
+        return woke;
+    };
+
+    ASSERT_TRUE(next_read(3s));
+    EXPECT_EQ(f.app.cc.repaint->next_frame(), gui::Repaint::Clock::time_point::max()) << "nothing new to draw";
+
+    write_file(folder / "b.txt", "b");
+    const auto written = f.app.clock.instant;
+    ASSERT_TRUE(next_read(3s)) << loop.frames << " frames, " << loop.wakes << " wake-ups";
+    EXPECT_LE(f.app.clock.instant - written, 3s);
+    EXPECT_TRUE(loop.drew([&] { return names() == Names{"a.txt", "b.txt"}; }, 100ms));
+
+    f.q->show_explorer = false;
+    f.app.cc.repaint->request();  // the frame that hiding it brings
+    ASSERT_TRUE(loop.drew([] { return true; }));
+    write_file(folder / "c.txt", "c");
+    EXPECT_FALSE(next_read(20s));
 }
 
 // Another computer's newer settings, found by the sync worker's round while the window waits.

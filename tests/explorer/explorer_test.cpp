@@ -5,9 +5,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "explorer/finder.h"
+#include "explorer/folder_watch.h"
 #include "gui/repaint.h"
 #include "support/eventually.h"
 #include "support/manual_clock.h"
@@ -62,32 +64,90 @@ TEST(ExplorerList, ReadsAFolderWithLinksAndStrangeNames) {
     fs::create_directory_symlink(dir / "sub", dir / "link");
     fs::create_symlink(dir / "missing", dir / "broken");
 
-    Explorer ex;
-    auto entries = ex.list(dir.string());
+    auto entries = read_folder(dir.string());
     ASSERT_EQ(names(entries), (std::vector<std::string>{"link", "sub", "broken", "caf\uFFFD", "new\nline"}));
     EXPECT_TRUE(entries[0].is_dir);
     EXPECT_FALSE(entries[2].is_dir);
     EXPECT_EQ(entries[3].path, (dir / "caf\xE9").string());
     EXPECT_TRUE(fs::exists(entries[3].path));
-    EXPECT_TRUE(ex.list((home.root() / "nowhere").string()).empty());
+    EXPECT_TRUE(read_folder((home.root() / "nowhere").string()).empty());
 }
 
-TEST(ExplorerList, KeepsACopyFor3SecondsAndReadsAgainOnReload) {
+// The tree's folders on a thread, with the repaint on the test's clock: read again every 3 s while
+// shown, by the repaint's own wake-up; a frame only for a listing that changed; nothing once hidden.
+struct Watched : ::testing::Test {
     TempHome home;
     const fs::path dir = home.root() / "p";
-    write_file(dir / "a", "a");
     ManualClock clock;
-    Explorer ex;
-    ex.clock = &clock;
-    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a"}));
+    std::shared_ptr<gui::Repaint> repaint = std::make_shared<gui::Repaint>([this] { return clock.instant; });
+    std::shared_ptr<FolderWatch> watch = std::make_shared<FolderWatch>();
+    static constexpr auto kNone = gui::Repaint::Clock::time_point::max();
+
+    Watched() {
+        write_file(dir / "a", "a");
+        repaint->set_refresh(gui::Repaint::Clock::duration::zero());
+    }
+    // A frame that shows the folder (or none): what it shows of it.
+    std::optional<std::vector<std::string>> frame(bool shown = true) {
+        repaint->frame_started();
+        watch->begin_frame();
+        const std::vector<Entry>* entries = shown ? watch->entries(dir.string()) : nullptr;
+        std::optional<std::vector<std::string>> out;
+        if (entries) out = names(*entries);
+        watch->end_frame(clock, repaint);
+        return out;
+    }
+    // The loop at the repaint's next wake-up, without a frame; then the read it started is done.
+    void wake_up() {
+        ASSERT_NE(repaint->next_wake(), kNone);
+        clock.instant = std::max(clock.instant, repaint->next_wake());
+        repaint->wake_taken();
+        ASSERT_TRUE(eventually([&] { return !watch->reading(); }));
+    }
+    bool frame_asked() const { return repaint->next_frame() <= clock.instant; }
+};
+
+TEST_F(Watched, ReadsAgainEvery3SecondsAndDrawsOnlyAChange) {
+    EXPECT_EQ(frame(), std::nullopt);  // read on a thread, which asks for the frame that shows it
+    ASSERT_TRUE(eventually([&] { return !watch->reading(); }));
+    ASSERT_TRUE(frame_asked());
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(repaint->next_wake(), clock.instant + 3s);
+
+    // Nothing changed: the wake-up reads, and no frame follows.
+    wake_up();
+    EXPECT_FALSE(frame_asked());
+    EXPECT_EQ(repaint->next_wake(), clock.instant + 3s);
+
     write_file(dir / "b", "b");
     clock.advance(2999ms);
-    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a"}));
-    clock.advance(1ms);
-    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a"}));  // a frame within the 3 s reads nothing
+    EXPECT_FALSE(watch->reading());
+    wake_up();
+    ASSERT_TRUE(frame_asked());
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b"}));
+
+    // The reload button: read at once.
     write_file(dir / "c", "c");
-    ex.read_again();
-    EXPECT_EQ(names(ex.list(dir.string())), (std::vector<std::string>{"a", "b", "c"}));
+    watch->read_again();
+    frame();
+    ASSERT_TRUE(eventually([&] { return !watch->reading(); }));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(Watched, AFrameThatNoLongerShowsTheFolderEndsTheWakeUps) {
+    frame();
+    ASSERT_TRUE(eventually([&] { return !watch->reading(); }));
+    ASSERT_NE(repaint->next_wake(), kNone);
+    frame(false);
+    EXPECT_EQ(repaint->next_wake(), kNone);
+    write_file(dir / "b", "b");
+    clock.advance(10s);
+    EXPECT_FALSE(watch->reading());
+    // Shown again: read at once.
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a"}));
+    ASSERT_TRUE(eventually([&] { return !watch->reading(); }));
+    EXPECT_EQ(frame(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(FileIndex, BuildsInTheBackgroundAndTurnsStaleAfter20Seconds) {

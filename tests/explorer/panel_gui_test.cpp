@@ -67,6 +67,14 @@ struct Panel : ::testing::Test {
     }
     // The middle of list row i (22 px tree rows, 36 px finder rows).
     float row_y(int i, float height = 22) const { return ex.list_area.y0 + height * float(i) + height / 2; }
+    // Frames until the folders the tree shows are read (they are, on a thread).
+    void settle() {
+        ASSERT_TRUE(eventually([&] {
+            frames();
+            return !ex.folders->reading();
+        }));
+        frames(2);
+    }
     std::vector<std::string> names() {
         std::vector<explorer::Row> rows;
         ex.collect(root.string(), 0, rows);
@@ -93,11 +101,12 @@ TEST_F(Panel, TheTreeListsFoldersFirstAndOpensAndClosesThemByClicks) {
     write_file(root / "A" / "deep" / "x.rs", "x");
     write_file(root / "z.txt", "x");
     write_file(root / "a.md", "x");
-    frames(2);
+    settle();
     EXPECT_EQ(names(), (std::vector<std::string>{"A", "b", "a.md", "z.txt"}));
 
     auto opened = click(40, row_y(1));
     EXPECT_FALSE(opened);
+    settle();
     EXPECT_EQ(names(), (std::vector<std::string>{"A", "b", "  inner.txt", "a.md", "z.txt"}));
     EXPECT_EQ(ex.current, (root / "b").string());
 
@@ -111,7 +120,7 @@ TEST_F(Panel, TheTreeListsFoldersFirstAndOpensAndClosesThemByClicks) {
 }
 
 TEST_F(Panel, AnEmptyFolderAndNoProjectSayWhy) {
-    frames(2);
+    settle();
     std::vector<explorer::Row> rows;
     ex.collect(root.string(), 0, rows);
     EXPECT_TRUE(rows.empty());
@@ -126,7 +135,16 @@ TEST_F(Panel, CollectStopsBelowDepthTwentyFour) {
         fs::create_directories(folder);
         ex.open.insert(folder.string());
     }
+    // One level more is read in each frame, as the one above it comes in.
     std::vector<explorer::Row> rows;
+    ASSERT_TRUE(eventually([&] {
+        frames();
+        rows.clear();
+        ex.collect(root.string(), 0, rows);
+        return rows.size() == 25 && !ex.folders->reading();
+    }));
+    frames(2);
+    rows.clear();
     ex.collect(root.string(), 0, rows);
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows.back().depth, 24);
@@ -135,7 +153,7 @@ TEST_F(Panel, CollectStopsBelowDepthTwentyFour) {
 
 TEST_F(Panel, CollapseAllLeavesANoticeThatFades) {
     fs::create_directories(root / "one");
-    frames(2);
+    settle();
     click(40, row_y(0));
     ASSERT_EQ(ex.open.size(), 1u);
     // The collapse button is third from the right: 68 px left of the content's right edge.
@@ -163,12 +181,14 @@ TEST_F(Panel, NoticeTextsAndStrength) {
 }
 
 TEST_F(Panel, ReloadReadsFoldersAgainAtOnce) {
-    frames(2);
+    settle();
     EXPECT_TRUE(names().empty());
     write_file(root / "new.txt", "x");
+    frames(2);
     EXPECT_TRUE(names().empty());  // the 3 s copy
     click(area.x1 - 8 - 44 + 10, 8 + 4 + 10);
     EXPECT_EQ(ex.notice->first, "Files read again");
+    settle();
     EXPECT_EQ(names(), std::vector<std::string>{"new.txt"});
 }
 
@@ -237,7 +257,7 @@ TEST_F(Panel, ClickingAResultOpensIt) {
 TEST_F(Panel, TheRowMenuOffersFourItemsForFilesAndThreeForFolders) {
     write_file(root / "dir" / "x", "");
     write_file(root / "f.txt", "");
-    frames(2);
+    settle();
     // Menu rows are 30 px high with 1 px between, below a 5 px margin.
     const auto choose = [&](int row_index, float menu_row) -> std::optional<ExplorerAction> {
         click(40, row_y(row_index), PointerButton::Secondary);
@@ -265,7 +285,7 @@ TEST_F(Panel, EscapeClosesTheRowMenuBeforeAnythingElse) {
     // On a tree row, and on a finder result, where Escape would otherwise clear the query.
     for (const bool finder : {false, true}) {
         if (finder) search_for("f");
-        frames(2);
+        settle();
         click(40, finder ? row_y(0, 36) : row_y(0), PointerButton::Secondary);
         ASSERT_TRUE(ex.menu) << finder;
         EXPECT_TRUE(any_popup()) << finder;
@@ -278,7 +298,7 @@ TEST_F(Panel, EscapeClosesTheRowMenuBeforeAnythingElse) {
 
 TEST_F(Panel, ARowDraggedOutYieldsDropPathOnceAndInsideNothing) {
     write_file(root / "f.txt", "");
-    frames(2);
+    settle();
     const auto drag_to = [&](float x, float y) {
         std::optional<ExplorerAction> last;
         const float y0 = row_y(0);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,29 @@ TEST_F(Paced, HousekeepingWakesWithoutAFrameAndEveryFrameRunsIt) {
     repaint.wake_taken();
     EXPECT_EQ(repaint.next_wake(), kNone);
     repaint.wake_after(500);
+    repaint.frame_started();
+    EXPECT_EQ(repaint.next_wake(), kNone);
+}
+
+// A task runs on its wake-up (the housekeeping's too) without a frame and may set itself again; a
+// frame drops the tasks that it does not set again.
+TEST_F(Paced, TasksRunOnTheirWakeUpAndLastUntilTheNextFrame) {
+    repaint.frame_started();
+    std::vector<Clock::duration> ran;
+    const auto start = now;
+    std::function<void()> every_3s = [&] {
+        ran.push_back(now - start);
+        repaint.run_after(3000, every_3s);
+    };
+    repaint.run_after(3000, every_3s);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(repaint.next_wake(), kNone);
+        now = repaint.next_wake();
+        repaint.wake_taken();
+    }
+    EXPECT_EQ(ran, (std::vector<Clock::duration>{3s, 6s, 9s}));
+    EXPECT_EQ(repaint.next_frame(), kNone);
+    EXPECT_EQ(repaint.next_wake(), start + 12s);
     repaint.frame_started();
     EXPECT_EQ(repaint.next_wake(), kNone);
 }
