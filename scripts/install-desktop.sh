@@ -31,7 +31,7 @@ default_program="$root/build/quillmesh"
 [[ -x "$root/bin/quillmesh" ]] && default_program="$root/bin/quillmesh"
 program="$(realpath -m "${1:-$default_program}")"
 if [[ ! -x "$program" ]]; then
-  echo "There is no Quillmesh program at $program. Build it first (bash scripts/build.sh) or name it." >&2
+  echo "There is no Quillmesh program at $program. Build it first (bash scripts/build.sh quillmesh) or name it." >&2
   exit 1
 fi
 case "$program" in

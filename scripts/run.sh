@@ -13,7 +13,8 @@ display afterwards.
 MSG
 fi
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+# Only the program: the tests and benchmarks are built by scripts/test.sh.
+bash "$root/scripts/build.sh" quillmesh
 if [[ -n "$no_display" ]]; then
   cat <<MSG
 Quillmesh is built. To see what it draws, take a screenshot on a virtual display:

@@ -8,29 +8,31 @@
 
 namespace entry {
 
-std::optional<std::string> screenshot_path(const std::vector<std::string>& args) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != "--screenshot") continue;
-        if (i + 1 < args.size()) return args[i + 1];
-        return std::nullopt;
-    }
-    return std::nullopt;
+namespace {
+
+CommandLine refuse(const std::string& why) {
+    return {CommandLine::Ask::Refuse, "quillmesh: " + why + "\nTry 'quillmesh --help'.\n", std::nullopt};
 }
 
+}  // namespace
+
 CommandLine read_command_line(const std::vector<std::string>& args) {
+    CommandLine line;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--screenshot") {
+            if (i + 1 == args.size() || args[i + 1].empty()) return refuse("option --screenshot needs a file");
+            if (!line.screenshot) line.screenshot = args[i + 1];
             ++i;
         } else if (a == "--help" || a == "-h") {
-            return {CommandLine::Ask::Help, {}};
+            return {CommandLine::Ask::Help, {}, std::nullopt};
         } else if (a == "--version") {
-            return {CommandLine::Ask::Version, {}};
+            return {CommandLine::Ask::Version, {}, std::nullopt};
         } else if (a.size() > 1 && a[0] == '-') {
-            return {CommandLine::Ask::Refuse, "quillmesh: unknown option " + a + "\nTry 'quillmesh --help'.\n"};
+            return refuse("unknown option " + a);
         }
     }
-    return {};
+    return line;
 }
 
 std::string usage() {

@@ -11,12 +11,13 @@ namespace entry {
 struct CommandLine {
     enum class Ask { Run, Help, Version, Refuse };
     Ask ask = Ask::Run;
-    std::string refusal;  // for Refuse: the sentence that says why
+    std::string refusal;                    // for Refuse: the sentence that says why
+    std::optional<std::string> screenshot;  // for Run: the picture to take instead of a normal start
 };
 
-// Reads the options in order; the first of --help (-h), --version or an unknown option decides.
-// The argument after --screenshot is its path whatever it looks like; arguments that are not
-// options are ignored.
+// Reads the options in order; the first of --help (-h), --version, an unknown option or an option
+// without its value decides. The argument after --screenshot is its path whatever it looks like
+// (the first --screenshot wins); arguments that are not options are ignored.
 CommandLine read_command_line(const std::vector<std::string>& args);
 
 // The --help text: the options and the environment variables the program reads.
@@ -24,9 +25,6 @@ std::string usage();
 
 // The --version line.
 std::string version_line();
-
-// The path after the first "--screenshot"; none when there is no such argument or it is last.
-std::optional<std::string> screenshot_path(const std::vector<std::string>& args);
 
 // The window size screenshot mode is asked for ("800x500" in QUILLMESH_SHOT_SIZE), kept at least
 // at the window's smallest size; none for anything else.

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     platform::reserve_startup_heap();
     gui::block_quit_signals();
     gui::open_display_early();
-    std::optional<std::string> shot = entry::screenshot_path(args);
+    std::optional<std::string> shot = command.screenshot;
 
     gui::WindowOptions options;
     options.after_first_frame = platform::settle_startup_heap;

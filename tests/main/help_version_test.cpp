@@ -1,5 +1,8 @@
-// --help and --version answer on a machine without a display, before any window is tried.
+// --help, --version and refused options answer on a machine without a display, before any window
+// is tried.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
@@ -7,12 +10,17 @@
 
 namespace {
 
-testing_support::RunResult run_without_display(const std::vector<std::string>& args) {
-    testing_support::TempHome home;
+testing_support::RunResult run_without_display(const std::vector<std::string>& args,
+                                               const testing_support::TempHome& home) {
     auto env = home.env();
     env["DISPLAY"] = "";
     env["WAYLAND_DISPLAY"] = "";
     return testing_support::run_program(QUILLMESH_BINARY, args, env);
+}
+
+testing_support::RunResult run_without_display(const std::vector<std::string>& args) {
+    testing_support::TempHome home;
+    return run_without_display(args, home);
 }
 
 }  // namespace
@@ -36,4 +44,15 @@ TEST(HelpAndVersion, UnknownOptionSaysSoAndExitsTwo) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "quillmesh: unknown option --verbose\nTry 'quillmesh --help'.\n");
+}
+
+// Refused before the display or the data folder is touched: a second copy would otherwise bring
+// the running one forward, and a fresh data folder would get a lock and a state file.
+TEST(HelpAndVersion, ScreenshotWithoutAFileSaysSoAndExitsTwo) {
+    testing_support::TempHome home;
+    auto r = run_without_display({"--screenshot"}, home);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quillmesh: option --screenshot needs a file\nTry 'quillmesh --help'.\n");
+    EXPECT_TRUE(!std::filesystem::exists(home.data()) || std::filesystem::is_empty(home.data()));
 }
