@@ -31,6 +31,12 @@ struct StateLink : ::testing::Test {
 
     StateLink() { fs::create_directories(dot); }
     fs::path state() const { return home.data() / "state.json"; }
+    void empty_folders() const {
+        for (const fs::path& dir : {home.data(), dot}) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+        }
+    }
     // Names of the temporary files left in a folder.
     static std::vector<std::string> temporaries(const fs::path& dir) {
         std::vector<std::string> out;
@@ -81,10 +87,7 @@ TEST_F(StateLink, ReadAndSavedThroughTheLinkWhichStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(home.data());
-        fs::remove_all(dot);
-        fs::create_directories(home.data());
-        fs::create_directories(dot);
+        empty_folders();
         c.make();
         const fs::path link_text = fs::read_symlink(state());
         auto q = app.start();  // a first start of this version saves at once
@@ -134,10 +137,7 @@ TEST_F(StateLink, ALinkThatCannotBeWrittenThroughIsSaidAndStays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(home.data());
-        fs::remove_all(dot);
-        fs::create_directories(home.data());
-        fs::create_directories(dot);
+        empty_folders();
         c.make();
         const fs::path link_text = fs::read_symlink(state());
 
