@@ -8,25 +8,32 @@ namespace app {
 
 namespace {
 
-// What a hang-up is given before the rest is killed, and the longest the exit waits.
+// What a tab's hang-up is given before the rest of its session is killed, and how long the exit
+// waits past the last of these for the killed to be gone.
 constexpr auto kHangUpGrace = std::chrono::milliseconds(500);
-constexpr auto kExitWait = std::chrono::milliseconds(1000);
+constexpr auto kKilledGone = std::chrono::milliseconds(500);
 
 }  // namespace
 
 void Quillmesh::end_children() {
-    const auto start = std::chrono::steady_clock::now();
-    process::Owned owned;
-    owned.groups = process::end_probes();
+    using Clock = std::chrono::steady_clock;
+    std::vector<process::Owned> owned;
+    // Probes' groups are killed already; a probe that leads a session (a login shell) may have
+    // left jobs in other groups of it.
+    const std::vector<pid_t> probes = process::end_probes();
+    owned.push_back({probes, probes, Clock::now()});
     for (Project& project : projects)
         for (Tab& tab : project.tabs) {
             if (!tab.terminal) continue;
             // The shell leads a session of its own: the agent and every job the shell started
             // (nohup ones too) stay in it.
-            if (auto session = tab.terminal->session()) owned.sessions.push_back(*session);
+            std::optional<pid_t> session = tab.terminal->session();
             tab.stop();
+            // Each tab's grace counts from its own hang-up: with many tabs the last ones are hung
+            // up well after the first.
+            if (session) owned.push_back({{*session}, {}, Clock::now() + kHangUpGrace});
         }
-    process::wait_gone(owned, start + kHangUpGrace, start + kExitWait);
+    process::wait_gone(owned, kKilledGone);
 }
 
 }  // namespace app

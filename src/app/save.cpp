@@ -32,7 +32,10 @@ SaveFile Quillmesh::snapshot() const {
 
 void Quillmesh::save() {
     if (screenshot_mode()) return;
-    if (writer_ && may_save_) writer_->write(snapshot());
+    if (writer_ && may_save_)
+        writer_->write(snapshot(), [repaint = std::weak_ptr<gui::Repaint>(repaint_)] {
+            if (auto r = repaint.lock()) r->request();
+        });
     last_save = now();
 
     // The new time reaches state.json with the next save and the sync record at once.
@@ -48,6 +51,10 @@ void Quillmesh::wait_for_saves() {
 }
 
 void Quillmesh::save_when_due() {
+    // A save that did not reach the disk is said once per reason: the user must not believe the
+    // setup kept.
+    if (writer_)
+        if (auto why = writer_->take_failure()) show_notice("Quillmesh couldn't save your setup: " + *why + ".");
     if (now() - last_save >= kSaveEvery) save();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "safe_file/durable_file.h"
+#include "safe_file/link_target.h"
 #include "safe_file/safe_file.h"
 #include "update/version.h"
 
@@ -74,6 +75,37 @@ std::string why_unreadable(const safe_file::Refusal& refusal) {
     return "the file can't be read: " + std::string(std::strerror(refusal.error));
 }
 
+// " (a link to …)" when what was set aside is a symbolic link: the file it leads to was left alone.
+std::string link_note(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    auto target = safe_file::link_target(path);
+    if (const auto* file = std::get_if<std::filesystem::path>(&target)) return " (a link to " + file->string() + ")";
+    return " (a link)";
+}
+
+// Removes `folder`'s plain files named `prefix` + the pid of a process that is gone.
+void remove_stale_tmp(const std::filesystem::path& folder, std::string_view prefix) {
+    const std::filesystem::path at = folder.empty() ? "." : folder;
+    std::vector<std::string> stale;
+    safe_file::FolderScan scan(at);
+    while (auto name = scan.next()) {
+        if (!name->starts_with(prefix)) continue;
+        std::string_view digits = name->substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        const pid_t pid = pid_t(std::stoul(std::string(digits)));
+        // Gone means no such process; one of another user's (EPERM) still runs.
+        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        stale.emplace_back(*name);
+    }
+    for (const std::string& name : stale) {
+        struct stat st {};
+        const auto path = at / name;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+}
+
 }  // namespace
 
 LoadedState load_state(const std::filesystem::path& dir, std::uint64_t now_ms) {
@@ -98,7 +130,7 @@ std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const 
     const std::string opening = "Quillmesh couldn't use its saved state (" + loaded.problem + ")";
     if (loaded.set_aside)
         return StateNotice{opening + ", so it started with an empty one. The old file is kept, unchanged, as " +
-                               loaded.set_aside->string() + ".",
+                               loaded.set_aside->string() + link_note(*loaded.set_aside) + ".",
                            *loaded.set_aside};
     const auto state = dir / "state.json";
     return StateNotice{opening + " and couldn't move it aside, so it leaves " + state.string() +
@@ -110,30 +142,43 @@ std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const 
 std::string state_tmp_suffix() { return ".tmp." + std::to_string(::getpid()); }
 
 void remove_stale_state_tmp(const std::filesystem::path& dir) {
-    constexpr std::string_view kPrefix = "state.json.tmp.";
-    std::vector<std::string> stale;
-    safe_file::FolderScan scan(dir);
-    while (auto name = scan.next()) {
-        if (!name->starts_with(kPrefix)) continue;
-        std::string_view digits = name->substr(kPrefix.size());
-        if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-            continue;
-        const pid_t pid = pid_t(std::stoul(std::string(digits)));
-        // Gone means no such process; one of another user's (EPERM) still runs.
-        if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        stale.emplace_back(*name);
-    }
-    for (const std::string& name : stale) ::unlink((dir / name).c_str());
+    const auto state = dir / "state.json";
+    remove_stale_tmp(dir, "state.json.tmp.");
+    // A linked state is written beside the file the link leads to: its leftovers are there.
+    auto target = safe_file::link_target(state);
+    if (const auto* file = std::get_if<std::filesystem::path>(&target); file && *file != state)
+        remove_stale_tmp(file->parent_path(), file->filename().string() + ".tmp.");
 }
 
-bool store_state(const std::filesystem::path& dir, const std::string& text) {
-    // The next start would refuse it: the last state it can read stays instead.
-    if (text.size() > kStateFileCap) {
-        std::fprintf(stderr, "[state] not saved: the state has grown past %zu MB\n", kStateFileCap >> 20);
+bool store_state(const std::filesystem::path& dir, const std::string& text, std::string* why) {
+    auto fail = [why](std::string sentence) {
+        if (why) *why = std::move(sentence);
         return false;
-    }
+    };
+    // The next start would refuse it: the last state it can read stays instead.
+    if (text.size() > kStateFileCap)
+        return fail("the state has grown past " + std::to_string(kStateFileCap >> 20) + " MB");
     make_dirs(dir);
-    return write_durably(dir / "state.json", text, 0600, state_tmp_suffix());
+    const auto state = dir / "state.json";
+    // Through a link the user made (to a dotfiles folder, say) the file it leads to is written,
+    // never the link replaced: that would quietly cut the file the user keeps off from this one.
+    auto target = safe_file::link_target(state);
+    if (const int* error = std::get_if<int>(&target))
+        return fail(state.string() + " is a link that can't be followed (" + std::strerror(*error) + ")");
+    const std::filesystem::path& file = std::get<std::filesystem::path>(target);
+    const bool linked = file != state;
+    const std::string where = linked ? state.string() + " links to " + file.string() + "," : state.string();
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(where + (linked ? " which" : "") + " is not a plain file");
+    std::filesystem::path tmp = file;
+    tmp += state_tmp_suffix();
+    if (write_durably_via(file, tmp, text, 0600)) return true;
+    const int error = errno;
+    if (linked && error == ENOENT) return fail(where + " whose folder is missing");
+    if (linked && (error == EACCES || error == EPERM || error == EROFS))
+        return fail(where + " in a folder Quillmesh can't write (" + std::strerror(error) + ")");
+    return fail(where + (linked ? " which" : "") + " can't be written (" + std::strerror(error) + ")");
 }
 
 namespace {

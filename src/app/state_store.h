@@ -43,11 +43,17 @@ std::optional<StateNotice> state_notice(const std::filesystem::path& dir, const 
 std::string state_tmp_suffix();
 
 // Removes the temporary files of state.json that writers killed mid-write left behind: those
-// whose process is gone. This process's own and a live one's stay.
+// whose process is gone. This process's own and a live one's stay. When state.json is a link,
+// the folder of the file it leads to is swept the same way.
 void remove_stale_state_tmp(const std::filesystem::path& dir);
 
-// Writes state.json through this process's own temporary file, making the folder first.
-bool store_state(const std::filesystem::path& dir, const std::string& text);
+// Writes state.json through this process's own temporary file, making the folder first. When
+// state.json is a symbolic link (a chain of them, or one to a file not made yet), the file at
+// its end is replaced, through a temporary file beside it, and the links stay; a link that
+// cannot be written through is never replaced instead. On failure `why` (when given) says why,
+// as a sentence's end: "state.json links to /x/state.json, and the folder /x can't be written
+// (Permission denied)".
+bool store_state(const std::filesystem::path& dir, const std::string& text, std::string* why = nullptr);
 
 inline constexpr std::size_t kBackupsKept = 10;
 

@@ -1,5 +1,7 @@
 #include "app/state_writer.h"
 
+#include <cstdio>
+
 #include "app/state_store.h"
 
 namespace app {
@@ -15,10 +17,11 @@ StateWriter::~StateWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
-void StateWriter::write(SaveFile state) {
+void StateWriter::write(SaveFile state, std::function<void()> on_failure) {
     {
         std::lock_guard lock(mutex_);
         waiting_ = std::move(state);
+        on_failure_ = std::move(on_failure);
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
@@ -38,6 +41,13 @@ void StateWriter::flush() {
     idle_.wait(lock, [this] { return !waiting_ && jobs_.empty() && !busy_; });
 }
 
+std::optional<std::string> StateWriter::take_failure() {
+    std::lock_guard lock(mutex_);
+    if (failure_told_) return std::nullopt;
+    failure_told_ = true;
+    return failure_;
+}
+
 void StateWriter::run() {
     std::unique_lock lock(mutex_);
     while (true) {
@@ -54,15 +64,26 @@ void StateWriter::run() {
         }
         busy_ = true;
         lock.unlock();
+        std::string why;  // stays empty when the state is stored
         if (job) {
             try {
                 job();
             } catch (...) {
                 // Out of memory on one file: the writer goes on with the next.
             }
-        } else
-            store_state(dir_, write_state(*state));
+        } else {
+            store_state(dir_, write_state(*state), &why);
+        }
         lock.lock();
+        // Said once per reason, not at every save while it lasts.
+        if (state && why != failure_) {
+            failure_ = why;
+            failure_told_ = why.empty();
+            if (!why.empty()) {
+                std::fprintf(stderr, "[state] not saved: %s\n", why.c_str());
+                if (on_failure_) on_failure_();
+            }
+        }
         busy_ = false;
         idle_.notify_all();
     }

@@ -26,11 +26,15 @@ public:
     StateWriter(const StateWriter&) = delete;
     StateWriter& operator=(const StateWriter&) = delete;
 
-    void write(SaveFile state);
+    // `on_failure` runs on the writer's thread when a state cannot be written for a new reason.
+    void write(SaveFile state, std::function<void()> on_failure = {});
     // Runs `job` on the writer's thread; it must not touch what the UI thread owns.
     void later(std::function<void()> job);
     // Returns once everything handed over so far is on disk (or has failed).
     void flush();
+    // Why the last state written did not reach the disk, once per new reason: none while saves
+    // succeed or the reason was already taken.
+    std::optional<std::string> take_failure();
 
 private:
     void run();
@@ -41,6 +45,9 @@ private:
     std::condition_variable idle_;
     std::optional<SaveFile> waiting_;
     std::deque<std::function<void()>> jobs_;
+    std::function<void()> on_failure_;
+    std::string failure_;  // of the last state written; empty when it was written
+    bool failure_told_ = true;
     bool busy_ = false;
     bool stop_ = false;
     std::thread thread_;  // started with the first write

@@ -11,15 +11,14 @@ namespace process {
 
 namespace {
 
-bool listed(const std::vector<pid_t>& ids, long id) {
+bool listed(const std::vector<pid_t>& ids, pid_t id) {
     return std::any_of(ids.begin(), ids.end(), [id](pid_t x) { return x > 0 && x == id; });
 }
 
 }  // namespace
 
-std::vector<pid_t> live_members(const std::vector<pid_t>& sessions, const std::vector<pid_t>& groups) {
-    std::vector<pid_t> found;
-    if (sessions.empty() && groups.empty()) return found;
+std::vector<ProcessIds> live_processes() {
+    std::vector<ProcessIds> found;
     DIR* dir = opendir("/proc");
     if (!dir) return found;
     while (dirent* d = readdir(dir)) {
@@ -39,9 +38,17 @@ std::vector<pid_t> live_members(const std::vector<pid_t>& sessions, const std::v
         char state = 0;
         long ppid = 0, pgrp = 0, sid = 0;
         if (sscanf(close + 1, " %c %ld %ld %ld", &state, &ppid, &pgrp, &sid) != 4 || state == 'Z') continue;
-        if (listed(sessions, sid) || listed(groups, pgrp)) found.push_back(static_cast<pid_t>(pid));
+        found.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(pgrp), static_cast<pid_t>(sid)});
     }
     closedir(dir);
+    return found;
+}
+
+std::vector<pid_t> members(const std::vector<ProcessIds>& processes, const std::vector<pid_t>& sessions,
+                           const std::vector<pid_t>& groups) {
+    std::vector<pid_t> found;
+    for (const ProcessIds& p : processes)
+        if (listed(sessions, p.session) || listed(groups, p.group)) found.push_back(p.pid);
     return found;
 }
 

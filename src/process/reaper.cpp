@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <thread>
 
+#include "process/exit_wait.h"
 #include "process/members.h"
 
 namespace process {
@@ -22,6 +24,11 @@ namespace process {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the exit waits for what finish_stops killed to be gone.
+constexpr auto kFinishWait = std::chrono::milliseconds(200);
+// How long a stop past its grace goes on killing what it finds.
+constexpr auto kKeepKilling = std::chrono::seconds(2);
 
 // A descriptor that becomes readable when the process exits (-1 when the kernel has none).
 int open_pidfd(pid_t pid) {
@@ -36,23 +43,31 @@ struct Entry {
     std::shared_ptr<ChildState> child;
     std::optional<Clock::time_point> kill_at;  // set by stop()
     StopPlan plan;
-    bool killed = false;
+    bool stop_over = false;   // nothing of it is left, or the kills gave up
+    bool signal_due = false;  // the plan's other groups and the session still get the first signal
     int pidfd = -1;
 };
 
-std::vector<pid_t> remaining(const Entry& e) {
-    std::vector<pid_t> groups = e.plan.also_groups;
-    groups.push_back(e.child->pid);
-    std::vector<pid_t> sessions;
-    if (e.plan.whole_session) sessions.push_back(e.child->pid);
-    return live_members(sessions, groups);
+// What a stop covers: the child's group (and session) and the plan's other groups.
+Owned covered(const Entry& e, Clock::time_point kill_at) {
+    Owned owned;
+    owned.groups = e.plan.also_groups;
+    owned.groups.push_back(e.child->pid);
+    if (e.plan.whole_session) owned.sessions.push_back(e.child->pid);
+    owned.kill_at = kill_at;
+    return owned;
 }
 
-void send(const Entry& e, int sig) {
+std::vector<pid_t> remaining(const Entry& e, const std::vector<ProcessIds>& live) {
+    Owned owned = covered(e, {});
+    return members(live, owned.sessions, owned.groups);
+}
+
+void send(const Entry& e, int sig, const std::vector<ProcessIds>& live) {
     // The child's own group by id only while it is unreaped (its pid cannot be reused yet);
     // everything else by the pids found in /proc.
     if (!e.child->reaped) kill(-e.child->pid, sig);
-    for (pid_t p : remaining(e)) kill(p, sig);
+    for (pid_t p : remaining(e, live)) kill(p, sig);
 }
 
 class Reaper {
@@ -60,36 +75,51 @@ public:
     std::shared_ptr<ChildState> watch(pid_t pid) {
         auto child = std::make_shared<ChildState>(pid);
         std::lock_guard lock(mutex_);
-        entries_.push_back({child, std::nullopt, {}, false, open_pidfd(pid)});
+        entries_.push_back({child, std::nullopt, {}, false, false, open_pidfd(pid)});
         start_locked();
         wake();
         return child;
     }
 
+    // Returns at once: the pass over /proc that finds the rest of a session is the reaper
+    // thread's, never the caller's (a tab closed on the UI thread).
     void stop(const std::shared_ptr<ChildState>& child, StopPlan plan) {
         std::lock_guard lock(mutex_);
         Entry* entry = nullptr;
         for (auto& e : entries_)
             if (e.child == child) entry = &e;
         if (!entry) {
-            entries_.push_back({child, std::nullopt, {}, false, child->reaped ? -1 : open_pidfd(child->pid)});
+            entries_.push_back({child, std::nullopt, {}, false, false, child->reaped ? -1 : open_pidfd(child->pid)});
             entry = &entries_.back();
         }
         entry->plan = std::move(plan);
         entry->kill_at = Clock::now() + std::chrono::milliseconds(entry->plan.grace_ms);
+        entry->stop_over = false;
         // A group signal cannot hit a stranger while the child is unreaped: its pid stays taken.
         if (!child->reaped) {
-            send(*entry, entry->plan.first_signal);
-            send(*entry, SIGCONT);  // stopped jobs must wake up to see the signal
+            kill(-child->pid, entry->plan.first_signal);
+            kill(-child->pid, SIGCONT);  // stopped jobs must wake up to see the signal
+            entry->signal_due = true;
         }
         start_locked();
         wake();
     }
 
+    // Kills here and now, and sees them gone: the program ends as soon as this returns, and the
+    // reaper's thread with it.
     void finish_stops() {
-        std::lock_guard lock(mutex_);
-        for (auto& e : entries_)
-            if (e.kill_at && !e.killed) e.kill_at = Clock::now();
+        std::vector<Owned> owned;
+        {
+            std::lock_guard lock(mutex_);
+            const auto now = Clock::now();
+            for (auto& e : entries_)
+                if (e.kill_at && !e.stop_over) {
+                    e.kill_at = now;
+                    owned.push_back(covered(e, now));
+                    if (!e.child->reaped) kill(-e.child->pid, SIGKILL);
+                }
+        }
+        wait_gone(owned, kFinishWait);
         wake();
     }
 
@@ -121,7 +151,17 @@ private:
     void loop() {
         std::unique_lock lock(mutex_);
         std::vector<pollfd> fds;
+        std::vector<ProcessIds> live;
         for (;;) {
+            // One pass over /proc serves every stop in its grace, and is made without the lock.
+            const bool in_grace = std::any_of(entries_.begin(), entries_.end(),
+                                              [](const Entry& e) { return e.kill_at && !e.stop_over; });
+            live.clear();
+            if (in_grace) {
+                lock.unlock();
+                live = live_processes();
+                lock.lock();
+            }
             auto now = Clock::now();
             bool stopping = false, blind = false;
             for (auto& e : entries_) {
@@ -133,13 +173,23 @@ private:
                         e.child->reaped = true;
                     }
                 }
-                if (e.kill_at && !e.killed) {
-                    bool left = !e.child->reaped || !remaining(e).empty();
+                if (e.signal_due) {
+                    if (!e.child->reaped) {
+                        send(e, e.plan.first_signal, live);
+                        send(e, SIGCONT, live);
+                    }
+                    e.signal_due = false;
+                }
+                if (e.kill_at && !e.stop_over) {
+                    bool left = !e.child->reaped || !remaining(e, live).empty();
                     if (!left) {
-                        e.killed = true;
+                        e.stop_over = true;
                     } else if (now >= *e.kill_at) {
-                        send(e, SIGKILL);
-                        e.killed = true;
+                        // Again at every look: a process forked just before the kill may sit
+                        // in a group of its own. One that cannot be killed is let go in time.
+                        send(e, SIGKILL, live);
+                        e.stop_over = now >= *e.kill_at + kKeepKilling;
+                        stopping |= !e.stop_over;
                     } else {
                         stopping = true;
                     }
@@ -147,7 +197,7 @@ private:
                 blind |= !e.child->reaped && e.pidfd < 0;
             }
             std::erase_if(entries_, [](const Entry& e) {
-                bool done = e.child->reaped && (!e.kill_at || e.killed);
+                bool done = e.child->reaped && (!e.kill_at || e.stop_over);
                 if (done && e.pidfd >= 0) close(e.pidfd);
                 return done;
             });

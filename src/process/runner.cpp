@@ -16,10 +16,14 @@
 #include <thread>
 
 #include "process/exec_image.h"
+#include "process/exit_wait.h"
 
 namespace process {
 
 namespace {
+
+// How long a command's end waits for the leftovers of its session to be gone.
+constexpr auto kLeftoversGone = std::chrono::milliseconds(500);
 
 struct Fd {
     int fd = -1;
@@ -154,7 +158,12 @@ Result run(const Command& command) {
     // Called once the child has exited or been killed, before it is reaped: until then its group
     // id cannot belong to anyone else.
     auto settle = [&] {
-        if (command.kill_leftovers) kill(-pid, SIGKILL);
+        if (command.kill_leftovers) {
+            kill(-pid, SIGKILL);
+            // A session's jobs may sit in groups of their own (a profile that turns job control
+            // on): every process of the session goes, and what one forked just before it went.
+            if (command.new_session) wait_gone({{{pid}, {}, std::chrono::steady_clock::now()}}, kLeftoversGone);
+        }
         if (command.ends_at_quit) forget_probe(pid);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

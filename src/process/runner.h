@@ -52,7 +52,9 @@ struct Result {
 Result run(const Command& command);
 
 // For the program's quit: kills every running command marked `ends_at_quit` with its group, and
-// any such command started from now on; returns their groups, which end within moments.
+// any such command started from now on; returns their groups, which end within moments. A
+// command with a session of its own leads it under the same id: the session's other groups are
+// the caller's to kill.
 std::vector<pid_t> end_probes();
 
 // A child that runs on its own (players, openers, inhibitors, speech): standard streams on

@@ -222,9 +222,9 @@ TEST_F(StartUp, StateFilesThatAreNotPlainFilesAreNeverRead) {
 // What the next start would refuse is never written: the last state it can read stays.
 TEST_F(StartUp, AStateOverTheCapIsNotWritten) {
     write_file(state(), R"({"projects":[]})");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(app::store_state(home.data(), std::string(app::kStateFileCap + 1, ' ')));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[state] not saved: the state has grown past 16 MB\n");
+    std::string why;
+    EXPECT_FALSE(app::store_state(home.data(), std::string(app::kStateFileCap + 1, ' '), &why));
+    EXPECT_EQ(why, "the state has grown past 16 MB");
     EXPECT_EQ(read_file(state()), R"({"projects":[]})");
     EXPECT_TRUE(temporary_files().empty());
 }

@@ -102,6 +102,18 @@ TEST(Runner, LeftoversOfACommandAreKilledWhenItEndsIfAsked) {
     }
 }
 
+// A login shell's profile may turn job control on: its jobs then sit in groups of their own,
+// still in the command's session.
+TEST(Runner, LeftoversInOtherGroupsOfTheCommandsSessionAreKilledToo) {
+    Command c({"bash", "-c", "set -m; sleep 304 >/dev/null 2>&1 & echo $!"});
+    c.new_session = true;
+    c.kill_leftovers = true;
+    Result r = run(c);
+    ASSERT_TRUE(r.ok()) << r.err;
+    pid_t job = std::stoi(r.out);
+    EXPECT_TRUE(eventually([&] { return !alive(job); }));
+}
+
 TEST(Runner, QuitEndsRunningProbesAndTheirJobs) {
     auto marks = std::filesystem::temp_directory_path() / ("probe-" + std::to_string(getpid()));
     std::filesystem::remove(marks);
