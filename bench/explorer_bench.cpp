@@ -139,14 +139,10 @@ void BM_IndexFromPaths(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexFromPaths)->Unit(benchmark::kMillisecond);
 
-// A folder of 10,000 entries read by the tree (the cache is cleared each time).
+// A folder of 10,000 entries read as the tree's reading thread reads it.
 void BM_ListWideFolder(benchmark::State& state) {
     const std::string wide = (tree().root / "wide").string();
-    explorer::Explorer ex;
-    for (auto _ : state) {
-        ex.dir_cache.clear();
-        benchmark::DoNotOptimize(ex.list(wide));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(explorer::read_folder(wide));
 }
 BENCHMARK(BM_ListWideFolder)->Unit(benchmark::kMillisecond);
 
