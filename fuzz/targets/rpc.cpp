@@ -16,7 +16,8 @@ void rpc(std::string_view data) {
         }
         return h;
     };
-    (void)workers::answer_body(data, 7, hand_over);
+    workers::Cancelled cancelled = [](const nlohmann::json& request_id) { (void)request_id.dump(); };
+    (void)workers::answer_body(data, 7, hand_over, cancelled);
 }
 
 }  // namespace fuzz

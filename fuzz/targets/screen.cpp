@@ -5,6 +5,7 @@
 #include "targets.h"
 #include "term/activity.h"
 #include "term/screen.h"
+#include "term/text_digest.h"
 
 namespace fuzz {
 
@@ -33,7 +34,10 @@ void screen(std::string_view data) {
         size_t mark = rest.find("\xff\xfe");
         std::string_view part = rest.substr(0, mark);
         for (size_t at = 0; at < part.size(); at += block) s.feed(part.substr(at, block));
-        activity.seen(s.live_text(), now += 100);
+        // The digest kept from the changed rows must be the digest of the whole text.
+        const std::string live = s.live_text();
+        if (s.live_digest() != term::TextDigest::of(live)) __builtin_trap();
+        activity.seen(live, now += 100);
         if (mark == std::string_view::npos || mark + 4 > rest.size()) break;
         activity.resizing(s.recent_text(s.rows()), now);
         s.resize(rows_of(uint8_t(rest[mark + 2])), cols_of(uint8_t(rest[mark + 3])));

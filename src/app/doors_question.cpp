@@ -73,7 +73,9 @@ void Quillmesh::doors_question(gui::FrameInput& input, Actions& actions) {
     // Both keys in one frame mean OK. While a window that reads keys of its own is open (a modal,
     // the palette, the start menu), its Enter or Escape is not an answer here.
     if (!gui::any_modal_open() && !palette.open && !start_menu_open) {
-        ok |= input.key_pressed(GLFW_KEY_ENTER, {}) | input.key_pressed(GLFW_KEY_KP_ENTER, {});
+        const bool enter = input.key_pressed(GLFW_KEY_ENTER, {});
+        const bool keypad_enter = input.key_pressed(GLFW_KEY_KP_ENTER, {});
+        ok |= enter || keypad_enter;
         later |= input.key_pressed(GLFW_KEY_ESCAPE, {});
     }
     if (!ok && !later) return;

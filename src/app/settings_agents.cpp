@@ -229,11 +229,15 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
                             [&](RowControl& at) { return dropdown(at, "open_with", kEditors, s.open_with); });
 
     section(t.text_faint, "Advanced");
-    changed |= settings_row(t, "Claude command", "The program each Claude tab runs.",
-                            [&](RowControl& at) { return text_field(at, "##claude_cmd", s.claude_cmd, 220); });
-    changed |= settings_row(t, "Extra options", "Added to every Claude start, e.g. --verbose.", [&](RowControl& at) {
-        return text_field(at, "##claude_args", s.claude_args, 220, "none");
-    });
+    // The fields keep their width in a small window; the descriptions wrap before them.
+    constexpr float kFieldWidth = 220;
+    changed |= settings_row(
+        t, "Claude command", "The program each Claude tab runs.",
+        [&](RowControl& at) { return text_field(at, "##claude_cmd", s.claude_cmd, kFieldWidth); }, kFieldWidth);
+    changed |= settings_row(
+        t, "Extra options", "Added to every Claude start, e.g. --verbose.",
+        [&](RowControl& at) { return text_field(at, "##claude_args", s.claude_args, kFieldWidth, "none"); },
+        kFieldWidth);
     return changed;
 }
 

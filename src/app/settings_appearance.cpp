@@ -163,6 +163,9 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
         t, "Interface font",
         t.retro ? "Doors 98 uses its pixel font; this is for the other skins." : "Menus, sidebar, buttons and labels.",
         [&](RowControl& at) { return dropdown(at, "ui_font", kUiFonts, s.ui_font); });
+    // The description wraps before −, the size, + and the dropdown at their smallest.
+    const float font_least = 2 * row_button_width("+", 26) + theme::text_extent("22", 13, gui::Family::Monospace).x +
+                             6 + kDropdownLeast + 4 + 3 * ImGui::GetStyle().ItemSpacing.x;
     changed |=
         settings_row(t, "Terminal font", "The text inside every tab. − and + change its size.", [&](RowControl& at) {
             bool c = false;
@@ -183,7 +186,7 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
             at.space(6);
             c |= dropdown(at, "term_font", kTermFonts, s.term_font);
             return c;
-        });
+        }, font_least);
     text_line("claude › fix the build  ·  0123456789  ·  { } [ ] => !=", std::min(s.term_size, 16.0f), t.text_dim,
               false, gui::Family::Monospace);
     return changed;

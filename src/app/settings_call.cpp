@@ -122,6 +122,9 @@ bool Quillmesh::settings_call(const theme::Theme& t) {
 
     section(t.text_faint, "OpenAI key");
     std::optional<KeyPress> press;
+    // The description wraps before the three buttons and the field at its smallest.
+    const float key_least = row_button_width("Remove##voice-key") + row_button_width("Paste key##voice-key") +
+                            row_button_width("Save##voice-key") + 60 + 4 + 3 * ImGui::GetStyle().ItemSpacing.x;
     settings_row(
         t, "Key",
         "Kept in your " + std::string(platform::kMachineWord) + "'s " + std::string(platform::kKeyringName) +
@@ -141,7 +144,8 @@ bool Quillmesh::settings_call(const theme::Theme& t) {
             place_last_item("field");
             key_field_id_ = ImGui::GetItemID();
             return false;
-        });
+        },
+        key_least);
     if (press) {
         voice_key_press(*press);
         if (voice_key_text.empty()) wipe_field_copies(key_field_id_);

@@ -224,11 +224,13 @@ bool play_button(RowControl& at, const theme::Theme& t) {
     return clicked;
 }
 
+float row_button_width(const char* label, float min_size) {
+    const float text = ImGui::CalcTextSize(label, nullptr, true).x;
+    return std::max(min_size, text + ImGui::GetStyle().FramePadding.x * 2);
+}
+
 bool row_button(RowControl& at, const char* label, float min_size, std::string_view hover_text) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const ImVec2 text = ImGui::CalcTextSize(label, nullptr, true);
-    const ImVec2 size(std::max(min_size, text.x + style.FramePadding.x * 2),
-                      std::max(min_size, ImGui::GetFrameHeight()));
+    const ImVec2 size(row_button_width(label, min_size), std::max(min_size, ImGui::GetFrameHeight()));
     at.place(size.x, size.y);
     const bool clicked = ImGui::Button(label, size);
     place_last_item("button");

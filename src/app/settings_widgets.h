@@ -89,6 +89,8 @@ bool text_field(RowControl& at, const char* id, std::string& value, float width,
 
 // A plain text button placed in the row; true when clicked.
 bool row_button(RowControl& at, const char* label, float min_size = 0, std::string_view hover_text = {});
+// Its width: the label's with padding, at least `min_size`.
+float row_button_width(const char* label, float min_size = 0);
 
 // Release notes in their small Markdown: headings, bullets and plain lines.
 struct NoteLine {

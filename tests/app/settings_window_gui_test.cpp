@@ -226,14 +226,15 @@ TEST_F(SettingsWindow, TheKeyNoteShowsOnTheVoiceCallPage) {
 
 }  // namespace
 
-// At the smallest window size no row's label or description runs under its sound controls.
+// At the smallest window size no row's label or description runs under its controls.
 TEST(SmallestSettingsWindow, NoRowsWordsRunUnderItsControls) {
     testing_support::AppFrames f(true, 760, 480);
     f.project_with({});
     const auto overlap = [](const gui::Rect& a, const gui::Rect& b) {
         return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
     };
-    for (app::SettingsPage page : {app::SettingsPage::Notifications}) {
+    for (app::SettingsPage page : {app::SettingsPage::Notifications, app::SettingsPage::Appearance,
+                                   app::SettingsPage::Agents, app::SettingsPage::VoiceCall}) {
         f.q->settings_page = page;
         f.q->settings_open = true;
         f.frames(3);
