@@ -1,7 +1,6 @@
 // Start-up: what the main struct makes of the data folder it finds.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "app/early_terminals.h"
 #include "app/save_file.h"
 #include "app/state_store.h"
+#include "support/as_nobody.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "update/version.h"
@@ -143,25 +143,11 @@ TEST_F(StartUp, StateFileWithoutPermissionsIsToldAndKeptReadable) {
     if (geteuid() != 0) {
         check(seen);
     } else {
-        // A child as "nobody", owning the data folder, reports back through shared memory.
-        auto* shared = static_cast<Seen*>(
-            mmap(nullptr, sizeof(Seen), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-        ASSERT_NE(shared, MAP_FAILED);
-        new (shared) Seen();
+        // As "nobody", owning the data folder.
         for (fs::path p = home.data(); p != home.root().parent_path(); p = p.parent_path()) ::chmod(p.c_str(), 0755);
         ASSERT_EQ(::chown(home.data().c_str(), 65534, 65534), 0);
         ASSERT_EQ(::chown(state().c_str(), 65534, 65534), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-            check(*shared);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        seen = *shared;
-        munmap(shared, sizeof(Seen));
+        ASSERT_TRUE(testing_support::as_nobody(seen, check));
     }
     EXPECT_TRUE(seen.may_save);
     EXPECT_STREQ(seen.problem, "the file can't be read: Permission denied");
