@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "limits/limits.h"
 #include "process/shell_quote.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
@@ -214,6 +215,9 @@ TEST_F(TickPty, UsageLimitCases) {
         q->projects[0].tabs.clear();
         q->settings.auto_resume = c.auto_resume;
         app::Tab& tab = agent(1, "a", std::string("\\033[27;1H") + c.line + "\\n> ", "imit");
+        // The prompt may come in a later read than the message.
+        ASSERT_TRUE(eventually([&] { return limits::input_line(tab.terminal->screen_text()).has_value(); }))
+            << tab.terminal->screen_text();
         app.clock.ms = next_june_noon();
         q->set_frame(45);
         q->tick();
