@@ -6,6 +6,7 @@
 
 #include "app/quillmesh.h"
 #include "context/context.h"
+#include "platform/wording.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
 #include "voice/endpoint.h"
@@ -18,7 +19,13 @@ void Quillmesh::start_call(std::uint64_t tab) {
         show_notice("A call is already going. Hang up first.");
         return;
     }
-    if (pending_call_) return;  // the press before this one is still reading the key
+    if (pending_call_) {
+        // The press before this one is still reading the key: the keyring may be waiting for the
+        // person to unlock it, for as long as they take.
+        show_notice("Quillmesh is still waiting for your " + std::string(platform::kKeyringName) +
+                    " to give it the OpenAI key. If it asks to be unlocked, unlock it and the call starts.");
+        return;
+    }
     PendingCall pending;
     pending.tab = tab;
     std::thread([store = action_services.secrets, slot = pending.slot, repaint = repaint_] {
@@ -33,12 +40,12 @@ void Quillmesh::start_call(std::uint64_t tab) {
     pending_call_ = std::move(pending);
 }
 
-void Quillmesh::finish_call_start() {
-    if (!pending_call_) return;
+bool Quillmesh::finish_call_start() {
+    if (!pending_call_) return false;
     std::optional<std::string> stored;
     {
         std::lock_guard lock(pending_call_->slot->mutex);
-        if (!pending_call_->slot->done) return;
+        if (!pending_call_->slot->done) return false;
         stored = pending_call_->slot->key;
     }
     std::uint64_t id = pending_call_->tab;
@@ -53,31 +60,31 @@ void Quillmesh::finish_call_start() {
         settings_open = true;
         settings_page = SettingsPage::VoiceCall;
         voice_key_message = "Voice calls use your own OpenAI key. Paste it here once, then press the phone again.";
-        return;
+        return true;
     }
     // The key goes into a request header, where a line break would end it.
     if (voice::has_control(key)) {
         show_notice("Your OpenAI key has a line break or another control character in it. "
                     "Paste it again on the Voice call page of the settings.");
-        return;
+        return true;
     }
 
     switch (action_services.mic_access()) {
         case 2:
             show_notice("The system is asking to use the microphone. Allow it, then press the phone again.");
-            return;
+            return true;
         case 1:
             show_notice(
                 "The microphone is blocked for Quillmesh. Turn it on in the window that just opened, then call again.");
             action_services.open_mic_settings();
-            return;
+            return true;
         default:
             break;
     }
 
     std::size_t p = 0;
     Tab* tab = find_tab(id, &p);
-    if (!tab) return;
+    if (!tab) return true;
     const Project& project = projects[p];
 
     std::string conversation;
@@ -100,6 +107,7 @@ void Quillmesh::finish_call_start() {
     config.full_duplex = settings.full_duplex;
     config.echo_cancel = settings.echo_cancel;
     call = action_services.start_call(id, config, repaint_);
+    return true;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "app/overloaded.h"
 #include "app/quillmesh.h"
 #include "gui/focus.h"
+#include "gui/repaint.h"
 #include "links/open.h"
 #include "platform/reveal.h"
 #include "term/terminal.h"
@@ -11,11 +12,14 @@
 namespace app {
 
 void Quillmesh::run_actions(Actions& actions) {
-    finish_call_start();
+    const bool changed = finish_call_start() || !actions.empty();
     // An action may queue nothing, but one may close the tab the next names: each looks its tab
     // up again.
     for (Action& action : actions) run_action(action);
     actions.clear();
+    // The panels were drawn before any of this: what it changed shows in the next frame, which
+    // must not wait for input.
+    if (changed && repaint_) repaint_->request();
 }
 
 void Quillmesh::submit(Tab& tab, std::string_view text) {

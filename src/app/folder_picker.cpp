@@ -87,7 +87,10 @@ void Quillmesh::typed_pick_step() {
         typed_pick.reset();
         return;
     }
-    if (!answer.path) return;
+    if (!answer.path) {
+        if (typed_pick->typed.refocus != TypedPath::Refocus::None && repaint_) repaint_->request();
+        return;
+    }
     const TypedPick pick = std::move(*typed_pick);
     typed_pick.reset();
     if (pick.for_folder)

@@ -433,7 +433,8 @@ private:
     // The action kinds with more than a line of work (action_*.cpp).
     void run_action(Action& action);
     void start_call(std::uint64_t tab);
-    void finish_call_start();
+    // Carries out the call whose key has been read; true when it did (what the window shows changed).
+    bool finish_call_start();
     void read_aloud(const std::optional<std::string>& text, std::uint64_t tab);
     void focus_tab(std::uint64_t tab, bool compose);
     // Sends a message to the tab's agent, trailing white space dropped. The tab has a terminal.

@@ -44,7 +44,15 @@ TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::strin
     set_placing_row(row);
     ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x - 260));
     const std::string id = "##" + std::string(row);
-    const bool entered = ImGui::InputTextWithHint(id.c_str(), hint, &typed.text, ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue;
+    if (typed.refocus == TypedPath::Refocus::Ask) {
+        ImGui::SetKeyboardFocusHere();
+        typed.refocus = TypedPath::Refocus::Take;
+    } else if (typed.refocus == TypedPath::Refocus::Take) {
+        flags |= ImGuiInputTextFlags_AutoSelectAll;
+        typed.refocus = TypedPath::Refocus::None;
+    }
+    const bool entered = ImGui::InputTextWithHint(id.c_str(), hint, &typed.text, flags);
     place_last_item("field");
     ImGui::SameLine();
     set_placing_row(row);
@@ -55,7 +63,9 @@ TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::strin
     place_last_item("cancel");
     if (cancel) return {std::nullopt, true};
     if (!use && !entered) return {};
-    return {check_typed_path(typed), false};
+    std::optional<std::string> path = check_typed_path(typed);
+    if (!path) typed.refocus = TypedPath::Refocus::Ask;
+    return {std::move(path), false};
 }
 
 }  // namespace app

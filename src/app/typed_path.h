@@ -15,6 +15,10 @@ struct TypedPath {
     Wants wants = Wants::Folder;
     std::string text;
     std::string message;  // why it is typed, or what is wrong with the text
+    // After a wrong path the field takes the keyboard back, its text selected so that the next
+    // keys replace it: asked for in one frame, taken in the next.
+    enum class Refocus { None, Ask, Take };
+    Refocus refocus = Refocus::None;
 };
 
 // The field that takes over after the dialog failed (`failure` says how), starting with `text`.
@@ -30,6 +34,7 @@ struct TypedAnswer {
 };
 
 // Draws the message, the field and the buttons; their places are named under `row` for tests.
+// While `typed.refocus` is set afterwards, the caller asks for the next frame.
 TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::string_view row, const char* hint);
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "term/paste.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
+#include "workers/server.h"
 #include "workers/tool_args.h"
 
 namespace app {
@@ -33,9 +34,26 @@ std::string worker_status(const Tab& tab, std::uint64_t now_ms) {
     return std::string(status_word(status));
 }
 
-std::string withdrawn_text(const Tab* lead, const std::string& title) {
-    return (lead ? lead->display_title() : std::string("An agent")) + " stopped waiting, so the worker \"" + title +
-           "\" was not started.";
+std::string lead_name(const Tab* lead) { return lead ? lead->display_title() : std::string("An agent"); }
+
+// "5 minutes", "1 minute", "30 seconds".
+std::string wait_words(std::chrono::milliseconds wait) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+    const bool minutes = seconds >= 60 && seconds % 60 == 0;
+    const auto n = minutes ? seconds / 60 : seconds;
+    return std::to_string(n) + (minutes ? " minute" : " second") + (n == 1 ? "" : "s");
+}
+
+std::chrono::milliseconds answer_wait(const std::unique_ptr<workers::Server>& server) {
+    return server ? server->answer_time() : workers::ServerLimits{}.answer_time;
+}
+
+// The lead left or cancelled, or nobody answered the dialog in time: the note says which.
+std::string withdrawn_text(const Tab* lead, const WorkerRequest& request, std::chrono::milliseconds wait) {
+    if (request.call.reply.ran_out())
+        return "Nobody answered " + lead_name(lead) + "'s request within " + wait_words(wait) +
+               ", so the worker \"" + request.title + "\" was not started.";
+    return lead_name(lead) + " stopped waiting, so the worker \"" + request.title + "\" was not started.";
 }
 
 std::size_t workers_of(const Project& project, std::uint64_t lead) {
@@ -56,14 +74,13 @@ void Quillmesh::worker_calls() {
             ++it;
             continue;
         }
-        show_notice(withdrawn_text(find_tab(it->call.tab), it->title));
+        show_notice(withdrawn_text(find_tab(it->call.tab), *it, answer_wait(workers)));
         it = worker_requests.erase(it);
     }
     if (worker_requests.empty()) return;
 
     const WorkerRequest& request = worker_requests.front();
     const Tab* lead = find_tab(request.call.tab);
-    const std::string lead_name = lead ? lead->display_title() : "An agent";
     bool open = true;
     gui::ModalOptions options;
     options.width = kWorkerAskWidth;
@@ -71,7 +88,7 @@ void Quillmesh::worker_calls() {
     options.close_on_outside_click = false;
     std::optional<AskChoice> choice;
     if (gui::begin_modal("worker-ask", open, options)) {
-        choice = worker_ask_body(theme(), lead_name, request.title, request.task);
+        choice = worker_ask_body(theme(), lead_name(lead), request.title, request.task);
         gui::end_modal();
     }
     if (choice) answer_worker_request(*choice);
@@ -89,7 +106,7 @@ void Quillmesh::answer_worker_request(AskChoice choice) {
     if (choice == AskChoice::AllowAll) allowed_leads.push_back(lead);
     // Only a lead that will hear of its worker gets one.
     if (!request.call.reply.claim()) {
-        show_notice(withdrawn_text(find_tab(lead), request.title));
+        show_notice(withdrawn_text(find_tab(lead), request, answer_wait(workers)));
         return;
     }
     request.call.reply.send(create_worker(lead, request.title, request.task, workers::role_of(request.call.args)));

@@ -11,6 +11,7 @@ struct ReplySlot {
     bool sender_gone = false;
     bool receiver_gone = false;
     bool claimed = false;  // the answer is on its way: the receiver waits for it
+    bool ran_out = false;  // the receiver's time limit ended the wait
 };
 
 }  // namespace detail
@@ -51,6 +52,12 @@ bool ReplySender::waited_for() const {
     return !slot_->receiver_gone && !slot_->answer;
 }
 
+bool ReplySender::ran_out() const {
+    if (!slot_) return false;
+    std::lock_guard lock(slot_->mutex);
+    return slot_->ran_out;
+}
+
 bool ReplySender::claim() {
     if (!slot_) return false;
     std::lock_guard lock(slot_->mutex);
@@ -76,7 +83,10 @@ std::optional<Answer> ReplyReceiver::wait_for(std::chrono::milliseconds limit, c
             break;
         }
         const auto now = Clock::now();
-        if (now >= deadline) break;
+        if (now >= deadline) {
+            slot.ran_out = true;
+            break;
+        }
         const auto until = caller_left ? std::min(deadline, now + every) : deadline;
         if (slot.changed.wait_until(lock, until, [&] { return over() || slot.claimed; })) continue;
         if (!caller_left) continue;

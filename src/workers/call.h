@@ -35,6 +35,9 @@ public:
     bool send(Answer answer);
     // Whether the caller still waits for an answer.
     bool waited_for() const;
+    // Whether the caller stopped waiting because its time ran out (rather than leaving or
+    // cancelling).
+    bool ran_out() const;
     // Promises the answer before acting on the call: from now on the caller waits for it (it is
     // sent at once) whatever its time limit or the caller's leaving says. False when the caller has
     // stopped waiting: then nothing may be done for it.

@@ -1,5 +1,6 @@
 // The Sync page over whole frames with a real sync worker and a temporary synced folder: switching
 // on and off, settings taken from a newer computer, the hidden projects and the backups button.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include "app/settings_frames.h"
@@ -161,12 +162,18 @@ TEST_F(SyncPage, WithoutAFolderChooserTheFolderIsTyped) {
     EXPECT_EQ(q->typed_sync_folder->message, "There is no folder at " + (home.home() / "nowhere").string() + ".");
     EXPECT_TRUE(q->settings.sync_folder.empty());
 
-    q->typed_sync_folder->text = "relative/Sync";
-    click_control("Synced folder path", "button");
+    // After each wrong path the field keeps the keys, its text selected: what is typed next
+    // replaces it, and Enter uses it.
+    const auto type = [&](const std::string& text) {
+        frames(2);
+        imgui.push(gui::Event::text_event(text));
+        frames(2);
+        key(GLFW_KEY_ENTER);
+    };
+    type("relative/Sync");
     EXPECT_EQ(q->typed_sync_folder->message, "Type the folder's full path, starting with / (or ~ for your home folder).");
 
-    q->typed_sync_folder->text = synced.string() + " ";
-    click_control("Synced folder path", "button");
+    type(synced.string() + " ");
     EXPECT_FALSE(q->typed_sync_folder);
     EXPECT_EQ(q->settings.sync_folder, synced.string());
     EXPECT_EQ(saved().settings.sync_folder, synced.string());

@@ -1,14 +1,19 @@
 // Results that arrive from a thread, a child process, a dialog or a timer reach a window nobody
 // touches: the loop waits as the real one does, with no input at all, and must wake and draw them.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <filesystem>
 
 #include "agents/fake_tools.h"
 #include "app/settings_widgets.h"
 #include "cloud_sync/record_file.h"
 #include "explorer/explorer.h"
+#include "platform/secret_store.h"
 #include "support/fake_agents.h"
 #include "support/idle_loop.h"
 #include "support/eventually.h"
@@ -53,6 +58,7 @@ struct Wakeups : ::testing::Test {
             if (c.row == row && c.kind == kind) {
                 const float x = (c.rect.x0 + c.rect.x1) / 2, y = (c.rect.y0 + c.rect.y1) / 2;
                 f.click(x, y);
+                loop.settle();
                 return;
             }
         ADD_FAILURE() << "no " << kind << " in row " << row;
@@ -63,6 +69,13 @@ struct Wakeups : ::testing::Test {
         f.imgui.push(gui::Event::text_event(text));
         f.frames(2);
         click(row, "button");
+    }
+    // Types into whatever holds the keyboard and presses Enter, with no click.
+    void type_and_enter(const std::string& text) {
+        f.imgui.push(gui::Event::text_event(text));
+        f.frames(2);
+        f.key(GLFW_KEY_ENTER, {});
+        loop.settle();
     }
 };
 
@@ -75,7 +88,8 @@ TEST_F(Wakeups, AFolderFromTheChooserIsDrawnAsAProject) {
     EXPECT_EQ(f.q->projects[0].path, folder.string());
 }
 
-// Without a chooser the dialog still comes up, by itself, and takes a typed folder.
+// Without a chooser the dialog still comes up, by itself, and takes a typed folder; a wrong one
+// is typed again without the mouse.
 TEST_F(Wakeups, WithoutAChooserTheProjectFolderIsTyped) {
     const std::string missing = (f.home.root() / "no-zenity").string();
     f.q->action_services.folder_chooser = missing;
@@ -90,10 +104,13 @@ TEST_F(Wakeups, WithoutAChooserTheProjectFolderIsTyped) {
     EXPECT_EQ(f.q->typed_pick->typed.message, "There is no folder at " + (f.home.home() / "nowhere").string() + ".");
     EXPECT_TRUE(f.q->projects.empty());
 
+    // The field keeps the keys after a wrong path, given by the button or by Enter, with its text
+    // selected: what is typed next replaces it.
+    type_and_enter("/also/nowhere");
+    EXPECT_EQ(f.q->typed_pick->typed.message, "There is no folder at /also/nowhere.");
     const fs::path folder = f.home.home() / "site";
     fs::create_directories(folder);
-    f.q->typed_pick->typed.text = "~/site";
-    click("Folder path", "button");
+    type_and_enter("~/site");
     EXPECT_FALSE(f.q->typed_pick);
     ASSERT_EQ(f.q->projects.size(), 1u);
     EXPECT_EQ(f.q->projects[0].path, folder.string());
@@ -115,10 +132,64 @@ TEST_F(Wakeups, AnIconIsTypedWhenItsChooserFails) {
     click("File path", "button");
     EXPECT_EQ(f.q->typed_pick->typed.message, "There is no file at " + folder.string() + "/.");
     const fs::path icon = write_file(folder / "logo.png", "not really a picture");
-    f.q->typed_pick->typed.text = icon.string();
-    click("File path", "button");
+    type_and_enter(icon.string());
     EXPECT_FALSE(f.q->typed_pick);
     EXPECT_EQ(f.q->icons[folder.string()], icon.string());
+}
+
+// A keyring that answers only when the test lets it, as one waiting for its unlock prompt.
+class GatedKeyring final : public platform::SecretStore {
+public:
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    std::optional<std::string> read(const std::string&, const std::string&) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return open_; });
+        return std::nullopt;
+    }
+    std::optional<std::string> write(const std::string&, const std::string&, const std::string&,
+                                     const std::string&) override {
+        return "not here";
+    }
+    std::optional<std::string> remove(const std::string&, const std::string&) override { return "not here"; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// The phone pressed with no key anywhere: once the keyring has answered, the key page shows by
+// itself. Presses while it has not answered say so.
+TEST_F(Wakeups, APhonePressWithNoKeyShowsTheKeyPage) {
+    unsetenv("OPENAI_API_KEY");
+    auto keyring = std::make_shared<GatedKeyring>();
+    f.q->action_services.secrets = keyring;
+    const auto press = [&] {  // the frame of the click carries out what the phone queued
+        app::Actions pressed{app::Action::StartCall{1}};
+        f.q->run_actions(pressed);
+    };
+    press();
+    press();
+    ASSERT_TRUE(f.q->notice);
+    EXPECT_EQ(f.q->notice->text,
+              "Quillmesh is still waiting for your keyring to give it the OpenAI key. If it asks to be unlocked, "
+              "unlock it and the call starts.");
+    EXPECT_FALSE(f.q->settings_open);
+    loop.settle();  // the frames the presses asked for
+
+    // The answer arrives after the last frame anything asked for: nothing else happens.
+    keyring->open();
+    ASSERT_TRUE(testing_support::eventually(  // the read's own wake-up (the notice's is 5 s away)
+        [&] { return f.app.cc.repaint->next_frame() <= f.app.clock.instant + 1s; }));
+    EXPECT_TRUE(loop.draws(
+        [&] { return f.q->settings_open && f.q->settings_page == app::SettingsPage::VoiceCall; }, 2s))
+        << loop.frames << " frames, " << loop.wakes << " wake-ups";
+    EXPECT_EQ(f.q->voice_key_message,
+              "Voice calls use your own OpenAI key. Paste it here once, then press the phone again.");
 }
 
 // A project folder removed outside is marked missing without input.

@@ -28,9 +28,9 @@ struct WorkerCallsNet : ::testing::Test {
     std::uint64_t lead = 0;
     std::string key;  // the lead's own, from the file its agent was handed
 
-    WorkerCallsNet() {
+    explicit WorkerCallsNet(workers::ServerLimits limits = {}) {
         app::Services s = app.services();
-        s.start_workers = [] { return workers::Server::start(); };
+        s.start_workers = [limits] { return workers::Server::start(limits); };
         q = app.start_with(std::move(s));
         testing_support::add_fake_claude_project(*q, home.root());
         q->settings.workers_ask = false;
@@ -260,4 +260,42 @@ TEST_F(WorkerCallsNet, ARequestWhoseCallerStoppedWaitingIsWithdrawn) {
         EXPECT_EQ(q->projects[0].tabs.size(), 1u) << what;
         if (!closes) ::close(fd);
     }
+}
+
+// Nobody answers the dialog before the lead's call runs out of time: the note says so, rather
+// than that the lead gave up.
+struct WorkerCallsNetShortWait : WorkerCallsNet {
+    static workers::ServerLimits short_wait() {
+        workers::ServerLimits limits;
+        limits.answer_time = std::chrono::seconds(1);
+        return limits;
+    }
+    WorkerCallsNetShortWait() : WorkerCallsNet(short_wait()) {}
+};
+
+TEST_F(WorkerCallsNetShortWait, ARequestNobodyAnsweredInTimeSaysSo) {
+    ASSERT_TRUE(q->workers);
+    start_lead();
+    q->settings.workers_ask = true;
+    workers_test::Reply reply;
+    std::thread client([&] {
+        reply = workers_test::exchange(
+            q->workers->port(),
+            workers_test::post(key, R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"start_worker",)"
+                                    R"("arguments":{"title":"Review","task":"look at it"}}})"));
+    });
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return q->worker_requests.size() == 1;
+    }));
+    ASSERT_TRUE(eventually([&] {
+        frame();
+        return q->worker_requests.empty();
+    }));
+    client.join();
+    EXPECT_NE(reply.body.find("No answer from Quillmesh in time."), std::string::npos) << reply.raw;
+    ASSERT_TRUE(q->notice);
+    EXPECT_EQ(q->notice->text, "Nobody answered " + q->find_tab(lead)->display_title() +
+                                   "'s request within 1 second, so the worker \"Review\" was not started.");
+    EXPECT_EQ(q->projects[0].tabs.size(), 1u);
 }

@@ -26,6 +26,28 @@ bool IdleLoop::wakes_for(const std::function<bool()>& done, std::chrono::millise
     return run(done, within, Check::AfterStep);
 }
 
+void IdleLoop::settle(std::chrono::milliseconds within) {
+    gui::Repaint& repaint = *f_.app.cc.repaint;
+    ManualClock& clock = f_.app.clock;
+    for (int step = 0; step < 100'000; ++step) {
+        const auto now = clock.instant;
+        const auto frame_at = repaint.next_frame(), wake_at = repaint.next_wake();
+        if (frame_at <= now) {
+            repaint.frame_started();
+            f_.frames(1);
+            ++frames;
+        } else if (frame_at > now + within) {
+            return;
+        } else if (wake_at <= now) {
+            repaint.wake_taken();
+            f_.q->housekeeping();
+            ++wakes;
+        } else {
+            clock.advance(std::chrono::ceil<std::chrono::milliseconds>(std::min(frame_at, wake_at) - now));
+        }
+    }
+}
+
 bool IdleLoop::run(const std::function<bool()>& cond, std::chrono::milliseconds within, Check check) {
     gui::Repaint& repaint = *f_.app.cc.repaint;
     ManualClock& clock = f_.app.clock;

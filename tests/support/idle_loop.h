@@ -26,6 +26,10 @@ public:
     // Runs until `done` holds after a frame or a housekeeping run: the loop woke for it by itself.
     bool wakes_for(const std::function<bool()>& done, std::chrono::milliseconds within = std::chrono::hours(7));
 
+    // Runs the frames asked for, and the housekeeping that falls due meanwhile, until no frame is
+    // due within `within`: what one input leads to, after it.
+    void settle(std::chrono::milliseconds within = std::chrono::milliseconds(500));
+
     int frames = 0;  // frames run, in all
     int wakes = 0;   // housekeeping runs without a frame, in all
 
