@@ -1,9 +1,13 @@
 // The tab strip: one chip per tab of the active project, scrolling sideways, and the buttons that
 // open a new tab at its right end.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/quillmesh.h"
 #include "app/status_color.h"
@@ -11,6 +15,8 @@
 #include "app/topbar_layout.h"
 #include "app/ui_text.h"
 #include "bidi/bidi.h"
+#include "doors/colors.h"
+#include "doors/primitives.h"
 #include "painters/elide_middle.h"
 #include "painters/painters.h"
 #include "shortcut_keys/shortcut_keys.h"
@@ -101,29 +107,79 @@ ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus st
     return in;
 }
 
-// Scrolls the strip to the last item when it is another chip than last time and out of view, so
-// a tab chosen by a shortcut shows while the wheel still scrolls freely. A strip that got narrower
-// (a smaller window) looks again.
-void keep_in_view(std::uint64_t id) {
-    ImGuiStorage* seen = ImGui::GetStateStorage();
-    ImGuiID key = ImGui::GetID("current-chip"), width_key = ImGui::GetID("strip-width");
-    float left = ImGui::GetWindowPos().x, right = left + ImGui::GetWindowWidth();
-    if (seen->GetInt(key, -1) == int(id) && seen->GetFloat(width_key, -1) == right - left) return;
-    seen->SetInt(key, int(id));
-    seen->SetFloat(width_key, right - left);
-    if (ImGui::GetItemRectMin().x < left || ImGui::GetItemRectMax().x > right) ImGui::SetScrollHereX(0.5f);
+// What the strip keeps between frames, in the top bar window's storage: its scroll, and what it
+// last brought into view (StripWatch).
+struct StripMemory {
+    float scroll = 0;
+    std::optional<StripWatch> watch;
+};
+
+struct StripKeys {
+    ImGuiID scroll = ImGui::GetID("strip-scroll"), known = ImGui::GetID("strip-known"),
+            has_current = ImGui::GetID("strip-has-current"), low = ImGui::GetID("strip-current-low"),
+            high = ImGui::GetID("strip-current-high"), view = ImGui::GetID("strip-view"),
+            chip = ImGui::GetID("strip-chip"), chips = ImGui::GetID("strip-chips");
+};
+
+StripMemory recall(const StripKeys& k) {
+    const ImGuiStorage* s = ImGui::GetStateStorage();
+    StripMemory m{s->GetFloat(k.scroll, 0), std::nullopt};
+    if (!s->GetBool(k.known, false)) return m;
+    StripWatch w{std::nullopt, s->GetFloat(k.view), s->GetFloat(k.chip), s->GetFloat(k.chips)};
+    if (s->GetBool(k.has_current, false)) {
+        const std::uint64_t low = std::uint32_t(s->GetInt(k.low)), high = std::uint32_t(s->GetInt(k.high));
+        w.current = low | high << 32;
+    }
+    m.watch = w;
+    return m;
 }
 
-// Chips scrolled out of view leave a mark in the room kept at the edge they went past.
-void scrolled_out_hints(const theme::Theme& t, const StripParts& parts, float scroll, float most) {
+void remember(const StripKeys& k, float scroll, const StripWatch& w) {
+    ImGuiStorage* s = ImGui::GetStateStorage();
+    s->SetFloat(k.scroll, scroll);
+    s->SetBool(k.known, true);
+    s->SetBool(k.has_current, w.current.has_value());
+    const std::uint64_t id = w.current.value_or(0);
+    s->SetInt(k.low, int(std::uint32_t(id)));
+    s->SetInt(k.high, int(std::uint32_t(id >> 32)));
+    s->SetFloat(k.view, w.view);
+    s->SetFloat(k.chip, w.chip);
+    s->SetFloat(k.chips, w.chips);
+}
+
+// A "‹" or "›" hint: a small frameless button in its room, there while chips are out of view on
+// its side. It is sensed before the chips are laid out, so that its click scrolls them in the
+// same frame, and drawn after, once the frame's scroll is known.
+struct Hint {
+    bool clicked = false, hovered = false, held = false;
+};
+
+Hint hint_button(const char* id, const gui::Rect& room) {
+    ImGui::SetCursorScreenPos(ImVec2(room.x0, room.y0));
+    Hint h;
+    h.clicked = ImGui::InvisibleButton(id, ImVec2(room.width(), room.height()));
+    h.hovered = ImGui::IsItemHovered();
+    h.held = ImGui::IsItemActive();
+    return h;
+}
+
+// The hint's mark, lit as the theme's small buttons are while the pointer is on it.
+void hint_mark(const theme::Theme& t, const gui::Rect& room, std::string_view glyph, const Hint& h) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const float cy = (parts.chips.y0 + parts.chips.y1) * 0.5f;
-    if (parts.before && scroll > 0.5f)
-        theme::text(dl, {(parts.before->x0 + parts.before->x1) * 0.5f, cy}, theme::Align::Centre, "\u2039", 16,
-                    t.text_dim);
-    if (parts.after && scroll < most - 0.5f)
-        theme::text(dl, {(parts.after->x0 + parts.after->x1) * 0.5f, cy}, theme::Align::Centre, "\u203a", 16,
-                    t.text_dim);
+    const gui::Rect lit{room.x0, room.y0 + 4, room.x1, room.y1 - 4};
+    gui::Color ink = t.text_dim;
+    if (h.hovered) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        if (t.retro) {
+            theme::fill_rect(dl, lit, doors::kFace);
+            doors::bevel(dl, lit, !h.held);
+            ink = doors::kBlack;
+        } else {
+            theme::fill_rect(dl, lit, t.hover, 4);
+            ink = t.text;
+        }
+    }
+    theme::text(dl, theme::centre_of(room), theme::Align::Centre, glyph, 16, ink);
 }
 
 }  // namespace
@@ -150,11 +206,59 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
     float width = tab_strip_width(row.width(), buttons_width);
     if (width < 1) return;
     const float text_size = ui_text(settings.ui_size, kChipTextSize);
+
+    // The chips' places along their row, known before they are laid out: the scroll is settled
+    // for this frame's chips before the strip begins, and the toolkit gets it with the row's
+    // width, so that the chips, the hints and the scroll's range all agree within the frame
+    // (its own scroll requests take effect a frame late, against the last frame's width).
+    std::vector<ChipSpan> spans;
+    spans.reserve(project.tabs.size());
     float chips_width = 0;
-    for (std::size_t i = 0; i < project.tabs.size(); ++i)
-        chips_width += chip_width(chip_title(project.tabs[i]), text_size) + (i > 0 ? gap : 0);
-    const StripParts parts = tab_strip_parts({row.x0, row.y0, row.x0 + width, row.y0 + kTabStripHeight}, chips_width);
+    for (std::size_t i = 0; i < project.tabs.size(); ++i) {
+        if (i > 0) chips_width += gap;
+        const float w = chip_width(chip_title(project.tabs[i]), text_size);
+        spans.push_back({chips_width, chips_width + w});
+        chips_width += w;
+    }
+    const gui::Rect strip{row.x0, row.y0, row.x0 + width, row.y0 + kTabStripHeight};
+    const StripParts parts = tab_strip_parts(strip, chips_width);
+    // The toolkit sizes the view in whole pixels.
+    const float view = std::floor(parts.chips.width()), content = std::ceil(chips_width);
+    const bool has_current = project.active_tab < project.tabs.size() && !project.grid;
+
+    // The current chip is brought whole into view when it, or what it is seen through, changed
+    // since the last frame; otherwise the scroll stays where the wheel or the hints left it.
+    const StripKeys keys;
+    const StripMemory kept = recall(keys);
+    StripWatch watch{std::nullopt, view, 0, content};
+    if (has_current) {
+        watch.current = project.tabs[project.active_tab].id;
+        watch.chip = spans[project.active_tab].x1 - spans[project.active_tab].x0;
+    }
+    float scroll = clamp_strip_scroll(kept.scroll, view, content);
+    if (has_current && kept.watch != watch) scroll = scroll_to_show(spans[project.active_tab], scroll, view, content);
+
+    // The wheel anywhere on the strip, its hints' rooms included, and not through a window above it.
+    if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+        ImGui::IsMouseHoveringRect(theme::min_of(strip), theme::max_of(strip))) {
+        const ImGuiIO& io = ImGui::GetIO();
+        float wheel = io.MouseWheelH != 0 ? io.MouseWheelH : io.MouseWheel;
+        if (wheel != 0) scroll = clamp_strip_scroll(scroll - wheel * kWheelStep, view, content);
+    }
+    Hint before, after;
+    if (parts.before && chips_before(scroll)) {
+        before = hint_button("strip-before", *parts.before);
+        if (before.clicked) scroll = hint_scroll(spans, scroll, view, content, -1);
+    }
+    if (parts.after && chips_after(scroll, view, content)) {
+        after = hint_button("strip-after", *parts.after);
+        if (after.clicked) scroll = hint_scroll(spans, scroll, view, content, +1);
+    }
+    remember(keys, scroll, watch);
+
     ImGui::SetCursorScreenPos(ImVec2(parts.chips.x0, parts.chips.y0));
+    ImGui::SetNextWindowContentSize(ImVec2(content, 0));
+    ImGui::SetNextWindowScroll(ImVec2(scroll, -1));
     ImGui::BeginChild(
         "tabs", ImVec2(parts.chips.width(), kTabStripHeight), false,
         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
@@ -162,21 +266,22 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
     for (std::size_t i = 0; i < project.tabs.size(); ++i) {
         const Tab& tab = project.tabs[i];
         if (i > 0) ImGui::SameLine(0, gap);
-        bool current = i == project.active_tab && !project.grid;
+        bool current = has_current && i == project.active_tab;
         ChipInput in = chip(t, tab, current, tab.status(now), text_size);
-        if (current) keep_in_view(tab.id);
         if (in.choose) choice.tab = i;
         if (in.close) actions.push_back(Action::CloseTab{tab.id});
         if (in.rename) project.tabs[i].rename = tab.display_title();
     }
-    if (ImGui::IsWindowHovered()) {
-        const ImGuiIO& io = ImGui::GetIO();
-        float wheel = io.MouseWheelH != 0 ? io.MouseWheelH : io.MouseWheel;
-        if (wheel != 0) ImGui::SetScrollX(ImGui::GetScrollX() - wheel * kWheelStep);
-    }
-    const float scroll = ImGui::GetScrollX(), most = ImGui::GetScrollMaxX();
     ImGui::EndChild();
-    scrolled_out_hints(t, parts, scroll, most);
+
+    // The hints show with this frame's scroll: a click or a notch that reached an end takes its
+    // hint away at once.
+    if (parts.before && chips_before(scroll)) hint_mark(t, *parts.before, "\u2039", before);
+    if (parts.after && chips_after(scroll, view, content)) hint_mark(t, *parts.after, "\u203a", after);
+
+    // A chip chosen by a click becomes current after the strip was drawn: the next frame brings
+    // it whole into view, and nothing else may be coming to draw one.
+    if (choice.tab && *choice.tab != project.active_tab && repaint_) repaint_->request();
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/topbar_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/panel_layout.h"
 
@@ -41,6 +42,39 @@ StripParts tab_strip_parts(const gui::Rect& strip, float chips_width) {
     parts.after = gui::Rect{strip.x1 - kScrollHintWidth, strip.y0, strip.x1, strip.y1};
     parts.chips = {strip.x0 + kScrollHintWidth, strip.y0, strip.x1 - kScrollHintWidth, strip.y1};
     return parts;
+}
+
+float strip_scroll_most(float view, float content) { return std::max(0.0f, content - view); }
+
+float clamp_strip_scroll(float scroll, float view, float content) {
+    return std::min(std::floor(std::max(scroll, 0.0f)), strip_scroll_most(view, content));
+}
+
+bool chip_in_view(ChipSpan chip, float scroll, float view) {
+    return chip.x0 >= scroll - 0.5f && chip.x1 <= scroll + view + 0.5f;
+}
+
+float scroll_to_show(ChipSpan chip, float scroll, float view, float content) {
+    if (chip_in_view(chip, scroll, view)) return scroll;
+    // Whole pixels that still show the chip whole: its left end rounded down, its right end up.
+    const float to = chip.x0 < scroll || chip.x1 - chip.x0 > view ? std::floor(chip.x0) : std::ceil(chip.x1 - view);
+    return clamp_strip_scroll(to, view, content);
+}
+
+bool chips_before(float scroll) { return scroll > 0.5f; }
+
+bool chips_after(float scroll, float view, float content) { return scroll < strip_scroll_most(view, content) - 0.5f; }
+
+float hint_scroll(std::span<const ChipSpan> chips, float scroll, float view, float content, int towards) {
+    if (towards > 0) {
+        for (const ChipSpan& c : chips)
+            if (c.x1 - view - scroll >= (c.x1 - c.x0) * 0.5f)
+                return clamp_strip_scroll(std::ceil(c.x1 - view), view, content);
+        return strip_scroll_most(view, content);
+    }
+    for (auto c = chips.rbegin(); c != chips.rend(); ++c)
+        if (scroll - c->x0 >= (c->x1 - c->x0) * 0.5f) return clamp_strip_scroll(c->x0, view, content);
+    return 0;
 }
 
 gui::Rect chip_close_box(const gui::Rect& chip) {

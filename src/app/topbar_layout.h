@@ -1,6 +1,9 @@
 #pragma once
-// The top bar's geometry: its rows, the room the chip strip gets, and a chip's close box.
+// The top bar's geometry: its rows, the room the chip strip gets, how its chips scroll, and a
+// chip's close box.
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "gui/layout.h"
 
@@ -45,6 +48,38 @@ struct StripParts {
     std::optional<gui::Rect> before, after;
 };
 StripParts tab_strip_parts(const gui::Rect& strip, float chips_width);
+
+// Scrolling the chips. A chip's place along the row of chips, from 0 at the first chip's left
+// end; the row is `content` wide (whole pixels), seen through a view `view` wide.
+struct ChipSpan {
+    float x0 = 0, x1 = 0;
+};
+// How far the row scrolls at most.
+float strip_scroll_most(float view, float content);
+// A scroll as the toolkit keeps it: whole pixels (rounded down), from 0 to the most.
+float clamp_strip_scroll(float scroll, float view, float content);
+// Whether the chip shows whole at this scroll (half a pixel spare).
+bool chip_in_view(ChipSpan chip, float scroll, float view);
+// The scroll that shows the chip whole, moving as little as it can: unchanged when it shows
+// already; a chip wider than the view shows its left end.
+float scroll_to_show(ChipSpan chip, float scroll, float view, float content);
+// Whether chips are out of view before the first shown pixel ("‹") or after the last ("›").
+bool chips_before(float scroll);
+bool chips_after(float scroll, float view, float content);
+// The scroll a click on "‹" (towards < 0) or "›" (towards > 0) gives: about one chip towards
+// that side. The next chip out of view there by at least half its width comes whole into view,
+// its end at that edge of the view; with none, the row's end.
+float hint_scroll(std::span<const ChipSpan> chips, float scroll, float view, float content, int towards);
+
+// What brings the current chip back into view when it changes from one frame to the next:
+// another current chip (or none), a view, a current chip or a row of chips of another width
+// (the current title changed, a tab came or went). Between such changes the wheel and the hints
+// scroll freely, and the strip never pulls the chip back.
+struct StripWatch {
+    std::optional<std::uint64_t> current;
+    float view = 0, chip = 0, chips = 0;
+    bool operator==(const StripWatch&) const = default;
+};
 
 // The 16 × 16 close box of a chip, centred 12 px in from its right end.
 gui::Rect chip_close_box(const gui::Rect& chip);

@@ -66,6 +66,34 @@ struct Topbar : ::testing::Test, testing_support::AppFrames {
         }
     }
     void click_at(ImVec2 p, PointerButton b = PointerButton::Primary) { click(p.x, p.y, b); }
+
+    // The chips' strip left of the new-tab buttons, and the rooms of its "‹" and "›" hints.
+    gui::Rect strip() {
+        return {area().x0, strip_y(), button(2).x0 - ImGui::GetStyle().ItemSpacing.x, strip_y() + app::kTabStripHeight};
+    }
+    gui::Rect before_room() { return {strip().x0, strip().y0, strip().x0 + app::kScrollHintWidth, strip().y1}; }
+    gui::Rect after_room() { return {strip().x1 - app::kScrollHintWidth, strip().y0, strip().x1, strip().y1}; }
+    // A hint's mark, in either ink (lit or not).
+    bool hint_in(const gui::Rect& room);
+
+    // The current chip as the last frame drew it: its ends, found from its underline (6 px in
+    // from each end), and the part of the strip its draw commands let show.
+    struct Seen {
+        bool found = false;
+        float x0 = 1e9f, x1 = -1e9f, clip0 = 0, clip1 = 0;
+        bool whole() const { return found && x0 >= clip0 - 0.5f && x1 <= clip1 + 0.5f; }
+        bool hidden() const { return found && (x1 <= clip0 || x0 >= clip1); }
+    };
+    Seen current_chip();
+    // A few current titles as a shell sets them, each longer than the last.
+    void retitle(std::size_t i, std::string title) { q->projects[0].tabs[i].title = std::move(title); }
+    // Whether a frame was asked for since the last one; takes it.
+    bool asked() {
+        gui::Repaint& repaint = *app.cc.repaint;
+        bool frame = repaint.next_frame() != gui::Repaint::Clock::time_point::max();
+        repaint.frame_started();
+        return frame;
+    }
 };
 
 ImVec2 centre(const gui::Rect& r) { return {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2}; }
@@ -101,6 +129,35 @@ float clip_right_of(ImDrawData* data, gui::Color color, float below_y) {
             }
     }
     return right;
+}
+
+bool Topbar::hint_in(const gui::Rect& room) {
+    return painted_inside(imgui.draw_data(), room, q->theme().text_dim) > 0 ||
+           painted_inside(imgui.draw_data(), room, q->theme().text) > 0;
+}
+
+Topbar::Seen Topbar::current_chip() {
+    Seen seen;
+    const gui::Color ink = q->theme().attention;
+    const float right = button(2).x0;  // the primary button is filled with the same colour
+    ImDrawData* data = imgui.draw_data();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.ClipRect.z > right) continue;
+            for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+                const ImDrawVert& v = list->VtxBuffer[cmd.VtxOffset + list->IdxBuffer[cmd.IdxOffset + i]];
+                if (v.col != ink.to_imgui() || v.pos.y < strip_y() || v.pos.y > strip_y() + app::kTabStripHeight)
+                    continue;
+                seen.found = true;
+                seen.x0 = std::min(seen.x0, v.pos.x - 6);
+                seen.x1 = std::max(seen.x1, v.pos.x + 6);
+                seen.clip0 = cmd.ClipRect.x;
+                seen.clip1 = cmd.ClipRect.z;
+            }
+        }
+    }
+    return seen;
 }
 
 }  // namespace
@@ -261,4 +318,224 @@ TEST_F(NarrowTopbar, WithoutRoomForChipsTheStripIsLeftOutAndTheButtonsStillWork)
     click_at(centre(button(0)));
     ASSERT_EQ(q->projects[0].tabs.size(), 3u);
     EXPECT_EQ(q->projects[0].tabs.back().kind, TabKind::Shell);
+}
+
+// The newest tab's title grows once it is current (a shell sets it): the very next frame shows the
+// chip whole, with no input, and so do the ones after it; the row's end is reached, so no "›".
+TEST_F(Topbar, ACurrentChipWhoseTitleGrowsComesWholeIntoViewWithoutInput) {
+    app::Project& p = project_with(std::vector<TabKind>(16, TabKind::Shell));
+    p.active_tab = 15;
+    frames(2);
+    ASSERT_TRUE(current_chip().whole());
+    EXPECT_TRUE(hint_in(before_room()));
+    EXPECT_FALSE(hint_in(after_room()));
+
+    for (const char* title : {"dev@quill: ~", "dev@quill: ~/projects/site", "dev@quill: ~/projects/site/src/app"}) {
+        retitle(15, title);
+        frames(1);
+        EXPECT_TRUE(current_chip().whole()) << title;
+        frames(3);
+        EXPECT_TRUE(current_chip().whole()) << title;
+        EXPECT_FALSE(hint_in(after_room())) << title;
+        EXPECT_TRUE(hint_in(before_room())) << title;
+    }
+}
+
+// The same for a chip in the middle of the row, cut at the strip's right edge by its new title.
+TEST_F(Topbar, AChipInTheMiddleCutByItsLongerTitleComesWholeIntoView) {
+    project_with(std::vector<TabKind>(24, TabKind::Shell));
+    frames(2);
+    // Chosen one after another from the left, the first chip that was out of view on the right
+    // comes in at the strip's right edge.
+    std::size_t i = 1;
+    for (; i < 20; ++i) {
+        q->projects[0].active_tab = i;
+        frames(2);
+        ASSERT_TRUE(current_chip().whole()) << i;
+        if (current_chip().x1 > current_chip().clip1 - 1) break;
+    }
+    ASSERT_LT(i, 20u);
+    const Seen shown = current_chip();
+
+    retitle(i, "dev@quill: ~/projects/site/src");
+    frames(1);
+    const Seen grown = current_chip();
+    EXPECT_TRUE(grown.whole());
+    EXPECT_GT(grown.x1 - grown.x0, shown.x1 - shown.x0 + 40);
+    EXPECT_TRUE(hint_in(after_room()));  // more tabs to the right
+}
+
+// After the wheel the hints say what is really out of view, in the same frame; the current chip
+// scrolled away by the wheel stays away until something about it changes.
+TEST_F(Topbar, TheWheelScrollsFreelyAndTheHintsFollowItAtOnce) {
+    app::Project& p = project_with(std::vector<TabKind>(16, TabKind::Shell));
+    p.active_tab = 15;
+    frames(2);
+    retitle(15, "dev@quill: ~/projects/site");
+    frames(2);
+    ASSERT_TRUE(current_chip().whole());
+    const ImVec2 on = centre(strip());
+
+    imgui.push(gui::Event::pointer_moved(on.x, on.y));
+    imgui.push(gui::Event::scroll(0, -1));  // one notch further right: already at the end
+    frames(1);
+    EXPECT_TRUE(current_chip().whole());
+    EXPECT_FALSE(hint_in(after_room()));
+
+    imgui.push(gui::Event::scroll(0, 1));  // one notch left: the chip's end goes out of view
+    frames(1);
+    EXPECT_FALSE(current_chip().whole());
+    EXPECT_TRUE(hint_in(after_room()));
+    imgui.push(gui::Event::scroll(0, -1));  // and back: the row's end, no "›" left behind
+    frames(1);
+    EXPECT_TRUE(current_chip().whole());
+    EXPECT_FALSE(hint_in(after_room()));
+
+    for (int i = 0; i < 40; ++i) imgui.push(gui::Event::scroll(0, 5));
+    frames(2);
+    EXPECT_TRUE(current_chip().hidden());
+    EXPECT_FALSE(hint_in(before_room()));
+    frames(5);
+    EXPECT_TRUE(current_chip().hidden()) << "the strip does not pull the chip back by itself";
+
+    retitle(15, "dev@quill: ~/projects/site/src/app");
+    frames(1);
+    EXPECT_TRUE(current_chip().whole()) << "a change to the current chip brings it back";
+}
+
+// A tab closed at the end shortens the row: the scroll is clamped at once, and no "›" stays.
+TEST_F(Topbar, AShorterRowKeepsNoScrollPastItsEnd) {
+    app::Project& p = project_with(std::vector<TabKind>(16, TabKind::Shell));
+    p.active_tab = 14;
+    frames(2);
+    const ImVec2 on = centre(strip());
+    imgui.push(gui::Event::pointer_moved(on.x, on.y));
+    for (int i = 0; i < 40; ++i) imgui.push(gui::Event::scroll(0, -5));
+    frames(2);
+    ASSERT_FALSE(hint_in(after_room()));
+    const float end_x1 = current_chip().x1;
+    q->projects[0].tabs.pop_back();
+    frames(1);
+    EXPECT_FALSE(hint_in(after_room()));
+    EXPECT_TRUE(hint_in(before_room()));
+    EXPECT_TRUE(current_chip().whole());
+    EXPECT_NEAR(current_chip().x1, current_chip().clip1, 1.0f) << "the row's new end at the strip's right edge";
+    EXPECT_GT(current_chip().x1, end_x1 + 40) << "the chips moved right by the closed one's width";
+}
+
+// "›" and "‹" are buttons: each click scrolls about one chip that way, the pointing hand shows
+// over them and they light up; at the row's start the "‹" is gone.
+TEST_F(Topbar, TheHintsScrollAboutOneChipWhenClicked) {
+    app::Project& p = project_with(std::vector<TabKind>(20, TabKind::Shell));
+    p.active_tab = 0;
+    frames(2);
+    const Seen start = current_chip();
+    ASSERT_TRUE(start.whole());
+    const float chip = start.x1 - start.x0 + ImGui::GetStyle().ItemSpacing.x;
+    ASSERT_FALSE(hint_in(before_room()));
+    ASSERT_TRUE(hint_in(after_room()));
+
+    click_at(centre(after_room()));
+    const float moved = start.x0 - current_chip().x0;
+    EXPECT_GE(moved, 0.5f * chip);
+    EXPECT_LE(moved, 1.6f * chip);
+    EXPECT_TRUE(hint_in(before_room()));
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
+    EXPECT_GT(painted_inside(imgui.draw_data(), after_room(), q->theme().hover), 0) << "lit while hovered";
+    EXPECT_EQ(q->projects[0].active_tab, 0u) << "a hint chooses no tab";
+
+    click_at(centre(after_room()));
+    const float twice = start.x0 - current_chip().x0;
+    EXPECT_GE(twice - moved, 0.5f * chip);
+    EXPECT_LE(twice - moved, 1.6f * chip);
+
+    // Back to the start, about a chip a click.
+    for (int i = 0; i < 4 && hint_in(before_room()); ++i) {
+        const float was = current_chip().x0;
+        click_at(centre(before_room()));
+        EXPECT_GT(current_chip().x0 - was, 0) << i;
+        EXPECT_LE(current_chip().x0 - was, 1.6f * chip) << i;
+    }
+    EXPECT_NEAR(current_chip().x0, start.x0, 0.5f);
+    EXPECT_FALSE(hint_in(before_room()));
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand) << "the hint went away under the pointer";
+}
+
+TEST_F(Topbar, ChipsThatFitShowNoHints) {
+    project_with({TabKind::Claude, TabKind::Shell, TabKind::Codex});
+    frames(2);
+    EXPECT_FALSE(hint_in(before_room()));
+    EXPECT_FALSE(hint_in(after_room()));
+    const ImVec2 on = centre(strip());
+    imgui.push(gui::Event::pointer_moved(on.x, on.y));
+    imgui.push(gui::Event::scroll(0, -3));
+    frames(2);
+    EXPECT_TRUE(current_chip().whole());
+    EXPECT_NEAR(current_chip().x0, area().x0, 0.5f) << "nothing to scroll";
+    click_at(centre(after_room()));
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Arrow);
+}
+
+// The strip draws what it settled in the frame that settled it: a title that grows asks for one
+// frame (the housekeeping sees the title), and neither it nor the wheel leaves frames asked for.
+struct LiveTopbar : Topbar {
+    LiveTopbar() : Topbar(false) {}
+};
+
+TEST_F(LiveTopbar, TheStripAsksForNoFrameOfItsOwn) {
+    app::Project& p = project_with(std::vector<TabKind>(16, TabKind::Shell));
+    p.active_tab = 15;
+    frames(2);
+    asked();
+    q->housekeeping();
+    EXPECT_FALSE(asked());
+
+    retitle(15, "dev@quill: ~/projects/site/src/app");
+    q->housekeeping();
+    EXPECT_TRUE(asked()) << "the new title shows";
+    frames(1);
+    EXPECT_TRUE(current_chip().whole());
+    EXPECT_FALSE(asked()) << "the chip came into view in that frame: nothing more to draw";
+    q->housekeeping();
+    EXPECT_FALSE(asked());
+
+    const ImVec2 on = centre(strip());
+    imgui.push(gui::Event::pointer_moved(on.x, on.y));
+    imgui.push(gui::Event::scroll(0, 2));
+    frames(1);
+    EXPECT_FALSE(current_chip().whole());
+    asked();
+    frames(1);
+    q->housekeeping();
+    EXPECT_FALSE(asked()) << "idle after the wheel";
+    EXPECT_FALSE(current_chip().whole()) << "and the chip left where the wheel put it";
+}
+
+// A click on a chip cut at the strip's edge makes it current after the strip was drawn: the strip
+// asks for the frame that brings it whole into view.
+TEST_F(LiveTopbar, AChipClickedWhereItIsCutComesWholeIntoView) {
+    project_with(std::vector<TabKind>(16, TabKind::Shell));
+    frames(2);
+    // At the row's start the chips begin after the "‹" room; the first one past the "›" room is cut.
+    const float edge = strip().x1 - app::kScrollHintWidth;
+    std::size_t cut = 0;
+    while (chip(cut).x1 + app::kScrollHintWidth <= edge) ++cut;
+    const float x = chip(cut).x0 + app::kScrollHintWidth + 4, y = centre(strip()).y;  // left of its close box
+    ASSERT_LT(x, edge);
+    imgui.push(gui::Event::pointer_moved(x, y));
+    imgui.push(gui::Event::pointer_button(PointerButton::Primary, true, x, y));
+    imgui.push(gui::Event::pointer_button(PointerButton::Primary, false, x, y));
+    for (int i = 0; i < 5 && q->projects[0].active_tab == 0; ++i) {
+        asked();
+        frames(1);
+    }
+    ASSERT_EQ(q->projects[0].active_tab, cut);
+    EXPECT_TRUE(asked()) << "the frame that shows the chip current";
+    frames(1);
+    EXPECT_TRUE(current_chip().whole());
+    EXPECT_NEAR(current_chip().x1, current_chip().clip1, 1.0f);
+    EXPECT_TRUE(hint_in(after_room()));
+    asked();
+    frames(1);
+    EXPECT_FALSE(asked());
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,79 @@ TEST(TopbarLayout, ScrollHintsGetTheirOwnRoomOnlyWhileTheChipsOverflow) {
     const app::StripParts tiny = app::tab_strip_parts({0, 0, 40, 28}, 500);
     EXPECT_FALSE(tiny.before);
     EXPECT_EQ(tiny.chips.width(), 40);
+}
+
+// Scrolls are whole pixels from 0 to the most, as the toolkit keeps them.
+TEST(TopbarLayout, TheStripsScrollIsClampedToWholePixelsWithinItsRange) {
+    struct Case {
+        float scroll, view, content, want;
+    } cases[] = {
+        {-5, 100, 300, 0},    {12.7f, 100, 300, 12}, {250, 100, 300, 200},
+        {200, 100, 300, 200}, {50, 100, 80, 0},      {50, 100, 100, 0},  // everything fits
+        {180, 100, 250, 150},                                            // the row got shorter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(app::clamp_strip_scroll(c.scroll, c.view, c.content), c.want) << c.scroll << " " << c.content;
+        EXPECT_EQ(app::chips_before(c.want), c.want > 0) << c.scroll;
+    }
+    EXPECT_TRUE(app::chips_after(199, 100, 300));
+    EXPECT_FALSE(app::chips_after(200, 100, 300));
+    EXPECT_FALSE(app::chips_after(0, 100, 100));
+    EXPECT_FALSE(app::chips_before(0.4f));
+}
+
+TEST(TopbarLayout, ACutChipIsShownWholeMovingAsLittleAsItCan) {
+    struct Case {
+        app::ChipSpan chip;
+        float scroll, want;
+    } cases[] = {
+        {{120, 200}, 100, 100},     // whole already: unchanged
+        {{120, 300.4f}, 100, 100},  // less than half a pixel over counts as whole
+        {{150, 230.5f}, 20, 31},    // cut on the right: its right end at the view's, in whole pixels
+        {{40.5f, 120}, 100, 40},    // cut on the left: its left end at the view's
+        {{500, 580}, 0, 380},       // far out on the right
+        {{0, 80}, 300, 0},          // far out on the left
+        {{520, 600}, 0, 400},       // the last chip: the row's end
+        {{250, 460}, 0, 250},       // wider than the view: its left end shows
+    };
+    constexpr float kView = 200, kContent = 600;
+    for (const Case& c : cases) {
+        const float got = app::scroll_to_show(c.chip, c.scroll, kView, kContent);
+        EXPECT_EQ(got, c.want) << c.chip.x0 << " at " << c.scroll;
+        if (c.chip.x1 - c.chip.x0 <= kView) {
+            EXPECT_TRUE(app::chip_in_view(c.chip, got, kView)) << c.chip.x0;
+        }
+    }
+}
+
+// Five chips 80 wide, 4 apart, seen through 200 px: the row scrolls 216 at most.
+TEST(TopbarLayout, TheHintsScrollAboutOneChipAndBringItWholeToTheirEdge) {
+    std::vector<app::ChipSpan> chips;
+    for (int i = 0; i < 5; ++i) chips.push_back({i * 84.0f, i * 84.0f + 80});
+    constexpr float kView = 200, kContent = 416;
+    struct Case {
+        float scroll;
+        int towards;
+        float want;
+    } cases[] = {
+        {0, +1, 48},     // chip 2, cut by 48 of its 80 px, comes whole to the right edge
+        {48, +1, 132},   // then chip 3, a chip and a gap further
+        {132, +1, 216},  // then the last one: the row's end
+        {216, +1, 216},  // nothing further
+        {30, +1, 132},   // chip 2 is cut by less than half: chip 3 is the one brought in
+        {216, -1, 168},  // chip 2 comes whole to the left edge
+        {168, -1, 84},   // then chip 1
+        {84, -1, 0},     // then chip 0
+        {10, -1, 0},     // a sliver of chip 0: the row's start
+        {0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const float got = app::hint_scroll(chips, c.scroll, kView, kContent, c.towards);
+        EXPECT_EQ(got, c.want) << c.scroll << " towards " << c.towards;
+        EXPECT_LE(std::abs(got - c.scroll), 1.5f * 84) << c.scroll;
+        EXPECT_GE(got, 0);
+        EXPECT_LE(got, kContent - kView);
+    }
 }
 
 }  // namespace
