@@ -73,10 +73,13 @@ void Quillmesh::binding_pass() {
                         changed = true;
                     }
                 }
-                if (tab.kind == TabKind::Claude && tab.session_id)
+                if (tab.kind == TabKind::Claude && tab.session_id) {
                     tab.subagents = subagents::list_at(project.path, *tab.session_id, now_ms());
-                else
+                    tab.subagents_read_for = tab.session_id;
+                } else {
                     tab.subagents.clear();
+                    tab.subagents_read_for.reset();
+                }
             }
         }
 

@@ -194,15 +194,15 @@ Actions Quillmesh::board(const gui::Rect& area) {
 
     // 5. Sub-agents shown, their places kept; and the other conversations when they show.
     std::vector<board::TabSubs> tab_subs;
-    for (const Tab& tab : p.tabs) tab_subs.push_back({tab.id, &tab.subagents});
+    for (const Tab& tab : p.tabs) tab_subs.push_back({tab.id, &tab.subagents, tab.subagents_known()});
     const std::vector<board::ShownSub> subs = board::keep_sub_cards(b, tab_subs);
     std::vector<conversations::Conv> convs;
     if (b.show_convs) {
         std::vector<std::string> open_ids;
         for (const Tab& tab : p.tabs)
             if (tab.session_id) open_ids.push_back(*tab.session_id);
-        convs =
-            board::keep_conv_cards(b, cached_convs(conv_cache, repaint_, p.path, open_ids, *services_.clock), open_ids);
+        board::ConvEntry cached = cached_convs(conv_cache, repaint_, p.path, open_ids, *services_.clock);
+        convs = board::keep_conv_cards(b, cached.convs, open_ids, cached.loaded.has_value());
     }
     // Screen rectangles of the shown sub-agent and conversation cards that have a place.
     auto sub_rect = [&](const std::string& key) -> std::optional<gui::Rect> {

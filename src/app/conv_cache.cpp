@@ -11,11 +11,9 @@ namespace {
 constexpr auto kFreshFor = std::chrono::milliseconds(10'000);
 }  // namespace
 
-std::vector<conversations::Conv> cached_convs(const std::shared_ptr<ConvCache>& cache,
-                                              const std::shared_ptr<gui::Repaint>& repaint,
-                                              const std::string& project_folder,
-                                              const std::vector<std::string>& open_ids, const Clock& clock,
-                                              const StartThread& start) {
+board::ConvEntry cached_convs(const std::shared_ptr<ConvCache>& cache, const std::shared_ptr<gui::Repaint>& repaint,
+                              const std::string& project_folder, const std::vector<std::string>& open_ids,
+                              const Clock& clock, const StartThread& start) {
     std::lock_guard lock(cache->mutex);
     board::ConvEntry& entry = cache->entries[project_folder];
     const Instant now = clock.now();
@@ -38,7 +36,7 @@ std::vector<conversations::Conv> cached_convs(const std::shared_ptr<ConvCache>& 
         // Without a thread the next frame tries again.
         if (!started) entry.busy = false;
     }
-    return entry.convs;
+    return entry;
 }
 
 }  // namespace app

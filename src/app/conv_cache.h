@@ -34,13 +34,11 @@ struct ConvCache {
     std::map<std::string, board::ConvEntry> entries;  // by project folder
 };
 
-// The project's cached list (possibly stale or empty). When it was never loaded or more than
-// 10 s ago and no scan runs, starts one with the open ids, which stores its result and asks for
-// a repaint.
-std::vector<conversations::Conv> cached_convs(const std::shared_ptr<ConvCache>& cache,
-                                              const std::shared_ptr<gui::Repaint>& repaint,
-                                              const std::string& project_folder,
-                                              const std::vector<std::string>& open_ids, const Clock& clock,
-                                              const StartThread& start = detached_thread);
+// A copy of the project's cache entry: its list (possibly stale, empty before the first scan)
+// and when a scan stored it. When it was never loaded or more than 10 s ago and no scan runs,
+// starts one with the open ids, which stores its result and asks for a repaint.
+board::ConvEntry cached_convs(const std::shared_ptr<ConvCache>& cache, const std::shared_ptr<gui::Repaint>& repaint,
+                              const std::string& project_folder, const std::vector<std::string>& open_ids,
+                              const Clock& clock, const StartThread& start = detached_thread);
 
 }  // namespace app

@@ -156,6 +156,7 @@ void Quillmesh::load_demo() {
 
     projects[0].tabs[1].subagents = {demo_subagent("Review retry logic", true, "Read src/api/webhook.ts", at),
                                      demo_subagent("Find failing tests", false, "Finished", at)};
+    projects[0].tabs[1].subagents_read_for = projects[0].tabs[1].session_id;  // the whole list
     voice::CallShared shared;
     shared.state = voice::Live{};
     shared.started_ms = at - 83'000;

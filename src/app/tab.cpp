@@ -63,6 +63,11 @@ Tab Tab::from_save(const TabSave& saved) {
     return t;
 }
 
+bool Tab::subagents_known() const {
+    if (kind != TabKind::Claude || !session_id) return true;
+    return subagents_read_for == session_id;
+}
+
 std::optional<TerminalFacts> Tab::facts() const {
     if (!terminal) return std::nullopt;
     return terminal_facts(*terminal);

@@ -51,6 +51,9 @@ struct Tab : TabSave {
     float compose_height = 36.0f;              // points, as the pane last measured the message box
     std::optional<std::string> rename;         // the title being edited
     std::vector<subagents::SubAgent> subagents;
+    // The session whose sub-agent list the housekeeping last stored in `subagents` (this run).
+    // None until the first read: the board then keeps the saved places of sub-agent cards.
+    std::optional<std::string> subagents_read_for;
     std::uint64_t started_ms = 0;      // terminal last launched
     std::uint64_t first_input_ms = 0;  // the user first typed or sent something
     std::uint64_t last_input_ms = 0;
@@ -83,6 +86,9 @@ struct Tab : TabSave {
     std::optional<TerminalFacts> facts() const;
     TabStatus status(std::uint64_t now_ms) const;
     std::string display_title() const;
+    // Whether `subagents` is this tab's whole list: read this run for its current session, or
+    // nothing to read (not a Claude tab, or no session).
+    bool subagents_known() const;
 };
 
 }  // namespace app

@@ -83,7 +83,9 @@ TEST_F(Cards, ASubAgentFromItsTranscriptGetsACardBelowItsParentShowsItsStepsAndC
                                 user_record(R"("Look around")") + "\n" +
                                     assistant_record(R"([{"type":"text","text":"Found **three** modules"}])") + "\n");
     testing_support::set_mtime_ms(dir / "agent-a1.jsonl", now() - 60'000);
+    // As the housekeeping reads it.
     project().tabs[0].subagents = subagents::list_at(project().path, kSession, now());
+    project().tabs[0].subagents_read_for = kSession;
     ASSERT_EQ(project().tabs[0].subagents.size(), 1u);
     board().zoom = 1.0f;
     f.frames(2);

@@ -39,7 +39,9 @@ SubCardSave* find_key(std::vector<SubCardSave>& cards, const std::string& key) {
 std::vector<ShownSub> keep_sub_cards(BoardSave& b, const std::vector<TabSubs>& tabs) {
     std::vector<ShownSub> shown;
     std::vector<std::string> listed;
+    bool all_read = true;
     for (const TabSubs& t : tabs) {
+        all_read = all_read && t.read;
         if (!t.subs) continue;
         for (const subagents::SubAgent& a : *t.subs) {
             listed.push_back(a.id);
@@ -48,8 +50,11 @@ std::vector<ShownSub> keep_sub_cards(BoardSave& b, const std::vector<TabSubs>& t
             shown.push_back({t.tab, a});
         }
     }
-    std::erase_if(b.subs, [&](const SubCardSave& c) { return !contains(listed, c.key); });
-    std::erase_if(b.hidden, [&](const std::string& id) { return !contains(listed, id); });
+    // Gone only when every list that could name it was read and none does.
+    if (all_read) {
+        std::erase_if(b.subs, [&](const SubCardSave& c) { return !contains(listed, c.key); });
+        std::erase_if(b.hidden, [&](const std::string& id) { return !contains(listed, id); });
+    }
     for (const ShownSub& s : shown) {
         if (find_key(b.subs, s.agent.id)) continue;
         const CardSave* parent = card_of(b, s.parent);
@@ -61,14 +66,15 @@ std::vector<ShownSub> keep_sub_cards(BoardSave& b, const std::vector<TabSubs>& t
 }
 
 std::vector<conversations::Conv> keep_conv_cards(BoardSave& b, const std::vector<conversations::Conv>& convs,
-                                                 const std::vector<std::string>& open_ids) {
+                                                 const std::vector<std::string>& open_ids, bool scanned) {
     std::vector<conversations::Conv> shown;
     for (const conversations::Conv& cv : convs)
         if (!contains(open_ids, cv.id)) shown.push_back(cv);
     auto is_shown = [&](const std::string& id) {
         return std::any_of(shown.begin(), shown.end(), [&](const conversations::Conv& cv) { return cv.id == id; });
     };
-    std::erase_if(b.conv_cards, [&](const SubCardSave& c) { return !is_shown(c.key); });
+    // Before the first scan nothing is known to be gone.
+    if (scanned) std::erase_if(b.conv_cards, [&](const SubCardSave& c) { return !is_shown(c.key); });
     auto place = [&](const conversations::Conv& cv) {
         if (contains(b.hidden_convs, cv.id) || find_key(b.conv_cards, cv.id)) return;
         const SubCardSave* lead = cv.lead ? find_key(b.conv_cards, *cv.lead) : nullptr;

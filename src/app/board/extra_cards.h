@@ -17,6 +17,9 @@ namespace app::board {
 struct TabSubs {
     std::uint64_t tab = 0;
     const std::vector<subagents::SubAgent>* subs = nullptr;
+    // The list is the tab's whole list: read this run, or the tab has none to read. Until every
+    // tab's is, a saved id that no list names may belong to a list not read yet.
+    bool read = false;
 };
 
 struct ShownSub {
@@ -25,14 +28,18 @@ struct ShownSub {
 };
 
 // The shown sub-agents in tab order, without the hidden ones and, with `running_only`, without
-// those that finished. `subs` and `hidden` lose the ids no tab lists any more, and every shown
-// sub-agent whose parent has a card gets a place.
+// those that finished. Once every tab's list is read, `subs` and `hidden` lose the ids no tab
+// lists any more (before that they keep them: a sub-agent id does not tell its tab, so the saved
+// place may belong to a list not read yet). Every shown sub-agent whose parent has a card gets a
+// place.
 std::vector<ShownSub> keep_sub_cards(BoardSave& board, const std::vector<TabSubs>& tabs);
 
-// The conversations that are not open in a tab, in list order. Positions of conversations not
-// shown are forgotten; new ones are placed, leads (and those without a shown lead) first.
+// The conversations that are not open in a tab, in list order. When `scanned` (the list is what
+// a scan of the project returned, not the empty one before the first scan), positions of
+// conversations not shown are forgotten; new ones are placed, leads (and those without a shown
+// lead) first.
 std::vector<conversations::Conv> keep_conv_cards(BoardSave& board, const std::vector<conversations::Conv>& convs,
-                                                 const std::vector<std::string>& open_ids);
+                                                 const std::vector<std::string>& open_ids, bool scanned);
 
 // The first position with this key.
 const SubCardSave* find_key(const std::vector<SubCardSave>& cards, const std::string& key);

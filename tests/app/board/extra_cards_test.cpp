@@ -50,7 +50,7 @@ TEST(SubCards, PlacedBelowTheirParentInTwoColumnsAndOnlyWithAParentCard) {
     BoardSave b = with_cards();
     std::vector<SubAgent> one = {sub("a", true), sub("b", false), sub("c", true)};
     std::vector<SubAgent> none_card = {sub("x", true)};
-    auto shown = app::board::keep_sub_cards(b, {{1, &one}, {7, &none_card}});
+    auto shown = app::board::keep_sub_cards(b, {{1, &one, true}, {7, &none_card, true}});
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[3].parent, 7u);
     // Tab 7 has no card: its sub-agent is shown but gets no place.
@@ -92,7 +92,7 @@ TEST(SubCards, HiddenRunningOnlyAndGoneSubAgents) {
         b.subs = {{"a", 0, 620, 460, 340}, {"b", 484, 620, 460, 340}};
         b.hidden = c.hidden;
         b.running_only = c.running_only;
-        auto shown = app::board::keep_sub_cards(b, {{1, &c.listed}});
+        auto shown = app::board::keep_sub_cards(b, {{1, &c.listed, true}});
         std::vector<std::string> ids;
         for (const auto& s : shown) ids.push_back(s.agent.id);
         EXPECT_EQ(ids, c.shown) << c.name;
@@ -101,10 +101,72 @@ TEST(SubCards, HiddenRunningOnlyAndGoneSubAgents) {
     }
 }
 
+// A saved place or closed card is forgotten only when every list that could name it was read:
+// a sub-agent id does not tell which tab it belongs to.
+TEST(SubCards, SavedPlacesAndClosedCardsWaitForEveryListToBeRead) {
+    struct Tab {
+        std::uint64_t id;
+        std::vector<SubAgent> listed;
+        bool read;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Tab> tabs;
+        std::vector<std::string> shown, subs_after, hidden_after;
+    };
+    // Every case starts with places for "a" (moved far away) and "b", and "b" closed.
+    std::vector<Case> cases = {
+        {"the only list not read yet keeps everything", {{1, {}, false}}, {}, {"a", "b"}, {"b"}},
+        {"read and empty: both are gone", {{1, {}, true}}, {}, {}, {}},
+        {"read and listing both: kept", {{1, {sub("a", false), sub("b", false)}, true}}, {"a"}, {"a", "b"}, {"b"}},
+        {"read, one gone", {{1, {sub("a", false)}, true}}, {"a"}, {"a"}, {}},
+        {"one read, another not: what the read one lacks may be the other's",
+         {{1, {}, true}, {2, {}, false}},
+         {},
+         {"a", "b"},
+         {"b"}},
+        {"both read: gone from both", {{1, {}, true}, {2, {}, true}}, {}, {}, {}},
+        {"both read, each lists one",
+         {{1, {sub("a", true)}, true}, {2, {sub("b", true)}, true}},
+         {"a"},
+         {"a", "b"},
+         {"b"}},
+        {"a list not read yet still shows what it holds", {{1, {sub("a", true)}, false}}, {"a"}, {"a", "b"}, {"b"}},
+        {"a tab with nothing to read counts as read", {{1, {}, true}, {2, {}, true}, {3, {}, true}}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        BoardSave b = with_cards();
+        b.subs = {{"a", 3000, 2000, 500, 360}, {"b", 484, 620, 460, 340}};
+        b.hidden = {"b"};
+        std::vector<app::board::TabSubs> tabs;
+        for (const Tab& t : c.tabs) tabs.push_back({t.id, &t.listed, t.read});
+        auto shown = app::board::keep_sub_cards(b, tabs);
+        std::vector<std::string> ids;
+        for (const auto& s : shown) ids.push_back(s.agent.id);
+        EXPECT_EQ(ids, c.shown) << c.name;
+        EXPECT_EQ(keys(b.subs), c.subs_after) << c.name;
+        EXPECT_EQ(b.hidden, c.hidden_after) << c.name;
+        if (const SubCardSave* a = app::board::find_key(b.subs, "a")) {
+            EXPECT_EQ(*a, (SubCardSave{"a", 3000, 2000, 500, 360})) << c.name;
+        }
+    }
+}
+
+TEST(SubCards, ANewCardGoesAroundAPlaceKeptForAListNotReadYet) {
+    BoardSave b = with_cards();
+    b.subs = {{"saved", 0, 620, 460, 340}};  // the first spot below tab 1, its list not read yet
+    std::vector<SubAgent> first = {sub("new", true)};
+    std::vector<SubAgent> unread;
+    app::board::keep_sub_cards(b, {{1, &first, true}, {2, &unread, false}});
+    ASSERT_EQ(keys(b.subs), (std::vector<std::string>{"saved", "new"}));
+    EXPECT_EQ(b.subs[0], (SubCardSave{"saved", 0, 620, 460, 340}));
+    EXPECT_EQ(b.subs[1], (SubCardSave{"new", 484, 620, 460, 340}));
+}
+
 TEST(ConvCards, LeadsArePlacedBeforeTheirMembersWhichGoBelow) {
     BoardSave b = with_cards();  // right edge 1560, so x0 = 1720
-    auto shown =
-        app::board::keep_conv_cards(b, {conv("m1", "lead"), conv("open"), conv("lead"), conv("m2", "lead")}, {"open"});
+    auto shown = app::board::keep_conv_cards(b, {conv("m1", "lead"), conv("open"), conv("lead"), conv("m2", "lead")},
+                                             {"open"}, true);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(keys(b.conv_cards), (std::vector<std::string>{"lead", "m1", "m2"}));
     EXPECT_EQ(b.conv_cards[0], (SubCardSave{"lead", 1720, 0, 520, 400}));
@@ -116,12 +178,59 @@ TEST(ConvCards, HiddenGetNoPlaceAndUnshownLoseTheirs) {
     BoardSave b = with_cards();
     b.conv_cards = {{"old", 0, 0, 520, 400}, {"now-open", 0, 0, 520, 400}, {"kept", 5, 6, 520, 400}};
     b.hidden_convs = {"lead"};
-    app::board::keep_conv_cards(b, {conv("kept"), conv("now-open"), conv("lead"), conv("m", "lead")}, {"now-open"});
+    app::board::keep_conv_cards(b, {conv("kept"), conv("now-open"), conv("lead"), conv("m", "lead")}, {"now-open"},
+                                true);
     // The member of a hidden lead that has no place goes to a free spot, not below it.
     ASSERT_EQ(keys(b.conv_cards), (std::vector<std::string>{"kept", "m"}));
     EXPECT_EQ(b.conv_cards[0].x, 5);
     EXPECT_EQ(b.conv_cards[1].x, 1720);
     EXPECT_EQ(b.hidden_convs, (std::vector<std::string>{"lead"}));
+}
+
+// Before the project's first scan has come back the list is empty only because it is not known
+// yet: every saved place stays. From the first scan on, what it lacks is gone.
+TEST(ConvCards, SavedPlacesWaitForTheFirstScan) {
+    struct Case {
+        const char* name;
+        bool scanned;
+        std::vector<Conv> convs;
+        std::vector<std::string> open_ids;
+        std::vector<std::string> shown, cards_after;
+    };
+    std::vector<Case> cases = {
+        {"not scanned yet: nothing is gone", false, {}, {}, {}, {"old", "kept"}},
+        {"not scanned yet, one of them now a tab: kept until the scan", false, {}, {"old"}, {}, {"old", "kept"}},
+        {"first scan empty: both gone", true, {}, {}, {}, {}},
+        {"scanned, one listed", true, {conv("kept")}, {}, {"kept"}, {"kept"}},
+        {"scanned, one listed and open in a tab", true, {conv("kept")}, {"kept"}, {}, {}},
+        {"scanned, a new one is placed after the kept",
+         true,
+         {conv("new"), conv("kept"), conv("old")},
+         {},
+         {"new", "kept", "old"},
+         {"old", "kept", "new"}},
+    };
+    for (const Case& c : cases) {
+        BoardSave b = with_cards();
+        b.conv_cards = {{"old", 2600, 100, 600, 450}, {"kept", 1720, 0, 520, 400}};
+        b.hidden_convs = {"closed"};
+        auto shown = app::board::keep_conv_cards(b, c.convs, c.open_ids, c.scanned);
+        std::vector<std::string> ids;
+        for (const auto& cv : shown) ids.push_back(cv.id);
+        EXPECT_EQ(ids, c.shown) << c.name;
+        EXPECT_EQ(keys(b.conv_cards), c.cards_after) << c.name;
+        EXPECT_EQ(b.hidden_convs, (std::vector<std::string>{"closed"})) << c.name;
+        if (const SubCardSave* old = app::board::find_key(b.conv_cards, "old")) {
+            EXPECT_EQ(*old, (SubCardSave{"old", 2600, 100, 600, 450})) << c.name;
+        }
+        if (const SubCardSave* kept = app::board::find_key(b.conv_cards, "kept")) {
+            EXPECT_EQ(*kept, (SubCardSave{"kept", 1720, 0, 520, 400})) << c.name;
+        }
+        // A new card goes around the kept ones.
+        if (const SubCardSave* added = app::board::find_key(b.conv_cards, "new")) {
+            EXPECT_EQ(*added, (SubCardSave{"new", 1720, 424, 520, 400})) << c.name;
+        }
+    }
 }
 
 TEST(ConvCards, ActiveAndContinuable) {
