@@ -4,8 +4,6 @@
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "gui/repaint.h"
-#include "links/open.h"
-#include "platform/reveal.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
 
@@ -67,7 +65,7 @@ void Quillmesh::run_action(Action& action) {
                    },
                    [&](Action::Fork& a) { fork_tab(a.tab); },
                    [&](Action::ToggleChatView& a) { toggle_chat_view(a.tab); },
-                   [&](Action::OpenLink& a) { links::open(a.link, settings.open_with); },
+                   [&](Action::OpenLink& a) { open_link(a.link, settings.open_with); },
                    [&](Action::NewTab& a) {
                        std::size_t p = 0;
                        if (!find_tab(a.tab, &p)) return;
@@ -84,11 +82,9 @@ void Quillmesh::run_action(Action& action) {
                    },
                    [&](Action::OpenProjectInEditor& a) {
                        std::size_t p = 0;
-                       if (find_tab(a.tab, &p)) links::open(links::File{projects[p].path, {}, {}}, settings.open_with);
+                       if (find_tab(a.tab, &p)) open_link(links::File{projects[p].path, {}, {}}, settings.open_with);
                    },
-                   [&](Action::Reveal& a) {
-                       if (!a.path.empty()) platform::reveal(a.path, action_services.opener);
-                   },
+                   [&](Action::Reveal& a) { reveal_in_file_manager(a.path); },
                    [&](Action::FocusTerminal& a) { focus_tab(a.tab, false); },
                    [&](Action::FocusCompose& a) { focus_tab(a.tab, true); },
                    [&](Action::Submit& a) {

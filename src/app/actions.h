@@ -2,6 +2,7 @@
 // What the widgets ask for while the model is being drawn. Panes, menus, the top bar and the
 // taskbar append an Action to the frame's list; the frame carries the list out in order once
 // everything is drawn (run_actions), so no widget changes the model under another one.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/save_file.h"
 #include "links/links.h"
+#include "platform/opener.h"
 #include "platform/secret_store.h"
 #include "voice/start.h"
 
@@ -98,7 +100,11 @@ struct ActionServices {
     std::function<int()> mic_access = voice::mic_access;
     std::function<void()> open_mic_settings = voice::open_mic_settings;
     std::string speech_program = "espeak-ng";
-    std::string opener = "xdg-open";  // the file manager's fallback: the folder of the file
+    // The desktop's opener: addresses, and files and folders that no editor takes; the file
+    // manager's fallback (the folder of the file).
+    std::string opener = "xdg-open";
+    // How long an opener is watched for a failure to tell (platform/opener.h).
+    std::chrono::milliseconds opener_watch = platform::kOpenerWatch;
     std::string folder_chooser = "zenity";
 };
 

@@ -1,11 +1,6 @@
 // The explorer panel in the frame: drawn with the active project, its one request carried out at
 // once. Paths reach an agent only through the drop step, which quotes them for the shell.
-#include <filesystem>
-
 #include "app/quillmesh.h"
-#include "links/open.h"
-#include "platform/opener.h"
-#include "platform/reveal.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app {
@@ -19,20 +14,11 @@ void Quillmesh::explorer_panel(gui::FrameInput& input, const gui::Rect& panel) {
 void Quillmesh::run_explorer_action(explorer::ExplorerAction action) {
     using Kind = explorer::ExplorerAction::Kind;
     switch (action.kind) {
-        case Kind::Open: {
-            // Starting a program that is not there fails without a word: say so instead.
-            std::vector<std::string> argv = links::open_command(links::File{action.path, {}, {}}, settings.open_with);
-            if (argv.empty() || !platform::on_path(argv[0])) {
-                show_notice("No editor can open " +
-                            utf8_text::to_valid(std::filesystem::path(action.path).filename().string()) +
-                            ": install one, or choose it in Settings, Agents.");
-                break;
-            }
-            platform::start(argv);
+        case Kind::Open:
+            open_link(links::File{action.path, {}, {}}, settings.open_with);
             break;
-        }
         case Kind::Reveal:
-            if (!action.path.empty()) platform::reveal(action.path, action_services.opener);
+            reveal_in_file_manager(action.path);
             break;
         case Kind::CopyPath:
             set_clipboard(utf8_text::to_valid(action.path));

@@ -27,6 +27,9 @@ void Quillmesh::floating_notice() {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                      ImGuiWindowFlags_NoInputs);
+    // A window seen for the first time is measured in a frame that does not show it: the next
+    // frame draws it, without waiting for input.
+    const bool measured_only = ImGui::IsWindowAppearing();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 400);
     ImGui::TextUnformatted(notice->text.c_str());
     ImGui::PopTextWrapPos();
@@ -36,7 +39,7 @@ void Quillmesh::floating_notice() {
     ImGui::PopStyleVar(3);
     // Nothing on it moves: the next frame it needs is the one that takes it away.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::seconds(5) - age).count();
-    if (repaint_) repaint_->request_after(std::uint64_t(left));
+    if (repaint_) repaint_->request_after(measured_only ? 0 : std::uint64_t(left));
 }
 
 }  // namespace app

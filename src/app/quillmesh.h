@@ -262,6 +262,11 @@ public:
     void continue_conversation(const conversations::Conv& cv);
     // Carries the actions out in order (action_queue.cpp); the list is left empty.
     void run_actions(Actions& actions);
+    // Hands a link, file or folder to the program that opens it, the desktop's through
+    // action_services.opener; one that cannot start or soon fails brings a notice naming what
+    // was to be opened (openers.cpp). The file manager's fallback opener the same.
+    void open_link(const links::Link& link, std::string_view open_with);
+    void reveal_in_file_manager(const std::string& path);
     // The folder picker, run off the UI thread; a chosen folder becomes a project on a later
     // frame (folder_picker.cpp).
     void open_project_dialog();
@@ -484,6 +489,14 @@ private:
     };
     std::shared_ptr<TranscriptTroubles> transcript_troubles_ = std::make_shared<TranscriptTroubles>();
     std::optional<std::string> call_end_notice_;  // what the end of the last call said
+    // What the openers that failed said, from the process reaper's thread; the tick shows it.
+    struct OpenerFailures {
+        std::mutex mutex;
+        std::vector<std::string> notices;
+    };
+    std::shared_ptr<OpenerFailures> opener_failures_ = std::make_shared<OpenerFailures>();
+    platform::OpenerWatch opener_watch(std::string what) const;
+    void opener_failures_step();
     // Writes a call's transcript on the writer's thread (here when there is no writer).
     void save_call_transcript(std::string text);
     std::string shared_bytes_;             // shared settings last accounted for in settings_ms

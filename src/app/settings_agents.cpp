@@ -124,7 +124,7 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
                     spinner(at, t.attention, repaint_);
                     break;
                 case ToolRow::Control::HowToInstall:
-                    if (row_button(at, "How to install")) links::open(links::Url{install_page(i)}, s.open_with);
+                    if (row_button(at, "How to install")) open_link(links::Url{install_page(i)}, s.open_with);
                     break;
                 case ToolRow::Control::Update: {
                     ImGui::PushStyleColor(ImGuiCol_Button, t.attention.to_imgui());

@@ -13,7 +13,6 @@
 #include "app/settings_widgets.h"
 #include "app/typed_path.h"
 #include "clock/clock.h"
-#include "platform/opener.h"
 #include "platform/wording.h"
 #include "safe_file/durable_file.h"
 #include "utf8_text/utf8_text.h"
@@ -139,7 +138,7 @@ bool Quillmesh::settings_sync(const theme::Theme& t) {
         if (auto dir = data_dir()) {
             const auto backups = *dir / "backups";
             make_dirs(backups);
-            platform::start({action_services.opener, backups.string()});
+            open_link(links::File{backups, std::nullopt, std::nullopt}, "default");
         }
     }
     place_last_item("button");

@@ -10,7 +10,6 @@
 #include "app/sidebar_menu_model.h"
 #include "links/open.h"
 #include "painters/painters.h"
-#include "platform/opener.h"
 #include "theme/paint.h"
 
 namespace app {
@@ -119,10 +118,10 @@ void Quillmesh::project_menu(std::size_t j, SidebarRequests& requests) {
                 requests.see_changes = j;
                 break;
             case C::ShowFolder:
-                platform::start(platform::open_default_command(p.path));
+                open_link(links::File{p.path, std::nullopt, std::nullopt}, "default");
                 break;
             case C::OpenInEditor:
-                links::open(links::File{p.path, std::nullopt, std::nullopt}, e.editor);
+                open_link(links::File{p.path, std::nullopt, std::nullopt}, e.editor);
                 break;
             case C::OpenProject:
                 requests.select_project = j;

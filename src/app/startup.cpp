@@ -30,6 +30,8 @@ Quillmesh::Quillmesh(gui::CreationContext& cc, std::optional<std::string> screen
     // A screenshot run draws its frames back to back.
     if (screenshot_path && repaint_) repaint_->set_refresh({});
     explorer.clock = services_.clock;
+    // Files opened from the changes window tell a failing editor as every other link does.
+    changes.opener = [this](const links::Link& link, std::string_view open_with) { open_link(link, open_with); };
     start_up(screenshot_path.has_value());
 }
 

@@ -5,7 +5,6 @@
 #include "app/dialog_parts.h"
 #include "app/quillmesh.h"
 #include "gui/modal.h"
-#include "platform/reveal.h"
 #include "platform/wording.h"
 
 namespace app {
@@ -27,7 +26,7 @@ void Quillmesh::state_problem_step() {
         ImGui::Dummy(ImVec2(0, 8));
         const std::string show = "Show in " + std::string(platform::kFileManagerName);
         ImGui::SetCursorPosX(row_start({show, "OK"}));
-        if (ImGui::Button(show.c_str())) platform::reveal(state_problem->file.string(), action_services.opener);
+        if (ImGui::Button(show.c_str())) reveal_in_file_manager(state_problem->file.string());
         ImGui::SameLine();
         done = filled_button("OK", t.accent, gui::Color::rgb(255, 255, 255));
         gui::end_modal();

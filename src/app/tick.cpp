@@ -45,6 +45,7 @@ void Quillmesh::play_sound(const std::string& name) {
 }
 
 void Quillmesh::tick() {
+    opener_failures_step();
     const std::uint64_t now = now_ms();
     const bool focused = !window_ || window_->focused();
     const std::vector<std::uint64_t> visible = visible_tab_ids();

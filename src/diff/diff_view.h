@@ -53,7 +53,8 @@ public:
 
     // Starts a load on a thread of its own; tests put their own here.
     std::function<void(std::string folder, Mode, std::shared_ptr<ResultSlot>, std::function<void()> wake)> starter;
-    // Opens files in the editor; tests put a recorder here.
+    // Opens files in the editor; the window puts its own, which tells a failure, and tests a
+    // recorder.
     std::function<void(const links::Link&, std::string_view open_with)> opener;
 
     DiffView();

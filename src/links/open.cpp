@@ -100,11 +100,11 @@ bool installed(std::string_view editor) {
     return e && has_command(*e);
 }
 
-std::vector<std::string> open_command(const Link& link, std::string_view open_with) {
+std::vector<std::string> open_command(const Link& link, std::string_view open_with, const std::string& opener) {
     if (const Url* url = std::get_if<Url>(&link)) {
         const std::string& a = url->address;
         if (a.size() > 6 && (a.starts_with("http://") || a.starts_with("https://")))
-            return platform::open_default_command(a);
+            return platform::open_default_command(a, opener);
         return {};
     }
     const File& file = std::get<File>(link);
@@ -116,7 +116,7 @@ std::vector<std::string> open_command(const Link& link, std::string_view open_wi
     if (file.line) position = ":" + std::to_string(*file.line) + (file.col ? ":" + std::to_string(*file.col) : "");
 
     const Editor* e = chosen_editor(open_with);
-    if (!e) return platform::open_default_command(path);
+    if (!e) return platform::open_default_command(path, opener);
     bool go_to_line = file.line && !is_folder(file.path);
     if (has_command(*e)) {
         std::string command(e->command);
@@ -126,11 +126,13 @@ std::vector<std::string> open_command(const Link& link, std::string_view open_wi
         return {command, path + position};
     }
     if (!e->scheme.empty())
-        return platform::open_default_command(std::string(e->scheme) + "://file" + address_path(path) +
-                                              (go_to_line ? position : ""));
-    return platform::open_default_command(path);
+        return platform::open_default_command(
+            std::string(e->scheme) + "://file" + address_path(path) + (go_to_line ? position : ""), opener);
+    return platform::open_default_command(path, opener);
 }
 
-void open(const Link& link, std::string_view open_with) { platform::start(open_command(link, open_with)); }
+void open(const Link& link, std::string_view open_with, const std::string& opener, platform::OpenerWatch watch) {
+    platform::start(open_command(link, open_with, opener), std::move(watch));
+}
 
 }  // namespace links

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "links/links.h"
+#include "platform/opener.h"
 
 namespace links {
 
@@ -17,10 +18,12 @@ std::string editor_label(std::string_view open_with);
 bool installed(std::string_view editor);
 
 // The command that opens the link; empty when there is nothing to open (an address that is not
-// a web address).
-std::vector<std::string> open_command(const Link& link, std::string_view open_with);
+// a web address). What no editor takes goes to `opener`, the desktop's default application.
+std::vector<std::string> open_command(const Link& link, std::string_view open_with,
+                                      const std::string& opener = "xdg-open");
 
-// Starts that command and returns at once; nothing is reported.
-void open(const Link& link, std::string_view open_with);
+// Starts that command and returns at once; a failure is told to `watch` (platform/opener.h).
+void open(const Link& link, std::string_view open_with, const std::string& opener = "xdg-open",
+          platform::OpenerWatch watch = {});
 
 }  // namespace links

@@ -1,9 +1,40 @@
 #include "platform/opener.h"
 
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "process/exec_image.h"
 #include "process/runner.h"
 
 namespace platform {
+
+namespace {
+
+// The program as a person knows it: its file name, without the folders.
+std::string name_of(const std::string& program) {
+    std::string name = std::filesystem::path(program).filename().string();
+    return name.empty() ? program : name;
+}
+
+// Why a program that ended with this wait status failed; none when it exited with 0. xdg-open's
+// own statuses are put in words.
+std::optional<std::string> failure(const std::string& program, int wait_status) {
+    const std::string name = name_of(program);
+    if (WIFSIGNALED(wait_status)) return name + " was ended by signal " + std::to_string(WTERMSIG(wait_status));
+    if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) == 0) return std::nullopt;
+    const int code = WEXITSTATUS(wait_status);
+    if (name == "xdg-open") {
+        // Its manual's exit codes.
+        if (code == 2) return name + " found nothing there";
+        if (code == 3) return name + " found no program for it";
+        if (code == 4) return name + "'s program for it failed";
+    }
+    return name + " failed with status " + std::to_string(code);
+}
+
+}  // namespace
 
 bool on_path(const std::string& command) {
     if (command.empty() || command.find('/') != std::string::npos) return false;
@@ -12,11 +43,26 @@ bool on_path(const std::string& command) {
     return !process::prepare(image);
 }
 
-void start(const std::vector<std::string>& argv) {
+void start(const std::vector<std::string>& argv, OpenerWatch watch) {
     if (argv.empty()) return;
-    process::start_detached(process::Command(argv));
+    process::OnExit on_exit;
+    if (watch.failed) {
+        const auto started = std::chrono::steady_clock::now();
+        on_exit = [watch, started, program = argv[0]](int wait_status) {
+            if (std::chrono::steady_clock::now() - started > watch.within) return;
+            if (auto why = failure(program, wait_status)) watch.failed(*why);
+        };
+    }
+    std::string error;
+    if (!process::start_detached(process::Command(argv), &error, std::move(on_exit)) && watch.failed) {
+        // "command not found: xdg-open" says it plainly; other errors name the program already.
+        const std::string missing = "command not found: ";
+        watch.failed(error.starts_with(missing) ? name_of(argv[0]) + " isn't installed" : error);
+    }
 }
 
-std::vector<std::string> open_default_command(const std::string& target) { return {"xdg-open", target}; }
+std::vector<std::string> open_default_command(const std::string& target, const std::string& opener) {
+    return {opener, target};
+}
 
 }  // namespace platform

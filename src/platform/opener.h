@@ -1,5 +1,8 @@
 #pragma once
-// Starting the desktop's openers and editors: programs left running, never waited for.
+// Starting the desktop's openers and editors: programs left running, never waited for. One that
+// cannot be started, or that fails soon after its start, is told to whoever started it.
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,11 +11,24 @@ namespace platform {
 // Whether the command is an executable file in a folder of PATH.
 bool on_path(const std::string& command);
 
-// Starts the program with its streams on /dev/null and returns at once; it is reaped when it
-// ends. A program that cannot be started is ignored.
-void start(const std::vector<std::string>& argv);
+// How long an opener is watched: one that ends with a failure within this time has failed; one
+// still running then (a browser or an editor that stays) has done its work.
+inline constexpr std::chrono::milliseconds kOpenerWatch{5000};
 
-// The desktop's default application for a file, folder or web address (xdg-open).
-std::vector<std::string> open_default_command(const std::string& target);
+struct OpenerWatch {
+    std::chrono::milliseconds within = kOpenerWatch;
+    // Hears why the program failed ("xdg-open found no program for it"): at once on the caller's
+    // thread when it cannot be started, else on the process reaper's thread when it ended with a
+    // failure within `within` of its start. Unset: nothing is told.
+    std::function<void(const std::string& why)> failed;
+};
+
+// Starts the program with its streams on /dev/null and returns at once; it is reaped when it
+// ends, and a failure is told to `watch`.
+void start(const std::vector<std::string>& argv, OpenerWatch watch = {});
+
+// The desktop's default application for a file, folder or web address, through `opener`
+// (xdg-open).
+std::vector<std::string> open_default_command(const std::string& target, const std::string& opener = "xdg-open");
 
 }  // namespace platform

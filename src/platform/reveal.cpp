@@ -4,8 +4,6 @@
 
 #include <thread>
 
-#include "process/runner.h"
-
 namespace platform {
 
 std::string file_uri(std::string_view path) {
@@ -57,12 +55,12 @@ bool show_items(const std::string& uri) {
 
 }  // namespace
 
-void reveal(const std::string& path, const std::string& opener) {
-    std::thread([path, opener] {
+void reveal(const std::string& path, const std::string& opener, OpenerWatch watch) {
+    std::thread([path, opener, watch = std::move(watch)] {
         if (show_items(file_uri(path))) return;
         std::string folder = parent_folder(path);
         if (folder.front() == '-') folder = "./" + folder;  // never read as an option
-        process::start_detached(process::Command({opener, folder}));
+        start({opener, folder}, watch);
     }).detach();
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "process/exit_wait.h"
 #include "process/members.h"
@@ -46,6 +47,7 @@ struct Entry {
     bool stop_over = false;   // nothing of it is left, or the kills gave up
     bool signal_due = false;  // the plan's other groups and the session still get the first signal
     int pidfd = -1;
+    OnExit on_exit;  // taken when the child is reaped
 };
 
 // What a stop covers: the child's group (and session) and the plan's other groups.
@@ -72,10 +74,10 @@ void send(const Entry& e, int sig, const std::vector<ProcessIds>& live) {
 
 class Reaper {
 public:
-    std::shared_ptr<ChildState> watch(pid_t pid) {
+    std::shared_ptr<ChildState> watch(pid_t pid, OnExit on_exit) {
         auto child = std::make_shared<ChildState>(pid);
         std::lock_guard lock(mutex_);
-        entries_.push_back({child, std::nullopt, {}, false, false, open_pidfd(pid)});
+        entries_.push_back({child, std::nullopt, {}, false, false, open_pidfd(pid), std::move(on_exit)});
         start_locked();
         wake();
         return child;
@@ -89,7 +91,8 @@ public:
         for (auto& e : entries_)
             if (e.child == child) entry = &e;
         if (!entry) {
-            entries_.push_back({child, std::nullopt, {}, false, false, child->reaped ? -1 : open_pidfd(child->pid)});
+            entries_.push_back(
+                {child, std::nullopt, {}, false, false, child->reaped ? -1 : open_pidfd(child->pid), {}});
             entry = &entries_.back();
         }
         entry->plan = std::move(plan);
@@ -152,6 +155,7 @@ private:
         std::unique_lock lock(mutex_);
         std::vector<pollfd> fds;
         std::vector<ProcessIds> live;
+        std::vector<std::pair<OnExit, int>> exits;  // told once the lock is let go
         for (;;) {
             // One pass over /proc serves every stop in its grace, and is made without the lock.
             const bool in_grace = std::any_of(entries_.begin(), entries_.end(),
@@ -171,6 +175,7 @@ private:
                     if (r == e.child->pid || (r < 0 && errno == ECHILD)) {
                         e.child->wait_status = status;
                         e.child->reaped = true;
+                        if (e.on_exit) exits.emplace_back(std::exchange(e.on_exit, nullptr), status);
                     }
                 }
                 if (e.signal_due) {
@@ -207,6 +212,14 @@ private:
             blind |= wake_fd_ < 0;
             int timeout = stopping ? 10 : blind ? 50 : -1;
             lock.unlock();
+            for (auto& [on_exit, status] : exits) {
+                try {
+                    on_exit(status);
+                } catch (...) {
+                    // A listener's failure must not end the reaping of every other child.
+                }
+            }
+            exits.clear();
             int ready = poll(fds.data(), fds.size(), timeout);
             if (ready > 0 && fds[0].revents) {
                 std::uint64_t count;
@@ -231,7 +244,7 @@ Reaper& the_reaper() {
 
 }  // namespace
 
-std::shared_ptr<ChildState> watch(pid_t pid) { return the_reaper().watch(pid); }
+std::shared_ptr<ChildState> watch(pid_t pid, OnExit on_exit) { return the_reaper().watch(pid, std::move(on_exit)); }
 void stop(const std::shared_ptr<ChildState>& child, StopPlan plan) { the_reaper().stop(child, std::move(plan)); }
 void finish_stops() { the_reaper().finish_stops(); }
 bool signal_group(const ChildState& child, int sig) { return the_reaper().signal_group(child, sig); }

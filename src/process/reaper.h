@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,8 +28,13 @@ struct StopPlan {
     bool whole_session = false;      // the child leads a session: every process in it counts
 };
 
+// Told on the reaper's thread, once, with the wait status, when the child is reaped; the
+// reaper's lock is not held then. It must be quick and must not throw: it holds up the reaping
+// of every other child.
+using OnExit = std::function<void(int wait_status)>;
+
 // Starts tracking a child; it is reaped whenever it exits.
-std::shared_ptr<ChildState> watch(pid_t pid);
+std::shared_ptr<ChildState> watch(pid_t pid, OnExit on_exit = {});
 
 // Signals the child per `plan` and kills what remains after the grace time. Returns at once.
 void stop(const std::shared_ptr<ChildState>& child, StopPlan plan);

@@ -241,7 +241,7 @@ Result run(const Command& command) {
 
 void Detached::stop(unsigned grace_ms) const { process::stop(state_, StopPlan{SIGTERM, grace_ms, {}, false}); }
 
-std::optional<Detached> start_detached(const Command& command, std::string* error) {
+std::optional<Detached> start_detached(const Command& command, std::string* error, OnExit on_exit) {
     Fd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
     Fd in_r, in_w;
     std::string why;
@@ -273,7 +273,7 @@ std::optional<Detached> start_detached(const Command& command, std::string* erro
         }).detach();
         in_w.fd = -1;
     }
-    return Detached(watch(pid));
+    return Detached(watch(pid, std::move(on_exit)));
 }
 
 }  // namespace process

@@ -72,7 +72,8 @@ private:
     std::shared_ptr<ChildState> state_;
 };
 
-// Starts a detached child; an error text when it cannot be started.
-std::optional<Detached> start_detached(const Command& command, std::string* error = nullptr);
+// Starts a detached child; an error text when it cannot be started. `on_exit` hears how it ended
+// when it is reaped (see reaper.h); it is not called when the child cannot be started.
+std::optional<Detached> start_detached(const Command& command, std::string* error = nullptr, OnExit on_exit = {});
 
 }  // namespace process

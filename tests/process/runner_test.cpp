@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "support/eventually.h"
@@ -194,6 +196,40 @@ TEST(Runner, DetachedChildrenAreReapedWithoutAWait) {
     std::string error;
     EXPECT_FALSE(start_detached(Command({"qm-no-such-program"}), &error).has_value());
     EXPECT_EQ(error, "command not found: qm-no-such-program");
+}
+
+// Whoever started a detached child hears how it ended, once it is reaped: no zombie is left for
+// the listener, and a child that cannot start is told only to the caller.
+TEST(Runner, ADetachedChildsEndIsToldWithItsStatus) {
+    struct Heard {
+        std::mutex mutex;
+        std::vector<int> statuses;
+    };
+    auto heard = std::make_shared<Heard>();
+    auto listen = [heard](int status) {
+        std::lock_guard lock(heard->mutex);
+        heard->statuses.push_back(status);
+    };
+    auto statuses = [&] {
+        std::lock_guard lock(heard->mutex);
+        return heard->statuses;
+    };
+    auto quick = start_detached(sh("exit 3"), nullptr, listen);
+    ASSERT_TRUE(quick);
+    ASSERT_TRUE(eventually([&] { return statuses().size() == 1; }));
+    EXPECT_FALSE(exists(quick->pid()));
+    EXPECT_TRUE(WIFEXITED(statuses()[0]));
+    EXPECT_EQ(WEXITSTATUS(statuses()[0]), 3);
+
+    auto slow = start_detached(Command({"sleep", "30"}), nullptr, listen);
+    ASSERT_TRUE(slow);
+    slow->stop();
+    ASSERT_TRUE(eventually([&] { return statuses().size() == 2; }));
+    EXPECT_TRUE(WIFSIGNALED(statuses()[1]));
+    EXPECT_EQ(WTERMSIG(statuses()[1]), SIGTERM);
+
+    EXPECT_FALSE(start_detached(Command({"qm-no-such-program"}), nullptr, listen));
+    EXPECT_EQ(statuses().size(), 2u);
 }
 
 TEST(Runner, StopKillsWhatIgnoresTheFirstSignalAndExitCanHurryIt) {
