@@ -48,11 +48,7 @@ struct Cards : ::testing::Test {
     }
     // A conversation of the project last written `age_ms` ago, past the 2,000 bytes a scan needs.
     void conversation(const std::string& id, const std::string& first_record, std::uint64_t age_ms) {
-        std::string text = first_record + "\n";
-        while (text.size() < 2100)
-            text += R"({"type":"summary","summary":"noise"})"
-                    "\n";
-        testing_support::write_file(sessions / (id + ".jsonl"), text);
+        testing_support::write_file(sessions / (id + ".jsonl"), testing_support::scannable_transcript(first_record));
         testing_support::set_mtime_ms(sessions / (id + ".jsonl"), now() - age_ms);
     }
     // The first conversation card moved to (1000, 200) and shown at zoom 0.5; its rectangle.

@@ -15,5 +15,11 @@ inline std::string assistant_record(const std::string& content, bool sidechain =
 inline std::string user_record(const std::string& content, bool sidechain = false) {
     return record_of("user", content, sidechain);
 }
+// A conversation's transcript that starts with `first_record`, past the 2,000 bytes a scan needs.
+inline std::string scannable_transcript(const std::string& first_record) {
+    std::string text = first_record + "\n";
+    while (text.size() < 2100) text += "{\"type\":\"summary\",\"summary\":\"noise\"}\n";
+    return text;
+}
 
 }  // namespace testing_support
