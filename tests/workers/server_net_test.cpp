@@ -418,7 +418,11 @@ TEST_F(Mcp, ATricklingClientIsCutOffAtTheRequestDeadline) {
     auto begin = std::chrono::steady_clock::now();
     bool cut = false;
     for (std::size_t i = 0; i < request.size() * 100 && !cut; ++i) {
-        if (!send_all(fd, std::string_view(request).substr(i % 8, 1))) break;  // never a full line
+        // Never a full line. A send the closed connection refuses is the cut, seen first.
+        if (!send_all(fd, std::string_view(request).substr(i % 8, 1))) {
+            cut = true;
+            break;
+        }
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 10) > 0) {
             char c;
