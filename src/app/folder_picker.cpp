@@ -87,10 +87,8 @@ void Quillmesh::typed_pick_step() {
         typed_pick.reset();
         return;
     }
-    if (!answer.path) {
-        if (typed_pick->typed.refocus != TypedPath::Refocus::None && repaint_) repaint_->request();
-        return;
-    }
+    if (answer.wants_frame && repaint_) repaint_->request();
+    if (!answer.path) return;
     const TypedPick pick = std::move(*typed_pick);
     typed_pick.reset();
     if (pick.for_folder)

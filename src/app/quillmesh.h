@@ -35,6 +35,7 @@
 #include "app/step_cache.h"
 #include "app/subagent_window.h"
 #include "app/tab.h"
+#include "app/topbar_layout.h"
 #include "app/worker_tools.h"
 #include "clock/clock.h"
 #include "cloud_sync/cloud_sync.h"
@@ -495,6 +496,7 @@ private:
         std::vector<std::string> notices;
     };
     std::shared_ptr<OpenerFailures> opener_failures_ = std::make_shared<OpenerFailures>();
+    StripMemory strip_memory_;  // the tab strip's scroll between frames (tab_strip.cpp)
     platform::OpenerWatch opener_watch(std::string what) const;
     void opener_failures_step();
     // Writes a call's transcript on the writer's thread (here when there is no writer).

@@ -83,8 +83,7 @@ bool Quillmesh::settings_sync(const theme::Theme& t) {
         const TypedAnswer typed = typed_path_field(*typed_sync_folder, t, "Synced folder path", "/home/you/Sync");
         if (typed.cancelled || typed.path) typed_sync_folder.reset();
         if (typed.path) use_sync_folder(*typed.path);
-        if (typed_sync_folder && typed_sync_folder->refocus != TypedPath::Refocus::None && repaint_)
-            repaint_->request();
+        if (typed.wants_frame && repaint_) repaint_->request();
     }
 
     ImGui::Dummy(ImVec2(0, 4));

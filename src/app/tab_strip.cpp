@@ -107,46 +107,6 @@ ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus st
     return in;
 }
 
-// What the strip keeps between frames, in the top bar window's storage: its scroll, and what it
-// last brought into view (StripWatch).
-struct StripMemory {
-    float scroll = 0;
-    std::optional<StripWatch> watch;
-};
-
-struct StripKeys {
-    ImGuiID scroll = ImGui::GetID("strip-scroll"), known = ImGui::GetID("strip-known"),
-            has_current = ImGui::GetID("strip-has-current"), low = ImGui::GetID("strip-current-low"),
-            high = ImGui::GetID("strip-current-high"), view = ImGui::GetID("strip-view"),
-            chip = ImGui::GetID("strip-chip"), chips = ImGui::GetID("strip-chips");
-};
-
-StripMemory recall(const StripKeys& k) {
-    const ImGuiStorage* s = ImGui::GetStateStorage();
-    StripMemory m{s->GetFloat(k.scroll, 0), std::nullopt};
-    if (!s->GetBool(k.known, false)) return m;
-    StripWatch w{std::nullopt, s->GetFloat(k.view), s->GetFloat(k.chip), s->GetFloat(k.chips)};
-    if (s->GetBool(k.has_current, false)) {
-        const std::uint64_t low = std::uint32_t(s->GetInt(k.low)), high = std::uint32_t(s->GetInt(k.high));
-        w.current = low | high << 32;
-    }
-    m.watch = w;
-    return m;
-}
-
-void remember(const StripKeys& k, float scroll, const StripWatch& w) {
-    ImGuiStorage* s = ImGui::GetStateStorage();
-    s->SetFloat(k.scroll, scroll);
-    s->SetBool(k.known, true);
-    s->SetBool(k.has_current, w.current.has_value());
-    const std::uint64_t id = w.current.value_or(0);
-    s->SetInt(k.low, int(std::uint32_t(id)));
-    s->SetInt(k.high, int(std::uint32_t(id >> 32)));
-    s->SetFloat(k.view, w.view);
-    s->SetFloat(k.chip, w.chip);
-    s->SetFloat(k.chips, w.chips);
-}
-
 // A "‹" or "›" hint: a small frameless button in its room, there while chips are out of view on
 // its side. It is sensed before the chips are laid out, so that its click scrolls them in the
 // same frame, and drawn after, once the frame's scroll is known.
@@ -228,8 +188,7 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
 
     // The current chip is brought whole into view when it, or what it is seen through, changed
     // since the last frame; otherwise the scroll stays where the wheel or the hints left it.
-    const StripKeys keys;
-    const StripMemory kept = recall(keys);
+    StripMemory& kept = strip_memory_;
     StripWatch watch{std::nullopt, view, 0, content};
     if (has_current) {
         watch.current = project.tabs[project.active_tab].id;
@@ -254,7 +213,7 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
         after = hint_button("strip-after", *parts.after);
         if (after.clicked) scroll = hint_scroll(spans, scroll, view, content, +1);
     }
-    remember(keys, scroll, watch);
+    kept = {scroll, watch};
 
     ImGui::SetCursorScreenPos(ImVec2(parts.chips.x0, parts.chips.y0));
     ImGui::SetNextWindowContentSize(ImVec2(content, 0));

@@ -81,6 +81,12 @@ struct StripWatch {
     bool operator==(const StripWatch&) const = default;
 };
 
+// What the strip keeps from one frame to the next: its scroll, and what it last brought into view.
+struct StripMemory {
+    float scroll = 0;
+    std::optional<StripWatch> watch;
+};
+
 // The 16 × 16 close box of a chip, centred 12 px in from its right end.
 gui::Rect chip_close_box(const gui::Rect& chip);
 

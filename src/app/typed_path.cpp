@@ -62,10 +62,13 @@ TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::strin
     const bool cancel = ImGui::Button("Cancel");
     place_last_item("cancel");
     if (cancel) return {std::nullopt, true};
-    if (!use && !entered) return {};
-    std::optional<std::string> path = check_typed_path(typed);
-    if (!path) typed.refocus = TypedPath::Refocus::Ask;
-    return {std::move(path), false};
+    TypedAnswer answer;
+    if (use || entered) {
+        answer.path = check_typed_path(typed);
+        if (!answer.path) typed.refocus = TypedPath::Refocus::Ask;
+    }
+    answer.wants_frame = typed.refocus != TypedPath::Refocus::None;
+    return answer;
 }
 
 }  // namespace app

@@ -31,10 +31,10 @@ std::optional<std::string> check_typed_path(TypedPath& typed);
 struct TypedAnswer {
     std::optional<std::string> path;  // a usable path was given
     bool cancelled = false;
+    bool wants_frame = false;  // the field takes the keyboard back in the next frames
 };
 
 // Draws the message, the field and the buttons; their places are named under `row` for tests.
-// While `typed.refocus` is set afterwards, the caller asks for the next frame.
 TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::string_view row, const char* hint);
 
 }  // namespace app
