@@ -1,6 +1,7 @@
 // Starting a voice call about a tab: the key from the keyring (read on a thread, since the
 // keyring may wait for an unlock), else OPENAI_API_KEY; then the conversation and the config.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -13,6 +14,22 @@
 
 namespace app {
 
+namespace {
+
+// A keyring that answers within this is not waited for aloud.
+constexpr std::chrono::milliseconds kKeyringMoment{1000};
+
+// The keyring has not answered yet: it may wait for the person to unlock it, for as long as
+// they take. What the unlock leads to depends on whether a key is stored, not known yet.
+std::string keyring_wait(bool still) {
+    const std::string keyring(platform::kKeyringName);
+    return std::string("Quillmesh is ") + (still ? "still " : "") + "waiting for your " + keyring +
+           " to give it the OpenAI key. If it asks to be unlocked, unlock it: the call then starts, or the Voice "
+           "call page opens if no key is stored.";
+}
+
+}  // namespace
+
 void Quillmesh::start_call(std::uint64_t tab) {
     if (screenshot_mode()) return;
     if (call && voice::going(call->state())) {
@@ -20,14 +37,14 @@ void Quillmesh::start_call(std::uint64_t tab) {
         return;
     }
     if (pending_call_) {
-        // The press before this one is still reading the key: the keyring may be waiting for the
-        // person to unlock it, for as long as they take.
-        show_notice("Quillmesh is still waiting for your " + std::string(platform::kKeyringName) +
-                    " to give it the OpenAI key. If it asks to be unlocked, unlock it and the call starts.");
+        // The press before this one is still reading the key.
+        show_notice(keyring_wait(true));
+        pending_call_->said_waiting = true;
         return;
     }
     PendingCall pending;
     pending.tab = tab;
+    pending.pressed = now();
     std::thread([store = action_services.secrets, slot = pending.slot, repaint = repaint_] {
         std::optional<std::string> key = store ? store->read(kKeyService, kKeyAccount) : std::nullopt;
         {
@@ -43,10 +60,22 @@ void Quillmesh::start_call(std::uint64_t tab) {
 bool Quillmesh::finish_call_start() {
     if (!pending_call_) return false;
     std::optional<std::string> stored;
+    bool answered = false;
     {
         std::lock_guard lock(pending_call_->slot->mutex);
-        if (!pending_call_->slot->done) return false;
-        stored = pending_call_->slot->key;
+        answered = pending_call_->slot->done;
+        if (answered) stored = pending_call_->slot->key;
+    }
+    if (!answered) {
+        if (pending_call_->said_waiting) return false;
+        // Every frame asks again for the one that tells the wait, should the keyring not answer by then.
+        if (const Instant due = pending_call_->pressed + kKeyringMoment; now() < due) {
+            frame_at(due);
+            return false;
+        }
+        pending_call_->said_waiting = true;
+        show_notice(keyring_wait(false));
+        return true;
     }
     std::uint64_t id = pending_call_->tab;
     pending_call_.reset();

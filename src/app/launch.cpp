@@ -3,6 +3,7 @@
 
 #include "app/agent_guard.h"
 #include "app/quillmesh.h"
+#include "app/usage_limit_watch.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "gui/repaint.h"
@@ -136,6 +137,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         }
         bool resume = settings.resume || tab.resume_next_start;
         bool fresh = !tab.session_id || (transcript && !resume && !tab.fork_of);
+        if (fresh) forget_usage_limit(tab);
         if (fresh && services_.new_uuid) {
             if (auto id = services_.new_uuid()) {
                 tab.session_id = *id;
@@ -146,6 +148,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     } else if (tab.kind == TabKind::Codex && tab.session_id) {
         if (!settings.resume || !codex::session_exists(*tab.session_id)) {
             tab.session_id.reset();
+            forget_usage_limit(tab);
             save();
         }
     }

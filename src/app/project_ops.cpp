@@ -52,7 +52,7 @@ void Quillmesh::close_project(std::size_t index) {
         tab.unseen_finish = false;
     }
     project.closed = true;
-    if (focus_request && project.find_tab(*focus_request)) focus_request.reset();
+    refocus_shown_tab();
     save();
 }
 

@@ -197,6 +197,9 @@ public:
     void fork_tab(std::uint64_t tab);
     void close_tab(std::uint64_t tab);
     void close_project(std::size_t index);
+    // After tabs went away or stopped: a focus request that names no tab, or one of a closed
+    // project, moves to the tab shown in its place (the active project's active tab), or none.
+    void refocus_shown_tab();
     void toggle_chat_view(std::uint64_t tab);
     void open_changes(std::size_t index);
 
@@ -524,6 +527,8 @@ private:
         };
         std::uint64_t tab = 0;
         std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+        Instant pressed{};          // when the phone was pressed
+        bool said_waiting = false;  // the wait for the keyring was told
     };
     std::optional<PendingCall> pending_call_;
     struct KeyJob {

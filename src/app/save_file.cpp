@@ -28,6 +28,10 @@ struct Fields<TabSave> {
         field<&T::first_prompt>("first_prompt"),
         field<&T::role>("role"),
         field<&T::transcript>("transcript"),
+        field<&T::limit_waiting>("limit_waiting"),
+        field<&T::limit_reset_ms>("limit_reset_ms"),
+        field<&T::continued_reset_ms>("continued_reset_ms"),
+        field<&T::limit_shown>("limit_shown"),
     };
 };
 

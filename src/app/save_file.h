@@ -34,6 +34,13 @@ struct TabSave {
     std::optional<std::string> first_prompt;
     std::optional<std::string> role;
     bool transcript = false;
+    // The tab's last usage limit, kept so that its message shown again after a restart is known:
+    // still waiting for its reset, the reset accepted, the reset dealt with (continued or left to
+    // the user), and the message as read (lower-case).
+    bool limit_waiting = false;
+    std::uint64_t limit_reset_ms = 0;
+    std::uint64_t continued_reset_ms = 0;
+    std::string limit_shown;
     bool operator==(const TabSave&) const = default;
 };
 

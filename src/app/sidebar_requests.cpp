@@ -128,6 +128,7 @@ void Quillmesh::run_sidebar_requests(SidebarRequests& r) {
         // A project above the active one goes: the active one stays active.
         if (*r.remove < active) --active;
         if (active >= projects.size()) active = projects.empty() ? 0 : projects.size() - 1;
+        refocus_shown_tab();
         save();
     }
 }

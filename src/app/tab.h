@@ -63,15 +63,11 @@ struct Tab : TabSave {
     std::uint64_t asked_changes = 0;    // the terminal's screen changes when `asking` was read
     std::uint64_t asked_ms = 0;         // when `asking` was last read
     bool unseen_finish = false;         // finished while the user was not looking
-    bool limit_waiting = false;         // a usage limit was seen and waits for its reset
-    std::uint64_t limit_reset_ms = 0;
-    std::uint64_t continued_reset_ms = 0;  // the reset that was continued, or left to the user
     std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // The limit reset while the agent waited for an answer: Your move until the user types or it works.
     std::uint64_t limit_reset_waits_ms = 0;
-    std::string limit_shown;  // the limit message whose reset was read; empty: none
     // The next start carries on with the tab's own conversation whatever the resume setting says
     // (a worker restarted by its lead: its task was handed over once, at its first start).
     bool resume_next_start = false;

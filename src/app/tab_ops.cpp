@@ -95,11 +95,27 @@ void Quillmesh::close_tab(std::uint64_t id) {
     std::size_t p = 0;
     if (Tab* tab = find_tab(id, &p)) {
         Project& project = projects[p];
-        project.tabs.erase(project.tabs.begin() + (tab - project.tabs.data()));
+        const auto index = std::size_t(tab - project.tabs.data());
+        project.tabs.erase(project.tabs.begin() + std::ptrdiff_t(index));
+        // A tab before the shown one went: the same tab stays shown, so the keys stay where the
+        // user looks.
+        if (index < project.active_tab) --project.active_tab;
         project.clamp_active_tab();
     }
     if (maximized == id) maximized.reset();
+    refocus_shown_tab();
     save();
+}
+
+void Quillmesh::refocus_shown_tab() {
+    if (focus_request) {
+        std::size_t p = 0;
+        if (find_tab(*focus_request, &p) && !projects[p].closed) return;
+    }
+    focus_request.reset();
+    if (active >= projects.size() || projects[active].closed) return;
+    const Project& project = projects[active];
+    if (project.active_tab < project.tabs.size()) focus_request = project.tabs[project.active_tab].id;
 }
 
 void Quillmesh::toggle_chat_view(std::uint64_t id) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 
 #include "app/quillmesh.h"
 #include "app/usage_limit_watch.h"
@@ -62,6 +63,13 @@ void Quillmesh::tick() {
     std::vector<std::string> finished;
     bool processes = false;
 
+    // What a tab's usage limit came to is kept at once: a quit or a crash before the next save
+    // would bring its old message back as a new limit.
+    bool limits_changed = false;
+    const auto kept_limit = [](const Tab& t) {
+        return std::make_tuple(t.limit_waiting, t.limit_reset_ms, t.continued_reset_ms, t.limit_shown);
+    };
+
     // Tab pass.
     for (Project& project : projects) {
         for (Tab& tab : project.tabs) {
@@ -101,7 +109,9 @@ void Quillmesh::tick() {
             if (working) {
                 if (!tab.was_working) tab.work_started_ms = now;
                 std::vector<std::string> said;
+                const bool waited = tab.limit_waiting;
                 usage_limit_saw_work(tab, now, said);
+                limits_changed = limits_changed || tab.limit_waiting != waited;
                 tell(project, tab, said);
                 tab.was_working = true;
             } else if (tab.was_working) {
@@ -128,6 +138,7 @@ void Quillmesh::tick() {
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || !live_process(tab)) continue;
+                const auto before = kept_limit(tab);
                 std::vector<std::string> said;
                 bool waits_for_user = false;
                 if (typed_continue_pending(tab))
@@ -135,6 +146,7 @@ void Quillmesh::tick() {
                 else if (frame_ % 45 == 0 && tab.status(now) != TabStatus::Working)
                     waits_for_user = watch_usage_limit(tab, now, said);
                 landing = landing || typed_continue_pending(tab);
+                limits_changed = limits_changed || kept_limit(tab) != before;
                 tell(project, tab, said);
                 if (waits_for_user && !project.muted)
                     asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
@@ -142,6 +154,7 @@ void Quillmesh::tick() {
         }
         if (landing && repaint_) repaint_->wake_after(kLandingLookMs);
     }
+    if (limits_changed) save();
 
     for (const Note& n : notes) {
         if (services_.notify)

@@ -161,4 +161,11 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
     settle(tab);
 }
 
+void forget_usage_limit(Tab& tab) {
+    tab.limit_waiting = false;
+    tab.limit_reset_ms = tab.continued_reset_ms = 0;
+    tab.limit_shown.clear();
+    tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = tab.limit_reset_waits_ms = 0;
+}
+
 }  // namespace app

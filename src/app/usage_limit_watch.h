@@ -24,4 +24,7 @@ bool typed_continue_pending(const Tab& tab);
 // "continue" typed earlier has been taken.
 void usage_limit_saw_work(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
+// The tab starts a new conversation: no limit of the old one is waited for or shown any more.
+void forget_usage_limit(Tab& tab);
+
 }  // namespace app

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 
 #include "process/git_environment.h"
@@ -44,8 +45,10 @@ DIR* open_folder(const std::string& path, bool follow) {
 std::optional<std::vector<std::string>> git_files(const std::string& root) {
     std::vector<std::string> argv{"git", "-C", root};
     for (std::string& option : process::git_safe_options()) argv.push_back(std::move(option));
-    for (const char* arg :
-         {"-c", "core.quotePath=false", "ls-files", "-z", "--cached", "--others", "--exclude-standard"})
+    // Tagged, with the tracked files that are not on disk too: deleted ("R") or outside a sparse
+    // checkout ("S"). Those are left out: the finder offers only what can be opened.
+    for (const char* arg : {"-c", "core.quotePath=false", "ls-files", "-z", "-t", "--cached", "--others", "--deleted",
+                            "--exclude-standard"})
         argv.emplace_back(arg);
     process::Command command(std::move(argv));
     process::use_git_environment(command.env);
@@ -58,17 +61,27 @@ std::optional<std::vector<std::string>> git_files(const std::string& root) {
     std::string_view out = result.out;
     // A cut list ends in part of a name: keep only names that ended.
     if (result.truncated) out = out.substr(0, out.rfind('\0') == std::string_view::npos ? 0 : out.rfind('\0') + 1);
-    std::vector<std::string> files;
+    std::vector<std::string> files, absent;
     for (std::size_t pos = 0; pos < out.size() && files.size() < kMaxFiles;) {
         std::size_t end = out.find('\0', pos);
         if (end == std::string_view::npos) end = out.size();
-        if (end > pos) files.emplace_back(out.substr(pos, end - pos));
+        // "<tag> <path>"
+        const std::string_view entry = out.substr(pos, end - pos);
+        if (entry.size() > 2 && entry[1] == ' ') {
+            const bool on_disk = entry[0] != 'R' && entry[0] != 'S';
+            (on_disk ? files : absent).emplace_back(entry.substr(2));
+        }
         pos = end + 1;
     }
-    // Unmerged files come once per stage.
+    // Unmerged files come once per stage; a deleted file comes once as tracked and once as deleted.
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
-    return files;
+    std::sort(absent.begin(), absent.end());
+    std::vector<std::string> shown;
+    shown.reserve(files.size());
+    std::set_difference(std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()), absent.begin(),
+                        absent.end(), std::back_inserter(shown));
+    return shown;
 }
 
 std::vector<std::string> walk_files(const std::string& root, std::size_t limit) {

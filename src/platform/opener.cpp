@@ -18,6 +18,13 @@ std::string name_of(const std::string& program) {
     return name.empty() ? program : name;
 }
 
+// xdg-open's own statuses for "nothing there" (2) and "no program for it" (3): nobody opened
+// anything, however long it took to find that out (a busy desktop takes seconds).
+bool found_nothing(const std::string& program, int wait_status) {
+    return name_of(program) == "xdg-open" && WIFEXITED(wait_status) &&
+           (WEXITSTATUS(wait_status) == 2 || WEXITSTATUS(wait_status) == 3);
+}
+
 // Why a program that ended with this wait status failed; none when it exited with 0. xdg-open's
 // own statuses are put in words.
 std::optional<std::string> failure(const std::string& program, int wait_status) {
@@ -49,7 +56,9 @@ void start(const std::vector<std::string>& argv, OpenerWatch watch) {
     if (watch.failed) {
         const auto started = std::chrono::steady_clock::now();
         on_exit = [watch, started, program = argv[0]](int wait_status) {
-            if (std::chrono::steady_clock::now() - started > watch.within) return;
+            // Any other late failure may be the opened program's own, ended by the user later.
+            const bool late = std::chrono::steady_clock::now() - started > watch.within;
+            if (late && !found_nothing(program, wait_status)) return;
             if (auto why = failure(program, wait_status)) watch.failed(*why);
         };
     }

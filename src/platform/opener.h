@@ -19,7 +19,8 @@ struct OpenerWatch {
     std::chrono::milliseconds within = kOpenerWatch;
     // Hears why the program failed ("xdg-open found no program for it"): at once on the caller's
     // thread when it cannot be started, else on the process reaper's thread when it ended with a
-    // failure within `within` of its start. Unset: nothing is told.
+    // failure within `within` of its start, or at any time with xdg-open's statuses for nothing
+    // there or no program for it. Unset: nothing is told.
     std::function<void(const std::string& why)> failed;
 };
 

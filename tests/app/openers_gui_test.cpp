@@ -80,12 +80,14 @@ struct Openers : ::testing::Test {
             }
         return false;
     }
-    // Whether the last frame drew the floating notice, not only set it.
+    // Whether the last frame drew the floating notice, not only set it (nothing else of these
+    // frames draws over every window).
     bool notice_drawn() const {
         const ImDrawData* d = f.imgui.draw_data();
         for (int i = 0; d && i < d->CmdListsCount; ++i)
-            if (const ImDrawList* list = d->CmdLists[i];
-                list->_OwnerName && std::string_view(list->_OwnerName) == "toast" && list->VtxBuffer.Size > 0)
+            if (const ImDrawList* list = d->CmdLists[i]; list->_OwnerName &&
+                                                          std::string_view(list->_OwnerName) == "##Foreground" &&
+                                                          list->VtxBuffer.Size > 0)
                 return true;
         return false;
     }
@@ -112,8 +114,7 @@ TEST_F(Openers, AnInstallPageNoProgramOpensIsNamedWithoutInput) {
     // The window goes idle: the opener still runs, nothing is due but the next version check.
     ASSERT_FALSE(loop.drew([&] { return f.q->notice.has_value(); }, 1s));
     go("no-browser");
-    // Its end alone asks for the frames that draw the notice: a window seen for the first time is
-    // measured, unseen, in its first frame.
+    // Its end alone asks for the frame that draws the notice.
     ASSERT_TRUE(eventually([&] { return f.app.cc.repaint->next_frame() != gui::Repaint::Clock::time_point::max(); }));
     const std::string told =
         "Nothing could open " + app::install_page(1) + " (xdg-open found no program for it). Open it yourself.";
@@ -132,16 +133,17 @@ TEST_F(Openers, AnOpenerThatCannotStartIsTold) {
     }));
 }
 
-// One opener hands the address on and exits 0; another still runs when its watch ends and fails
-// only later: neither is told, and both are reaped. A third that fails at once is then told
-// alone: the reaper told the first two before it, so their notices would have come first.
+// One opener hands the address on and exits 0; another still runs when its watch ends and its
+// program fails only later (a browser closed by the user): neither is told, and both are reaped.
+// A third that fails at once is then told alone: the reaper told the first two before it, so
+// their notices would have come first.
 TEST_F(Openers, AnOpenerThatWorksOrStaysSaysNothingAndIsReaped) {
     f.q->action_services.opener = opener("works", "exit 0\n");
     open(links::Url{"https://example.com/works"});
     const pid_t works = pid_of("works");
 
     f.q->action_services.opener_watch = 50ms;
-    f.q->action_services.opener = opener("stays", held("stays", 3));
+    f.q->action_services.opener = opener("stays", held("stays", 4));
     open(links::Url{"https://example.com/stays"});
     const pid_t stays = pid_of("stays");
     std::this_thread::sleep_for(100ms);  // past its watch
@@ -159,6 +161,38 @@ TEST_F(Openers, AnOpenerThatWorksOrStaysSaysNothingAndIsReaped) {
     }));
     EXPECT_EQ(seen, std::vector<std::string>{"Nothing could open https://example.com/fails (xdg-open found no program "
                                              "for it). Open it yourself."});
+}
+
+// On a busy desktop xdg-open takes longer than the watch to find that no program opens the
+// address, or that nothing is there: said all the same, whenever it comes.
+TEST_F(Openers, XdgOpenFindingNothingPastItsWatchIsStillTold) {
+    f.q->action_services.opener_watch = 50ms;
+    const fs::path gone = f.home.root() / "site" / "gone.md";
+    struct Case {
+        const char* folder;
+        int code;
+        links::Link link;
+        std::string told;
+    } cases[] = {
+        {"slow-no-browser", 3, links::Url{"https://example.com/slow"},
+         "Nothing could open https://example.com/slow (xdg-open found no program for it). Open it yourself."},
+        {"slow-nothing-there", 2, links::File{gone, std::nullopt, std::nullopt},
+         "Nothing could open " + gone.string() + " (xdg-open found nothing there). Open it yourself."},
+    };
+    for (const auto& c : cases) {
+        f.q->action_services.opener = opener(c.folder, held(c.folder, c.code));
+        open(c.link);
+        pid_of(c.folder);
+        std::this_thread::sleep_for(100ms);  // past its watch
+        ASSERT_FALSE(loop.drew([&] { return f.q->notice.has_value(); }, 1s)) << c.folder;
+        go(c.folder);
+        // Its end alone asks for the frame that draws the notice.
+        ASSERT_TRUE(
+            eventually([&] { return f.app.cc.repaint->next_frame() != gui::Repaint::Clock::time_point::max(); }));
+        EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().notice == c.told; }, 1s))
+            << (f.q->notice ? f.q->notice->text : "no notice");
+        f.q->notice.reset();
+    }
 }
 
 }  // namespace

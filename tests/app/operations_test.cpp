@@ -185,7 +185,7 @@ TEST_F(Operations, ClosingATabClampsItsProjectAndForgetsItsKeys) {
     EXPECT_EQ(q->workers->keys_of(other), std::vector<std::string>{"key-other"});
     EXPECT_EQ(q->call->shared->commands, std::deque<voice::Cmd>{voice::Cmd::End});
     EXPECT_FALSE(q->maximized);
-    EXPECT_EQ(q->focus_request, last);  // left as it was
+    EXPECT_EQ(q->focus_request, p.tabs[1].id);  // the tab shown in its place
     EXPECT_EQ(saved(*q).projects[0].tabs.size(), 2u);
 
     q->close_tab(p.tabs[1].id);
@@ -193,6 +193,37 @@ TEST_F(Operations, ClosingATabClampsItsProjectAndForgetsItsKeys) {
     EXPECT_TRUE(p.tabs.empty());
     EXPECT_EQ(p.active_tab, 0u);
     q->close_tab(12345);  // no such tab
+}
+
+// The keys go to the tab on screen whichever tab goes: never to one that is gone, never to one
+// that is hidden.
+TEST_F(Operations, AfterAClosedTabTheKeysGoToTheTabShown) {
+    auto q = app.start();
+    q->add_project("/a");
+    for (int i = 0; i < 4; ++i) q->new_tab(TabKind::Shell);
+    app::Project& p = q->projects[0];
+    const auto ids = [&] {
+        std::vector<std::uint64_t> out;
+        for (const auto& tab : p.tabs) out.push_back(tab.id);
+        return out;
+    };
+    const std::vector<std::uint64_t> id = ids();  // five tabs
+    p.active_tab = 2;
+    q->focus_request = id[2];
+
+    q->close_tab(id[0]);  // before the shown one: it stays shown and keeps the keys
+    EXPECT_EQ(p.tabs[p.active_tab].id, id[2]);
+    EXPECT_EQ(q->focus_request, id[2]);
+    q->close_tab(id[4]);  // after it: nothing moves
+    EXPECT_EQ(p.tabs[p.active_tab].id, id[2]);
+    EXPECT_EQ(q->focus_request, id[2]);
+    q->close_tab(id[2]);  // the shown one: the one now in its place
+    EXPECT_EQ(ids(), (std::vector<std::uint64_t>{id[1], id[3]}));
+    EXPECT_EQ(q->focus_request, id[3]);
+    q->close_tab(id[3]);
+    EXPECT_EQ(q->focus_request, id[1]);
+    q->close_tab(id[1]);
+    EXPECT_FALSE(q->focus_request);  // nothing left to show
 }
 
 TEST_F(Operations, ClosingAProjectStopsItsTabsButKeepsThem) {
@@ -208,6 +239,8 @@ TEST_F(Operations, ClosingAProjectStopsItsTabsButKeepsThem) {
     EXPECT_TRUE(a.closed);
     EXPECT_EQ(a.tabs.size(), 1u);
     EXPECT_FALSE(a.tabs[0].was_working || a.tabs[0].unseen_finish);
+    EXPECT_EQ(q->focus_request, q->projects[1].tabs[0].id);  // the tab on screen, of "/b"
+    q->close_project(1);  // the project on screen: no tab is shown, none has the keys
     EXPECT_FALSE(q->focus_request);
     EXPECT_EQ(q->call->shared->commands.size(), 1u);
     EXPECT_TRUE(saved(*q).projects[0].closed);

@@ -24,6 +24,9 @@ app::SaveFile small_state() {
     claude.title = "תקן \"quotes\"\n\ttab";
     claude.custom_title = true;
     claude.session_id = "0b5a8f5e-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
+    claude.limit_reset_ms = 1765755900000;
+    claude.continued_reset_ms = 1765755900000;
+    claude.limit_shown = "you've hit your 5-hour limit \u00b7 resets 12:45am";
     app::TabSave shell;
     shell.id = 9;
     shell.title = "Terminal 1";
@@ -92,6 +95,10 @@ app::SaveFile random_state(std::mt19937_64& rng) {
             t.first_prompt = maybe(rng, random_text(rng));
             t.role = maybe(rng, random_text(rng));
             t.transcript = rng() % 2;
+            t.limit_waiting = rng() % 2;
+            t.limit_reset_ms = rng();
+            t.continued_reset_ms = rng();
+            t.limit_shown = random_text(rng);
             p.tabs.push_back(t);
         }
         p.active_tab = rng();

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 #include "limits/limits.h"
 #include "process/shell_quote.h"
@@ -369,4 +371,91 @@ TEST_F(TickPty, AFinishedTurnResizedForFifteenSecondsFinishesAfterItsLastRealOut
     q->tick();
     EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::Ready);
     EXPECT_EQ(sounds.size(), 1u);
+}
+
+// A quit and a start again, with the resumed conversation showing the same limit message: what
+// the limit came to before the quit holds after it.
+TEST_F(TickPty, ALimitKeepsWhatItCameToOverARestart) {
+    const std::uint64_t noon = next_june_noon(), hour = 3'600'000, minute = 60'000;
+    const std::uint64_t reset = noon + 5 * hour;  // "resets 5pm"
+    struct Case {
+        const char* what;
+        bool continued_before_quit;
+        std::uint64_t start_again;
+        std::optional<std::uint64_t> continue_at;  // "continue" typed after the start
+    } cases[] = {
+        {"continued before the quit: nothing again", true, reset + 2 * hour, std::nullopt},
+        {"waiting at the quit, its reset passed meanwhile: continued at once", false, reset + 2 * hour,
+         reset + 2 * hour},
+        {"waiting at the quit, its reset still ahead: continued a minute after it", false, noon + 2 * hour,
+         reset + minute},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t frame = 45;
+        std::vector<std::uint64_t> typed_at;
+        // The agent started (again), showing the limit, with what is typed into it watched.
+        const auto start = [&]() -> app::Tab& {
+            setenv("FAKE_AGENT_SCREEN", "limit", 1);
+            setenv("FAKE_AGENT_LIMIT_TEXT", "You've hit your limit \u00b7 resets 5pm", 1);
+            q->ensure_started(q->projects.size() - 1, 0);
+            unsetenv("FAKE_AGENT_SCREEN");
+            unsetenv("FAKE_AGENT_LIMIT_TEXT");
+            app::Tab& tab = q->projects.back().tabs[0];
+            EXPECT_TRUE(eventually([&] { return tab.terminal->screen_text().find("\n>") != std::string::npos; }))
+                << tab.terminal->screen_text();
+            tab.terminal->set_input_observer([&](std::string_view bytes) {
+                if (bytes == "continue") typed_at.push_back(app.clock.ms);
+            });
+            return tab;
+        };
+        const auto check_at = [&](std::uint64_t ms) {
+            app.clock.ms = ms;
+            q->set_frame(frame += 45);
+            q->tick();
+        };
+        // Typed "continue" shows in the input line, then Enter follows.
+        const auto enter_follows = [&](app::Tab& tab) {
+            ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("> continue") != std::string::npos; }))
+                << tab.terminal->screen_text();
+            check_at(app.clock.ms + 1000);
+            EXPECT_FALSE(tab.limit_waiting);
+        };
+
+        q->projects.resize(1);
+        testing_support::add_fake_claude_project(*q, home.root() / std::to_string(&c - cases));
+        app::Tab& before = start();
+        const std::string name = before.display_title();
+        notes.clear();
+        check_at(noon);
+        EXPECT_EQ(notes, std::vector<std::string>{name + " hit its usage limit. It will continue at 17:00."});
+        if (c.continued_before_quit) {
+            check_at(reset + minute);
+            enter_follows(before);
+            EXPECT_EQ(notes.back(), name + " is continuing after its usage limit.");
+        } else {
+            check_at(noon + hour);
+        }
+
+        // Quit, and start again later with the conversation resumed.
+        q->wait_for_saves();
+        q.reset();
+        app.clock.ms = c.start_again;
+        app::Services s = app.services();
+        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) { notes.push_back(body); };
+        q = app.start_with(s);
+        notes.clear();
+        typed_at.clear();
+        app::Tab& after = start();
+        std::vector<std::uint64_t> checks{reset - minute, reset + minute, reset + 3 * hour, reset + 25 * hour};
+        std::erase_if(checks, [&](std::uint64_t at) { return at < c.start_again; });
+        checks.insert(checks.begin(), c.start_again);
+        for (std::uint64_t at : checks) {
+            check_at(at);
+            if (after.continue_typed_ms) enter_follows(after);
+        }
+        EXPECT_EQ(typed_at, c.continue_at ? std::vector<std::uint64_t>{*c.continue_at} : std::vector<std::uint64_t>{});
+        EXPECT_EQ(notes, c.continue_at ? std::vector<std::string>{name + " is continuing after its usage limit."}
+                                       : std::vector<std::string>{});
+    }
 }

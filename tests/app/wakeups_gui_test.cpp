@@ -162,34 +162,46 @@ private:
     bool open_ = false;
 };
 
-// The phone pressed with no key anywhere: once the keyring has answered, the key page shows by
-// itself. Presses while it has not answered say so.
+// The phone pressed once with no key anywhere, and nothing else: a keyring slow to answer is
+// said to be waited for after a moment, and once it has answered the key page shows by itself.
 TEST_F(Wakeups, APhonePressWithNoKeyShowsTheKeyPage) {
     unsetenv("OPENAI_API_KEY");
     auto keyring = std::make_shared<GatedKeyring>();
     f.q->action_services.secrets = keyring;
-    const auto press = [&] {  // the frame of the click carries out what the phone queued
-        app::Actions pressed{app::Action::StartCall{1}};
-        f.q->run_actions(pressed);
-    };
-    press();
-    press();
-    ASSERT_TRUE(f.q->notice);
-    EXPECT_EQ(f.q->notice->text,
-              "Quillmesh is still waiting for your keyring to give it the OpenAI key. If it asks to be unlocked, "
-              "unlock it and the call starts.");
+    app::Actions pressed{app::Action::StartCall{1}};  // the frame of the click carries it out
+    f.q->run_actions(pressed);
+    const std::string waiting =
+        "Quillmesh is waiting for your keyring to give it the OpenAI key. If it asks to be unlocked, unlock it: the "
+        "call then starts, or the Voice call page opens if no key is stored.";
+    EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().notice == waiting; }, 2s))
+        << loop.frames << " frames, " << loop.wakes << " wake-ups";
     EXPECT_FALSE(f.q->settings_open);
-    loop.settle();  // the frames the presses asked for
+    loop.settle();
 
     // The answer arrives after the last frame anything asked for: nothing else happens.
     keyring->open();
-    ASSERT_TRUE(testing_support::eventually(  // the read's own wake-up (the notice's is 5 s away)
+    ASSERT_TRUE(testing_support::eventually(  // the read's own wake-up
         [&] { return f.app.cc.repaint->next_frame() <= f.app.clock.instant + 1s; }));
     EXPECT_TRUE(loop.draws(
         [&] { return f.q->settings_open && f.q->settings_page == app::SettingsPage::VoiceCall; }, 2s))
         << loop.frames << " frames, " << loop.wakes << " wake-ups";
     EXPECT_EQ(f.q->voice_key_message,
               "Voice calls use your own OpenAI key. Paste it here once, then press the phone again.");
+}
+
+// A second press while the keyring has not answered says so at once.
+TEST_F(Wakeups, APressWhileTheKeyringWaitsSaysItStillWaits) {
+    auto keyring = std::make_shared<GatedKeyring>();
+    f.q->action_services.secrets = keyring;
+    for (int press = 0; press < 2; ++press) {
+        app::Actions pressed{app::Action::StartCall{1}};
+        f.q->run_actions(pressed);
+    }
+    ASSERT_TRUE(f.q->notice);
+    EXPECT_EQ(f.q->notice->text,
+              "Quillmesh is still waiting for your keyring to give it the OpenAI key. If it asks to be unlocked, "
+              "unlock it: the call then starts, or the Voice call page opens if no key is stored.");
+    keyring->open();  // lets the reading thread end
 }
 
 // A project folder removed outside is marked missing without input.

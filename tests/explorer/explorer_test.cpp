@@ -229,7 +229,8 @@ TEST(FileIndex, OneBuildAtATime) {
     ex.indexing->value = false;
 }
 
-// A git that waits for the test to let it answer, so a build can be caught while it runs.
+// A git that waits for the test to let it answer (its list tagged as -t tags it), so a build can
+// be caught while it runs.
 fs::path slow_git(const fs::path& bin, const fs::path& gate) {
     write_file(bin / "git",
                "#!/bin/sh\n"
@@ -237,7 +238,7 @@ fs::path slow_git(const fs::path& bin, const fs::path& gate) {
                "while [ ! -e '" +
                    gate.string() +
                    "' ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i+1)); done\n"
-                   "printf 'from-git.txt\\0'\n");
+                   "printf 'H from-git.txt\\0'\n");
     fs::permissions(bin / "git", fs::perms(0755));
     return bin;
 }

@@ -72,6 +72,24 @@ TEST(ListFiles, GitListsTrackedAndUntrackedButNotIgnoredWithAnyName) {
                             "tracked.txt", "untracked one.txt"}));
 }
 
+// Tracked files deleted without staging, alone or with their folder, and one outside a sparse
+// checkout are not on disk: they are left out, as the tree beside the finder leaves them out.
+TEST(ListFiles, GitLeavesOutTrackedFilesThatAreNotOnDisk) {
+    TempHome home;
+    const fs::path repo = home.root() / "repo";
+    for (const char* name : {"kept.txt", "gone.txt", "old/x.txt", "old/y.txt", "new/z.txt", "sparse.txt"})
+        write_file(repo / name, "t");
+    git(repo, "init -q");
+    git(repo, "add -A");
+    git(repo, "commit -q -m first");
+    fs::remove(repo / "gone.txt");
+    fs::remove_all(repo / "old");
+    git(repo, "update-index --skip-worktree sparse.txt");
+    fs::remove(repo / "sparse.txt");
+    write_file(repo / "old" / "x.txt", "back again, untracked change");
+    EXPECT_EQ(explorer::list_files(repo.string()), (Files{"kept.txt", "new/z.txt", "old/x.txt"}));
+}
+
 TEST(ListFiles, GitListsOnlyTheProjectsPartOfALargerRepository) {
     TempHome home;
     const fs::path repo = home.root() / "repo";
