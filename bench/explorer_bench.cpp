@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -145,5 +146,34 @@ void BM_ListWideFolder(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(explorer::read_folder(wide));
 }
 BENCHMARK(BM_ListWideFolder)->Unit(benchmark::kMillisecond);
+
+// The same tree as a git repository with every file committed and 200 of them deleted since:
+// the listing that builds the finder's index leaves the deleted ones out.
+struct GitTree {
+    fs::path root;
+    GitTree() {
+        std::string templ = (fs::temp_directory_path() / "quillmesh-bench-git-XXXXXX").string();
+        root = mkdtemp(templ.data());
+        auto paths = generated_paths(20'000);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            fs::path file = root / ("d" + std::to_string(i % 400)) / fs::path(paths[i]).filename();
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "x";
+        }
+        const std::string git = "git -C '" + root.string() + "' -c user.name=b -c user.email=b@example.com ";
+        if (std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm all").c_str()) != 0) std::abort();
+        for (int i = 0; i < 200; ++i) fs::remove(root / ("d" + std::to_string(i)) / fs::path(paths[i]).filename());
+    }
+    ~GitTree() { fs::remove_all(root); }
+};
+
+void BM_GitListing(benchmark::State& state) {
+    static GitTree tree;
+    const std::string root = tree.root.string();
+    std::size_t files = 0;
+    for (auto _ : state) files = explorer::git_files(root)->size();
+    state.counters["files"] = double(files);
+}
+BENCHMARK(BM_GitListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
