@@ -97,6 +97,7 @@ TEST(CallNet, FromThePhoneButtonToTheStagedSummary) {
     ASSERT_TRUE(eventually([&] { return testing_support::read_file(typed).size() >= want.size(); }));
     EXPECT_EQ(testing_support::read_file(typed), want);
 
+    q->wait_for_saves();  // the transcript is written on the state writer's thread
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(home.data() / "calls")) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u);
