@@ -186,11 +186,11 @@ TEST_F(Openers, XdgOpenFindingNothingPastItsWatchIsStillTold) {
         std::this_thread::sleep_for(100ms);  // past its watch
         ASSERT_FALSE(loop.drew([&] { return f.q->notice.has_value(); }, 1s)) << c.folder;
         go(c.folder);
-        // Its end alone asks for the frame that draws the notice.
-        ASSERT_TRUE(
-            eventually([&] { return f.app.cc.repaint->next_frame() != gui::Repaint::Clock::time_point::max(); }));
-        EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().notice == c.told; }, 1s))
-            << (f.q->notice ? f.q->notice->text : "no notice");
+        // Its end alone asks for the frames that draw the notice. The loop runs only the frames
+        // asked for; it is looked at again until the reaper has had the time to tell the end
+        // (another thread's frame may come first).
+        EXPECT_TRUE(eventually([&] { return loop.drew([&] { return f.q->drawn_facts().notice == c.told; }, 1s); }))
+            << c.folder << ": " << (f.q->notice ? f.q->notice->text : "no notice");
         f.q->notice.reset();
     }
 }
