@@ -36,6 +36,16 @@ std::vector<std::string> generated_paths(std::size_t count) {
     return paths;
 }
 
+// Where generated_tree puts its 20,000 files below `root`.
+std::vector<fs::path> tree_files(const fs::path& root) {
+    const std::vector<std::string> paths = generated_paths(20'000);
+    std::vector<fs::path> files;
+    files.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        files.push_back(root / ("d" + std::to_string(i % 400)) / fs::path(paths[i]).filename());
+    return files;
+}
+
 const explorer::FileIndex& index_100k() {
     static const explorer::FileIndex index =
         explorer::FileIndex::make("/p", generated_paths(100'000), std::chrono::steady_clock::now());
@@ -105,18 +115,22 @@ void BM_FinderUnchangedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FinderUnchangedFrame);
 
-// A generated tree outside git: 20,000 files in 400 folders.
+// A new temporary folder holding 20,000 generated files in 400 folders.
+fs::path generated_tree() {
+    std::string templ = (fs::temp_directory_path() / "quillmesh-bench-XXXXXX").string();
+    const fs::path root = mkdtemp(templ.data());
+    for (const fs::path& file : tree_files(root)) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+    }
+    return root;
+}
+
+// A generated tree outside git, with a wide folder of 10,000 entries besides.
 struct Tree {
     fs::path root;
     Tree() {
-        std::string templ = (fs::temp_directory_path() / "quillmesh-bench-XXXXXX").string();
-        root = mkdtemp(templ.data());
-        auto paths = generated_paths(20'000);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            fs::path file = root / ("d" + std::to_string(i % 400)) / fs::path(paths[i]).filename();
-            fs::create_directories(file.parent_path());
-            std::ofstream(file) << "x";
-        }
+        root = generated_tree();
         fs::create_directories(root / "wide");
         for (int i = 0; i < 10'000; ++i) std::ofstream(root / "wide" / ("f" + std::to_string(i))) << "x";
     }
@@ -152,17 +166,11 @@ BENCHMARK(BM_ListWideFolder)->Unit(benchmark::kMillisecond);
 struct GitTree {
     fs::path root;
     GitTree() {
-        std::string templ = (fs::temp_directory_path() / "quillmesh-bench-git-XXXXXX").string();
-        root = mkdtemp(templ.data());
-        auto paths = generated_paths(20'000);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            fs::path file = root / ("d" + std::to_string(i % 400)) / fs::path(paths[i]).filename();
-            fs::create_directories(file.parent_path());
-            std::ofstream(file) << "x";
-        }
+        root = generated_tree();
         const std::string git = "git -C '" + root.string() + "' -c user.name=b -c user.email=b@example.com ";
         if (std::system((git + "init -q && " + git + "add -A && " + git + "commit -qm all").c_str()) != 0) std::abort();
-        for (int i = 0; i < 200; ++i) fs::remove(root / ("d" + std::to_string(i)) / fs::path(paths[i]).filename());
+        const std::vector<fs::path> files = tree_files(root);
+        for (std::size_t i = 0; i < 200; ++i) fs::remove(files[i]);
     }
     ~GitTree() { fs::remove_all(root); }
 };

@@ -138,15 +138,20 @@ void Quillmesh::tick() {
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || !live_process(tab)) continue;
-                const auto before = kept_limit(tab);
                 std::vector<std::string> said;
+                // One look at the tab's screen, noting whether what is kept of its limit changed.
+                const auto look = [&](auto watch) {
+                    const auto before = kept_limit(tab);
+                    const bool waits = watch(tab, now, said);
+                    limits_changed = limits_changed || kept_limit(tab) != before;
+                    return waits;
+                };
                 bool waits_for_user = false;
                 if (typed_continue_pending(tab))
-                    waits_for_user = watch_typed_continue(tab, now, said);
+                    waits_for_user = look(watch_typed_continue);
                 else if (frame_ % 45 == 0 && tab.status(now) != TabStatus::Working)
-                    waits_for_user = watch_usage_limit(tab, now, said);
+                    waits_for_user = look(watch_usage_limit);
                 landing = landing || typed_continue_pending(tab);
-                limits_changed = limits_changed || kept_limit(tab) != before;
                 tell(project, tab, said);
                 if (waits_for_user && !project.muted)
                     asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
