@@ -2,7 +2,6 @@
 
 #include "app/overloaded.h"
 #include "app/quillmesh.h"
-#include "gui/focus.h"
 #include "gui/repaint.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
@@ -27,11 +26,10 @@ void Quillmesh::submit(Tab& tab, std::string_view text) {
 }
 
 void Quillmesh::focus_tab(std::uint64_t id, bool compose) {
-    focus_request = id;
     compose_focus = compose;
     std::size_t p = 0;
     if (Tab* tab = find_tab(id, &p)) projects[p].active_tab = std::size_t(tab - projects[p].tabs.data());
-    gui::Focus::of_current().request(gui::widget_id(compose ? "compose" : "term", id));
+    hand_keys_to(id);
 }
 
 void Quillmesh::run_action(Action& action) {

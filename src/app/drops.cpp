@@ -1,6 +1,8 @@
 // Dropped files and the explorer's path inserts: typed into one tab, once, shell-quoted.
 #include "app/drops.h"
 
+#include <algorithm>
+
 #include "app/quillmesh.h"
 #include "process/shell_quote.h"
 #include "term/terminal.h"
@@ -60,10 +62,14 @@ void Quillmesh::drops(gui::FrameInput& input) {
     }
     if (words.empty()) return;
 
+    // Without a place, only a tab on screen takes the paths.
     std::optional<std::uint64_t> active_tab;
-    if (active < projects.size() && projects[active].active_tab < projects[active].tabs.size())
-        active_tab = projects[active].tabs[projects[active].active_tab].id;
-    auto target = drop_target(targets, at, must_hit, focus_request, active_tab);
+    const std::vector<std::uint64_t> shown = visible_tab_ids();
+    if (!shown.empty() && projects[active].active_tab < projects[active].tabs.size()) {
+        const std::uint64_t id = projects[active].tabs[projects[active].active_tab].id;
+        if (std::find(shown.begin(), shown.end(), id) != shown.end()) active_tab = id;
+    }
+    auto target = drop_target(targets, at, must_hit, focused_tab(), active_tab);
     if (!target) return;
     Tab* tab = find_tab(*target);
     if (!tab) return;

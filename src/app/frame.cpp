@@ -27,6 +27,9 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     ++frame_;
     if (screenshot_mode() && frame_ == 2) one_time_state();
     shortcuts(input);
+    // What the last frame's actions or these shortcuts left on screen takes the keys from a tab
+    // no longer shown (a grid left, another pane made big).
+    if (focus_request && !focused_tab()) refocus_shown_tab();
     tick();
 
     Actions actions;

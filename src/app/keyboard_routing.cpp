@@ -79,7 +79,7 @@ std::vector<std::size_t> leading_typing(const std::vector<gui::Event>& events) {
 void Quillmesh::keys_between_frames(ImGuiContext*, gui::FrameInput& input) {
     // Where the last frame left the keyboard: on a terminal, with nothing in front of it.
     if (key_route() != KeyRoute::Terminal) return;
-    Tab* tab = find_tab(*focus_request);
+    Tab* tab = find_tab(*focused_tab());
     if (!tab || !tab->terminal || !window_) return;
     std::vector<std::size_t> typed = leading_typing(input.events);
     if (typed.empty()) return;
@@ -109,10 +109,11 @@ bool Quillmesh::keyboard_taken() const {
 }
 
 KeyRoute Quillmesh::key_route() const {
-    if (keyboard_taken() || !focus_request) return KeyRoute::None;
+    const std::optional<std::uint64_t> focused = focused_tab();
+    if (keyboard_taken() || !focused) return KeyRoute::None;
     const gui::Focus& focus = gui::Focus::of_current();
-    if (focus.has(gui::widget_id("compose", *focus_request))) return KeyRoute::Compose;
-    if (focus.has(gui::widget_id("term", *focus_request))) return KeyRoute::Terminal;
+    if (focus.has(gui::widget_id("compose", *focused))) return KeyRoute::Compose;
+    if (focus.has(gui::widget_id("term", *focused))) return KeyRoute::Terminal;
     bool nobody = focus.id().empty() && !ImGui::GetIO().WantTextInput;
     if (!nobody) return KeyRoute::None;  // another widget holds the keys
     return compose_focus ? KeyRoute::Compose : KeyRoute::Terminal;
@@ -121,7 +122,7 @@ KeyRoute Quillmesh::key_route() const {
 void Quillmesh::route_keys(gui::FrameInput& input) {
     KeyRoute route = key_route();
     if (route == KeyRoute::None || input.events.empty()) return;
-    Tab* tab = find_tab(*focus_request);
+    Tab* tab = find_tab(*focused_tab());
     if (!tab) return;
     if (route == KeyRoute::Compose) {
         paste_keys_into_box(input, *tab, window_);

@@ -9,8 +9,7 @@ void Quillmesh::add_project(const std::string& path) {
     auto same = [&](const Project& p) { return p.path == path; };
     if (auto it = std::find_if(projects.begin(), projects.end(), same); it != projects.end()) {
         active = std::size_t(it - projects.begin());
-        // The keys go to the tab now on screen (a closed project shows no tab).
-        if (!it->closed && it->active_tab < it->tabs.size()) focus_request = it->tabs[it->active_tab].id;
+        hand_keys_to_shown_tab();
         return;
     }
     projects.push_back(Project::for_folder(path));

@@ -197,9 +197,18 @@ public:
     void fork_tab(std::uint64_t tab);
     void close_tab(std::uint64_t tab);
     void close_project(std::size_t index);
-    // After tabs went away or stopped: a focus request that names no tab, or one of a closed
-    // project, moves to the tab shown in its place (the active project's active tab), or none.
+    // After what is shown changed: a focus request that names no tab on screen moves to the tab
+    // shown in its place (the active project's active tab, else the first shown), or none.
     void refocus_shown_tab();
+    // The tab on screen that holds the keys: the focus request while it names a tab shown in the
+    // active, open project. Keys and every command aimed at the current tab go there, or nowhere.
+    std::optional<std::uint64_t> focused_tab() const;
+    // The keys go to this tab, taken from any text field outside a dialog that held them (the
+    // finder's): a tab the person made or chose.
+    void hand_keys_to(std::uint64_t tab);
+    // Another project shown: the keys go to its tab on screen, or nowhere (a closed project's
+    // page, an empty one's).
+    void hand_keys_to_shown_tab();
     void toggle_chat_view(std::uint64_t tab);
     void open_changes(std::size_t index);
 
@@ -224,7 +233,7 @@ public:
     void call_end_step();
     // At quit: End to a call still held, and its transcript so far handed to the writer.
     void end_call_at_quit();
-    // The ids of the tabs the user can see now, in display order.
+    // The ids of the tabs the user can see now, in display order; none on a closed project's page.
     std::vector<std::uint64_t> visible_tab_ids() const;
     void play_sound(const std::string& name);
 
@@ -284,10 +293,11 @@ public:
     void on_close_request() override;
     void quit_dialog_step();
     void close_project_step();
-    // The tab a tab shortcut acts on: the focused one, else the first one on screen.
+    // The tab a tab shortcut acts on: the focused one, else the first one on screen, else none.
     std::optional<std::uint64_t> target_tab() const;
-    // Opens the project again and makes it the active one with the keyboard on its active tab;
-    // asks for a git check of its folder. No save. The index must be valid.
+    // Opens the project again and makes it the active one with the keyboard on its active tab
+    // (on no tab when it has none); asks for a git check of its folder. No save. The index must
+    // be valid.
     void select_project(std::size_t index);
     // Opens the tab's project again and makes it the active project with the tab as its active
     // one, nothing shown big; false when no tab has that id. No save, no focus.

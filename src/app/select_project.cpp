@@ -9,7 +9,7 @@ void Quillmesh::select_project(std::size_t index) {
     active = index;
     git_sync.check_now(project.path);
     maximized.reset();
-    if (project.active_tab < project.tabs.size()) focus_request = project.tabs[project.active_tab].id;
+    hand_keys_to_shown_tab();
 }
 
 bool Quillmesh::bring_forward(std::uint64_t tab_id) {

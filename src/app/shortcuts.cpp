@@ -25,7 +25,7 @@ void Quillmesh::shortcuts(gui::FrameInput& input) {
 }
 
 std::optional<std::uint64_t> Quillmesh::target_tab() const {
-    if (focus_request) return focus_request;
+    if (auto focused = focused_tab()) return focused;
     std::vector<std::uint64_t> visible = visible_tab_ids();
     if (visible.empty()) return std::nullopt;
     return visible.front();
@@ -91,8 +91,8 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
     }
     if (k.mute && call) call->toggle_mute();
     if (k.text_size) settings.term_size = std::clamp(settings.term_size + float(k.text_size), 9.0f, 24.0f);
-    if (k.message_box && focus_request)
-        if (Tab* tab = find_tab(*focus_request)) {
+    if (auto focused = k.message_box ? focused_tab() : std::nullopt)
+        if (Tab* tab = find_tab(*focused)) {
             tab->compose = true;
             compose_focus = !compose_focus;
             // The pane keeps this every frame; doing it now lets this frame's keys follow.
@@ -108,13 +108,16 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
     }
     if (k.tab_position && !k.project_position && *k.tab_position < project.tabs.size()) {
         project.active_tab = *k.tab_position;
-        focus_request = project.tabs[project.active_tab].id;
         maximized.reset();
+        hand_keys_to(project.tabs[project.active_tab].id);
     }
     if (k.tab_step && !project.tabs.empty()) {
         auto n = std::ptrdiff_t(project.tabs.size());
         project.active_tab = std::size_t(((std::ptrdiff_t(project.active_tab) + k.tab_step) % n + n) % n);
-        focus_request = project.tabs[project.active_tab].id;
+        const std::uint64_t id = project.tabs[project.active_tab].id;
+        // A big pane stays big, showing the tab stepped to: the keys go only to a tab on screen.
+        if (maximized && project.find_tab(*maximized)) maximized = id;
+        hand_keys_to(id);
     }
 }
 

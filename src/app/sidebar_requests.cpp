@@ -74,13 +74,10 @@ void Quillmesh::run_sidebar_requests(SidebarRequests& r) {
         const std::uint64_t id = r.tab_action->first;
         if (Tab* tab = find_tab(id, &project)) {
             switch (r.tab_action->second) {
-                case TabAction::Open: {
-                    Project& p = projects[project];
-                    active = project;
-                    p.active_tab = std::size_t(tab - p.tabs.data());
-                    focus_request = id;
+                case TabAction::Open:
+                    // Opened means shown: its project opened again, no other pane big.
+                    if (bring_forward(id)) hand_keys_to(id);
                     break;
-                }
                 case TabAction::Rename:
                     tab->rename = tab->display_title();
                     break;

@@ -47,8 +47,8 @@ void Quillmesh::new_tab(TabKind kind) {
     project.tabs.push_back(std::move(tab));
     project.active_tab = project.tabs.size() - 1;
 
-    focus_request = project.tabs.back().id;
     compose_focus = false;
+    hand_keys_to(project.tabs.back().id);
     save();
 }
 
@@ -85,7 +85,7 @@ void Quillmesh::fork_tab(std::uint64_t id) {
     auto at = project.tabs.begin() + (source - project.tabs.data()) + 1;
     at = project.tabs.insert(at, std::move(fork));
     project.active_tab = std::size_t(at - project.tabs.begin());
-    focus_request = at->id;
+    hand_keys_to(at->id);
     save();
 }
 
@@ -105,17 +105,6 @@ void Quillmesh::close_tab(std::uint64_t id) {
     if (maximized == id) maximized.reset();
     refocus_shown_tab();
     save();
-}
-
-void Quillmesh::refocus_shown_tab() {
-    if (focus_request) {
-        std::size_t p = 0;
-        if (find_tab(*focus_request, &p) && !projects[p].closed) return;
-    }
-    focus_request.reset();
-    if (active >= projects.size() || projects[active].closed) return;
-    const Project& project = projects[active];
-    if (project.active_tab < project.tabs.size()) focus_request = project.tabs[project.active_tab].id;
 }
 
 void Quillmesh::toggle_chat_view(std::uint64_t id) {

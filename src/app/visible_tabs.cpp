@@ -3,7 +3,7 @@
 namespace app {
 
 std::vector<std::uint64_t> Quillmesh::visible_tab_ids() const {
-    if (active >= projects.size()) return {};
+    if (active >= projects.size() || projects[active].closed) return {};
     const Project& p = projects[active];
     if (maximized) {
         for (const Tab& t : p.tabs)

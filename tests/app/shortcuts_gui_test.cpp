@@ -124,9 +124,10 @@ TEST_F(Shortcuts, TabStepsWrapAroundAndKeepTheBigPane) {
     key(GLFW_KEY_LEFT_BRACKET, kShiftCmd, '{');
     EXPECT_EQ(q->projects[0].active_tab, 2u);
     EXPECT_EQ(q->focus_request, last);
-    EXPECT_TRUE(q->maximized);
+    EXPECT_EQ(q->maximized, last);  // the big pane shows the tab stepped to
     key(GLFW_KEY_RIGHT_BRACKET, kShiftCmd, '}');
     EXPECT_EQ(q->projects[0].active_tab, 0u);
+    EXPECT_EQ(q->maximized, q->projects[0].tabs[0].id);
 }
 
 TEST_F(Shortcuts, AProjectDigitWinsOverATabDigitInTheSameFrame) {

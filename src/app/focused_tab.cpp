@@ -1,0 +1,52 @@
+// Which tab holds the keys: only one on screen, in the active, open project. What is shown
+// changes (a close, another project, a big pane, the grid): the keys follow it.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "app/quillmesh.h"
+#include "gui/focus.h"
+#include "gui/modal.h"
+
+namespace app {
+
+std::optional<std::uint64_t> Quillmesh::focused_tab() const {
+    if (!focus_request) return std::nullopt;
+    const std::vector<std::uint64_t> shown = visible_tab_ids();
+    if (std::find(shown.begin(), shown.end(), *focus_request) == shown.end()) return std::nullopt;
+    return focus_request;
+}
+
+void Quillmesh::refocus_shown_tab() {
+    if (focused_tab()) return;
+    focus_request.reset();
+    const std::vector<std::uint64_t> shown = visible_tab_ids();
+    if (shown.empty()) return;
+    const Project& project = projects[active];
+    focus_request = shown.front();
+    if (project.active_tab < project.tabs.size()) {
+        const std::uint64_t id = project.tabs[project.active_tab].id;
+        if (std::find(shown.begin(), shown.end(), id) != shown.end()) focus_request = id;
+    }
+}
+
+void Quillmesh::hand_keys_to_shown_tab() {
+    focus_request.reset();
+    refocus_shown_tab();
+    if (focus_request) hand_keys_to(*focus_request);
+}
+
+void Quillmesh::hand_keys_to(std::uint64_t tab) {
+    focus_request = tab;
+    gui::Focus::of_current().request(gui::widget_id(compose_focus ? "compose" : "term", tab));
+    // A text field being edited holds the keys through ImGui, whatever our focus says. One in a
+    // dialog keeps them: the dialog is in front of the tab.
+    if (!ImGui::GetCurrentContext() || gui::any_modal_open()) return;
+    const ImGuiID field = ImGui::GetActiveID();
+    if (field == 0 || !ImGui::GetInputTextState(field)) return;
+    ImGui::ClearActiveID();
+    ImGui::GetIO().WantTextInput = false;  // no field has them now: this frame's keys go to the tab
+}
+
+}  // namespace app
