@@ -175,13 +175,27 @@ struct GitTree {
     ~GitTree() { fs::remove_all(root); }
 };
 
+template <class Tree>
 void BM_GitListing(benchmark::State& state) {
-    static GitTree tree;
+    static Tree tree;
     const std::string root = tree.root.string();
     std::size_t files = 0;
     for (auto _ : state) files = explorer::git_files(root)->size();
     state.counters["files"] = double(files);
 }
-BENCHMARK(BM_GitListing)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_GitListing, GitTree)->Unit(benchmark::kMillisecond);
+
+// The same tree with every file marked skip-worktree and half of its folders off the disk, as a
+// sparse checkout leaves it: git does not look at those files, the listing does.
+struct SparseGitTree : GitTree {
+    SparseGitTree() {
+        const std::string git = "git -C '" + root.string() + "' ";
+        if (std::system((git + "ls-files -z | xargs -0 " + git + "update-index --skip-worktree").c_str()) != 0)
+            std::abort();
+        for (int d = 0; d < 400; d += 2) fs::remove_all(root / ("d" + std::to_string(d)));
+    }
+};
+
+BENCHMARK_TEMPLATE(BM_GitListing, SparseGitTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The explorer panel in the frame: drawn with the active project, its one request carried out at
 // once. Paths reach an agent only through the drop step, which quotes them for the shell.
 #include "app/quillmesh.h"
+#include "context/context.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app {
@@ -32,6 +33,10 @@ void Quillmesh::run_explorer_action(explorer::ExplorerAction action) {
         case Kind::Hide:
             show_explorer = false;
             save();
+            break;
+        case Kind::Missing:
+            show_notice("The file " + context::without_home(utf8_text::to_valid(action.path)) +
+                        " is missing: it was moved, renamed or deleted.");
             break;
     }
 }

@@ -46,22 +46,34 @@ struct FileIndex {
     // The exact relative path of file `i`, which differs from files[i] only for names that are
     // not UTF-8: opening the display form would miss the file.
     const std::string& exact(std::size_t i) const;
-    // files[i] lower-cased, made once off the UI thread; none when its length differs, since
-    // matched offsets could not be mapped back.
+    // files[i] lower-cased, made once off the UI thread; none past the end.
     std::optional<std::string_view> lower(std::size_t i) const;
-    // byte_set() of lower(i); 0 when there is no lower case, so that no word can match.
+    // byte_set() of lower(i).
     std::uint64_t byte_set_of(std::size_t i) const { return i < byte_sets_.size() ? byte_sets_[i] : 0; }
-    // Where file i's name starts (after its last "/").
+    // Where file i's name starts in lower(i) (after its last "/").
     std::size_t name_start(std::size_t i) const { return i < name_starts_.size() ? name_starts_[i] : 0; }
+    // Offsets into lower(i), made offsets into files[i].
+    void to_path_offsets(std::size_t i, std::vector<std::uint32_t>& offsets) const;
 
 private:
     std::unordered_map<std::size_t, std::string> exact_;
+    // For the few paths where a letter's lower case has another length: where each byte of the
+    // lower case came from in the path. The others line up byte for byte.
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> shifted_;
     // All lower-cased paths in one buffer, so that ranking reads memory in order.
     std::string lower_;
     std::vector<std::size_t> lower_end_;
     std::vector<std::uint64_t> byte_sets_;
     std::vector<std::uint32_t> name_starts_;
 };
+
+// A path lower-cased for matching, and where each of its bytes came from in the path when a
+// letter's lower case has another length (empty when they line up byte for byte).
+struct LowerPath {
+    std::string text;
+    std::vector<std::uint32_t> from;
+};
+LowerPath lower_path(std::string_view path);
 
 // The bytes a text holds as a set of 63 bits: one for each ASCII letter and digit, the other
 // bytes share the rest. A path whose set lacks a bit of a word's set cannot hold the word.
@@ -79,7 +91,8 @@ struct FinderCache;
 // What the panel asks of the window in one frame. `path` is exact bytes (empty for Hide);
 // `at` is where a dragged row was released, in window coordinates.
 struct ExplorerAction {
-    enum class Kind { Open, Reveal, CopyPath, InsertPath, DropPath, Hide };
+    // Missing: a file chosen to open is no longer on disk (deleted since it was listed).
+    enum class Kind { Open, Reveal, CopyPath, InsertPath, DropPath, Hide, Missing };
     Kind kind = Kind::Open;
     std::string path;
     std::pair<float, float> at{};
@@ -145,6 +158,11 @@ struct Explorer {
 
 private:
     std::shared_ptr<FinderCache> finder_;
+    // Takes out of the results the files among rows [from, to) that are no longer on disk,
+    // looking once at each row of a ranking; the rows below move up into the range.
+    void drop_missing(std::size_t from, std::size_t to);
+    // The result that opens `path` leaves the results.
+    void forget(const std::string& path);
     void tree(const ShownProject& project, const theme::Theme& t, std::optional<ExplorerAction>& action);
     void results(const ShownProject& project, int move, bool enter, const theme::Theme& t,
                  std::optional<ExplorerAction>& action);

@@ -1,4 +1,5 @@
 // The whole-project file index: built on a thread of its own, read by the finder under its lock.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string_view>
@@ -43,6 +44,29 @@ std::uint64_t byte_set(std::string_view text) {
     return set;
 }
 
+LowerPath lower_path(std::string_view path) {
+    LowerPath lower;
+    if (std::all_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        lower.text = utf8_text::to_lower(path);
+        return lower;
+    }
+    lower.text = utf8_text::to_lower(path, lower.from);
+    // Each byte of a character's lower case stands for the byte at the same place in the
+    // character, or its last byte when the lower case is longer.
+    std::vector<std::uint32_t>& from = lower.from;
+    for (std::size_t a = 0; a < from.size();) {
+        std::size_t b = a;
+        while (b < from.size() && from[b] == from[a]) ++b;
+        const std::uint32_t start = from[a], end = b < from.size() ? from[b] : static_cast<std::uint32_t>(path.size());
+        for (std::size_t k = a; k < b; ++k) from[k] = std::min<std::uint32_t>(start + (k - a), end - 1);
+        a = b;
+    }
+    bool lined_up = lower.text.size() == path.size();
+    for (std::size_t j = 0; lined_up && j < from.size(); ++j) lined_up = from[j] == j;
+    if (lined_up) from.clear();
+    return lower;
+}
+
 FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app::Instant built) {
     static std::atomic<std::uint64_t> made{0};
     FileIndex index;
@@ -56,13 +80,13 @@ FileIndex FileIndex::make(std::string root, std::vector<std::string> paths, app:
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::string shown = utf8_text::to_valid(paths[i]);
         if (shown != paths[i]) index.exact_.emplace(i, std::move(paths[i]));
-        std::string lower = utf8_text::to_lower(shown);
-        const bool fits = lower.size() == shown.size();
-        if (fits) index.lower_ += lower;
+        LowerPath lower = lower_path(shown);
+        index.lower_ += lower.text;
         index.lower_end_.push_back(index.lower_.size());
-        index.byte_sets_.push_back(fits ? byte_set(lower) : 0);
-        const std::size_t slash = shown.rfind('/');
+        index.byte_sets_.push_back(byte_set(lower.text));
+        const std::size_t slash = lower.text.rfind('/');
         index.name_starts_.push_back(slash == std::string::npos ? 0 : static_cast<std::uint32_t>(slash + 1));
+        if (!lower.from.empty()) index.shifted_.emplace(i, std::move(lower.from));
         index.files.push_back(std::move(shown));
     }
     return index;
@@ -76,9 +100,14 @@ const std::string& FileIndex::exact(std::size_t i) const {
 std::optional<std::string_view> FileIndex::lower(std::size_t i) const {
     if (i >= files.size() || i >= lower_end_.size()) return std::nullopt;
     const std::size_t begin = i == 0 ? 0 : lower_end_[i - 1];
-    // A lower case of another length left no bytes; otherwise only the empty path has none.
-    if (lower_end_[i] == begin && !files[i].empty()) return std::nullopt;
     return std::string_view(lower_).substr(begin, lower_end_[i] - begin);
+}
+
+void FileIndex::to_path_offsets(std::size_t i, std::vector<std::uint32_t>& offsets) const {
+    auto it = shifted_.find(i);
+    if (it == shifted_.end()) return;
+    for (std::uint32_t& o : offsets)
+        if (o < it->second.size()) o = it->second[o];
 }
 
 void Explorer::ensure_index(const std::string& root, std::shared_ptr<gui::Repaint> repaint) {

@@ -1,5 +1,7 @@
 #include "explorer/finder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -108,16 +110,16 @@ std::optional<std::int32_t> score_word_in_order(std::string_view word, std::stri
 }
 
 // Every word against a lower-cased path that holds each word's bytes in order; the sum of the
-// word scores, or none.
+// word scores less the path's length (in its own bytes) over 12, or none.
 std::optional<std::int64_t> score_words(const std::vector<std::string>& words, std::string_view lower,
-                                        std::size_t name, std::vector<std::uint32_t>* offsets) {
+                                        std::size_t name, std::size_t length, std::vector<std::uint32_t>* offsets) {
     std::int64_t sum = 0;
     for (const std::string& word : words) {
         auto score = score_word_in_order(word, lower, name, offsets);
         if (!score) return std::nullopt;
         sum += *score;
     }
-    return sum - static_cast<std::int64_t>(lower.size() / 12);
+    return sum - static_cast<std::int64_t>(length / 12);
 }
 
 }  // namespace
@@ -135,12 +137,12 @@ std::optional<std::int32_t> score_word(std::string_view word, std::string_view p
 }
 
 std::optional<Hit> score_path(const std::vector<std::string>& words, std::string_view path) {
-    std::string lower = utf8_text::to_lower(path);
-    // Offsets are into the path itself; a lower case of another length cannot map back.
-    if (lower.size() != path.size()) return std::nullopt;
+    const LowerPath lower = lower_path(path);
     Hit hit;
-    auto score = score_words(words, lower, name_start(lower), &hit.offsets);
+    auto score = score_words(words, lower.text, name_start(lower.text), path.size(), &hit.offsets);
     if (!score) return std::nullopt;
+    for (std::uint32_t& o : hit.offsets)
+        if (o < lower.from.size()) o = lower.from[o];
     hit.score = clamp32(*score);
     hit.path = std::string(path);
     hit.exact = hit.path;
@@ -183,9 +185,10 @@ Ranking rank_files(const std::vector<std::string>& words, const FileIndex& index
             if (!in_order(word, *lower)) return;
         ranking.candidates.push_back(static_cast<std::uint32_t>(i));
         if (limit == 0) return;
-        auto score = score_words(words, *lower, index.name_start(i), nullptr);
+        const std::size_t length = index.files[i].size();
+        auto score = score_words(words, *lower, index.name_start(i), length, nullptr);
         if (!score) return;
-        const Candidate c{clamp32(*score), static_cast<std::uint32_t>(lower->size()), i};
+        const Candidate c{clamp32(*score), static_cast<std::uint32_t>(length), i};
         if (best.size() == limit) {
             if (!better(c, best.front())) return;
             std::pop_heap(best.begin(), best.end(), better);
@@ -207,7 +210,8 @@ Ranking rank_files(const std::vector<std::string>& words, const FileIndex& index
         hit.score = c.score;
         hit.path = index.files[c.file];
         hit.exact = index.exact(c.file);
-        score_words(words, *index.lower(c.file), index.name_start(c.file), &hit.offsets);
+        score_words(words, *index.lower(c.file), index.name_start(c.file), c.length, &hit.offsets);
+        index.to_path_offsets(c.file, hit.offsets);
         ranking.hits.push_back(std::move(hit));
     }
     return ranking;
@@ -239,7 +243,41 @@ const Search& Explorer::search(const std::string& root) {
     cache.serial = files.serial;
     cache.candidates = std::move(ranking.candidates);
     cache.found = Search{false, std::move(ranking.hits)};
+    cache.seen.assign(cache.found.hits.size(), false);
     return cache.found;
+}
+
+namespace {
+
+// Takes row i out of the results; the selection stays on its row.
+void drop_row(FinderCache& cache, std::size_t i, std::size_t& selected) {
+    cache.found.hits.erase(cache.found.hits.begin() + static_cast<std::ptrdiff_t>(i));
+    cache.seen.erase(cache.seen.begin() + static_cast<std::ptrdiff_t>(i));
+    if (selected > i) --selected;
+}
+
+}  // namespace
+
+void Explorer::drop_missing(std::size_t from, std::size_t to) {
+    if (!finder_) return;
+    FinderCache& cache = *finder_;
+    for (std::size_t i = from; i < std::min(to, cache.found.hits.size());) {
+        if (!cache.seen[i] && !on_disk(full_path(cache.root, cache.found.hits[i]))) {
+            drop_row(cache, i, selected);
+            continue;
+        }
+        cache.seen[i] = true;
+        ++i;
+    }
+}
+
+void Explorer::forget(const std::string& path) {
+    if (!finder_) return;
+    for (std::size_t i = 0; i < finder_->found.hits.size(); ++i) {
+        if (full_path(finder_->root, finder_->found.hits[i]) != path) continue;
+        drop_row(*finder_, i, selected);
+        return;
+    }
 }
 
 std::size_t move_selection(std::size_t selected, int move, std::size_t count) {
@@ -258,6 +296,11 @@ bool escape_query(std::string& query) {
 std::string full_path(const std::string& root, const Hit& hit) {
     if (root.empty() || root.ends_with('/')) return root + hit.exact;
     return root + "/" + hit.exact;
+}
+
+bool on_disk(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::vector<NameRun> name_runs(const Hit& hit) {

@@ -64,6 +64,7 @@ struct FinderCache {
     std::uint64_t serial = 0;  // of the index ranked
     std::vector<std::uint32_t> candidates;
     Search found;
+    std::vector<bool> seen;  // per hit: found on disk since it was ranked
 };
 
 // The selection after an arrow key (move −1, 0 or +1) over `count` results (count > 0).
@@ -75,6 +76,9 @@ bool escape_query(std::string& query);
 
 // The file a hit opens.
 std::string full_path(const std::string& root, const Hit& hit);
+
+// Whether a file (or link) is there now: one look, for the few rows shown or chosen.
+bool on_disk(const std::string& path);
 
 // A result row's name line: at most 61 characters of the file name (then "…"), in runs of
 // matched and unmatched characters.

@@ -9,6 +9,7 @@
 #include <array>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 
 #include "process/git_environment.h"
 #include "process/runner.h"
@@ -40,13 +41,47 @@ DIR* open_folder(const std::string& path, bool follow) {
     return dir;
 }
 
+// Whether files git does not look at are on disk, asked of the disk. A sparse checkout leaves
+// out whole folders: each folder is looked at once, and no file below a missing one at all.
+class OnDisk {
+public:
+    explicit OnDisk(const std::string& root) : root_(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OnDisk() {
+        if (root_ >= 0) ::close(root_);
+    }
+    OnDisk(const OnDisk&) = delete;
+    OnDisk& operator=(const OnDisk&) = delete;
+
+    bool file(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos && !folder(path.substr(0, slash))) return false;
+        struct stat st;
+        return root_ >= 0 && ::fstatat(root_, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
+    }
+
+private:
+    int root_;
+    std::unordered_map<std::string, bool> folders_;
+
+    bool folder(const std::string& path) {
+        if (auto it = folders_.find(path); it != folders_.end()) return it->second;
+        const std::size_t slash = path.rfind('/');
+        bool present = slash == std::string::npos || folder(path.substr(0, slash));
+        struct stat st;
+        present = present && root_ >= 0 && ::fstatat(root_, path.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        folders_.emplace(path, present);
+        return present;
+    }
+};
+
 }  // namespace
 
 std::optional<std::vector<std::string>> git_files(const std::string& root) {
     std::vector<std::string> argv{"git", "-C", root};
     for (std::string& option : process::git_safe_options()) argv.push_back(std::move(option));
-    // Tagged, with the tracked files that are not on disk too: deleted ("R") or outside a sparse
-    // checkout ("S"). Those are left out: the finder offers only what can be opened.
+    // Tagged, with the tracked files that are not on disk too: deleted ("R"). Those are left out:
+    // the finder offers only what can be opened. Skip-worktree files ("S") are never looked at by
+    // git: outside a sparse checkout they are absent, kept as a local change they are there.
     for (const char* arg : {"-c", "core.quotePath=false", "ls-files", "-z", "-t", "--cached", "--others", "--deleted",
                             "--exclude-standard"})
         argv.emplace_back(arg);
@@ -62,14 +97,16 @@ std::optional<std::vector<std::string>> git_files(const std::string& root) {
     // A cut list ends in part of a name: keep only names that ended.
     if (result.truncated) out = out.substr(0, out.rfind('\0') == std::string_view::npos ? 0 : out.rfind('\0') + 1);
     std::vector<std::string> files, absent;
+    OnDisk disk(root);
     for (std::size_t pos = 0; pos < out.size() && files.size() < kMaxFiles;) {
         std::size_t end = out.find('\0', pos);
         if (end == std::string_view::npos) end = out.size();
         // "<tag> <path>"
         const std::string_view entry = out.substr(pos, end - pos);
         if (entry.size() > 2 && entry[1] == ' ') {
-            const bool on_disk = entry[0] != 'R' && entry[0] != 'S';
-            (on_disk ? files : absent).emplace_back(entry.substr(2));
+            std::string path(entry.substr(2));
+            const bool on_disk = entry[0] == 'R' ? false : entry[0] == 'S' ? disk.file(path) : true;
+            (on_disk ? files : absent).push_back(std::move(path));
         }
         pos = end + 1;
     }

@@ -206,6 +206,11 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
     else
         results(*project, keys.move, keys.enter, t, action);
     finish(input, area, t, action);
+    // A file deleted since it was listed is said to be gone rather than handed to an editor.
+    if (action && action->kind == ExplorerAction::Kind::Open && !on_disk(action->path)) {
+        action->kind = ExplorerAction::Kind::Missing;
+        forget(action->path);
+    }
     folders->end_frame(*clock, repaint);
     return action;
 }

@@ -73,6 +73,14 @@ void Explorer::results(const ShownProject& project, int move, bool enter, const 
         list_area = {at.x, at.y, at.x + room.x, at.y + room.y};
     }
     dl = ImGui::GetWindowDrawList();
+    // The list may be 20 s old: the rows about to show are looked for on disk (once per ranking),
+    // so that a file deleted since is not offered.
+    const float view = ImGui::GetScrollY();
+    drop_missing(static_cast<std::size_t>(view / kRowHeight),
+                 static_cast<std::size_t>((view + ImGui::GetWindowHeight()) / kRowHeight) + 1);
+    if (scroll_to_selected) drop_missing(selected, selected + 1);
+    if (hits.empty()) say("No file matches.");
+    selected = std::min(selected, hits.empty() ? 0 : hits.size() - 1);
     const float width = ImGui::GetContentRegionAvail().x;
     const float line = theme::text_extent("Ag", 12.5f).y;
     // Only the rows in view are laid out; the selected one too when a key moved it.

@@ -162,14 +162,18 @@ std::u32string decode(std::string_view b) {
 
 std::string to_valid(std::string_view bytes) { return encode(decode(bytes)); }
 
-std::string to_lower(std::string_view text) {
+namespace {
+
+std::string lower_case(std::string_view text, std::vector<std::uint32_t>* from) {
     static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     std::string out;
     out.reserve(text.size());
+    if (from) from->reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         unsigned char c = text[i];
         if (c < 0x80) {  // the common case, without decoding
             out += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if (from) from->push_back(static_cast<std::uint32_t>(i));
             ++i;
             continue;
         }
@@ -177,9 +181,19 @@ std::string to_lower(std::string_view text) {
         while (j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) ++j;
         for (char32_t ch : decode(text.substr(i, j - i)))
             append(out, utf8 ? char32_t(towlower_l(wint_t(ch), utf8)) : ch);
+        if (from) from->resize(out.size(), static_cast<std::uint32_t>(i));
         i = j;
     }
     return out;
+}
+
+}  // namespace
+
+std::string to_lower(std::string_view text) { return lower_case(text, nullptr); }
+
+std::string to_lower(std::string_view text, std::vector<std::uint32_t>& from) {
+    from.clear();
+    return lower_case(text, &from);
 }
 
 }  // namespace utf8_text

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 helpers: decoding and encoding, Unicode white space, character counts, lower case.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ std::u32string decode(std::string_view bytes);
 std::string to_valid(std::string_view bytes);
 // Full Unicode lower-casing, character by character.
 std::string to_lower(std::string_view text);
+// The same, with the offset in `text` of the character each byte of the result was made from: a
+// letter whose lower case has another length (U+0130 is two bytes, its lower case one) shifts
+// every byte after it.
+std::string to_lower(std::string_view text, std::vector<std::uint32_t>& from);
 
 std::string_view trim(std::string_view text);
 std::vector<std::string_view> split_white_space(std::string_view text);

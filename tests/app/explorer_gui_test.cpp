@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "context/context.h"
 #include "process/shell_quote.h"
 #include "support/app_frames.h"
 #include "support/eventually.h"
@@ -36,6 +37,18 @@ struct ExplorerFrame : ::testing::Test, testing_support::AppFrames {
         frames(2);
     }
     float row_y(int i) const { return q->explorer.list_area.y0 + 22.0f * float(i) + 11; }
+    // Frames until the finder's list of files is built and its results drawn.
+    bool finder_ready() {
+        if (!testing_support::eventually([&] {
+                frames();
+                auto index = q->explorer.index;
+                std::lock_guard lock(index->mutex);
+                return index->value && !index->value->files.empty();
+            }))
+            return false;
+        frames(2);
+        return true;
+    }
 };
 
 }  // namespace
@@ -95,15 +108,22 @@ TEST_F(ExplorerFrame, ANameThatIsNotUtf8OpensThatVeryFile) {
     ASSERT_TRUE(testing_support::eventually([&] { return lines().size() == 1; }));
 
     q->explorer.query = "bad";
-    ASSERT_TRUE(testing_support::eventually([&] {
-        frames();
-        auto index = q->explorer.index;
-        std::lock_guard lock(index->mutex);
-        return index->value && !index->value->files.empty();
-    }));
-    frames(2);
+    ASSERT_TRUE(finder_ready());
     click(40, q->explorer.list_area.y0 + 18);
     ASSERT_TRUE(testing_support::eventually([&] { return lines().size() == 2; }));
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(lines(), (std::vector<std::string>{file.string(), file.string()}));
+}
+
+// A file deleted after the finder's list was made: choosing its row says so in a sentence of
+// its own, not as something no opener could open.
+TEST_F(ExplorerFrame, ChoosingAFileDeletedSinceTheListWasMadeSaysItIsMissing) {
+    const auto file = testing_support::write_file(folder / "notes" / "gone.txt", "");
+    q->explorer.query = "gone";
+    ASSERT_TRUE(finder_ready());
+    std::filesystem::remove(file);
+    click(40, q->explorer.list_area.y0 + 18);
+    ASSERT_TRUE(q->notice);
+    EXPECT_EQ(q->notice->text, "The file " + context::without_home(file.string()) +
+                                   " is missing: it was moved, renamed or deleted.");
 }

@@ -67,8 +67,12 @@ TEST(Finder, ScoresWordsAgainstThePath) {
         {"main zzz", "src/main.rs", std::nullopt, {}},
         // The path length takes 1 per 12 bytes.
         {"main", "some/deep/folder/main.rs", 276 - 2, range(17, 20)},
-        // A path whose lower case has another length can't be highlighted, so it never shows.
-        {"a", "\xC4\xB0stanbul/a.txt", std::nullopt, {}},
+        // Letters whose lower case has another length (U+0130 two bytes, its lower case one;
+        // U+023A two, its lower case three): offsets still name the path's own bytes.
+        {"a", "\xC4\xB0stanbul/a.txt", 263, {10}},
+        {"istanbul", "istanbul_\xC4\xB0.txt", 291, range(0, 7)},
+        {"cd", "ab_\xC4\xB0_cd.txt", 237, {6, 7}},
+        {"b", "\xC8\xBA" "b.c", 204, {2}},
     };
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(std::string(c.query) + " / " + c.path);
@@ -252,6 +256,30 @@ TEST(Finder, NameLineMarksMatchedCharactersAndStopsAt61) {
     auto cut = name_runs(long_name);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].text, name.substr(0, 61 * 2) + "…");
+}
+
+// "istanbul" finds istanbul_İ.txt, and the gold lands on the letters typed, not a byte early.
+TEST(Finder, ANameWhoseLowerCaseHasAnotherLengthIsFoundByItsOwnLetters) {
+    const FileIndex index = index_of({"istanbul_\xC4\xB0.txt", "x/\xC4\xB0stanbul.md", "ab_\xC4\xB0_cd.txt", "d/x.c"});
+    auto marked = [](const Hit& hit) {
+        std::string out;
+        for (const NameRun& run : name_runs(hit)) out += run.matched ? "[" + run.text + "]" : run.text;
+        return out;
+    };
+    const struct {
+        const char* query;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"istanbul", {"[\xC4\xB0stanbul].md", "[istanbul]_\xC4\xB0.txt"}},
+        {"cd", {"ab_\xC4\xB0_[cd].txt"}},
+        {"ul_i", {"istanb[ul_\xC4\xB0].txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        std::vector<std::string> rows;
+        for (const Hit& hit : rank(query_words(c.query), index)) rows.push_back(marked(hit));
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST(Finder, FolderLineShowsTheTopAsSlashAndKeepsTheEndOfLongFolders) {

@@ -72,22 +72,48 @@ TEST(ListFiles, GitListsTrackedAndUntrackedButNotIgnoredWithAnyName) {
                             "tracked.txt", "untracked one.txt"}));
 }
 
-// Tracked files deleted without staging, alone or with their folder, and one outside a sparse
-// checkout are not on disk: they are left out, as the tree beside the finder leaves them out.
+// Tracked files deleted without staging, alone or with their folder, are not on disk: they are
+// left out, as the tree beside the finder leaves them out.
 TEST(ListFiles, GitLeavesOutTrackedFilesThatAreNotOnDisk) {
     TempHome home;
     const fs::path repo = home.root() / "repo";
-    for (const char* name : {"kept.txt", "gone.txt", "old/x.txt", "old/y.txt", "new/z.txt", "sparse.txt"})
+    for (const char* name : {"kept.txt", "gone.txt", "old/x.txt", "old/y.txt", "new/z.txt"})
         write_file(repo / name, "t");
     git(repo, "init -q");
     git(repo, "add -A");
     git(repo, "commit -q -m first");
     fs::remove(repo / "gone.txt");
     fs::remove_all(repo / "old");
-    git(repo, "update-index --skip-worktree sparse.txt");
-    fs::remove(repo / "sparse.txt");
     write_file(repo / "old" / "x.txt", "back again, untracked change");
     EXPECT_EQ(explorer::list_files(repo.string()), (Files{"kept.txt", "new/z.txt", "old/x.txt"}));
+}
+
+// Git tags every skip-worktree file alike, whether a sparse checkout left it out or it is a
+// local config kept out of commits: what is on disk is offered, what is not is left out.
+TEST(ListFiles, GitOffersSkipWorktreeFilesThatAreOnDisk) {
+    TempHome home;
+    auto committed = [&](const char* name) {
+        const fs::path repo = home.root() / name;
+        for (const char* file : {"config.local.json", "app/main.c", "app/old.c", "docs/guide.md", "docs/deep/more.md"})
+            write_file(repo / file, "t");
+        git(repo, "init -q");
+        git(repo, "add -A");
+        git(repo, "commit -q -m first");
+        return repo;
+    };
+    // A local config with local changes, and a file taken off the disk by hand.
+    const fs::path local = committed("local");
+    git(local, "update-index --skip-worktree config.local.json app/old.c docs/guide.md");
+    write_file(local / "config.local.json", "{\"local\": true}");
+    fs::remove(local / "app" / "old.c");
+    EXPECT_EQ(explorer::list_files(local.string()),
+              (Files{"app/main.c", "config.local.json", "docs/deep/more.md", "docs/guide.md"}));
+
+    // Outside the sparse checkout, the "docs" folder is not on disk.
+    const fs::path sparse = committed("sparse");
+    git(sparse, "sparse-checkout set app");
+    ASSERT_FALSE(fs::exists(sparse / "docs"));
+    EXPECT_EQ(explorer::list_files(sparse.string()), (Files{"app/main.c", "app/old.c", "config.local.json"}));
 }
 
 TEST(ListFiles, GitListsOnlyTheProjectsPartOfALargerRepository) {

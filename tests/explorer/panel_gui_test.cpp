@@ -254,6 +254,39 @@ TEST_F(Panel, ClickingAResultOpensIt) {
     EXPECT_EQ(*a, (ExplorerAction{Kind::Open, (root / "two.txt").string(), {}}));
 }
 
+// The list is kept for 20 s: a file deleted since it was made is not shown, and one deleted while
+// its row shows is said to be missing when chosen, by a click or by Enter, and leaves the list.
+TEST_F(Panel, AFileDeletedSinceTheListWasMadeIsNotOfferedNorOpened) {
+    for (const char* name : {"a1.txt", "a2.txt", "a3.txt", "a4.txt"}) write_file(root / name, "x");
+    search_for("a");
+    auto shown = [&] {
+        std::vector<std::string> out;
+        for (const auto& hit : ex.search(root.string()).hits) out.push_back(hit.path);
+        return out;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"a1.txt", "a2.txt", "a3.txt", "a4.txt"}));
+
+    // The same list, ranked again for a new query: only what is on disk shows.
+    fs::remove(root / "a1.txt");
+    type(".");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"a2.txt", "a3.txt", "a4.txt"}));
+
+    fs::remove(root / "a2.txt");
+    auto a = key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, (ExplorerAction{Kind::Missing, (root / "a2.txt").string(), {}}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"a3.txt", "a4.txt"}));
+
+    fs::remove(root / "a4.txt");
+    a = click(60, row_y(1, 36));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, (ExplorerAction{Kind::Missing, (root / "a4.txt").string(), {}}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"a3.txt"}));
+    a = click(60, row_y(0, 36));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(*a, (ExplorerAction{Kind::Open, (root / "a3.txt").string(), {}}));
+}
+
 TEST_F(Panel, TheRowMenuOffersFourItemsForFilesAndThreeForFolders) {
     write_file(root / "dir" / "x", "");
     write_file(root / "f.txt", "");
