@@ -19,13 +19,21 @@ namespace {
 // A keyring that answers within this is not waited for aloud.
 constexpr std::chrono::milliseconds kKeyringMoment{1000};
 
+// OPENAI_API_KEY, when it is set and not blank (taken as it is); else null.
+const char* environment_key() {
+    const char* env = std::getenv("OPENAI_API_KEY");
+    return env && !utf8_text::trim(env).empty() ? env : nullptr;
+}
+
 // The keyring has not answered yet: it may wait for the person to unlock it, for as long as
-// they take. What the unlock leads to depends on whether a key is stored, not known yet.
+// they take. What the unlock leads to depends on whether a key is stored, not known yet, and
+// on OPENAI_API_KEY, used when none is.
 std::string keyring_wait(bool still) {
     const std::string keyring(platform::kKeyringName);
     return std::string("Quillmesh is ") + (still ? "still " : "") + "waiting for your " + keyring +
-           " to give it the OpenAI key. If it asks to be unlocked, unlock it: the call then starts, or the Voice "
-           "call page opens if no key is stored.";
+           " to give it the OpenAI key. If it asks to be unlocked, unlock it: the call then starts" +
+           (environment_key() ? ", with the key in OPENAI_API_KEY if none is stored there."
+                              : ", or the Voice call page opens if no key is stored.");
 }
 
 }  // namespace
@@ -84,7 +92,7 @@ bool Quillmesh::finish_call_start() {
     std::string key;
     if (stored) key = utf8_text::trim(*stored);
     if (key.empty())
-        if (const char* env = std::getenv("OPENAI_API_KEY"); env && !utf8_text::trim(env).empty()) key = env;
+        if (const char* env = environment_key()) key = env;
     if (key.empty()) {
         settings_open = true;
         settings_page = SettingsPage::VoiceCall;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <chrono>
 
+#include "app/notice_layout.h"
 #include "app/quillmesh.h"
 
 namespace app {
@@ -16,7 +17,7 @@ void Quillmesh::floating_notice() {
         return;
     }
     const theme::Theme& t = theme();
-    constexpr float kWidth = 400, kMargin = 10, kRounding = 8;
+    constexpr float kRounding = 8;
     // Drawn over every window and every dialog's backdrop: it often comes from the window in
     // front (an opener started from the changes window, a page of the settings) and must be
     // read there.
@@ -24,14 +25,14 @@ void Quillmesh::floating_notice() {
     ImFont* font = ImGui::GetFont();
     const float size = ImGui::GetFontSize();
     const char* text = notice->text.c_str();
-    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, kWidth, text);
-    const float cx = (content_.x0 + content_.x1) / 2;
-    const ImVec2 top_left(cx - 200, content_.y1 - 56);
-    const ImVec2 bottom_right(top_left.x + kWidth + 2 * kMargin, top_left.y + text_size.y + 2 * kMargin);
+    // Measured in the frame that draws it, so its first frame is already in place.
+    const ImVec2 text_size = font->CalcTextSizeA(size, FLT_MAX, kNoticeTextWidth, text);
+    const gui::Rect r = notice_frame(above_taskbar_, size, text_size.y);
+    const ImVec2 top_left(r.x0, r.y0), bottom_right(r.x1, r.y1);
     dl->AddRectFilled(top_left, bottom_right, t.hover.to_imgui(), kRounding);
     dl->AddRect(top_left, bottom_right, t.border_strong.to_imgui(), kRounding, 0, 1.0f);
-    dl->AddText(font, size, ImVec2(top_left.x + kMargin, top_left.y + kMargin), t.text.to_imgui(), text, nullptr,
-                kWidth);
+    dl->AddText(font, size, ImVec2(r.x0 + kNoticeMargin, r.y0 + kNoticeMargin), t.text.to_imgui(), text, nullptr,
+                kNoticeTextWidth);
     // Nothing on it moves: the next frame it needs is the one that takes it away.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::seconds(5) - age).count();
     if (repaint_) repaint_->request_after(std::uint64_t(left));

@@ -31,6 +31,8 @@ void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     if (show_explorer) places.explorer = explorer_width;
     places.topbar_row = topbar_row_height(active < projects.size());
     PanelRects rects = panel_rects(content_, places);
+    above_taskbar_ = content_;
+    if (rects.taskbar) above_taskbar_.y1 = rects.taskbar->y0;
     // A panel is as high as its strip, even below ImGui's smallest window.
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
 

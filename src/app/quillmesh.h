@@ -526,6 +526,7 @@ private:
 
     theme::ActiveTheme active_theme_;
     gui::Rect content_;                         // the window's content rectangle this frame
+    gui::Rect above_taskbar_;                   // the part of it above the taskbar (all of it without one)
     gui::FrameInput* input_ = nullptr;          // this frame's input, for the widgets of the panes
     std::optional<process::Detached> reading_;  // the speech synthesizer reading aloud
     // A call waiting for its key from the keyring, read on a thread.

@@ -9,6 +9,7 @@
 #include "app/quillmesh.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
+#include "app/term_size.h"
 #include "doors/colors.h"
 #include "doors/door_logo.h"
 #include "doors/primitives.h"
@@ -155,7 +156,7 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
     const std::string term_size_text =
         "Also " + caps_label(keys::bigger()) + " and " + caps_label(keys::smaller()) + " while you work.";
     changed |= settings_row(t, "Terminal text size", term_size_text, [&](RowControl& at) {
-        return step_slider(at, "##term_size", s.term_size, 9, 22, 0.5f, "%.1f pt");
+        return step_slider(at, "##term_size", s.term_size, kTermSizeMin, kTermSizeMax, 0.5f, "%.1f pt");
     });
 
     section(t.text_faint, "Fonts");
@@ -170,7 +171,7 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
         settings_row(t, "Terminal font", "The text inside every tab. − and + change its size.", [&](RowControl& at) {
             bool c = false;
             if (row_button(at, "+", 26, "Bigger (" + caps_label(keys::bigger()) + ")")) {
-                s.term_size = std::clamp(s.term_size + 1, 9.0f, 22.0f);
+                s.term_size = term_size_step(s.term_size, +1);
                 c = true;
             }
             const std::string size = std::to_string(int(std::lround(s.term_size)));
@@ -180,7 +181,7 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
             theme::text(ImGui::GetWindowDrawList(), {p.x, p.y + extent.y * 0.5f}, theme::Align::Left, size, 13, t.text,
                         gui::Family::Monospace);
             if (row_button(at, "−", 26, "Smaller (" + caps_label(keys::smaller()) + ")")) {
-                s.term_size = std::clamp(s.term_size - 1, 9.0f, 22.0f);
+                s.term_size = term_size_step(s.term_size, -1);
                 c = true;
             }
             at.space(6);

@@ -83,13 +83,17 @@ void Quillmesh::voice_key_press(KeyPress press) {
     std::thread([job, store = action_services.secrets, repaint = repaint_,
                  candidate = std::move(step.candidate)]() mutable {
         std::optional<std::string> error;
-        if (!store)
+        bool found = false;  // a delete found a key to delete
+        if (!store) {
             error = "there is no keyring";
-        else if (candidate)
+        } else if (candidate) {
             error = store->write(kKeyService, kKeyAccount, "OpenAI key for Quillmesh voice calls", *candidate);
-        else
-            error = store->remove(kKeyService, kKeyAccount);
-        KeyMessage message = candidate ? saved_message(*candidate, error) : removed_message(error);
+        } else {
+            platform::Removal removal = store->remove(kKeyService, kKeyAccount);
+            error = std::move(removal.error);
+            found = removal.found;
+        }
+        KeyMessage message = candidate ? saved_message(*candidate, error) : removed_message(error, found);
         if (candidate) wipe(*candidate);
         {
             std::lock_guard lock(job->mutex);

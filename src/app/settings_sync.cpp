@@ -25,6 +25,12 @@ std::string hidden_button_label(std::size_t count) {
     return "Show the " + std::to_string(count) + " hidden project" + (count == 1 ? "" : "s") + " again";
 }
 
+std::string other_computer_line(const cloud_sync::MacSetup& mac) {
+    const std::size_t n = mac.projects.size();
+    return mac.mac_name + " \u00b7 " + std::to_string(n) + (n == 1 ? " project" : " projects") + " \u00b7 last seen " +
+           local_clock(mac.saved_ms);
+}
+
 }  // namespace
 
 void Quillmesh::use_sync_folder(const std::string& path) {
@@ -113,9 +119,7 @@ bool Quillmesh::settings_sync(const theme::Theme& t) {
 
         const std::vector<cloud_sync::MacSetup> others = cloud_sync.others();
         for (const cloud_sync::MacSetup& mac : others)
-            text_line(mac.mac_name + " \u00b7 " + std::to_string(mac.projects.size()) + " projects \u00b7 last seen " +
-                          local_clock(mac.saved_ms),
-                      12.5f, t.text_dim);
+            text_line(other_computer_line(mac), 12.5f, t.text_dim);
         if (others.empty())
             text_line("No other computer yet. Turn this on in Quillmesh on your other computer too.", 12, t.text_faint,
                       true);

@@ -1,9 +1,9 @@
 // The shortcut pass of the frame: the changes window and the palette first, then every other
 // shortcut's press is read, and only then are their effects carried out, in a fixed order.
-#include <algorithm>
 
 #include "app/quillmesh.h"
 #include "app/tab_focus.h"
+#include "app/term_size.h"
 #include "shortcut_keys/shortcut_keys.h"
 
 namespace app {
@@ -90,7 +90,7 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
         explorer.focus_search = true;
     }
     if (k.mute && call) call->toggle_mute();
-    if (k.text_size) settings.term_size = std::clamp(settings.term_size + float(k.text_size), 9.0f, 24.0f);
+    if (k.text_size) settings.term_size = term_size_step(settings.term_size, k.text_size);
     if (auto focused = k.message_box ? focused_tab() : std::nullopt)
         if (Tab* tab = find_tab(*focused)) {
             tab->compose = true;

@@ -42,11 +42,21 @@ KeyStep key_press(KeyPress press, std::string_view field, const std::optional<st
 }
 
 std::optional<KeyMessage> key_problem(std::string_view candidate) {
+    if (!candidate.starts_with(kKeyPrefix))
+        return KeyMessage{"That doesn't look like an OpenAI key (it starts with " + std::string(kKeyPrefix) + ").",
+                          false};
     bool spaced = false;
     for (std::size_t i = 0; i < candidate.size() && !spaced;)
         spaced = utf8_text::is_white_space(utf8_text::next(candidate, i));
-    if (candidate.starts_with(kKeyPrefix) && candidate.size() >= 20 && !spaced) return std::nullopt;
-    return KeyMessage{"That doesn't look like an OpenAI key (it starts with " + std::string(kKeyPrefix) + ").", false};
+    if (spaced)
+        return KeyMessage{"That key has a space or a line break in it, and an OpenAI key has none. Copy the key again "
+                          "and paste it here.",
+                          false};
+    if (candidate.size() < kKeyLeast)
+        return KeyMessage{"That key is too short: an OpenAI key has at least " + std::to_string(kKeyLeast) +
+                              " characters. Copy the whole key and paste it here.",
+                          false};
+    return std::nullopt;
 }
 
 KeyMessage saved_message(std::string_view key, const std::optional<std::string>& error) {
@@ -56,8 +66,9 @@ KeyMessage saved_message(std::string_view key, const std::optional<std::string>&
             true};
 }
 
-KeyMessage removed_message(const std::optional<std::string>& error) {
+KeyMessage removed_message(const std::optional<std::string>& error, bool found) {
     if (error) return {"Could not remove the key: " + *error, false};
+    if (!found) return {"No key was stored in your " + kKeyring + ", so there was nothing to remove.", true};
     return {"Key removed.", true};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The OpenAI key row of the Voice call page: which text becomes the key to store, whether it
 // looks like a key, and what the row says. The key itself is never shown whole.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,13 +32,17 @@ struct KeyStep {
 KeyStep key_press(KeyPress press, std::string_view field, const std::optional<std::string>& clipboard,
                   std::string_view clipboard_error = {});
 
-// The refusal when the candidate does not look like a key: the prefix, 20 bytes at least, no
-// white space.
+// Every OpenAI secret key is at least this long, in bytes.
+inline constexpr std::size_t kKeyLeast = 20;
+
+// The refusal when the candidate does not look like a key, saying what it lacks: the prefix,
+// no white space, the length.
 std::optional<KeyMessage> key_problem(std::string_view candidate);
 
-// What the row says once the keyring answered a store or a delete (its error text or none).
+// What the row says once the keyring answered a store (its error text or none) or a delete
+// (its error text, or whether a key was stored).
 KeyMessage saved_message(std::string_view key, const std::optional<std::string>& error);
-KeyMessage removed_message(const std::optional<std::string>& error);
+KeyMessage removed_message(const std::optional<std::string>& error, bool found);
 
 // Overwrites the text's bytes before emptying it, so the key does not linger in freed memory.
 void wipe(std::string& text);

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "bidi/bidi.h"
+#include "doors/colors.h"
 #include "explorer/explorer.h"
 #include "explorer/finder.h"
 #include "gui/input.h"
@@ -177,7 +178,8 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
     }
     ImGui::PushStyleColor(ImGuiCol_FrameBg, t.bg.to_imgui());
     ImGui::PushStyleColor(ImGuiCol_Text, t.text.to_imgui());
-    ImGui::PushStyleColor(ImGuiCol_TextDisabled, t.text_faint.to_imgui());
+    // The retro field is the teal desktop colour, where the faint grey all but vanishes.
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, (t.retro ? doors::kLight : t.text_faint).to_imgui());
     const std::string hint = "Search files   " + gui::shortcut_label(app::keys::find_file());
     ImGui::InputTextWithHint("##explorer-search", hint.c_str(), &query);
     ImGui::PopStyleColor(3);

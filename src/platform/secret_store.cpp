@@ -44,11 +44,12 @@ public:
         return taken(error);
     }
 
-    std::optional<std::string> remove(const std::string& service, const std::string& account) override {
+    Removal remove(const std::string& service, const std::string& account) override {
         GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(),
-                                   nullptr);
-        return taken(error);
+        const bool found = secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account",
+                                                      account.c_str(), nullptr);
+        if (error) return {taken(error)};
+        return {std::nullopt, found};
     }
 
 private:

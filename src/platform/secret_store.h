@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// What a delete came to.
+struct Removal {
+    std::optional<std::string> error;  // the keyring's error text when it could not
+    bool found = false;                // there was a value, and it is gone
+};
+
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
@@ -18,8 +24,8 @@ public:
     // Creates or replaces the value; the keyring's error text when it could not.
     virtual std::optional<std::string> write(const std::string& service, const std::string& account,
                                              const std::string& label, const std::string& value) = 0;
-    // Deletes the value (none stored is fine); the keyring's error text when it could not.
-    virtual std::optional<std::string> remove(const std::string& service, const std::string& account) = 0;
+    // Deletes the value; none stored is no error.
+    virtual Removal remove(const std::string& service, const std::string& account) = 0;
 };
 
 // The keyring over libsecret. There is no plain-file fallback.
@@ -46,11 +52,10 @@ public:
         values_[{service, account}] = value;
         return std::nullopt;
     }
-    std::optional<std::string> remove(const std::string& service, const std::string& account) override {
+    Removal remove(const std::string& service, const std::string& account) override {
         std::lock_guard lock(mutex_);
-        if (failure) return failure;
-        values_.erase({service, account});
-        return std::nullopt;
+        if (failure) return {failure};
+        return {std::nullopt, values_.erase({service, account}) > 0};
     }
     // Set: every write and remove fails with this text.
     std::optional<std::string> failure;

@@ -2,9 +2,14 @@
 // menu's copy reaches the clipboard; the hide button hides the panel; a file opens in the editor
 // by the name it has on disk.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "context/context.h"
 #include "process/shell_quote.h"
@@ -126,4 +131,53 @@ TEST_F(ExplorerFrame, ChoosingAFileDeletedSinceTheListWasMadeSaysItIsMissing) {
     ASSERT_TRUE(q->notice);
     EXPECT_EQ(q->notice->text, "The file " + context::without_home(file.string()) +
                                    " is missing: it was moved, renamed or deleted.");
+}
+
+namespace {
+
+// How far apart two colours read, as the ratio of their relative luminances (1 to 21).
+float contrast(ImU32 a, ImU32 b) {
+    const auto luminance = [](ImU32 c) {
+        float sum = 0;
+        const float weights[] = {0.2126f, 0.7152f, 0.0722f};
+        const int shifts[] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT};
+        for (int i = 0; i < 3; ++i) {
+            const float v = float((c >> shifts[i]) & 0xff) / 255;
+            sum += weights[i] * (v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f));
+        }
+        return sum;
+    };
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+}  // namespace
+
+// The retro skin's finder field is the teal desktop colour: its hint stands out from it at least as
+// much as the skin's other fields' hints stand out from theirs.
+TEST_F(ExplorerFrame, TheRetroSearchHintReadsLikeTheSkinsOtherHints) {
+    q->settings.theme = theme::ThemeName::Doors98;
+    q->settings.doors_boot = false;
+    frames(2);
+    ImGuiWindow* panel = ImGui::FindWindowByName("explorer");
+    ASSERT_TRUE(panel);
+    const ImU32 field = q->theme().bg.to_imgui();
+    const ImDrawList& dl = *panel->DrawList;
+    ImVec4 box(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    for (const ImDrawVert& v : dl.VtxBuffer)
+        if (v.col == field)
+            box = ImVec4(std::min(box.x, v.pos.x), std::min(box.y, v.pos.y), std::max(box.z, v.pos.x),
+                         std::max(box.w, v.pos.y));
+    ASSERT_LT(box.x, box.z);
+    // What is drawn inside the field, clear of its outline, is the hint.
+    std::set<ImU32> hint;
+    for (const ImDrawVert& v : dl.VtxBuffer)
+        if (v.col != field && (v.col >> IM_COL32_A_SHIFT) != 0 && v.pos.x > box.x + 2.5f && v.pos.x < box.z - 2.5f &&
+            v.pos.y > box.y + 2.5f && v.pos.y < box.w - 2.5f)
+            hint.insert(v.col);
+    ASSERT_EQ(hint.size(), 1u);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float others = contrast(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextDisabled]),
+                                  ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_FrameBg]));
+    EXPECT_GE(contrast(*hint.begin(), field), others);
 }

@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 const char* kKey = "sk-proj-abcdefghijklmnop1234";  // 28 bytes
 const std::string kSaved = "Saved in your computer's keyring (sk-…1234).";
 const std::string kNotAKey = "That doesn't look like an OpenAI key (it starts with sk-).";
+const std::string kTooShort =
+    "That key is too short: an OpenAI key has at least 20 characters. Copy the whole key and paste it here.";
+const std::string kSpaced =
+    "That key has a space or a line break in it, and an OpenAI key has none. Copy the key again and paste it here.";
 
 struct Row {
     const char* name;
@@ -56,13 +60,15 @@ TEST_F(CallPage, KeyRowPresses) {
         {"paste trims the clipboard", KeyPress::Paste, "typed", padded, std::nullopt, kSaved, true, kKey, true},
         {"paste of an empty clipboard", KeyPress::Paste, "typed", " \n", std::nullopt,
          "The clipboard is empty. Copy your key first.", false, old, false},
-        {"19 bytes is too short", KeyPress::Save, "sk-0123456789abcdef", "", std::nullopt, kNotAKey, false, old, true},
+        {"19 bytes is too short", KeyPress::Save, "sk-0123456789abcdef", "", std::nullopt, kTooShort, false, old, true},
         {"20 bytes is enough", KeyPress::Save, "sk-0123456789abcdefg", "", std::nullopt,
          "Saved in your computer's keyring (sk-…defg).", true, "sk-0123456789abcdefg", true},
-        {"a space inside", KeyPress::Save, "sk-0123456789 abcdefgh", "", std::nullopt, kNotAKey, false, old, true},
-        {"a no-break space inside", KeyPress::Save, "sk-0123456789\u00a0abcdefgh", "", std::nullopt, kNotAKey, false,
+        {"a space inside", KeyPress::Save, "sk-0123456789 abcdefgh", "", std::nullopt, kSpaced, false, old, true},
+        {"a no-break space inside", KeyPress::Save, "sk-0123456789\u00a0abcdefgh", "", std::nullopt, kSpaced, false,
          old, true},
+        {"short and spaced", KeyPress::Save, "sk-01 23", "", std::nullopt, kSpaced, false, old, true},
         {"another prefix", KeyPress::Save, "pk-0123456789abcdefghij", "", std::nullopt, kNotAKey, false, old, true},
+        {"another prefix, short", KeyPress::Save, "pk-0", "", std::nullopt, kNotAKey, false, old, true},
         {"the keyring refuses", KeyPress::Save, kKey, "", "Cannot autolaunch D-Bus without X11 $DISPLAY",
          "Could not save: Cannot autolaunch D-Bus without X11 $DISPLAY", false, old, true},
         {"remove", KeyPress::Remove, "typed", "", std::nullopt, "Key removed.", true, std::nullopt, false},
@@ -106,6 +112,17 @@ TEST_F(CallPage, KeyRowPresses) {
             EXPECT_EQ(q->voice_key_message->find("abcdefghijklmnop"), std::string::npos);
         }
     }
+}
+
+// "Remove" with nothing in the keyring says so, rather than that a key was removed.
+TEST_F(CallPage, RemoveWithNoKeyStoredSaysThereWasNone) {
+    click_control("Key", "button", 0);
+    ASSERT_TRUE(testing_support::eventually([&] {
+        frames(1);
+        return q->voice_key_message.has_value();
+    }));
+    EXPECT_EQ(q->voice_key_message, "No key was stored in your computer's keyring, so there was nothing to remove.");
+    EXPECT_TRUE(q->voice_key_ok);
 }
 
 TEST_F(CallPage, RowsChangeAndSaveTheSettings) {

@@ -2,6 +2,7 @@
 // on and off, settings taken from a newer computer, the hidden projects and the backups button.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "app/settings_frames.h"
 #include "cloud_sync/record_file.h"
@@ -22,16 +23,18 @@ struct SyncPage : settings_test::SettingsWindow {
     }
 
     // Another computer's record in the synced folder.
-    void other(nlohmann::json settings, std::uint64_t settings_ms) {
+    void other(nlohmann::json settings, std::uint64_t settings_ms, std::size_t projects = 1) {
         cloud_sync::MacSetup m;
         m.mac_id = "0a0b";
         m.mac_name = "studio";
         m.settings = std::move(settings);
         m.settings_ms = settings_ms;
-        m.projects.resize(1);
-        m.projects[0].name = "far";
-        m.projects[0].path = "~/code/far";
-        m.projects[0].github = "git@github.com:a/far.git";
+        m.projects.resize(projects);
+        for (std::size_t i = 0; i < projects; ++i) {
+            m.projects[i].name = i == 0 ? "far" : "far" + std::to_string(i);
+            m.projects[i].path = "~/code/" + m.projects[i].name;
+            m.projects[i].github = "git@github.com:a/" + m.projects[i].name + ".git";
+        }
         testing_support::write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(m));
     }
 
@@ -129,6 +132,29 @@ TEST_F(SyncPage, HiddenProjectsButtonCountsAndClears) {
         EXPECT_TRUE(q->icloud_hidden.empty());
         EXPECT_TRUE(saved().icloud_hidden.empty());
         EXPECT_FALSE(find(label, "button"));
+    }
+}
+
+// The line for another computer counts its projects in words that fit the count.
+TEST_F(SyncPage, AnotherComputersLineCountsItsProjects) {
+    // The page's text as one frame draws it.
+    const auto page_text = [&] {
+        std::string text;
+        imgui.frame([&](gui::FrameInput& input) {
+            ImGui::LogToBuffer();
+            q->ui(imgui.context(), input);
+            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        });
+        return text;
+    };
+    other(q->shared_settings(), 7);
+    open(SettingsPage::Sync);
+    click_control("Sync through a synced folder", "switch");
+    for (const auto& [projects, line] : {std::pair<std::size_t, std::string>{1, "studio \u00b7 1 project \u00b7 last seen"},
+                                         {2, "studio \u00b7 2 projects \u00b7 last seen"}}) {
+        other(q->shared_settings(), 7, projects);
+        EXPECT_TRUE(until([&] { return page_text().find(line) != std::string::npos; })) << line << "\n" << page_text();
     }
 }
 

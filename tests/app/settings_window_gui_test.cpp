@@ -111,7 +111,9 @@ TEST_F(SettingsWindow, TerminalSizeButtonsStayInRange) {
         float to;
     };
     // The buttons sit right to left: "+" is the first button placed, "−" the second.
-    for (const Case& c : {Case{22, "+", 22}, Case{9, "-", 9}, Case{13.5f, "+", 14.5f}, Case{13, "-", 12}}) {
+    // The same range as the keys: 23 and 24 (reached with Super+=) are not taken down to 22.
+    for (const Case& c : {Case{22, "+", 23}, Case{23, "+", 24}, Case{24, "+", 24}, Case{24, "-", 23}, Case{9, "-", 9},
+                          Case{13.5f, "+", 14.5f}, Case{13, "-", 12}, Case{26, "+", 26}}) {
         q->settings.term_size = c.from;
         open(app::SettingsPage::Appearance);
         click_control("Terminal font", "button", std::string_view(c.button) == "+" ? 0 : 1);

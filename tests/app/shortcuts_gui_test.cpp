@@ -115,6 +115,9 @@ TEST_F(Shortcuts, TerminalTextSizeStaysWithinNineAndTwentyFour) {
     q->settings.term_size = 9;
     key(GLFW_KEY_MINUS, kCmd, '-');
     EXPECT_EQ(q->settings.term_size, 9);
+    q->settings.term_size = 26;  // a hand-edited file: bigger does not make it smaller
+    key(GLFW_KEY_EQUAL, kCmd, '=');
+    EXPECT_EQ(q->settings.term_size, 26);
 }
 
 TEST_F(Shortcuts, TabStepsWrapAroundAndKeepTheBigPane) {

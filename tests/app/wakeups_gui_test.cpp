@@ -154,7 +154,7 @@ public:
                                      const std::string&) override {
         return "not here";
     }
-    std::optional<std::string> remove(const std::string&, const std::string&) override { return "not here"; }
+    platform::Removal remove(const std::string&, const std::string&) override { return {"not here"}; }
 
 private:
     std::mutex mutex_;
@@ -189,19 +189,35 @@ TEST_F(Wakeups, APhonePressWithNoKeyShowsTheKeyPage) {
               "Voice calls use your own OpenAI key. Paste it here once, then press the phone again.");
 }
 
-// A second press while the keyring has not answered says so at once.
-TEST_F(Wakeups, APressWhileTheKeyringWaitsSaysItStillWaits) {
-    auto keyring = std::make_shared<GatedKeyring>();
-    f.q->action_services.secrets = keyring;
-    for (int press = 0; press < 2; ++press) {
-        app::Actions pressed{app::Action::StartCall{1}};
-        f.q->run_actions(pressed);
+// A second press while the keyring has not answered says so at once, and what the unlock leads
+// to: with OPENAI_API_KEY set the call starts anyway.
+TEST(KeyringWait, APressWhileTheKeyringWaitsSaysWhatTheUnlockLeadsTo) {
+    struct Saved {
+        std::optional<std::string> key;
+        ~Saved() { key ? setenv("OPENAI_API_KEY", key->c_str(), 1) : unsetenv("OPENAI_API_KEY"); }
+    } saved;
+    if (const char* v = std::getenv("OPENAI_API_KEY")) saved.key = v;
+    const std::string waiting =
+        "Quillmesh is still waiting for your keyring to give it the OpenAI key. If it asks to be unlocked, unlock it: "
+        "the call then starts";
+    const std::pair<const char*, std::string> cases[] = {
+        {nullptr, waiting + ", or the Voice call page opens if no key is stored."},
+        {" ", waiting + ", or the Voice call page opens if no key is stored."},
+        {"sk-from-the-environment-0000", waiting + ", with the key in OPENAI_API_KEY if none is stored there."},
+    };
+    for (const auto& [env, text] : cases) {
+        env ? setenv("OPENAI_API_KEY", env, 1) : unsetenv("OPENAI_API_KEY");
+        testing_support::AppFrames f(false);
+        auto keyring = std::make_shared<GatedKeyring>();
+        f.q->action_services.secrets = keyring;
+        for (int press = 0; press < 2; ++press) {
+            app::Actions pressed{app::Action::StartCall{1}};
+            f.q->run_actions(pressed);
+        }
+        ASSERT_TRUE(f.q->notice);
+        EXPECT_EQ(f.q->notice->text, text) << (env ? env : "unset");
+        keyring->open();  // lets the reading thread end; no frame takes its answer
     }
-    ASSERT_TRUE(f.q->notice);
-    EXPECT_EQ(f.q->notice->text,
-              "Quillmesh is still waiting for your keyring to give it the OpenAI key. If it asks to be unlocked, "
-              "unlock it: the call then starts, or the Voice call page opens if no key is stored.");
-    keyring->open();  // lets the reading thread end
 }
 
 // A project folder removed outside is marked missing without input.

@@ -50,10 +50,14 @@ void on_the_bus() {
     ASSERT_EQ(store->write("Quillmesh", "openai-api-key", "OpenAI key", kValue + "x"), std::nullopt);
     EXPECT_EQ(store->read("Quillmesh", "openai-api-key"), kValue + "x");
 
-    EXPECT_EQ(store->remove("Quillmesh", "openai-api-key"), std::nullopt);
+    platform::Removal removed = store->remove("Quillmesh", "openai-api-key");
+    EXPECT_EQ(removed.error, std::nullopt);
+    EXPECT_TRUE(removed.found);
     EXPECT_EQ(store->read("Quillmesh", "openai-api-key"), std::nullopt);
     EXPECT_NE(testing_support::run_command("secret-tool lookup service Quillmesh account openai-api-key").exit_code, 0);
-    EXPECT_EQ(store->remove("Quillmesh", "openai-api-key"), std::nullopt);  // nothing stored is fine
+    removed = store->remove("Quillmesh", "openai-api-key");  // nothing stored is no error, and is told
+    EXPECT_EQ(removed.error, std::nullopt);
+    EXPECT_FALSE(removed.found);
     expect_in_no_file(std::getenv("HOME"), kValue);
 }
 
@@ -97,7 +101,7 @@ TEST(Keyring, NoSecretServiceGivesTheReasonAndWritesNoFile) {
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
     EXPECT_EQ(store->read("Quillmesh", "openai-api-key"), std::nullopt);
-    EXPECT_TRUE(store->remove("Quillmesh", "openai-api-key"));
+    EXPECT_TRUE(store->remove("Quillmesh", "openai-api-key").error);
     expect_in_no_file(home.root(), kValue);
 }
 
