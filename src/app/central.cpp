@@ -41,6 +41,7 @@ void Quillmesh::central_area(const gui::Rect& area, Actions& actions) {
     const theme::Theme& t = theme();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     float cx = (area.x0 + area.x1) / 2, cy = (area.y0 + area.y1) / 2;
+    measure_pane_room(area);  // terminals started from now on fit their panes
 
     if (projects.empty()) {
         gui::Rect card = centred(cx, cy, 440, 250);

@@ -54,11 +54,13 @@ std::shared_ptr<EarlyTerminals> EarlyTerminals::start(const std::filesystem::pat
 }
 
 std::unique_ptr<term::Terminal> EarlyTerminals::take(std::uint64_t id, const std::string& command,
-                                                     const std::string& folder) {
+                                                     const std::string& folder, term::GridSize size) {
     for (Started& s : started_) {
         if (s.id != id || !s.terminal) continue;
         // A shell runs no command; anything else starts as the tab asks.
         if (!command.empty() || s.folder != folder) return nullptr;
+        if (s.terminal->rows != size.rows || s.terminal->cols != size.cols)
+            s.terminal->resize(size.rows, size.cols, 0, 0);
         return std::move(s.terminal);
     }
     return nullptr;

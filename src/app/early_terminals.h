@@ -12,6 +12,7 @@ class Repaint;
 }
 namespace term {
 class Terminal;
+struct GridSize;
 }
 
 namespace app {
@@ -24,9 +25,10 @@ public:
     static std::shared_ptr<EarlyTerminals> start(const std::filesystem::path& dir);
     ~EarlyTerminals();
 
-    // The terminal started for tab `id`, when it runs `command` in `folder` as the tab would now;
-    // none otherwise.
-    std::unique_ptr<term::Terminal> take(std::uint64_t id, const std::string& command, const std::string& folder);
+    // The terminal started for tab `id`, when it runs `command` in `folder` as the tab would now,
+    // set to `size` (started before the window was laid out, it had the default); none otherwise.
+    std::unique_ptr<term::Terminal> take(std::uint64_t id, const std::string& command, const std::string& folder,
+                                         term::GridSize size);
     // Output asks `repaint` for frames from now on, and once now if some came before.
     void attach(const std::shared_ptr<gui::Repaint>& repaint);
 

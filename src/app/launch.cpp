@@ -158,11 +158,12 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     // Without its tool an agent tab says so and ends, rather than leave a shell that merely
     // printed "command not found".
     command = run_if_installed(command, tab.kind, term::login_shell());
-    if (early_terminals_) tab.terminal = early_terminals_->take(tab.id, command, folder);
+    const term::GridSize size = start_size(project_index, tab_index);
+    if (early_terminals_) tab.terminal = early_terminals_->take(tab.id, command, folder, size);
     if (!tab.terminal)
         tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
             if (auto r = repaint.lock()) r->request_output();
-        });
+        }, size);
     tab.started_ms = now_ms();
     tab.resume_next_start = false;
     if (tab.first_prompt && !prompt_kept_until_held) {

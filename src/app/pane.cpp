@@ -24,6 +24,14 @@ constexpr float kRetroFrame = 3.0f;
 
 }  // namespace
 
+gui::Rect pane_inner(const gui::Rect& rect, bool retro) { return retro ? rect.shrunk(kRetroFrame) : rect; }
+
+gui::Rect pane_body(const gui::Rect& inner, float message_box) {
+    gui::Rect body{inner.x0 + 1, inner.y0 + kHeader + 1, inner.x1 - 1, inner.y1 - 1 - message_box};
+    body.y1 = std::max(body.y1, body.y0);
+    return body;
+}
+
 Actions Quillmesh::pane(std::size_t p, std::size_t k, const gui::Rect& rect, bool multi_pane) {
     gui::FrameInput none;
     return pane(input_ ? *input_ : none, p, k, rect, multi_pane);
@@ -53,7 +61,7 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
                   .theme = t,
                   .dl = ImGui::GetWindowDrawList(),
                   .rect = rect,
-                  .inner = t.retro ? rect.shrunk(kRetroFrame) : rect,
+                  .inner = pane_inner(rect, t.retro),
                   .multi_pane = multi_pane,
                   .focused = focused,
                   .active_look = !multi_pane || focused,
@@ -70,9 +78,7 @@ Actions Quillmesh::pane(gui::FrameInput& input, std::size_t p, std::size_t k, co
     pane_frame(c);
     pane_header(c, input);
 
-    gui::Rect body{c.inner.x0 + 1, c.top() + kHeader + 1, c.inner.x1 - 1, c.inner.y1 - 1};
-    if (compose_shown) body.y1 -= tab.compose_height + (chat_view ? 22 : 12);
-    body.y1 = std::max(body.y1, body.y0);
+    gui::Rect body = pane_body(c.inner, compose_shown ? tab.compose_height + (chat_view ? 22 : 12) : 0);
     if (c.call) pane_call_strip(c, body);
     if (chat_view)
         pane_chat(c, body);

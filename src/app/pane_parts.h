@@ -34,4 +34,10 @@ struct PaneContext {
     float top() const { return inner.y0; }
 };
 
+// Inside a pane's frame: the retro skin's bevel takes a few points.
+gui::Rect pane_inner(const gui::Rect& rect, bool retro);
+// A pane's body, the terminal or the chat view: below the header, above the message box
+// (`message_box`: the room it takes with its gap; 0 when it is hidden).
+gui::Rect pane_body(const gui::Rect& inner, float message_box);
+
 }  // namespace app

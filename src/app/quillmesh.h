@@ -30,6 +30,7 @@
 #include "app/shown_facts.h"
 #include "app/typed_path.h"
 #include "app/sidebar_model.h"
+#include "app/start_size.h"
 #include "app/state_store.h"
 #include "app/state_writer.h"
 #include "app/step_cache.h"
@@ -216,6 +217,10 @@ public:
     // Starts the tab's terminal if it has none: the session step, the command line, the spawn.
     // Does nothing in screenshot mode. The indexes must be valid.
     void ensure_started(std::size_t project, std::size_t tab);
+    // The grid the tab's terminal starts on: that of its pane in its project's layout (start_size.cpp).
+    term::GridSize start_size(std::size_t project, std::size_t tab) const;
+    // Notes the central area and the terminal's cell this frame, for start_size.
+    void measure_pane_room(const gui::Rect& area);
     // The shell text that starts the tab's agent (empty for a Shell tab).
     std::string launch_command(const Project& project, const Tab& tab) const;
 
@@ -527,6 +532,7 @@ private:
     theme::ActiveTheme active_theme_;
     gui::Rect content_;                         // the window's content rectangle this frame
     gui::Rect above_taskbar_;                   // the part of it above the taskbar (all of it without one)
+    std::optional<PaneRoom> pane_room_;         // none until a frame drew the central area
     gui::FrameInput* input_ = nullptr;          // this frame's input, for the widgets of the panes
     std::optional<process::Detached> reading_;  // the speech synthesizer reading aloud
     // A call waiting for its key from the keyring, read on a thread.

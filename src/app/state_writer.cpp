@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/state_store.h"
+#include "safe_file/safe_file.h"
 
 namespace app {
 
@@ -72,7 +73,12 @@ void StateWriter::run() {
                 // Out of memory on one file: the writer goes on with the next.
             }
         } else {
-            store_state(dir_, write_state(*state), &why);
+            std::string text = write_state(*state);
+            // The file is read back only when nothing changed on our side: one removed or edited
+            // behind our back is written again.
+            const bool on_disk = !written_.empty() && text == written_ &&
+                                 safe_file::read_whole(dir_ / "state.json", kStateFileCap) == text;
+            if (!on_disk) written_ = store_state(dir_, text, &why) ? std::move(text) : std::string();
         }
         lock.lock();
         // Said once per reason, not at every save while it lasts.

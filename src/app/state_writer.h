@@ -4,7 +4,8 @@
 // milliseconds on a busy disk) happens on this writer's thread. A state handed over while a write
 // runs replaces any state still waiting, so the newest state is always the next one written.
 // Other files the UI thread would otherwise flush itself (a call's transcript) are written here
-// too, each once, in the order handed over.
+// too, each once, in the order handed over. A state whose text is the one last written, and still
+// on disk, is not written again: an idle program does not touch the disk every 20 s.
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -47,6 +48,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     std::function<void()> on_failure_;
     std::string failure_;  // of the last state written; empty when it was written
+    std::string written_;  // the text last stored; empty when unknown (none yet, or a failure)
     bool failure_told_ = true;
     bool busy_ = false;
     bool stop_ = false;

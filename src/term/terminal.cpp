@@ -287,9 +287,11 @@ std::unique_ptr<Terminal> Terminal::demo(std::string_view bytes) {
     return t;
 }
 
-std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std::string& cwd, Repaint repaint) {
+std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std::string& cwd, Repaint repaint,
+                                          GridSize size) {
     auto t = blank();
     t->cwd_ = cwd;
+    if (size != GridSize{}) t->resize(size.rows, size.cols, 0, 0);  // no child yet: the model only
     if (!is_folder(cwd)) {
         t->fail("the project folder is missing: " + cwd);
         return t;
@@ -301,7 +303,7 @@ std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std:
     image.argv = shell_arguments(shell, command);
     image.env = terminal_environment(inherited, utf8_locale_installed).build();
     image.cwd = cwd;
-    auto started = Pty::start(image, kStartRows, kStartCols);
+    auto started = Pty::start(image, t->rows, t->cols);
     if (auto* error = std::get_if<std::string>(&started)) {
         t->fail(*error);
         return t;

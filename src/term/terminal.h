@@ -38,6 +38,13 @@ struct CellSize {
     float height = 16;
 };
 
+// A grid's size in cells.
+struct GridSize {
+    uint16_t rows = 30;
+    uint16_t cols = 100;
+    bool operator==(const GridSize&) const = default;
+};
+
 struct HeldButton {
     uint8_t code = 0;
     GridCell cell;
@@ -78,8 +85,8 @@ class Terminal {
 public:
     using Repaint = std::function<void()>;
     using Clock = std::function<uint64_t()>;
-    static constexpr uint16_t kStartRows = 30;
-    static constexpr uint16_t kStartCols = 100;
+    static constexpr uint16_t kStartRows = GridSize{}.rows;
+    static constexpr uint16_t kStartCols = GridSize{}.cols;
     static constexpr size_t kMaxRepliesWaiting = 64 * 1024;
 
     // No process: a 30×100 screen with 5000 lines of scrollback.
@@ -89,7 +96,9 @@ public:
     // Runs `command` (empty: just the shell) in the user's login shell in `cwd`. Always returns
     // a terminal; a failed start shows a red line in it and sets start_error(). `repaint` is
     // called from the reader thread after output while the terminal is shown, and at its end.
-    static std::unique_ptr<Terminal> spawn(const std::string& command, const std::string& cwd, Repaint repaint);
+    // The program starts on a grid of `size`: its first lines fit the pane that will show them.
+    static std::unique_ptr<Terminal> spawn(const std::string& command, const std::string& cwd, Repaint repaint,
+                                           GridSize size = {});
 
     ~Terminal();
     Terminal(const Terminal&) = delete;
@@ -120,6 +129,10 @@ public:
     void mouse_report(MouseEncoding encoding, uint8_t code, const gui::Modifiers& mods, GridCell cell, bool pressed);
 
     // --- The widget (view.cpp). Call inside an ImGui window; `rect` is the pane's text rectangle.
+    // The size of one cell at `font_size` in the current font (inside a frame: it measures).
+    static CellSize cell_for(float font_size);
+    // The grid a widget of `rect` holds with cells of `cell`.
+    static GridSize grid_for(const gui::Rect& rect, CellSize cell);
     // Fits the grid to the rectangle (resizing the model and the pty), handles the pointer (links
     // with Super, selection, mouse reports, the wheel) and paints the screen. `background_painted`:
     // the caller has filled the rectangle with the terminal background already.

@@ -65,6 +65,15 @@ void draw_scrollback_notice(ImDrawList* dl, const gui::Rect& widget, size_t line
 
 }  // namespace
 
+CellSize Terminal::cell_for(float font_size) {
+    return measure_cell(font_at(gui::Family::Monospace, font_size), font_size);
+}
+
+GridSize Terminal::grid_for(const gui::Rect& rect, CellSize cell) {
+    TextArea area = TextArea::fit(rect, cell.width, cell.height);
+    return {area.rows, area.cols};
+}
+
 ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rect, const theme::Theme& theme,
                                     bool right_to_left, bool focused, const std::string& id, float font_size,
                                     bool background_painted) {

@@ -64,12 +64,14 @@ TEST(EarlyTerminals, StartsTheShellsOfTheProjectTheWindowOpensOn) {
         EXPECT_EQ(early->count(), c.started.size()) << "active " << c.active;
         const std::string& folder = c.started == std::vector<std::uint64_t>{1} ? restored.first : restored.second;
         for (std::uint64_t id : c.started) {
-            // Only for the same command in the same folder, and only once.
-            EXPECT_FALSE(early->take(id, "claude", folder));
-            EXPECT_FALSE(early->take(id, "", folder + "/elsewhere"));
-            auto terminal = early->take(id, "", folder);
+            // Only for the same command in the same folder, and only once; at its pane's size.
+            EXPECT_FALSE(early->take(id, "claude", folder, {}));
+            EXPECT_FALSE(early->take(id, "", folder + "/elsewhere", {}));
+            auto terminal = early->take(id, "", folder, {40, 160});
             ASSERT_TRUE(terminal) << "tab " << id;
-            EXPECT_FALSE(early->take(id, "", folder));
+            EXPECT_EQ(terminal->rows, 40);
+            EXPECT_EQ(terminal->cols, 160);
+            EXPECT_FALSE(early->take(id, "", folder, {}));
         }
     }
 }
@@ -96,7 +98,7 @@ TEST(EarlyTerminals, TheTabTakesItsEarlyShellAndOutputAsksForAFrame) {
     q->ensure_started(0, 0);
     app::Tab& shell = q->projects[0].tabs[0];
     ASSERT_TRUE(shell.terminal);
-    EXPECT_FALSE(early->take(1, "", restored.first)) << "the tab started a second shell";
+    EXPECT_FALSE(early->take(1, "", restored.first, {})) << "the tab started a second shell";
     // Output of the shell on screen asks the window for frames.
     EXPECT_TRUE(eventually([&] { return shell.terminal->last_output_ms() > 0; }));
     shell.terminal->mark_shown();

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <random>
 
 #include "app/save_file.h"
@@ -76,6 +78,46 @@ TEST_F(Saving, PeriodicSaveEveryTwentySeconds) {
     app.clock.advance(1ms);
     q->save_when_due();
     EXPECT_EQ(q->last_save, app.clock.instant);
+}
+
+// Left alone, the program saves every 20 s: the state already on disk is not written again, and
+// that still counts as the save. A file removed or changed behind its back is written again.
+TEST_F(Saving, TheStateOnDiskIsNotWrittenAgain) {
+    auto q = app.start();
+    q->add_project("/a");
+    q->wait_for_saves();
+    const std::string written = read_file(state());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(state().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    app.clock.advance(20s);
+    q->save_when_due();
+    q->wait_for_saves();
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(q->last_save, app.clock.instant);
+
+    struct Case {
+        const char* what;
+        std::function<void()> behind_our_back;
+    };
+    const Case cases[] = {
+        {"removed", [&] { fs::remove(state()); }},
+        {"changed in place", [&] { std::ofstream(state(), std::ios::trunc) << "{}"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.behind_our_back();
+        q->save();
+        q->wait_for_saves();
+        EXPECT_EQ(read_file(state()), written);
+    }
+
+    q->add_project("/b");
+    q->wait_for_saves();
+    EXPECT_EQ(saved(), q->snapshot());
 }
 
 TEST_F(Saving, FailedWriteKeepsThePreviousFile) {

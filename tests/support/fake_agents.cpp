@@ -35,6 +35,8 @@ std::vector<FakeRun> fake_runs(const std::filesystem::path& record_dir, const st
         }
         run.cwd = read_file(base.string() + ".cwd");
         run.input = read_file(base.string() + ".input");
+        run.size = read_file(base.string() + ".size");
+        if (!run.size.empty() && run.size.back() == '\n') run.size.pop_back();
         runs.push_back(std::move(run));
     }
     return runs;

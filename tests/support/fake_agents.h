@@ -20,6 +20,7 @@ struct FakeRun {
     std::map<std::string, std::string> env;
     std::string cwd;
     std::string input;  // the lines it was sent, each ending in a line feed
+    std::string size;   // "rows cols" of its terminal as it started; empty without one
 };
 
 // The runs of `tool` recorded under record_dir (FAKE_AGENT_RECORD, by default
