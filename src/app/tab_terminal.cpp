@@ -22,8 +22,4 @@ Tab& Tab::operator=(Tab&&) noexcept = default;
 
 void Tab::stop() { terminal.reset(); }
 
-bool Tab::agent_in_foreground() const {
-    return kind != TabKind::Shell && terminal && terminal->command_in_foreground();
-}
-
 }  // namespace app

@@ -152,7 +152,7 @@ void Quillmesh::tick() {
                 const bool pending = typed_continue_pending(tab);
                 if (!pending && (frame_ % 45 != 0 || tab.status(now) == TabStatus::Working)) continue;
                 // Typed only into the agent itself: once it has ended, its tab's shell would run "continue".
-                if (!tab.agent_in_foreground()) {
+                if (!tab.terminal->command_in_foreground()) {
                     tab.continue_typed_ms = 0;
                     continue;
                 }
@@ -196,7 +196,7 @@ void Quillmesh::tick() {
             if (project.closed) continue;
             auto busy = std::find_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) {
                 return t.kind != TabKind::Shell &&
-                       (t.status(now) == TabStatus::Working || (t.limit_waiting && t.agent_in_foreground()));
+                       (t.status(now) == TabStatus::Working || (t.limit_waiting && t.terminal && t.terminal->command_in_foreground()));
             });
             if (busy != project.tabs.end()) {
                 keep_awake_until_ms = now + kAwakeHoldMs;

@@ -28,9 +28,9 @@ std::uint64_t after(std::uint64_t at, std::uint64_t ms) {
     return at > std::numeric_limits<std::uint64_t>::max() - ms ? std::numeric_limits<std::uint64_t>::max() : at + ms;
 }
 
-// The agent went on past the kept limit: it worked since, and the limit's message left the screen
-// (short work leaves it in view, and a resumed conversation shows it again).
-bool behind(const Tab& tab) { return tab.limit_worked_past && tab.limit_off_screen; }
+// The agent went on past the kept limit: it worked since it was dealt with, and the limit's message
+// left the screen (short work leaves it in view, and a resumed conversation shows it again).
+bool behind(const Tab& tab) { return !tab.limit_waiting && tab.limit_worked_ms && tab.limit_shown.empty(); }
 
 // The reset a limit message names. The kept limit shown again keeps the moment accepted then:
 // read again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
@@ -49,7 +49,7 @@ std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std:
 void settle(Tab& tab) {
     tab.continued_reset_ms = tab.limit_reset_ms;
     tab.limit_waiting = false;
-    tab.continue_typed_ms = 0;
+    tab.continue_typed_ms = tab.limit_worked_ms = 0;
 }
 
 std::string continuing(const Tab& tab) { return tab.display_title() + " is continuing after its usage limit."; }
@@ -96,22 +96,17 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     if (auto message = limits::limit_message(screen)) {
         const std::uint64_t reset = reset_of(tab, *message, now);
         tab.limit_shown = message->shown;
-        tab.limit_off_screen = false;
         if (reset == tab.continued_reset_ms) return false;
         if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
             tab.limit_waiting = true;
             tab.limit_reset_ms = reset;
             tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
-            tab.limit_worked_past = false;
             notes.push_back(tab.display_title() + " hit its usage limit. It will continue " + limits::when(reset, now) +
                             ".");
         }
-    } else {
-        tab.limit_off_screen = true;
-        if (!tab.limit_waiting) {
-            tab.limit_shown.clear();
-            return false;
-        }
+    } else if (!tab.limit_waiting) {
+        tab.limit_shown.clear();
+        return false;
     }
     // The agent continues by itself: that is left to it.
     if (limits::continues_by_itself(screen)) {
@@ -177,11 +172,11 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
         }
         settle(tab);
     }
-    tab.limit_worked_past = true;
+    tab.limit_worked_ms = now;  // past the limit dealt with
 }
 
 void usage_limit_screen_read(Tab& tab, std::string_view screen) {
-    if (tab.limit_reset_ms && !tab.limit_off_screen && !limits::limit_message(screen)) tab.limit_off_screen = true;
+    if (!tab.limit_waiting && !tab.limit_shown.empty() && !limits::limit_message(screen)) tab.limit_shown.clear();
 }
 
 void forget_usage_limit(Tab& tab) {
@@ -189,7 +184,6 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_reset_ms = tab.continued_reset_ms = 0;
     tab.limit_shown.clear();
     tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = tab.limit_reset_waits_ms = 0;
-    tab.limit_worked_past = tab.limit_off_screen = false;
 }
 
 }  // namespace app

@@ -176,7 +176,7 @@ void Quillmesh::answer_worker_call(workers::Call call) {
             return reply(std::string("That worker isn't running, or the message is empty."));
         // Once the agent ends, its tab goes on as a plain shell, which would run the message as
         // a command line.
-        if (!worker->agent_in_foreground())
+        if (!worker->terminal->command_in_foreground())
             return reply(std::string(kNotAtTheAgent));
         worker->terminal->submit(message);
         return reply(nlohmann::json{{"sent", true}});

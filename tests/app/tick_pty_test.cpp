@@ -54,6 +54,8 @@ struct TickPty : ::testing::Test {
         app::Tab& added = q->projects[0].tabs.back();
         EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }))
             << added.terminal->screen_text();
+        // What the program types goes to the command only once it holds the terminal.
+        EXPECT_TRUE(eventually([&] { return added.terminal->command_in_foreground(); }));
         // The terminals stamp their output with the real clock.
         app.clock.ms = term::now_ms();
         return added;
