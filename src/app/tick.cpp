@@ -195,8 +195,9 @@ void Quillmesh::tick() {
         for (const Project& project : projects) {
             if (project.closed) continue;
             auto busy = std::find_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) {
-                return t.kind != TabKind::Shell &&
-                       (t.status(now) == TabStatus::Working || (t.limit_waiting && t.terminal && t.terminal->command_in_foreground()));
+                if (t.kind == TabKind::Shell) return false;
+                if (t.status(now) == TabStatus::Working) return true;
+                return t.limit_waiting && t.terminal && t.terminal->command_in_foreground();
             });
             if (busy != project.tabs.end()) {
                 keep_awake_until_ms = now + kAwakeHoldMs;

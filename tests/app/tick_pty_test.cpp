@@ -500,7 +500,8 @@ TEST_F(TickPty, ALimitAfterWorkPastTheKeptOneIsNewWhateverItsTimeReads) {
         std::uint64_t reset;  // the new one
         const char* when;
     } cases[] = {
-        {"the same time of day", "You've hit your limit \u00b7 resets 5pm", day1 + 5 * hour, day2 + 5 * hour, "at 17:00"},
+        {"the same time of day", "You've hit your limit \u00b7 resets 5pm", day1 + 5 * hour, day2 + 5 * hour,
+         "at 17:00"},
         {"no time: an hour from when it is seen", "Usage limit reached. Try again later.", day1 + hour, looked + hour,
          "at 13:10"},
     };
