@@ -124,6 +124,9 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     // shows the conversation holds it (the binding pass clears it then): a start that never got
     // going, retried or restarted, starts with it again.
     bool prompt_kept_until_held = false;
+    // Only the tab's own conversation taken up again keeps its usage limit: "continue" must never
+    // go to a new one.
+    bool resumes_own = false;
     if (tab.kind == TabKind::Claude && !user_picks_session(settings.claude_args)) {
         auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
         bool transcript = false;
@@ -136,8 +139,8 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
             save();
         }
         bool resume = settings.resume || tab.resume_next_start;
+        resumes_own = transcript && resume;
         bool fresh = !tab.session_id || (transcript && !resume && !tab.fork_of);
-        if (fresh) forget_usage_limit(tab);
         if (fresh && services_.new_uuid) {
             if (auto id = services_.new_uuid()) {
                 tab.session_id = *id;
@@ -146,12 +149,13 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         }
         prompt_kept_until_held = dir && tab.session_id && context::session_safe(*tab.session_id);
     } else if (tab.kind == TabKind::Codex && tab.session_id) {
-        if (!settings.resume || !codex::session_exists(*tab.session_id)) {
+        resumes_own = settings.resume && codex::session_exists(*tab.session_id);
+        if (!resumes_own) {
             tab.session_id.reset();
-            forget_usage_limit(tab);
             save();
         }
     }
+    if (!resumes_own) forget_usage_limit(tab);
 
     std::string command = launch_command(project, tab);
     std::weak_ptr<gui::Repaint> repaint = repaint_;

@@ -80,7 +80,10 @@ bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms) {
 }
 
 std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms, std::uint64_t now_ms) {
-    if (limit_waiting) return "usage limit, continues by itself " + limits::when(reset_ms, now_ms);
+    // Only an agent that runs is continued, and a reset past is no longer to come.
+    const bool runs = status != TabStatus::NotStarted && status != TabStatus::Ended;
+    if (limit_waiting && runs && now_ms < reset_ms)
+        return "usage limit, continues by itself " + limits::when(reset_ms, now_ms);
     return std::string(status_word(status));
 }
 

@@ -56,8 +56,8 @@ inline constexpr std::uint64_t kSubAgentShownMs = 899'999;
 // Running sub-agents always; finished ones while their last activity is under 15 minutes old.
 bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms);
 
-// A tab row's hover text: the usage-limit wait with its local reset time (and its day, when not
-// today), else the status.
+// A tab row's hover text: the usage-limit wait of a running agent with its local reset time still
+// to come (and its day, when not today), else the status.
 std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms, std::uint64_t now_ms);
 
 // A project row's hover text: the folder (and that it is missing), the git line when the folder is

@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "app/usage_limit_watch.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app {
@@ -60,6 +61,8 @@ std::string shown_title(const std::string& stored, bool custom_title,
 Tab Tab::from_save(const TabSave& saved) {
     Tab t;
     static_cast<TabSave&>(t) = saved;
+    // A shell has no usage limit, whatever an older or hand-edited file says.
+    if (t.kind == TabKind::Shell) forget_usage_limit(t);
     return t;
 }
 

@@ -65,7 +65,7 @@ struct Tab : TabSave {
     bool unseen_finish = false;         // finished while the user was not looking
     std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
-    std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
+    std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited, or past it since
     // The limit reset while the agent waited for an answer: Your move until the user types or it works.
     std::uint64_t limit_reset_waits_ms = 0;
     // The next start carries on with the tab's own conversation whatever the resume setting says

@@ -88,10 +88,13 @@ void Quillmesh::tick() {
             if (check) {
                 if (tab.terminal) tab.asked_changes = tab.terminal->screen_changes();
                 tab.asked_ms = now;
-                if (!live_process(tab)) {
+                const bool live = live_process(tab);
+                const std::string screen = live ? tab.terminal->screen_text() : std::string();
+                // Also while the agent works: whether its kept limit's message scrolled away.
+                if (live) usage_limit_screen_read(tab, screen);
+                if (!live) {
                     tab.asking = false;
-                } else if (tab.last_input_ms >= tab.limit_reset_waits_ms &&
-                           !limits::asks_you(tab.terminal->screen_text())) {
+                } else if (tab.last_input_ms >= tab.limit_reset_waits_ms && !limits::asks_you(screen)) {
                     tab.asking = false;
                 } else if (!tab.asking) {
                     tab.asking = true;
@@ -146,11 +149,14 @@ void Quillmesh::tick() {
                     limits_changed = limits_changed || kept_limit(tab) != before;
                     return waits;
                 };
-                bool waits_for_user = false;
-                if (typed_continue_pending(tab))
-                    waits_for_user = look(watch_typed_continue);
-                else if (frame_ % 45 == 0 && tab.status(now) != TabStatus::Working)
-                    waits_for_user = look(watch_usage_limit);
+                const bool pending = typed_continue_pending(tab);
+                if (!pending && (frame_ % 45 != 0 || tab.status(now) == TabStatus::Working)) continue;
+                // Typed only into the agent itself: once it has ended, its tab's shell would run "continue".
+                if (!tab.terminal->command_in_foreground()) {
+                    tab.continue_typed_ms = 0;
+                    continue;
+                }
+                const bool waits_for_user = look(pending ? watch_typed_continue : watch_usage_limit);
                 landing = landing || typed_continue_pending(tab);
                 tell(project, tab, said);
                 if (waits_for_user && !project.muted)
@@ -184,12 +190,14 @@ void Quillmesh::tick() {
         }
     }
 
-    // Keep awake while an agent works or waits for its limit, and two minutes after.
+    // Keep awake while an agent works or, running, waits for its limit, and two minutes after.
     if (!screenshot_mode() && frame_ % 30 == 0) {
         for (const Project& project : projects) {
             if (project.closed) continue;
             auto busy = std::find_if(project.tabs.begin(), project.tabs.end(), [&](const Tab& t) {
-                return t.kind != TabKind::Shell && (t.status(now) == TabStatus::Working || t.limit_waiting);
+                if (t.kind == TabKind::Shell) return false;
+                if (t.status(now) == TabStatus::Working) return true;
+                return t.limit_waiting && t.terminal && t.terminal->command_in_foreground();
             });
             if (busy != project.tabs.end()) {
                 keep_awake_until_ms = now + kAwakeHoldMs;

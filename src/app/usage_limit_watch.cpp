@@ -1,5 +1,8 @@
 #include "app/usage_limit_watch.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/tab.h"
 #include "limits/limits.h"
 #include "term/terminal.h"
@@ -20,28 +23,33 @@ constexpr std::uint64_t kLandingMs = 3'000;
 // agent redraws its footer as the reset passes without doing anything.
 constexpr std::uint64_t kWorkedMs = 3'000;
 
-// The reset a limit message names. A message already read keeps the moment accepted then: read
-// again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
+// A moment `ms` after `at`; a kept reset near the end of time stays there.
+std::uint64_t after(std::uint64_t at, std::uint64_t ms) {
+    return at > std::numeric_limits<std::uint64_t>::max() - ms ? std::numeric_limits<std::uint64_t>::max() : at + ms;
+}
+
+// The agent went on past the kept limit: it worked since it was dealt with, and the limit's message
+// left the screen (short work leaves it in view, and a resumed conversation shows it again).
+bool behind(const Tab& tab) { return !tab.limit_waiting && tab.limit_worked_ms && tab.limit_shown.empty(); }
+
+// The reset a limit message names. The kept limit shown again keeps the moment accepted then:
+// read again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
 std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
-    bool same = message.shown == tab.limit_shown;
-    if (same && tab.limit_waiting) return tab.limit_reset_ms;
-    limits::Limit limit = limits::read(message.reset, now);
-    if (limit.kind == limits::Limit::Kind::At) {
-        // The reset known already, in other words (the agent swapped its footer for the message
-        // above it): read as of that reset, a time of day now past would move to tomorrow.
-        bool known = tab.limit_reset_ms &&
-                     limits::read(message.reset, tab.limit_reset_ms) == limits::Limit::at(tab.limit_reset_ms);
-        return same || known ? tab.limit_reset_ms : limit.at_ms;
-    }
-    // No time given: an hour from the first sighting; once continued, the next wait starts now.
-    return tab.limit_waiting ? tab.limit_reset_ms : now + kLimitFallbackMs;
+    const limits::Limit limit = limits::read(message.reset, now);
+    if (!tab.limit_reset_ms || behind(tab))
+        return limit.kind == limits::Limit::Kind::At ? limit.at_ms : after(now, kLimitFallbackMs);
+    if (message.shown == tab.limit_shown || limit.kind == limits::Limit::Kind::NoTime) return tab.limit_reset_ms;
+    // The kept reset in other words (the agent swapped its footer for the message above it): read
+    // as of that reset, a time of day now past would move to tomorrow.
+    const bool known = limits::read(message.reset, tab.limit_reset_ms) == limits::Limit::at(tab.limit_reset_ms);
+    return known ? tab.limit_reset_ms : limit.at_ms;
 }
 
 // This reset is dealt with: continued, or left to the user.
 void settle(Tab& tab) {
     tab.continued_reset_ms = tab.limit_reset_ms;
     tab.limit_waiting = false;
-    tab.continue_typed_ms = 0;
+    tab.continue_typed_ms = tab.limit_worked_ms = 0;
 }
 
 std::string continuing(const Tab& tab) { return tab.display_title() + " is continuing after its usage limit."; }
@@ -86,7 +94,7 @@ bool faint_placeholder(const term::Terminal& terminal, const std::string& text) 
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
     const std::string screen = tab.terminal->screen_text();
     if (auto message = limits::limit_message(screen)) {
-        std::uint64_t reset = reset_of(tab, *message, now);
+        const std::uint64_t reset = reset_of(tab, *message, now);
         tab.limit_shown = message->shown;
         if (reset == tab.continued_reset_ms) return false;
         if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
@@ -107,7 +115,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     }
     // A limit seen stays until it is dealt with, also once its message has left the screen (the
     // agent's own automatic continue cancelled takes its footer away).
-    if (now < tab.limit_reset_ms + kContinueAfterMs) return false;
+    if (now < after(tab.limit_reset_ms, kContinueAfterMs)) return false;
     // Its own continue went from the screen without the user's keys (Esc cancels it): the agent
     // took it up, which shows as work after the reset. Without any, it is given until it was due.
     if (tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms) {
@@ -116,7 +124,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
             notes.push_back(continuing(tab));
             return false;
         }
-        if (now < tab.limit_reset_ms + kOwnContinueDueMs) return false;
+        if (now < after(tab.limit_reset_ms, kOwnContinueDueMs)) return false;
     }
 
     if (limits::asks_you(screen)) return leave_to_user(tab, now, notes, "It waits for your answer.");
@@ -141,24 +149,34 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
         notes.push_back(continuing(tab));
         return false;
     }
-    if (!limits::asks_you(screen) && now < tab.continue_typed_ms + kLandingMs) return false;
+    if (!limits::asks_you(screen) && now < after(tab.continue_typed_ms, kLandingMs)) return false;
     return leave_to_user(tab, now, notes, "It waits for your answer.");
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    // The echo of the user's keys, and what the agent redraws for them (claude after Esc), is not
+    // its work: only output that goes on after them is.
+    const std::uint64_t own_from = std::max(tab.work_started_ms, after(tab.last_input_ms, kLandingMs));
+    if (now < own_from) return;
     if (tab.limit_waiting) tab.limit_worked_ms = now;
-    if (now < tab.work_started_ms + kWorkedMs) return;
+    if (now < after(own_from, kWorkedMs)) return;
     tab.limit_reset_waits_ms = 0;
-    if (!tab.limit_waiting) return;
-    if (tab.continue_typed_ms) {
-        // Before this the output may be no more than the typed text shown.
-        if (now < tab.continue_typed_ms + kLandingMs) return;
-        notes.push_back(continuing(tab));
-    } else if (now >= tab.limit_reset_ms) {
-        // The agent went on after the reset by itself (or the user told it to).
-        notes.push_back(continuing(tab));
+    if (tab.limit_waiting) {
+        if (tab.continue_typed_ms) {
+            // Before this the output may be no more than the typed text shown.
+            if (now < after(tab.continue_typed_ms, kLandingMs)) return;
+            notes.push_back(continuing(tab));
+        } else if (now >= tab.limit_reset_ms) {
+            // The agent went on after the reset by itself (or the user told it to).
+            notes.push_back(continuing(tab));
+        }
+        settle(tab);
     }
-    settle(tab);
+    tab.limit_worked_ms = now;  // past the limit dealt with
+}
+
+void usage_limit_screen_read(Tab& tab, std::string_view screen) {
+    if (!tab.limit_waiting && !tab.limit_shown.empty() && !limits::limit_message(screen)) tab.limit_shown.clear();
 }
 
 void forget_usage_limit(Tab& tab) {

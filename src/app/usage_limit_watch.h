@@ -4,6 +4,7 @@
 // else. An agent that shows it continues by itself is left to do so.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -20,9 +21,13 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>&
 bool watch_typed_continue(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 bool typed_continue_pending(const Tab& tab);
 
-// The agent is working at `now_ms`: once that has lasted a while, a limit seen before is over and
-// "continue" typed earlier has been taken.
+// The agent is working at `now_ms`: once its own output (not the echo of the user's keys) has
+// lasted a while, a limit seen before is over and "continue" typed earlier has been taken. A limit
+// message after that, once the old one has left the screen, is a new limit.
 void usage_limit_saw_work(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
+
+// A read of the tab's screen, at work or not: whether the kept limit's message has left it.
+void usage_limit_screen_read(Tab& tab, std::string_view screen);
 
 // The tab starts a new conversation: no limit of the old one is waited for or shown any more.
 void forget_usage_limit(Tab& tab);

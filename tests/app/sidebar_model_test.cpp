@@ -102,6 +102,9 @@ TEST(SidebarModel, TabTooltipNamesTheLimitResetInLocalTime) {
               "usage limit, continues by itself at 07:05");
     EXPECT_EQ(app::tab_row_tooltip(TabStatus::Ready, true, reset, reset - 48 * hour),
               "usage limit, continues by itself on Thu 1 Jan 2026 at 07:05");
+    // Only a running agent continues, and a reset past is not told as to come.
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::NotStarted, true, reset, reset - 2 * hour), "not started");
+    EXPECT_EQ(app::tab_row_tooltip(TabStatus::Ready, true, reset, reset + hour), "ready");
     EXPECT_EQ(app::tab_row_tooltip(TabStatus::YourMove, false, 0, 0), "your move: it is asking you something");
     EXPECT_EQ(app::tab_row_tooltip(TabStatus::Unseen, false, 0, 0), "finished, not seen yet");
 }

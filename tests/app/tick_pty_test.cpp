@@ -15,6 +15,7 @@
 #include "support/test_app.h"
 #include "term/clock.h"
 #include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
 
 using namespace std::chrono_literals;
 using testing_support::eventually;
@@ -53,6 +54,8 @@ struct TickPty : ::testing::Test {
         app::Tab& added = q->projects[0].tabs.back();
         EXPECT_TRUE(eventually([&] { return added.terminal->screen_text().find(marker) != std::string::npos; }))
             << added.terminal->screen_text();
+        // What the program types goes to the command only once it holds the terminal.
+        EXPECT_TRUE(eventually([&] { return added.terminal->command_in_foreground(); }));
         // The terminals stamp their output with the real clock.
         app.clock.ms = term::now_ms();
         return added;
@@ -457,5 +460,230 @@ TEST_F(TickPty, ALimitKeepsWhatItCameToOverARestart) {
         EXPECT_EQ(typed_at, c.continue_at ? std::vector<std::uint64_t>{*c.continue_at} : std::vector<std::uint64_t>{});
         EXPECT_EQ(notes, c.continue_at ? std::vector<std::string>{name + " is continuing after its usage limit."}
                                        : std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// The fake claude of a new project in `root`, started with `line` as the limit its screen shows
+// (none: no limit), with every "continue" typed into it noted at the test's clock.
+app::Tab& start_fake(app::Quillmesh& q, const std::optional<std::string>& line, std::vector<std::uint64_t>& typed_at,
+                     const testing_support::ManualClock& clock) {
+    if (line) {
+        setenv("FAKE_AGENT_SCREEN", "limit", 1);
+        setenv("FAKE_AGENT_LIMIT_TEXT", line->c_str(), 1);
+    }
+    q.ensure_started(q.projects.size() - 1, 0);
+    unsetenv("FAKE_AGENT_SCREEN");
+    unsetenv("FAKE_AGENT_LIMIT_TEXT");
+    app::Tab& tab = q.projects.back().tabs[0];
+    EXPECT_TRUE(eventually([&] { return limits::input_line(tab.terminal->screen_text()).has_value(); }))
+        << tab.terminal->screen_text();
+    tab.terminal->set_input_observer([&typed_at, &clock](std::string_view bytes) {
+        if (bytes == "continue") typed_at.push_back(clock.ms);
+    });
+    return tab;
+}
+
+}  // namespace
+
+// Yesterday's limit, dealt with, shown again by the resumed conversation; then the agent works and
+// hits a new one that reads the same.
+TEST_F(TickPty, ALimitAfterWorkPastTheKeptOneIsNewWhateverItsTimeReads) {
+    const std::uint64_t day1 = next_june_noon(), hour = 3'600'000, minute = 60'000;
+    const std::uint64_t day2 = day1 + 24 * hour;
+    const std::uint64_t work = day2 + 10 * minute, looked = work + 20'000;
+    struct Case {
+        const char* what;
+        const char* line;
+        std::uint64_t kept;  // the reset dealt with yesterday
+        std::uint64_t reset;  // the new one
+        const char* when;
+    } cases[] = {
+        {"the same time of day", "You've hit your limit \u00b7 resets 5pm", day1 + 5 * hour, day2 + 5 * hour,
+         "at 17:00"},
+        {"no time: an hour from when it is seen", "Usage limit reached. Try again later.", day1 + hour, looked + hour,
+         "at 13:10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t frame = 45;
+        const auto check_at = [&](std::uint64_t ms) {
+            app.clock.ms = ms;
+            q->set_frame(frame = (frame / 45 + 1) * 45);
+            q->tick();
+        };
+        std::vector<std::uint64_t> typed_at;
+        q->projects.resize(1);
+        testing_support::add_fake_claude_project(*q, home.root() / std::to_string(&c - cases));
+        // Its conversation, with the limit of yesterday as the last run left it.
+        start_fake(*q, std::nullopt, typed_at, app.clock).stop();
+        {
+            app::Tab& tab = q->projects.back().tabs[0];
+            tab.limit_reset_ms = tab.continued_reset_ms = c.kept;
+            tab.limit_shown = utf8_text::to_lower(c.line);
+        }
+        app::Tab& tab = start_fake(*q, c.line, typed_at, app.clock);
+        ASSERT_NE(tab.terminal->screen_text().find(c.line), std::string::npos);
+        const std::string name = tab.display_title();
+        notes.clear();
+        check_at(day2);
+        check_at(day2 + 2 * minute);
+        EXPECT_TRUE(notes.empty()) << notes[0];
+        EXPECT_FALSE(tab.limit_waiting);
+
+        // The user sends a task; the agent works for 8 s, then it hits a limit again.
+        app.clock.ms = work;
+        tab.terminal->write("/work 20\r");
+        tab.last_input_ms = work;
+        ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("working 20") != std::string::npos; }))
+            << tab.terminal->screen_text();
+        for (std::uint64_t t = work; t <= work + 8'000; t += 100) {
+            tab.terminal->set_last_output_ms(t);
+            app.clock.ms = t;
+            q->set_frame(++frame);
+            q->tick();
+        }
+        tab.terminal->write("/limit\r");
+        ASSERT_TRUE(eventually([&] {
+            const std::string screen = tab.terminal->screen_text();
+            return screen.find(c.line, screen.find("working 20")) != std::string::npos;
+        })) << tab.terminal->screen_text();
+        check_at(looked);
+        EXPECT_EQ(notes, std::vector<std::string>{name + " hit its usage limit. It will continue " + c.when + "."});
+        EXPECT_EQ(tab.limit_reset_ms, c.reset);
+        check_at(c.reset + minute - 1);
+        EXPECT_TRUE(typed_at.empty());
+        check_at(c.reset + minute);
+        EXPECT_EQ(typed_at, std::vector<std::uint64_t>{c.reset + minute});
+        ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("> continue") != std::string::npos; }))
+            << tab.terminal->screen_text();
+        check_at(c.reset + 2 * minute);
+        EXPECT_EQ(notes.back(), name + " is continuing after its usage limit.");
+        check_at(c.reset + 3 * hour);
+        EXPECT_EQ(typed_at.size(), 1u);
+        EXPECT_EQ(notes.size(), 2u);
+    }
+}
+
+// A tab that starts a new conversation keeps no limit of its old one: "continue" would reach the
+// new one at once.
+TEST_F(TickPty, ANewConversationForgetsTheLimitOfTheOld) {
+    const std::uint64_t noon = next_june_noon(), hour = 3'600'000;
+    q->settings.codex_cmd = testing_support::fake_agent("codex").string();
+    struct Case {
+        const char* what;
+        app::TabKind kind;
+        const char* claude_args;
+        bool own_transcript;                 // started once before: its conversation exists
+        std::optional<std::string> session;  // else the one it was given
+        bool continued;
+    } cases[] = {
+        {"a Codex tab never bound to a session", app::TabKind::Codex, "", false, std::nullopt, false},
+        {"a Claude tab whose conversation was never written: started with --session-id", app::TabKind::Claude, "",
+         false, "0b7f0a4e-8f9e-4c55-9d42-3f5f1f0c2a11", false},
+        {"a Claude tab whose own arguments pick the session", app::TabKind::Claude, "--continue", false, std::nullopt,
+         false},
+        {"a Claude tab resuming its own conversation", app::TabKind::Claude, "", true, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint64_t> typed_at;
+        q->projects.resize(1);
+        q->settings.claude_args = c.claude_args;
+        testing_support::add_fake_claude_project(*q, home.root() / std::to_string(&c - cases));
+        q->projects.back().tabs[0].kind = c.kind;
+        if (c.own_transcript) start_fake(*q, std::nullopt, typed_at, app.clock).stop();
+        app::Tab& kept = q->projects.back().tabs[0];
+        if (c.session) kept.session_id = c.session;
+        // Its limit was waiting, the reset passed meanwhile.
+        kept.limit_waiting = true;
+        kept.limit_reset_ms = noon - 2 * hour;
+        kept.limit_shown = "you've hit your limit \u00b7 resets 10am";
+        app::Tab& tab = start_fake(*q, std::nullopt, typed_at, app.clock);
+        app.clock.ms = noon;
+        q->set_frame(45);
+        q->tick();
+        EXPECT_EQ(typed_at.size(), c.continued ? 1u : 0u);
+        EXPECT_EQ(tab.limit_waiting, c.continued);
+    }
+}
+
+// The agent ended and its tab's login shell shows its prompt: nothing is typed into the shell.
+TEST_F(TickPty, NoContinueGoesToTheShellAnEndedAgentLeft) {
+    const std::uint64_t noon = next_june_noon(), hour = 3'600'000, minute = 60'000;
+    const char* shell = getenv("SHELL");
+    const std::optional<std::string> old_shell = shell ? std::optional<std::string>(shell) : std::nullopt;
+    setenv("SHELL", "/bin/bash", 1);
+    q->settings.keep_awake = false;  // its process is not started; what it would follow is still worked out
+    testing_support::write_file(home.home() / ".bash_profile", "PS1='> '\n");
+    testing_support::add_fake_claude_project(*q, home.root());
+    std::vector<std::uint64_t> typed_at;
+    app::Tab& tab = start_fake(*q, "You've hit your limit \u00b7 resets 5pm", typed_at, app.clock);
+    std::uint64_t frame = 45;
+    const auto check_at = [&](std::uint64_t ms) {
+        app.clock.ms = ms;
+        q->set_frame(frame += 45);
+        q->tick();
+    };
+    check_at(noon);
+    ASSERT_TRUE(tab.limit_waiting);
+
+    tab.terminal->write("/exit\r");
+    ASSERT_TRUE(eventually([&] { return tab.terminal->command_ended(); }));
+    ASSERT_TRUE(eventually([&] {
+        const std::string screen = tab.terminal->screen_text();
+        return screen.find("/exit") != std::string::npos && limits::input_line(screen) == "";
+    })) << tab.terminal->screen_text();
+    check_at(noon + 5 * hour + minute);
+    check_at(noon + 6 * hour);
+    EXPECT_TRUE(typed_at.empty());
+    // Nor does it hold the computer awake.
+    q->keep_awake_until_ms = 0;
+    q->set_frame(30);
+    q->tick();
+    EXPECT_EQ(q->keep_awake_until_ms, 0u);
+    if (old_shell)
+        setenv("SHELL", old_shell->c_str(), 1);
+    else
+        unsetenv("SHELL");
+}
+
+// Keep-awake follows agents that run; limit keys on a Shell tab (an older or hand-edited file)
+// mean nothing.
+TEST_F(TickPty, KeepAwakeFollowsRunningAgentsOnly) {
+    const std::uint64_t hour = 3'600'000;
+    struct Case {
+        const char* what;
+        app::TabKind kind;
+        bool started;
+        bool held;
+    } cases[] = {
+        {"a running agent waiting for its limit", app::TabKind::Claude, true, true},
+        {"an agent tab not started, its limit kept", app::TabKind::Claude, false, false},
+        {"a Shell tab read with limit keys", app::TabKind::Shell, true, false},
+    };
+    q->settings.keep_awake = false;  // its process is not started; what it would follow is still worked out
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        q->projects[0].tabs.clear();
+        app::TabSave saved;
+        saved.id = 1;
+        saved.title = "a";
+        saved.kind = c.kind;
+        saved.limit_waiting = true;
+        saved.limit_reset_ms = term::now_ms() + hour;
+        q->projects[0].tabs.push_back(app::Tab::from_save(saved));
+        app::Tab& tab = q->projects[0].tabs.back();
+        if (c.started) {
+            tab.terminal = term::Terminal::spawn("sleep 1000", home.root().string(), {});
+            ASSERT_TRUE(eventually([&] { return tab.terminal->command_in_foreground(); }));
+        }
+        app.clock.ms = term::now_ms() + 5'000;  // quiet
+        q->keep_awake_until_ms = 0;
+        q->set_frame(30);
+        q->tick();
+        EXPECT_EQ(q->keep_awake_until_ms != 0, c.held);
+        EXPECT_EQ(tab.limit_waiting, c.kind != app::TabKind::Shell);
     }
 }

@@ -2,8 +2,10 @@
 // they were recorded with: what the tab says, the notifications, and every byte the program types.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
+#include "app/save_file.h"
 #include "gui/repaint.h"
 #include "limits/limits.h"
 #include "support/eventually.h"
@@ -326,14 +328,51 @@ TEST_F(UsageLimitReplay, ClaudesOwnContinueIsLeftToIt) {
     }
 }
 
-TEST_F(UsageLimitReplay, ADraftLeftInTheInputLineAtTheResetIsNeverAddedTo) {
+TEST_F(UsageLimitReplay, ADraftTypedAtAPersonsPaceIsNoWorkAndIsNeverAddedTo) {
     const std::uint64_t reset = next_year(6, 10, 17, 4);
     app::Tab& tab = hello("claude_5_hour_limit_draft", "auto mode on", "esc to cancel");
     check_at(reset - 20 * kMinute);
-    user(tab, "\x1b");
-    shows(tab, "Automatic continue cancelled");
-    user(tab, "my draft");
+    ASSERT_TRUE(tab.limit_waiting);
+
+    // Esc, then the draft a key at a time with a pause between its words; each key is echoed at
+    // once (claude redraws its input box after Esc a while longer), and the housekeeping runs
+    // every 100 ms throughout. Typing and echo together last longer than any work that ends a limit.
+    struct Key {
+        std::string keys;
+        std::uint64_t echo_for;  // ms of output it brings
+    };
+    std::vector<Key> keys{{"\x1b", 900}};
+    for (char c : std::string("my draft")) keys.push_back({std::string(1, c), 40});
+    std::uint64_t t = reset - 15 * kMinute;
+    for (const Key& key : keys) {
+        app.clock.ms = t;
+        user(tab, key.keys);
+        const std::uint64_t echo_until = t + key.echo_for;
+        // 600 ms to the next key, 1.5 s before the second word.
+        const std::uint64_t next = t + (key.keys == " " ? 1'500 : 600);
+        for (; t < next; t += 100) {
+            tab.terminal->set_last_output_ms(std::min(t, echo_until));
+            app.clock.ms = t;
+            q->set_frame(++frame);
+            q->tick();
+        }
+    }
     shows(tab, "my draft");
+    for (const std::uint64_t end = t + 3'000; t < end; t += 100) {
+        app.clock.ms = t;
+        q->set_frame(++frame);
+        q->tick();
+    }
+    // Nothing of this dealt with the limit, on screen or in the saved state.
+    EXPECT_TRUE(tab.limit_waiting);
+    EXPECT_EQ(tab.continued_reset_ms, 0u);
+    q->wait_for_saves();
+    const auto saved = app::read_state(testing_support::read_file(home.data() / "state.json"));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->projects.at(0).tabs.size(), 1u);
+    EXPECT_TRUE(saved->projects[0].tabs[0].limit_waiting);
+    EXPECT_EQ(saved->projects[0].tabs[0].continued_reset_ms, 0u);
+
     sounds.clear();
     check_at(reset + kMinute);
     check_at(reset + 5 * kMinute);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 #include "app/tab.h"
 #include "app/usage_limit_watch.h"
@@ -156,4 +157,72 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
         EXPECT_EQ(notes, c.notes);
         EXPECT_EQ(tab.asking, c.notes.back() == unsent);
     }
+}
+
+TEST_F(UsageLimitWatch, AfterWorkPastTheLimitOnlyAMessageThatLeftTheScreenAndCameAgainIsNew) {
+    const std::uint64_t r = reset_moment(), day = 24 * 60 * kMinute;
+    const std::string limited = claude(input_box("")), other = "\u276f go on\r\n  done\r\n" + input_box("");
+    const std::string hit = "agent hit its usage limit. It will continue at 16:44.";
+    const std::string continuing = "agent is continuing after its usage limit.";
+    enum class What { Look, Work, Read };
+    struct Step {
+        std::uint64_t at;
+        What what;
+        const std::string* screen = nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"short work leaves the old message in view: nothing new",
+         {{r - 10 * kMinute, What::Look, &limited},
+          {r + 2 * kMinute, What::Work},
+          {r + 3 * kMinute, What::Read, &limited},
+          {r + day - 4 * 60 * kMinute, What::Look, &limited}},
+         {hit, continuing}},
+        {"it scrolled away during the work: the next one is new, though it reads the same",
+         {{r - 10 * kMinute, What::Look, &limited},
+          {r + 2 * kMinute, What::Work},
+          {r + 3 * kMinute, What::Read, &other},
+          {r + day - 4 * 60 * kMinute, What::Look, &limited}},
+         {hit, continuing, hit}},
+        {"gone from the screen and back without work: the same limit",
+         {{r - 10 * kMinute, What::Look, &limited},
+          {r - 9 * kMinute, What::Look, &other},
+          {r - 8 * kMinute, What::Look, &limited}},
+         {hit}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab tab;
+        tab.title = "agent";
+        tab.custom_title = true;
+        std::vector<std::string> notes;
+        for (const Step& step : c.steps) {
+            if (step.screen) tab.terminal = term::Terminal::demo(*step.screen);
+            if (step.what == What::Look) app::watch_usage_limit(tab, step.at, notes);
+            if (step.what == What::Read) app::usage_limit_screen_read(tab, tab.terminal->screen_text());
+            if (step.what == What::Work) {
+                tab.work_started_ms = step.at;
+                for (std::uint64_t t = step.at; t <= step.at + 7 * kSecond; t += 100)
+                    app::usage_limit_saw_work(tab, t, notes);
+            }
+        }
+        EXPECT_EQ(notes, c.notes);
+    }
+}
+
+TEST_F(UsageLimitWatch, AResetAtTheEndOfTimeIsNeverDue) {
+    app::Tab tab;
+    tab.terminal = term::Terminal::demo(claude(input_box("")));
+    std::vector<std::string> typed, notes;
+    tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(bytes); });
+    app::watch_usage_limit(tab, reset_moment(), notes);
+    ASSERT_TRUE(tab.limit_waiting);
+    tab.limit_reset_ms = std::numeric_limits<std::uint64_t>::max() - kSecond;
+    app::watch_usage_limit(tab, reset_moment() + kMinute, notes);
+    app::watch_usage_limit(tab, reset_moment() + 60 * kMinute, notes);
+    EXPECT_TRUE(typed.empty());
+    EXPECT_TRUE(tab.limit_waiting);
 }

@@ -1,6 +1,8 @@
 // The screen readers: questions with their choices, usage limits and reset times.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "limits/limits.h"
 
 namespace limits {
@@ -157,6 +159,9 @@ TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
         {"Usage limit reached, try again in 2h 30m", noon, Limit::at(noon + 9'000'000)},
         {"limit reached · try again in 5 hours", noon, Limit::at(noon + 18'000'000)},
         {"limit reached · try again in 45 ms", noon, Limit::no_time()},
+        // Beyond what the clock can hold: the end of time, not a moment long past.
+        {"limit reached · try again in 18446744073709551615 days", noon,
+         Limit::at(std::numeric_limits<uint64_t>::max())},
         {"limit reached · resets jan 5th, 9:30am", noon, Limit::at(at(*utc, 2026, 1, 5, 9, 30))},
         {"limit reached · resets Jun 20, 9:30am", noon, Limit::at(at(*utc, 2025, 6, 20, 9, 30))},
         {"■ You've hit your usage limit. Upgrade to Pro or try again in 2 days 3 hours 5 minutes.", noon,
