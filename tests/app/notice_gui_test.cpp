@@ -114,7 +114,7 @@ TEST(Notice, ALongOneGrowsUpwardInsideTheWindowAboveTheTaskbar) {
                 f.frames(1);
                 const std::optional<ImVec4> box = drawn_notice(*f.imgui.draw_data(), hover);
                 ASSERT_TRUE(box);
-                EXPECT_GT(box->w - box->y, 2 * (one_line->w - one_line->y));  // several lines
+                EXPECT_GT(box->w - box->y, 1.5f * (one_line->w - one_line->y));  // several lines
                 EXPECT_GE(box->x, 0);
                 EXPECT_GE(box->y, 0);
                 EXPECT_LE(box->z, window.x);

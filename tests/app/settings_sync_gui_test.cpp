@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <map>
+
 #include "app/settings_frames.h"
 #include "cloud_sync/record_file.h"
 #include "support/eventually.h"
@@ -23,10 +25,11 @@ struct SyncPage : settings_test::SettingsWindow {
     }
 
     // Another computer's record in the synced folder.
-    void other(nlohmann::json settings, std::uint64_t settings_ms, std::size_t projects = 1) {
+    void other(nlohmann::json settings, std::uint64_t settings_ms, std::size_t projects = 1,
+               const std::string& mac_id = "0a0b", const std::string& mac_name = "studio") {
         cloud_sync::MacSetup m;
-        m.mac_id = "0a0b";
-        m.mac_name = "studio";
+        m.mac_id = mac_id;
+        m.mac_name = mac_name;
         m.settings = std::move(settings);
         m.settings_ms = settings_ms;
         m.projects.resize(projects);
@@ -35,7 +38,7 @@ struct SyncPage : settings_test::SettingsWindow {
             m.projects[i].path = "~/code/" + m.projects[i].name;
             m.projects[i].github = "git@github.com:a/" + m.projects[i].name + ".git";
         }
-        testing_support::write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(m));
+        testing_support::write_file(synced / "Quillmesh" / ("mac-" + mac_id + ".json"), *cloud_sync::record_bytes(m));
     }
 
     std::vector<std::string> backups() {
@@ -137,25 +140,31 @@ TEST_F(SyncPage, HiddenProjectsButtonCountsAndClears) {
 
 // The line for another computer counts its projects in words that fit the count.
 TEST_F(SyncPage, AnotherComputersLineCountsItsProjects) {
-    // The page's text as one frame draws it.
+    // The text the last frame drew, glyph by glyph (a space draws none).
     const auto page_text = [&] {
+        std::map<std::pair<float, float>, unsigned> glyph_at;  // a glyph's quad starts at its corner in the atlas
+        for (ImFont* font : ImGui::GetIO().Fonts->Fonts)
+            for (const ImFontGlyph& g : font->Glyphs) glyph_at[{g.U0, g.V0}] = g.Codepoint;
         std::string text;
-        imgui.frame([&](gui::FrameInput& input) {
-            ImGui::LogToBuffer();
-            q->ui(imgui.context(), input);
-            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
-            ImGui::LogFinish();
-        });
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+                if (auto it = glyph_at.find({v.uv.x, v.uv.y}); it != glyph_at.end() && it->second != ' ') {
+                    const unsigned c = it->second;
+                    if (c < 0x80) {
+                        text += char(c);
+                    } else {  // the middle dot and the like
+                        text += char(0xc0 | (c >> 6));
+                        text += char(0x80 | (c & 0x3f));
+                    }
+                }
         return text;
     };
-    other(q->shared_settings(), 7);
+    other(q->shared_settings(), 7, 1);
+    other(q->shared_settings(), 7, 2, "0a0c", "laptop");
     open(SettingsPage::Sync);
     click_control("Sync through a synced folder", "switch");
-    for (const auto& [projects, line] : {std::pair<std::size_t, std::string>{1, "studio \u00b7 1 project \u00b7 last seen"},
-                                         {2, "studio \u00b7 2 projects \u00b7 last seen"}}) {
-        other(q->shared_settings(), 7, projects);
+    for (const std::string line : {"studio\u00b71project\u00b7lastseen", "laptop\u00b72projects\u00b7lastseen"})
         EXPECT_TRUE(until([&] { return page_text().find(line) != std::string::npos; })) << line << "\n" << page_text();
-    }
 }
 
 TEST_F(SyncPage, BackupsButtonMakesTheFolderBeforeAnyBackup) {
