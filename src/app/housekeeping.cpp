@@ -2,6 +2,7 @@
 // frame only when what it found shows; terminals learn after each frame whether they are shown.
 #include "app/quillmesh.h"
 #include "gui/repaint.h"
+#include "gui/settling.h"
 #include "term/terminal.h"
 
 namespace app {
@@ -34,6 +35,8 @@ ShownFacts Quillmesh::shown_facts() {
 }
 
 namespace {
+
+constexpr int kSettlingFrames = 3;
 
 std::uint64_t ms_until(Instant when, Instant now) {
     if (when <= now) return 0;
@@ -76,6 +79,12 @@ void Quillmesh::frame_done(ShownFacts drawn) {
     // show: the next frame draws it, without waiting for input.
     if (shown_facts() != drawn && repaint_) repaint_->request();
     drawn_facts_ = std::move(drawn);
+    // A tooltip whose text changed, or a dialog in its first frame, shows right only in the next
+    // one. A window that never settles (its content following its size) gets no endless frames.
+    if (!gui::windows_settling())
+        settling_frames_ = 0;
+    else if (settling_frames_++ < kSettlingFrames && repaint_)
+        repaint_->request();
     wake_for_folders();
 }
 

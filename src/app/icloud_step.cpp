@@ -24,7 +24,13 @@ void Quillmesh::icloud_step() {
     if (!icloud_sync || screenshot_mode()) return;
     start_cloud_sync();
     const std::uint64_t rounds = cloud_sync.rounds();
-    if (now() - last_other_macs < kLookEvery) {
+    // The hidden list or the projects changed (shown again, hidden, added): the list follows in
+    // this frame, whatever the 2 s say.
+    const bool same_projects =
+        std::equal(looked_at_folders_.begin(), looked_at_folders_.end(), projects.begin(), projects.end(),
+                   [](const std::string& folder, const Project& p) { return folder == p.path; });
+    const bool stale = !same_projects || looked_at_hidden_ != icloud_hidden;
+    if (!stale && now() - last_other_macs < kLookEvery) {
         // A round's news waits for the end of the 2 s: a frame is due then, input or none.
         if (rounds != looked_at_round_) frame_at(last_other_macs + kLookEvery);
         return;
@@ -56,11 +62,12 @@ void Quillmesh::icloud_step() {
         icloud_joining = false;
     }
 
-    std::vector<std::string> local;
-    local.reserve(projects.size());
-    for (const Project& p : projects) local.push_back(p.path);
+    looked_at_folders_.clear();
+    for (const Project& p : projects) looked_at_folders_.push_back(p.path);
+    looked_at_hidden_ = icloud_hidden;
     const auto home = platform::home_folder();
-    auto list = other_mac_list(others, icloud_hidden, local, home ? utf8_text::to_valid(home->string()) : std::string());
+    auto list = other_mac_list(others, icloud_hidden, looked_at_folders_,
+                               home ? utf8_text::to_valid(home->string()) : std::string());
     // The sidebar was drawn with the old list.
     if (list != other_mac_projects && repaint_) repaint_->request();
     other_mac_projects = std::move(list);

@@ -161,6 +161,8 @@ public:
     Instant last_binding;
     Instant last_other_macs;
     std::uint64_t looked_at_round_ = 0;  // the sync rounds finished at the last look
+    // The hidden list and the project folders the last look left out of the other machines' list.
+    std::vector<std::string> looked_at_hidden_, looked_at_folders_;
     std::uint64_t keep_awake_until_ms = 0;
     std::unique_ptr<keep_awake::KeepAwake> awake_process;  // created on first need
     bool icloud_publish_pending = false;
@@ -527,6 +529,7 @@ private:
     std::shared_ptr<EarlyTerminals> early_terminals_;
     std::uint64_t frame_ = 0;
     ShownFacts drawn_facts_;  // as of the last frame
+    int settling_frames_ = 0;  // frames in a row asked for because a window's size was not settled
     std::optional<ScreenshotJob> screenshot_;
 
     theme::ActiveTheme active_theme_;

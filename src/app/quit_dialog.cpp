@@ -65,6 +65,8 @@ void Quillmesh::on_close_request() {
     if (quit_confirmed || screenshot_mode() || !settings.confirm_quit) return;
     if (window_) window_->cancel_close();
     quit_dialog = true;
+    // Between frames: nothing else would draw the question.
+    if (repaint_) repaint_->request();
 }
 
 void Quillmesh::quit_dialog_step() {

@@ -2,7 +2,6 @@
 // is here, get one from GitHub, or hide it from this list.
 #include <imgui.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "app/context_menu.h"
@@ -75,7 +74,6 @@ void Quillmesh::other_mac_rows() {
     if (add) add_shared_project(*add);
     if (hide) {
         icloud_hidden.push_back(*hide);
-        last_other_macs = now() - std::chrono::seconds(5);
         save();
     }
 }

@@ -2,7 +2,9 @@
 // touches: the loop waits as the real one does, with no input at all, and must wake and draw them.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "platform/secret_store.h"
 #include "support/fake_agents.h"
 #include "support/idle_loop.h"
+#include "support/run_command.h"
 #include "support/eventually.h"
 #include "term/clock.h"
 
@@ -287,6 +290,89 @@ TEST_F(Wakeups, AnotherComputersSettingsAreDrawn) {
     f.app.cc.repaint->request();  // the frame that turning the switch on brings
     ASSERT_TRUE(loop.draws([&] { return f.q->settings.theme == theme::ThemeName::Light; }, 10s));
     EXPECT_EQ(f.q->notice->text, "Settings taken from studio through the synced folder.");
+}
+
+// Another computer's project hidden from the sidebar, shown again from the Sync page, then added:
+// each change reaches the sidebar in the frames it asks for itself, the pointer left still.
+TEST_F(Wakeups, AnotherComputersProjectFollowsHideShowAgainAndAdd) {
+    const fs::path synced = f.home.root() / "Sync";
+    fs::create_directories(f.home.home() / "far");  // the folder is here too: its row offers Add
+    cloud_sync::MacSetup other;
+    other.mac_id = "0a0b";
+    other.mac_name = "studio";
+    other.saved_ms = f.app.clock.ms;
+    cloud_sync::SharedProject far;
+    far.name = "far";
+    far.path = "~/far";
+    other.projects = {far};
+    write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(other));
+    f.q->settings.sync_folder = synced.string();
+    f.q->icloud_sync = true;
+    f.q->save();
+    f.app.cc.repaint->request();  // the frame that turning the switch on brings
+    const auto listed = [&] { return f.q->other_mac_projects.size(); };
+    ASSERT_TRUE(loop.draws([&] { return listed() == 1; }, 10s));
+
+    f.q->icloud_hidden.push_back("~/far");  // "Hide from this list", in the frame of its click
+    f.app.cc.repaint->request();
+    ASSERT_TRUE(loop.draws([&] { return listed() == 0; }, 100ms));
+
+    f.q->settings_page = app::SettingsPage::Sync;
+    f.q->settings_open = true;
+    f.app.cc.repaint->request();
+    loop.settle();
+    const auto& placed = app::placed_controls();
+    const auto show = std::find_if(placed.begin(), placed.end(), [](const app::PlacedControl& c) {
+        return c.kind == "button" && c.row.starts_with("Show the ");
+    });
+    ASSERT_NE(show, placed.end());
+    click(std::string(show->row), "button");  // and the frames it asks for
+    EXPECT_TRUE(f.q->icloud_hidden.empty());
+    EXPECT_EQ(listed(), 1u);
+
+    f.q->settings_open = false;
+    f.q->add_shared_project(f.q->other_mac_projects[0].first);  // its Add, in the frame of the click
+    f.app.cc.repaint->request();
+    EXPECT_TRUE(loop.draws([&] { return listed() == 0; }, 100ms)) << loop.frames << " frames";
+    EXPECT_EQ(f.q->drawn_facts().projects, std::vector<std::string>{"far"});
+}
+
+// The text of a project row's tooltip grows while the pointer rests on the row (its git line
+// arrives): the box grows with it in the frames that asks for, and the last line is not cut.
+struct GrowingTooltip : Wakeups {
+    GrowingTooltip() { f.q->git_sync.without_worker(); }  // the test runs the check
+};
+
+TEST_F(GrowingTooltip, ATooltipFitsTextThatGrewUnderAStillPointer) {
+    const fs::path folder = f.home.root() / "site";
+    fs::create_directories(folder);
+    ASSERT_EQ(testing_support::run_command("git init -q " + folder.string()).exit_code, 0);
+    add(folder);
+    loop.settle();
+    ImGui::SetCurrentContext(f.imgui.context());
+    const float row_middle = 64 + 14;  // the first project row, as in the sidebar's frame tests
+    f.imgui.push(gui::Event::pointer_moved(100, row_middle));
+    f.frames(2);
+    loop.settle();
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_TRUE(tip && tip->Active);
+    const float two_lines = tip->ContentSize.y;  // the folder and the hint
+
+    ASSERT_TRUE(f.q->git_sync.round());  // asks for the frame that draws it
+    ASSERT_TRUE(f.q->git_sync.state(folder.string()));
+    loop.settle();
+    ASSERT_TRUE(tip->Active);
+    EXPECT_FLOAT_EQ(tip->ContentSize.y, two_lines * 3 / 2) << loop.frames << " frames";
+}
+
+// The window manager asks the window to close: the quit question is drawn, whole, with no input.
+TEST_F(Wakeups, AWindowCloseDrawsTheQuitQuestion) {
+    f.q->on_close_request();
+    ImGui::SetCurrentContext(f.imgui.context());
+    EXPECT_TRUE(loop.drew([] {
+        const ImGuiWindow* question = ImGui::FindWindowByName("quit-confirm");
+        return question && question->Active && !question->Hidden;
+    })) << loop.frames << " frames";
 }
 
 // The agent tools' version check: its answer is drawn, and the next check starts six hours later
