@@ -37,8 +37,6 @@ void Quillmesh::boot_splash(gui::FrameInput& input) {
         boot_splash_start.reset();
         return;
     }
-    // A window not laid out yet has no size: its first sized frame draws the splash.
-    if (content_.width() < 1 || content_.height() < 1) return;
     begin_floating("doors-boot", content_);
     ImGui::InvisibleButton("##boot", ImVec2(content_.width(), content_.height()));
     doors::boot_screen(ImGui::GetWindowDrawList(), content_, t);
