@@ -13,6 +13,7 @@
 #include "context/context.h"
 #include "gui/focus.h"
 #include "painters/painters.h"
+#include "term/terminal.h"
 #include "theme/paint.h"
 
 namespace app {
@@ -229,7 +230,11 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
         theme::fill_rect(dl, pill, t.attention.scaled(0.18f), 8);
         theme::text(dl, {pill.x0 + 6, m}, Align::Left, "Your move", 10, t.attention);
     }
-    if (hovered) ImGui::SetTooltip("%s", tab_row_tooltip(status, tab.limit_waiting, tab.limit_reset_ms, now_ms()).c_str());
+    if (hovered) {
+        // An agent that left its tab's foreground (it exited to the shell) is not continued.
+        const bool continued = tab.limit_waiting && tab.terminal && tab.terminal->command_in_foreground();
+        ImGui::SetTooltip("%s", tab_row_tooltip(status, continued, tab.limit_reset_ms, now_ms()).c_str());
+    }
     if (clicked) requests.select_tab = {{active, k}};
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("tab-menu");
     if (std::optional<TabAction> action = tab_menu(t, tab.kind == TabKind::Claude, tab.kind != TabKind::Shell, input_))
