@@ -1,8 +1,6 @@
 // Dropped files and the explorer's path inserts: typed into one tab, once, shell-quoted.
 #include "app/drops.h"
 
-#include <algorithm>
-
 #include "app/quillmesh.h"
 #include "process/shell_quote.h"
 #include "term/terminal.h"
@@ -63,13 +61,7 @@ void Quillmesh::drops(gui::FrameInput& input) {
     if (words.empty()) return;
 
     // Without a place, only a tab on screen takes the paths.
-    std::optional<std::uint64_t> active_tab;
-    const std::vector<std::uint64_t> shown = visible_tab_ids();
-    if (!shown.empty() && projects[active].active_tab < projects[active].tabs.size()) {
-        const std::uint64_t id = projects[active].tabs[projects[active].active_tab].id;
-        if (std::find(shown.begin(), shown.end(), id) != shown.end()) active_tab = id;
-    }
-    auto target = drop_target(targets, at, must_hit, focused_tab(), active_tab);
+    auto target = drop_target(targets, at, must_hit, focused_tab(), shown_active_tab());
     if (!target) return;
     Tab* tab = find_tab(*target);
     if (!tab) return;

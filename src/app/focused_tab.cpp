@@ -18,17 +18,22 @@ std::optional<std::uint64_t> Quillmesh::focused_tab() const {
     return focus_request;
 }
 
+std::optional<std::uint64_t> Quillmesh::shown_active_tab() const {
+    const std::vector<std::uint64_t> shown = visible_tab_ids();
+    if (shown.empty()) return std::nullopt;
+    const Project& project = projects[active];
+    if (project.active_tab >= project.tabs.size()) return std::nullopt;
+    const std::uint64_t id = project.tabs[project.active_tab].id;
+    if (std::find(shown.begin(), shown.end(), id) == shown.end()) return std::nullopt;
+    return id;
+}
+
 void Quillmesh::refocus_shown_tab() {
     if (focused_tab()) return;
-    focus_request.reset();
+    focus_request = shown_active_tab();
+    if (focus_request) return;
     const std::vector<std::uint64_t> shown = visible_tab_ids();
-    if (shown.empty()) return;
-    const Project& project = projects[active];
-    focus_request = shown.front();
-    if (project.active_tab < project.tabs.size()) {
-        const std::uint64_t id = project.tabs[project.active_tab].id;
-        if (std::find(shown.begin(), shown.end(), id) != shown.end()) focus_request = id;
-    }
+    if (!shown.empty()) focus_request = shown.front();
 }
 
 void Quillmesh::hand_keys_to_shown_tab() {

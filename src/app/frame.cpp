@@ -29,7 +29,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     shortcuts(input);
     // What the last frame's actions or these shortcuts left on screen takes the keys from a tab
     // no longer shown (a grid left, another pane made big).
-    if (focus_request && !focused_tab()) refocus_shown_tab();
+    if (focus_request) refocus_shown_tab();
     tick();
 
     Actions actions;

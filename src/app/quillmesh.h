@@ -206,6 +206,8 @@ public:
     // The tab on screen that holds the keys: the focus request while it names a tab shown in the
     // active, open project. Keys and every command aimed at the current tab go there, or nowhere.
     std::optional<std::uint64_t> focused_tab() const;
+    // The active project's active tab while it is on screen.
+    std::optional<std::uint64_t> shown_active_tab() const;
     // The keys go to this tab, taken from any text field outside a dialog that held them (the
     // finder's): a tab the person made or chose.
     void hand_keys_to(std::uint64_t tab);

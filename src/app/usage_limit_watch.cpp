@@ -1,7 +1,6 @@
 #include "app/usage_limit_watch.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "app/tab.h"
 #include "limits/limits.h"
@@ -23,11 +22,6 @@ constexpr std::uint64_t kLandingMs = 3'000;
 // agent redraws its footer as the reset passes without doing anything.
 constexpr std::uint64_t kWorkedMs = 3'000;
 
-// A moment `ms` after `at`; a kept reset near the end of time stays there.
-std::uint64_t after(std::uint64_t at, std::uint64_t ms) {
-    return at > std::numeric_limits<std::uint64_t>::max() - ms ? std::numeric_limits<std::uint64_t>::max() : at + ms;
-}
-
 // The agent went on past the kept limit: it worked since it was dealt with, and the limit's message
 // left the screen (short work leaves it in view, and a resumed conversation shows it again).
 bool behind(const Tab& tab) { return !tab.limit_waiting && tab.limit_worked_ms && tab.limit_shown.empty(); }
@@ -37,7 +31,7 @@ bool behind(const Tab& tab) { return !tab.limit_waiting && tab.limit_worked_ms &
 std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
     const limits::Limit limit = limits::read(message.reset, now);
     if (!tab.limit_reset_ms || behind(tab))
-        return limit.kind == limits::Limit::Kind::At ? limit.at_ms : after(now, kLimitFallbackMs);
+        return limit.kind == limits::Limit::Kind::At ? limit.at_ms : limits::later(now, kLimitFallbackMs);
     if (message.shown == tab.limit_shown || limit.kind == limits::Limit::Kind::NoTime) return tab.limit_reset_ms;
     // The kept reset in other words (the agent swapped its footer for the message above it): read
     // as of that reset, a time of day now past would move to tomorrow.
@@ -115,7 +109,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     }
     // A limit seen stays until it is dealt with, also once its message has left the screen (the
     // agent's own automatic continue cancelled takes its footer away).
-    if (now < after(tab.limit_reset_ms, kContinueAfterMs)) return false;
+    if (now < limits::later(tab.limit_reset_ms, kContinueAfterMs)) return false;
     // Its own continue went from the screen without the user's keys (Esc cancels it): the agent
     // took it up, which shows as work after the reset. Without any, it is given until it was due.
     if (tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms) {
@@ -124,7 +118,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
             notes.push_back(continuing(tab));
             return false;
         }
-        if (now < after(tab.limit_reset_ms, kOwnContinueDueMs)) return false;
+        if (now < limits::later(tab.limit_reset_ms, kOwnContinueDueMs)) return false;
     }
 
     if (limits::asks_you(screen)) return leave_to_user(tab, now, notes, "It waits for your answer.");
@@ -149,22 +143,22 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
         notes.push_back(continuing(tab));
         return false;
     }
-    if (!limits::asks_you(screen) && now < after(tab.continue_typed_ms, kLandingMs)) return false;
+    if (!limits::asks_you(screen) && now < limits::later(tab.continue_typed_ms, kLandingMs)) return false;
     return leave_to_user(tab, now, notes, "It waits for your answer.");
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
     // The echo of the user's keys, and what the agent redraws for them (claude after Esc), is not
     // its work: only output that goes on after them is.
-    const std::uint64_t own_from = std::max(tab.work_started_ms, after(tab.last_input_ms, kLandingMs));
+    const std::uint64_t own_from = std::max(tab.work_started_ms, limits::later(tab.last_input_ms, kLandingMs));
     if (now < own_from) return;
     if (tab.limit_waiting) tab.limit_worked_ms = now;
-    if (now < after(own_from, kWorkedMs)) return;
+    if (now < limits::later(own_from, kWorkedMs)) return;
     tab.limit_reset_waits_ms = 0;
     if (tab.limit_waiting) {
         if (tab.continue_typed_ms) {
             // Before this the output may be no more than the typed text shown.
-            if (now < after(tab.continue_typed_ms, kLandingMs)) return;
+            if (now < limits::later(tab.continue_typed_ms, kLandingMs)) return;
             notes.push_back(continuing(tab));
         } else if (now >= tab.limit_reset_ms) {
             // The agent went on after the reset by itself (or the user told it to).

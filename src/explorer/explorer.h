@@ -74,6 +74,8 @@ struct LowerPath {
     std::vector<std::uint32_t> from;
 };
 LowerPath lower_path(std::string_view path);
+// Offsets into a lower-cased path made offsets into the path, through its `from`.
+void to_path_offsets(const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& offsets);
 
 // The bytes a text holds as a set of 63 bits: one for each ASCII letter and digit, the other
 // bytes share the rest. A path whose set lacks a bit of a word's set cannot hold the word.

@@ -104,10 +104,12 @@ std::optional<std::string_view> FileIndex::lower(std::size_t i) const {
 }
 
 void FileIndex::to_path_offsets(std::size_t i, std::vector<std::uint32_t>& offsets) const {
-    auto it = shifted_.find(i);
-    if (it == shifted_.end()) return;
+    if (auto it = shifted_.find(i); it != shifted_.end()) explorer::to_path_offsets(it->second, offsets);
+}
+
+void to_path_offsets(const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& offsets) {
     for (std::uint32_t& o : offsets)
-        if (o < it->second.size()) o = it->second[o];
+        if (o < from.size()) o = from[o];
 }
 
 void Explorer::ensure_index(const std::string& root, std::shared_ptr<gui::Repaint> repaint) {

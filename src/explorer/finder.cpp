@@ -141,8 +141,7 @@ std::optional<Hit> score_path(const std::vector<std::string>& words, std::string
     Hit hit;
     auto score = score_words(words, lower.text, name_start(lower.text), path.size(), &hit.offsets);
     if (!score) return std::nullopt;
-    for (std::uint32_t& o : hit.offsets)
-        if (o < lower.from.size()) o = lower.from[o];
+    to_path_offsets(lower.from, hit.offsets);
     hit.score = clamp32(*score);
     hit.path = std::string(path);
     hit.exact = hit.path;

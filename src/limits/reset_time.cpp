@@ -12,8 +12,6 @@ namespace {
 constexpr uint64_t kMinute = 60'000, kHour = 3'600'000, kDay = 86'400'000;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
-// A sum of times that stays at the end of time rather than wrap to the start.
-uint64_t plus(uint64_t a, uint64_t b) { return a > kNever - b ? kNever : a + b; }
 constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
 
@@ -81,7 +79,7 @@ std::optional<uint64_t> relative(std::string_view text) {
         if (unit.starts_with("ms")) break;
         uint64_t size = unit[0] == 'd' ? kDay : unit[0] == 'h' ? kHour : unit[0] == 'm' ? kMinute : 0;
         if (!size) break;
-        total = plus(total, amount > kNever / size ? kNever : amount * size);
+        total = later(total, amount > kNever / size ? kNever : amount * size);
         found = true;
     }
     return found ? std::optional(total) : std::nullopt;
@@ -160,7 +158,7 @@ std::unique_ptr<Zone> bracketed_zone(std::string_view text) {
 }  // namespace
 
 Limit read(std::string_view text, uint64_t now_ms, const Zone& given_zone) {
-    if (auto total = relative(text)) return Limit::at(plus(now_ms, *total));
+    if (auto total = relative(text)) return Limit::at(later(now_ms, *total));
 
     auto own_zone = bracketed_zone(text);
     const Zone& zone = own_zone ? *own_zone : given_zone;
@@ -197,5 +195,7 @@ Limit read(std::string_view text, uint64_t now_ms, const Zone& given_zone) {
     }
     return Limit::no_time();
 }
+
+uint64_t later(uint64_t at, uint64_t ms) { return at > kNever - ms ? kNever : at + ms; }
 
 }  // namespace limits
