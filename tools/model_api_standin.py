@@ -3,8 +3,8 @@
 
   model_api_standin.py PORT claude tool|question|slow
   model_api_standin.py PORT claude lead
-  model_api_standin.py PORT claude five_hour|seven_day RESET_EPOCH
-  model_api_standin.py PORT codex RESET_EPOCH|none
+  model_api_standin.py PORT claude five_hour|seven_day RESET_EPOCH [daily]
+  model_api_standin.py PORT codex RESET_EPOCH|none [daily]
 
 With tool|question|slow every streamed request of Claude's main conversation (the one that offers
 many tools) gets a fixed answer: `tool` asks to run a Bash command that needs permission,
@@ -20,7 +20,9 @@ worker: it answers LEAD_REPLY. Each step is written to standard error.
 
 Otherwise every model request gets a usage limit until RESET_EPOCH has passed (Claude), or until
 `touch PORT.open` beside this process's working folder; then requests go through with a short
-reply instead (the limit has reset). Other paths get an empty JSON object.
+reply instead (the limit has reset). With `daily` the limit never lifts: once its reset has passed,
+the next request gets the same limit a day later (the same time of day in the message). Other
+paths get an empty JSON object.
 """
 import json
 import os
@@ -113,6 +115,14 @@ def answer_blocks(request):
             "options": [{"label": "Red", "description": "A red button"},
                         {"label": "Blue", "description": "A blue button"}]}]})]
     return [("slow", ("Here is a longer answer that streams slowly so the spinner and the text keep changing " * 3).split())]
+
+
+def daily(reset, rest):
+    """The reset as a string; with `daily`, the next one at that time of day still ahead."""
+    reset = int(reset)
+    while rest[:1] == ["daily"] and time.time() >= reset:
+        reset += 86400
+    return str(reset)
 
 
 def opened():
@@ -209,7 +219,7 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
 
     def claude(self):
-        claim, reset = ARGS[0], ARGS[1]
+        claim, reset = ARGS[0], daily(ARGS[1], ARGS[2:])
         if opened() or time.time() >= int(reset):
             msg = {"id": "msg_1", "type": "message", "role": "assistant", "model": "claude-sonnet-4-5",
                    "content": [], "stop_reason": None, "stop_sequence": None,
@@ -233,7 +243,7 @@ class Handler(BaseHTTPRequestHandler):
     def codex(self):
         err = {"type": "usage_limit_reached", "message": "usage limit"}
         if ARGS and ARGS[0] != "none":
-            err["resets_at"] = int(ARGS[0])
+            err["resets_at"] = int(daily(ARGS[0], ARGS[1:]))
         # Usage near its end on the window that resets first: the tool offers a cheaper model.
         near = [("x-codex-primary-used-percent", "96"), ("x-codex-primary-window-minutes", "300")]
         if "resets_at" in err:

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "limits/limits.h"
 #include "targets.h"
@@ -55,6 +56,11 @@ void screen(std::string_view data) {
     (void)s.modes();
     term::CursorPos c = s.cursor();
     if (c.row >= s.rows() || c.col >= s.cols()) __builtin_trap();  // the cursor left the screen
+    // Every line of the text has the row it starts on, and a limit message stands on one of them.
+    const std::vector<uint16_t> starts = s.live_line_rows();
+    if (starts.size() != size_t(std::count(text.begin(), text.end(), '\n')) + 1) __builtin_trap();
+    if (auto m = limits::limit_message(text); m && m->line >= starts.size()) __builtin_trap();
+    (void)limits::sent_line(text, limits::sent_text(s.live_row_unfaint(c.row, c.col), text.substr(0, 64)));
 }
 
 }  // namespace fuzz

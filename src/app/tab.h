@@ -65,7 +65,18 @@ struct Tab : TabSave {
     bool unseen_finish = false;         // finished while the user was not looking
     std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
-    std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited, or past it since
+    std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
+    // Where the kept limit's message last showed: in which terminal, the number of its line there,
+    // on which screen. None until it shows in the running terminal.
+    struct LimitSeen {
+        std::uint64_t terminal = 0;
+        std::uint64_t line = 0;
+        bool alt = false;
+    };
+    std::optional<LimitSeen> limit_seen;
+    std::uint64_t limit_turn = 0;       // the last turn sent (term::Turn::serial) when the kept limit came
+    bool limit_agent_turn = false;      // the agent took up its own continue since
+    std::uint64_t limit_missed_ms = 0;  // a waiting limit's message was first missed on its screen
     // The limit reset while the agent waited for an answer: Your move until the user types or it works.
     std::uint64_t limit_reset_waits_ms = 0;
     // The next start carries on with the tab's own conversation whatever the resume setting says

@@ -90,8 +90,6 @@ void Quillmesh::tick() {
                 tab.asked_ms = now;
                 const bool live = live_process(tab);
                 const std::string screen = live ? tab.terminal->screen_text() : std::string();
-                // Also while the agent works: whether its kept limit's message scrolled away.
-                if (live) usage_limit_screen_read(tab, screen);
                 if (!live) {
                     tab.asking = false;
                 } else if (tab.last_input_ms >= tab.limit_reset_waits_ms && !limits::asks_you(screen)) {

@@ -21,22 +21,51 @@ constexpr std::uint64_t kLandingMs = 3'000;
 // Work that ends a limit lasts longer than one redraw (which counts as work for its 1.8 s): the
 // agent redraws its footer as the reset passes without doing anything.
 constexpr std::uint64_t kWorkedMs = 3'000;
+// A limit's message missed this long, over two looks, is gone from its conversation.
+constexpr std::uint64_t kMissedForMs = 2'000;
 
-// The agent went on past the kept limit: it worked since it was dealt with, and the limit's message
-// left the screen (short work leaves it in view, and a resumed conversation shows it again).
-bool behind(const Tab& tab) { return !tab.limit_waiting && tab.limit_worked_ms && tab.limit_shown.empty(); }
+// The agent took up its own continue: it worked after the reset it showed, without the user's keys.
+bool agent_went_on(const Tab& tab) {
+    return tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms && tab.limit_worked_ms > tab.own_continue_ms &&
+           tab.limit_worked_ms >= tab.limit_reset_ms;
+}
 
-// The reset a limit message names. The kept limit shown again keeps the moment accepted then:
-// read again, a time of day a minute past would move to tomorrow and "in 2 hours" would move on.
+// Something went to the agent since the kept limit came: the user's message, the typed
+// "continue", or its own continue. Only an answer to that can be another limit; start-up output,
+// repaints and keys not sent are none.
+bool sent_since(const Tab& tab) {
+    return tab.terminal->last_turn().serial > tab.limit_turn || tab.limit_agent_turn || agent_went_on(tab);
+}
+
+// Where the kept limit's message showed in this terminal, on the screen shown now.
+const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
+    const auto& seen = tab.limit_seen;
+    return seen && seen->terminal == tab.terminal->serial() && seen->alt == alt ? &*seen : nullptr;
+}
+
+// A limit message answers what was sent after the kept limit when it stands below that: below the
+// line that shows what was sent, else below where the kept message stood. The kept one drawn
+// again, in place or where the agent moved it, stays above.
+bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits::LimitMessage& message,
+                  std::uint64_t line) {
+    if (!sent_since(tab)) return false;
+    const Tab::LimitSeen* seen = seen_here(tab, screen.alt);
+    // In place on the main screen, whose lines keep their numbers: the answer is not drawn yet.
+    if (seen && !screen.alt && line == seen->line) return false;
+    const term::Turn& turn = tab.terminal->last_turn();
+    if (turn.serial > tab.limit_turn)
+        if (auto sent = limits::sent_line(screen.text, limits::sent_text(turn.text, turn.typed)))
+            return *sent < message.line;
+    return !seen || line > seen->line;
+}
+
+// The reset a new limit names, read now: a time of day already past is tomorrow's.
 std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
     const limits::Limit limit = limits::read(message.reset, now);
-    if (!tab.limit_reset_ms || behind(tab))
-        return limit.kind == limits::Limit::Kind::At ? limit.at_ms : limits::later(now, kLimitFallbackMs);
-    if (message.shown == tab.limit_shown || limit.kind == limits::Limit::Kind::NoTime) return tab.limit_reset_ms;
-    // The kept reset in other words (the agent swapped its footer for the message above it): read
-    // as of that reset, a time of day now past would move to tomorrow.
-    const bool known = limits::read(message.reset, tab.limit_reset_ms) == limits::Limit::at(tab.limit_reset_ms);
-    return known ? tab.limit_reset_ms : limit.at_ms;
+    // A date already continued would be continued again at once, and again: an hour, as for none.
+    if (limit.kind == limits::Limit::Kind::NoTime || (tab.continued_reset_ms && limit.at_ms <= tab.continued_reset_ms))
+        return limits::later(now, kLimitFallbackMs);
+    return limit.at_ms;
 }
 
 // This reset is dealt with: continued, or left to the user.
@@ -86,40 +115,55 @@ bool faint_placeholder(const term::Terminal& terminal, const std::string& text) 
 }  // namespace
 
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
-    const std::string screen = tab.terminal->screen_text();
+    const term::NumberedText shown = tab.terminal->numbered_screen_text();
+    const std::string& screen = shown.text;
+    if (tab.limit_waiting && agent_went_on(tab)) {
+        settle(tab);
+        tab.limit_agent_turn = true;
+        notes.push_back(continuing(tab));
+    }
     if (auto message = limits::limit_message(screen)) {
-        const std::uint64_t reset = reset_of(tab, *message, now);
+        const std::uint64_t line = message->line < shown.numbers.size() ? shown.numbers[message->line] : 0;
+        const bool fresh = !tab.limit_reset_ms || answers_turn(tab, shown, *message, line);
+        tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt};
         tab.limit_shown = message->shown;
-        if (reset == tab.continued_reset_ms) return false;
-        if (!tab.limit_waiting || reset != tab.limit_reset_ms) {
+        tab.limit_missed_ms = 0;
+        if (fresh) {
+            tab.limit_turn = tab.terminal->last_turn().serial;
+            tab.limit_agent_turn = false;
             tab.limit_waiting = true;
-            tab.limit_reset_ms = reset;
+            tab.limit_reset_ms = reset_of(tab, *message, now);
             tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
-            notes.push_back(tab.display_title() + " hit its usage limit. It will continue " + limits::when(reset, now) +
-                            ".");
+            notes.push_back(tab.display_title() + " hit its usage limit. It will continue " +
+                            limits::when(tab.limit_reset_ms, now) + ".");
         }
-    } else if (!tab.limit_waiting) {
-        tab.limit_shown.clear();
-        return false;
+        if (!tab.limit_waiting) return false;
+    } else {
+        if (!tab.limit_waiting) return false;
+        // Gone after something was sent, or not there in a start since: a new conversation, or one
+        // that went on elsewhere, with no limit to continue. Missed on two looks apart, so that a
+        // read between a repaint's clear and its drawing is none.
+        if (sent_since(tab) || !seen_here(tab, shown.alt)) {
+            if (!tab.limit_missed_ms)
+                tab.limit_missed_ms = now;
+            else if (now >= limits::later(tab.limit_missed_ms, kMissedForMs))
+                settle(tab);
+            return false;
+        }
     }
     // The agent continues by itself: that is left to it.
     if (limits::continues_by_itself(screen)) {
         tab.own_continue_ms = now;
         return false;
     }
-    // A limit seen stays until it is dealt with, also once its message has left the screen (the
-    // agent's own automatic continue cancelled takes its footer away).
+    // A limit seen stays until it is dealt with, also once its message has left the screen with
+    // nothing sent (the agent's own automatic continue cancelled takes its footer away).
     if (now < limits::later(tab.limit_reset_ms, kContinueAfterMs)) return false;
     // Its own continue went from the screen without the user's keys (Esc cancels it): the agent
-    // took it up, which shows as work after the reset. Without any, it is given until it was due.
-    if (tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms) {
-        if (tab.limit_worked_ms > tab.own_continue_ms && tab.limit_worked_ms >= tab.limit_reset_ms) {
-            settle(tab);
-            notes.push_back(continuing(tab));
-            return false;
-        }
-        if (now < limits::later(tab.limit_reset_ms, kOwnContinueDueMs)) return false;
-    }
+    // takes it up, which shows as work after the reset. Without any, it is given until it was due.
+    if (tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms &&
+        now < limits::later(tab.limit_reset_ms, kOwnContinueDueMs))
+        return false;
 
     if (limits::asks_you(screen)) return leave_to_user(tab, now, notes, "It waits for your answer.");
     const std::optional<std::string> line = limits::input_line(screen);
@@ -155,22 +199,20 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
     if (tab.limit_waiting) tab.limit_worked_ms = now;
     if (now < limits::later(own_from, kWorkedMs)) return;
     tab.limit_reset_waits_ms = 0;
-    if (tab.limit_waiting) {
-        if (tab.continue_typed_ms) {
-            // Before this the output may be no more than the typed text shown.
-            if (now < limits::later(tab.continue_typed_ms, kLandingMs)) return;
-            notes.push_back(continuing(tab));
-        } else if (now >= tab.limit_reset_ms) {
-            // The agent went on after the reset by itself (or the user told it to).
-            notes.push_back(continuing(tab));
-        }
-        settle(tab);
+    // Work after something was sent, or after the limit showed in this terminal, goes past it; the
+    // start-up of a resumed conversation, before it shows the limit again, does not.
+    const bool shown_here = tab.limit_seen && tab.limit_seen->terminal == tab.terminal->serial();
+    if (!tab.limit_waiting || !(sent_since(tab) || shown_here)) return;
+    if (tab.continue_typed_ms) {
+        // Before this the output may be no more than the typed text shown.
+        if (now < limits::later(tab.continue_typed_ms, kLandingMs)) return;
+        notes.push_back(continuing(tab));
+    } else if (now >= tab.limit_reset_ms) {
+        // The agent went on after the reset by itself (or the user told it to).
+        notes.push_back(continuing(tab));
     }
-    tab.limit_worked_ms = now;  // past the limit dealt with
-}
-
-void usage_limit_screen_read(Tab& tab, std::string_view screen) {
-    if (!tab.limit_waiting && !tab.limit_shown.empty() && !limits::limit_message(screen)) tab.limit_shown.clear();
+    tab.limit_agent_turn = tab.limit_agent_turn || agent_went_on(tab);
+    settle(tab);
 }
 
 void forget_usage_limit(Tab& tab) {
@@ -178,6 +220,9 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_reset_ms = tab.continued_reset_ms = 0;
     tab.limit_shown.clear();
     tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = tab.limit_reset_waits_ms = 0;
+    tab.limit_seen.reset();
+    tab.limit_turn = tab.limit_missed_ms = 0;
+    tab.limit_agent_turn = false;
 }
 
 }  // namespace app

@@ -31,11 +31,18 @@ struct Question {
 
 // The screen's lines: split at line feeds, trimmed, empty ones left out; the last `count`.
 std::vector<std::string> last_lines(std::string_view screen, size_t count);
+// The same with where each stands: its index among all the screen's lines, empty ones included.
+struct ScreenLine {
+    std::string text;
+    size_t index = 0;
+};
+std::vector<ScreenLine> numbered_last_lines(std::string_view screen, size_t count);
 
 // A reached usage limit on the screen, as found before its time is read.
 struct LimitMessage {
     std::string reset;  // lower-case, from the reset phrase on: what `read` takes
     std::string shown;  // lower-case, the message as shown: it changes when the agent shows another one
+    size_t line = 0;    // the screen line it begins on, counted as ScreenLine::index
     bool operator==(const LimitMessage&) const = default;
 };
 
@@ -53,6 +60,12 @@ std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone
 // The text in the agent's own input line (after its prompt mark "❯", "›" or ">") near the bottom
 // of the screen; none when no input line shows there, as while a menu takes its place.
 std::optional<std::string> input_line(std::string_view screen);
+// What the user sent with Enter: the text after the prompt mark of the input line as it showed
+// then, else what was typed before it (the screen may not show it yet); none for a menu's choice.
+std::string sent_text(std::string_view input_row, std::string_view typed);
+// The last screen line, above the input line, that shows `sent` as the agents show what the user
+// sent: after a prompt mark ("❯ continue", "› hello"). Its ScreenLine::index.
+std::optional<size_t> sent_line(std::string_view screen, std::string_view sent);
 // When a moment is, for a notice: "at 10:33" on the day of `now_ms`, else "on Wed 16 Dec at
 // 10:33" (with the year when that differs too).
 std::string when(uint64_t at_ms, uint64_t now_ms, const Zone& zone = system_zone());

@@ -93,17 +93,23 @@ bool has_marked_choice(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> last_lines(std::string_view screen, size_t count) {
-    std::vector<std::string> lines;
+std::vector<ScreenLine> numbered_last_lines(std::string_view screen, size_t count) {
+    std::vector<ScreenLine> lines;
     size_t start = 0;
-    while (start <= screen.size()) {
+    for (size_t index = 0; start <= screen.size(); ++index) {
         size_t end = screen.find('\n', start);
         if (end == std::string_view::npos) end = screen.size();
         std::string line = std::string(utf8_text::trim(screen.substr(start, end - start)));
-        if (!line.empty()) lines.push_back(std::move(line));
+        if (!line.empty()) lines.push_back({std::move(line), index});
         start = end + 1;
     }
     if (lines.size() > count) lines.erase(lines.begin(), lines.end() - std::ptrdiff_t(count));
+    return lines;
+}
+
+std::vector<std::string> last_lines(std::string_view screen, size_t count) {
+    std::vector<std::string> lines;
+    for (auto& line : numbered_last_lines(screen, count)) lines.push_back(std::move(line.text));
     return lines;
 }
 

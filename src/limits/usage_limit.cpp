@@ -50,16 +50,17 @@ bool continues_by_itself(std::string_view screen) {
 }
 
 std::optional<LimitMessage> limit_message(std::string_view screen) {
-    auto lines = last_lines(screen, kLimitWindow);
+    auto lines = numbered_last_lines(screen, kLimitWindow);
     for (size_t i = lines.size(); i-- > 0;) {
-        std::string line = utf8_text::to_lower(lines[i]);
+        std::string line = utf8_text::to_lower(lines[i].text);
         if (!last_reached(line)) continue;
-        if (size_t at = reset_phrase(line); at != std::string::npos) return LimitMessage{line.substr(at), line};
+        if (size_t at = reset_phrase(line); at != std::string::npos)
+            return LimitMessage{line.substr(at), line, lines[i].index};
     }
     std::string joined;
     std::vector<size_t> line_ends;
     for (size_t i = 0; i < lines.size(); ++i) {
-        joined += (i ? " " : "") + utf8_text::to_lower(lines[i]);
+        joined += (i ? " " : "") + utf8_text::to_lower(lines[i].text);
         line_ends.push_back(joined.size());
     }
     std::optional<size_t> start = last_reached(joined);
@@ -67,8 +68,12 @@ std::optional<LimitMessage> limit_message(std::string_view screen) {
     size_t at = reset_phrase(joined, *start);
     if (at == std::string::npos) return std::nullopt;
     // The message ends with the line that tells the reset; what the screen shows below it is no part of it.
-    size_t end = *std::find_if(line_ends.begin(), line_ends.end(), [&](size_t e) { return e > at; });
-    return LimitMessage{joined.substr(at), joined.substr(*start, end - *start)};
+    const auto line_of = [&](size_t pos) {
+        return size_t(std::find_if(line_ends.begin(), line_ends.end(), [&](size_t e) { return e > pos; }) -
+                      line_ends.begin());
+    };
+    size_t end = line_ends[line_of(at)];
+    return LimitMessage{joined.substr(at), joined.substr(*start, end - *start), lines[line_of(*start)].index};
 }
 
 std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone) {

@@ -6,6 +6,7 @@
 #include "term/mouse.h"
 #include "term/paste.h"
 #include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
 
 namespace term {
 
@@ -79,7 +80,8 @@ void Terminal::submit(std::string_view text) {
         write(stage_bytes(clean));
     else
         write(clean);
-    send("\r", kEnterPauseMs);
+    const std::string first_line = clean.substr(0, clean.find('\n'));
+    send("\r", kEnterPauseMs, utf8_text::trim(first_line));
 }
 
 void Terminal::paste_from_clipboard(gui::Window& window) {

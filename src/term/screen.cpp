@@ -632,6 +632,28 @@ std::string Screen::live_text() const {
     return out;
 }
 
+std::vector<uint16_t> Screen::live_line_rows() const {
+    std::vector<uint16_t> starts;
+    const Grid& g = grid();
+    for (uint16_t r = 0; r < g.rows(); ++r)
+        if (r == 0 || !g.wrapped(uint16_t(r - 1))) starts.push_back(r);
+    return starts;
+}
+
+std::string Screen::live_row_unfaint(uint16_t r, uint16_t end) const {
+    std::string out;
+    const Grid& g = grid();
+    if (r >= g.rows()) return out;
+    const Cell* cells = g.row(r);
+    for (uint16_t c = 0; c < std::min(end, g.cols()); ++c) {
+        const Cell& cell = cells[c];
+        if (cell.has(kWideRight)) continue;
+        const char32_t ch = base(cell);
+        utf8_text::append(out, ch && !cell.has(kDim) ? ch : U' ');
+    }
+    return out;
+}
+
 uint64_t Screen::live_digest() {
     Grid& g = grid();
     TextDigest all;

@@ -62,6 +62,13 @@ public:
     std::string text(CursorPos start, CursorPos end) const;
     // The live screen (whatever the view offset) as text, one line per row, wraps joined.
     std::string live_text() const;
+    // The row each line of live_text() starts on.
+    std::vector<uint16_t> live_line_rows() const;
+    // The number of the live screen's row 0 in the program's output: a row keeps its number as it
+    // scrolls into the history. The alternate screen's rows count from its top.
+    uint64_t live_first_number() const { return alt_active_ ? 0 : scrollback_.pushed(); }
+    // A live row's cells before column `end` as text, with the faint ones left blank.
+    std::string live_row_unfaint(uint16_t r, uint16_t end) const;
     // TextDigest of live_text(), worked out afresh only for the rows whose cells changed.
     uint64_t live_digest();
     // The last `lines` lines of scrollback followed by the live screen, as text.

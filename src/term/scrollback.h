@@ -33,6 +33,8 @@ public:
     bool wrapped(size_t i) const { return wrapped_[slot(i)]; }
     // A number for line i that no other line pushed before or after it has (until pop()).
     uint64_t number(size_t i) const { return pushed_ - size_ + i; }
+    // Lines pushed so far, less the ones taken back; a clear leaves it.
+    uint64_t pushed() const { return pushed_; }
 
     void push(const Cell* cells, uint16_t count, bool wrapped);
     // Takes the newest line back (when the screen grows taller).

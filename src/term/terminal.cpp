@@ -265,7 +265,11 @@ bool is_folder(const std::string& path) {
 
 }  // namespace
 
-Terminal::Terminal() : shared_(std::make_shared<Shared>()), clock_(now_ms) {}
+namespace {
+std::atomic<uint64_t> terminals{0};
+}  // namespace
+
+Terminal::Terminal() : shared_(std::make_shared<Shared>()), clock_(now_ms), serial_(++terminals) {}
 
 Terminal::~Terminal() {
     if (io_.joinable()) {
@@ -322,10 +326,55 @@ void Terminal::fail(const std::string& message) {
     shared_->screen.feed("\x1b[31mCould not start: " + message + "\x1b[0m\r\n");
 }
 
-void Terminal::send(std::string_view bytes, uint32_t pause_ms) {
+void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std::string_view> sent_text) {
     if (bytes.empty()) return;
+    note_typing(bytes, sent_text);
     if (observer_) observer_(bytes);
     if (pty_ && !exited()) shared_->queue(bytes, pause_ms);
+}
+
+namespace {
+constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
+
+// The text of a line being typed after `bytes`: their text and pastes added, Backspace taking the
+// last character back; other keys (with Esc) leave it.
+void type_into(std::string& line, std::string_view bytes, size_t cap) {
+    if (bytes.starts_with(kPasteStart)) {
+        bytes.remove_prefix(kPasteStart.size());
+        if (bytes.ends_with(kPasteEnd)) bytes.remove_suffix(kPasteEnd.size());
+    } else if (bytes.starts_with('\x1b')) {
+        return;
+    }
+    for (char c : bytes) {
+        if (c == '\x7f' || c == '\b') {
+            while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+            if (!line.empty()) line.pop_back();
+        } else if (static_cast<unsigned char>(c) >= 0x20 && line.size() < cap) {
+            line += c;
+        }
+    }
+}
+}  // namespace
+
+void Terminal::note_typing(std::string_view bytes, std::optional<std::string_view> sent_text) {
+    // Enter, alone or after what it sends (not a key with Alt, which starts with Esc).
+    if (!bytes.ends_with('\r') || bytes.starts_with('\x1b')) {
+        type_into(typed_since_enter_, bytes, kTypedKept);
+        return;
+    }
+    static std::atomic<uint64_t> turns{0};
+    turn_ = Turn{};
+    turn_.serial = ++turns;
+    type_into(typed_since_enter_, bytes.substr(0, bytes.size() - 1), kTypedKept);
+    turn_.typed = sent_text ? std::string(*sent_text) : utf8_text::to_valid(typed_since_enter_);
+    typed_since_enter_.clear();
+    if (auto screen = lock_screen()) {
+        const CursorPos cursor = screen->cursor();
+        turn_.line = screen->live_first_number() + cursor.row;
+        turn_.alt = screen->modes().alt_screen;
+        if (!sent_text) turn_.text = screen->live_row_unfaint(cursor.row, cursor.col);
+    }
+    if (sent_text) turn_.text = *sent_text;
 }
 
 std::function<void(std::string_view)> Terminal::sender_for_workers() const {
@@ -375,6 +424,17 @@ std::optional<std::string> Terminal::title() const {
 std::string Terminal::screen_text() const {
     auto screen = lock_screen();
     return screen ? screen->live_text() : std::string();
+}
+
+NumberedText Terminal::numbered_screen_text() const {
+    NumberedText out;
+    auto screen = lock_screen();
+    if (!screen) return out;
+    out.text = screen->live_text();
+    out.alt = screen->modes().alt_screen;
+    const uint64_t first = screen->live_first_number();
+    for (uint16_t row : screen->live_line_rows()) out.numbers.push_back(first + row);
+    return out;
 }
 
 void Terminal::mark_shown() {

@@ -45,6 +45,23 @@ struct GridSize {
     bool operator==(const GridSize&) const = default;
 };
 
+// The live screen's text as Terminal::screen_text() gives it, with the number of each line's first
+// row in the program's output (Screen::live_first_number).
+struct NumberedText {
+    std::string text;
+    std::vector<uint64_t> numbers;  // one a line of `text`
+    bool alt = false;               // the alternate screen, whose numbers count from its top
+};
+
+// Enter sent to the program: what its input line showed then, and where.
+struct Turn {
+    uint64_t serial = 0;  // grows over every turn of every terminal; 0: nothing sent yet
+    uint64_t line = 0;    // the number of the cursor's row
+    bool alt = false;
+    std::string text;   // the cursor's row up to the cursor, without faint text, or the message submitted
+    std::string typed;  // the bytes typed since the Enter before (keys, pastes), or the message submitted
+};
+
 struct HeldButton {
     uint8_t code = 0;
     GridCell cell;
@@ -153,6 +170,11 @@ public:
     std::optional<std::string> title() const;
     // The visible live screen as text, one line per row (wrapped rows joined); empty when broken.
     std::string screen_text() const;
+    NumberedText numbered_screen_text() const;
+    // The last Enter sent to the program, by keys, submit() or write().
+    const Turn& last_turn() const { return turn_; }
+    // Tells this terminal from every other of the run (numbers of lines belong to one terminal).
+    uint64_t serial() const { return serial_; }
     // Name of the program in the terminal's foreground; looked up at most once a second.
     std::optional<std::string> foreground();
     // True when the foreground program is a plain shell (the agent has exited).
@@ -208,7 +230,10 @@ private:
     void fail(const std::string& message);
     void start_io(Repaint repaint);
     // Queues bytes; `pause_ms`: sent that long after everything queued before them was written.
-    void send(std::string_view bytes, uint32_t pause_ms = 0);
+    // Enter is a turn; `sent_text` is what it sends when the screen may not show it yet.
+    void send(std::string_view bytes, uint32_t pause_ms = 0, std::optional<std::string_view> sent_text = {});
+    // Keeps what is typed between Enters; an Enter makes the last turn.
+    void note_typing(std::string_view bytes, std::optional<std::string_view> sent_text);
     // Queues bytes from any thread, also after the terminal is gone (then they are dropped).
     std::function<void(std::string_view)> sender_for_workers() const;
     // Pastes what workers handed over since the last frame.
@@ -227,7 +252,11 @@ private:
     struct Arrivals;  // text a worker handed over for the next frame
     std::shared_ptr<Arrivals> arrivals_;
     uint64_t foreground_checked_ms_ = 0;
-    bool drawn_ = false;  // marked shown in the frame being drawn
+    bool drawn_ = false;
+    uint64_t serial_;
+    Turn turn_;
+    static constexpr size_t kTypedKept = 1024;
+    std::string typed_since_enter_;  // marked shown in the frame being drawn
 };
 
 // Whether a process name is a plain shell ("-zsh", "/bin/bash" and "Bash.EXE" are).

@@ -600,7 +600,10 @@ TEST_F(TickPty, ANewConversationForgetsTheLimitOfTheOld) {
         kept.limit_waiting = true;
         kept.limit_reset_ms = noon - 2 * hour;
         kept.limit_shown = "you've hit your limit \u00b7 resets 10am";
-        app::Tab& tab = start_fake(*q, std::nullopt, typed_at, app.clock);
+        // Its own conversation shows the limit again; a new one shows none.
+        const auto shows = c.continued ? std::optional<std::string>("You've hit your limit \u00b7 resets 10am")
+                                       : std::nullopt;
+        app::Tab& tab = start_fake(*q, shows, typed_at, app.clock);
         app.clock.ms = noon;
         q->set_frame(45);
         q->tick();

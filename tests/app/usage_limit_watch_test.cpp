@@ -141,11 +141,11 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
         tab.title = "agent";
         tab.custom_title = true;
         std::vector<std::string> typed, notes;
+        tab.terminal = term::Terminal::demo("");
+        tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(bytes); });
         for (const Step& step : c.steps) {
-            if (!step.screen.empty()) {
-                tab.terminal = term::Terminal::demo(step.screen);
-                tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(bytes); });
-            }
+            // The agent draws its whole screen anew.
+            if (!step.screen.empty()) tab.terminal->lock_screen()->feed("\x1b[H\x1b[2J" + step.screen);
             if (step.what == What::Keys) tab.last_input_ms = step.at;
             if (step.what == What::Work) {
                 tab.work_started_ms = step.at;
@@ -159,57 +159,147 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
     }
 }
 
-TEST_F(UsageLimitWatch, AfterWorkPastTheLimitOnlyAMessageThatLeftTheScreenAndCameAgainIsNew) {
+// One terminal through a conversation: what the agent draws, what is sent to it, and the watch's
+// looks. A limit message below something sent after the kept limit is new, whatever it reads; the
+// kept one drawn again, moved or swapped for another line of it, is the same limit.
+TEST_F(UsageLimitWatch, ALimitIsNewOnlyBelowSomethingSentAfterTheKeptOne) {
     const std::uint64_t r = reset_moment(), day = 24 * 60 * kMinute;
-    const std::string limited = claude(input_box("")), other = "\u276f go on\r\n  done\r\n" + input_box("");
+    const std::string limit = "  \u23bf  You've hit your 5-hour limit \u00b7 resets 4:44pm (UTC)\r\n";
+    const std::string no_time = "  \u23bf  Usage limit reached \u00b7 try again later.\r\n";
     const std::string hit = "agent hit its usage limit. It will continue at 16:44.";
+    const std::string hit_tomorrow = "agent hit its usage limit. It will continue on Tue 11 Jun at 16:44.";
+    const std::string hit_in_an_hour = "agent hit its usage limit. It will continue at 17:45.";
     const std::string continuing = "agent is continuing after its usage limit.";
-    enum class What { Look, Work, Read };
+    // The codex of a full screen: its transcript drawn from the top of the alternate screen, the
+    // input line at the bottom.
+    const auto codex_screen = [](const std::vector<std::string>& transcript) {
+        std::string out = "\x1b[?1049h\x1b[H\x1b[2J";
+        for (size_t i = 0; i < transcript.size(); ++i)
+            out += "\x1b[" + std::to_string(i + 1) + ";1H" + transcript[i];
+        return out + "\x1b[28;1H\u203a \x1b[2mAsk Codex to do anything\x1b[22m\x1b[28;3H";
+    };
+    const std::string codex_limit = "\u25a0 You\u2019ve hit your usage limit. Try again at 4:44 PM.";
+    enum class What { Draw, Send, Look, Work };
     struct Step {
-        std::uint64_t at;
         What what;
-        const std::string* screen = nullptr;
+        std::uint64_t at = 0;
+        std::string text = {};  // drawn, or sent with Enter
     };
     struct Case {
         const char* what;
         std::vector<Step> steps;
-        std::vector<std::string> notes;
+        std::vector<std::string> notes, typed;
     } cases[] = {
-        {"short work leaves the old message in view: nothing new",
-         {{r - 10 * kMinute, What::Look, &limited},
-          {r + 2 * kMinute, What::Work},
-          {r + 3 * kMinute, What::Read, &limited},
-          {r + day - 4 * 60 * kMinute, What::Look, &limited}},
-         {hit, continuing}},
-        {"it scrolled away during the work: the next one is new, though it reads the same",
-         {{r - 10 * kMinute, What::Look, &limited},
-          {r + 2 * kMinute, What::Work},
-          {r + 3 * kMinute, What::Read, &other},
-          {r + day - 4 * 60 * kMinute, What::Look, &limited}},
-         {hit, continuing, hit}},
-        {"gone from the screen and back without work: the same limit",
-         {{r - 10 * kMinute, What::Look, &limited},
-          {r - 9 * kMinute, What::Look, &other},
-          {r - 8 * kMinute, What::Look, &limited}},
-         {hit}},
+        {"the same words in answer to continue: tomorrow's limit",
+         {{What::Draw, 0, "\u276f hello\r\n" + limit + "\u276f "},
+          {What::Look, r - 10 * kMinute},
+          {What::Look, r + kMinute},
+          {What::Draw, 0, "continue"},
+          {What::Look, r + kMinute + kSecond},
+          {What::Draw, 0, "\r\n" + limit + "\u276f "},
+          {What::Look, r + kMinute + 11 * kSecond}},
+         {hit, continuing, hit_tomorrow},
+         {"continue", "\r"}},
+        {"no time, again right after continue: another hour from when it is seen",
+         {{What::Draw, 0, "\u276f hello\r\n" + no_time + "\u276f "},
+          {What::Look, r - 60 * kMinute},
+          {What::Look, r + kMinute},
+          {What::Draw, 0, "continue"},
+          {What::Look, r + kMinute + kSecond},
+          {What::Draw, 0, "\r\n" + no_time + "\u276f "},
+          {What::Look, r + kMinute + 2 * kSecond}},
+         {hit, continuing, hit_in_an_hour},
+         {"continue", "\r"}},
+        {"the user's message answered by the limit at once",
+         {{What::Draw, 0, "\u276f hello\r\n" + limit + "\u276f "},
+          {What::Look, r - 10 * kMinute},
+          {What::Draw, 0, "go on"},
+          {What::Send, r - 9 * kMinute, "go on"},
+          {What::Draw, 0, "\r\n" + limit + "\u276f "},
+          {What::Look, r - 9 * kMinute + 2 * kSecond}},
+         {hit, hit},
+         {"go on", "\r"}},
+        {"an answer that is work leaves the old message above what was sent",
+         {{What::Draw, 0, "\u276f hello\r\n" + limit + "\u276f "},
+          {What::Look, r - 10 * kMinute},
+          {What::Draw, 0, "go on"},
+          {What::Send, r + 5 * kMinute, "go on"},
+          {What::Work, r + 5 * kMinute},
+          {What::Draw, 0, "\r\n  Done.\r\n\u276f "},
+          {What::Look, r + day}},
+         {hit, continuing},
+         {"go on", "\r"}},
+        {"drawn again in place, between a clear and its drawing, or its footer for the line above",
+         {{What::Draw, 0, "\u276f hello\r\n" + limit + "\u2237 Usage limit reached \u00b7 limit resets 4:44pm\r\n\u276f "},
+          {What::Look, r - 10 * kMinute},
+          {What::Work, r - 9 * kMinute},
+          {What::Draw, 0, "\x1b[H\x1b[2J"},
+          {What::Look, r - 8 * kMinute},
+          {What::Draw, 0, "\u276f hello\r\n" + limit + "\u276f "},
+          {What::Look, r - 7 * kMinute}},
+         {hit},
+         {}},
+        {"a new conversation inside the agent ends the wait",
+         {{What::Draw, 0, "\u276f hello\r\n" + limit + "\u276f "},
+          {What::Look, r - 10 * kMinute},
+          {What::Draw, 0, "/clear"},
+          {What::Send, r - 9 * kMinute, "/clear"},
+          {What::Draw, 0, "\x1b[H\x1b[2J\u276f "},
+          {What::Look, r - 9 * kMinute + kSecond},
+          {What::Look, r - 9 * kMinute + 4 * kSecond},
+          {What::Look, r + kMinute},
+          {What::Look, r + day}},
+         {hit},
+         {"/clear", "\r"}},
+        {"codex: the transcript scrolled up, the old message above what was sent and a new one below",
+         {{What::Draw, 0, codex_screen({"\u203a hello", "", codex_limit})},
+          {What::Look, r - 10 * kMinute},
+          {What::Draw, 0, "\x1b[28;3H\x1b[Kcontinue"},
+          {What::Send, r + 2 * kMinute, "continue"},
+          {What::Draw, 0, codex_screen({codex_limit, "", "\u203a continue", "", codex_limit})},
+          {What::Look, r + 2 * kMinute + kSecond}},
+         {hit, hit_tomorrow},
+         {"continue", "\r"}},
+        {"codex: the old message moved up by the answer is the same",
+         {{What::Draw, 0, codex_screen({"\u203a hello", "", codex_limit})},
+          {What::Look, r - 10 * kMinute},
+          {What::Draw, 0, "\x1b[28;3H\x1b[Kstatus?"},
+          {What::Send, r + 2 * kMinute, "status?"},
+          {What::Work, r + 2 * kMinute},
+          {What::Draw, 0, codex_screen({codex_limit, "", "\u203a status?", "", "\u2022 All good."})},
+          {What::Look, r + 3 * kMinute}},
+         {hit, continuing},
+         {"status?", "\r"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         app::Tab tab;
         tab.title = "agent";
         tab.custom_title = true;
-        std::vector<std::string> notes;
+        tab.terminal = term::Terminal::demo("");
+        std::vector<std::string> notes, typed;
+        tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(bytes); });
         for (const Step& step : c.steps) {
-            if (step.screen) tab.terminal = term::Terminal::demo(*step.screen);
-            if (step.what == What::Look) app::watch_usage_limit(tab, step.at, notes);
-            if (step.what == What::Read) app::usage_limit_screen_read(tab, tab.terminal->screen_text());
+            if (step.what == What::Draw) tab.terminal->lock_screen()->feed(step.text);
+            if (step.what == What::Send) {
+                tab.terminal->write(step.text);
+                tab.terminal->write("\r");
+                tab.last_input_ms = step.at;
+            }
             if (step.what == What::Work) {
-                tab.work_started_ms = step.at;
-                for (std::uint64_t t = step.at; t <= step.at + 7 * kSecond; t += 100)
+                tab.work_started_ms = step.at + 3 * kSecond;
+                for (std::uint64_t t = tab.work_started_ms; t <= tab.work_started_ms + 7 * kSecond; t += 100)
                     app::usage_limit_saw_work(tab, t, notes);
+            }
+            if (step.what == What::Look) {
+                if (app::typed_continue_pending(tab))
+                    app::watch_typed_continue(tab, step.at, notes);
+                else
+                    app::watch_usage_limit(tab, step.at, notes);
             }
         }
         EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(typed, c.typed);
     }
 }
 

@@ -216,6 +216,50 @@ TEST(UsageLimits, TheMessageIsWhatTheAgentShowsNotWhatFollowsIt) {
               limit_message("You've hit your limit · resets 6pm")->shown);
 }
 
+TEST(UsageLimits, TheMessageNamesTheScreenLineItBeginsOn) {
+    struct Case {
+        const char* screen;
+        size_t line;
+    } cases[] = {
+        {"\n\n> hello\nYou've hit your limit · resets 5pm\n> ", 3},
+        // The last of two, each on its own line.
+        {"You've hit your limit · resets 5pm\n> continue\n\nYou've hit your limit · resets 5pm\n> ", 3},
+        // Told over two lines: where the phrase begins.
+        {"> hello\n\nYou've hit your usage limit.\nTry again at 3pm.\n\n> ", 2},
+    };
+    for (const auto& c : cases) {
+        auto message = limit_message(c.screen);
+        ASSERT_TRUE(message) << c.screen;
+        EXPECT_EQ(message->line, c.line) << c.screen;
+    }
+}
+
+TEST(SentLine, IsWhereTheAgentShowsWhatWasSentAboveItsInputLine) {
+    EXPECT_EQ(sent_text("❯ continue", ""), "continue");
+    EXPECT_EQ(sent_text("│ ›  fix the tests │", "fix the"), "fix the tests");
+    // Typed faster than the screen showed it.
+    EXPECT_EQ(sent_text("❯ ", " continue "), "continue");
+    EXPECT_EQ(sent_text("", "continue"), "continue");
+    EXPECT_EQ(sent_text("❯ ", ""), "");
+    EXPECT_EQ(sent_text("› 1. Stop and wait for limit to reset", ""), "");  // a menu's choice
+    struct Case {
+        const char* what;
+        const char* screen;
+        const char* sent;
+        std::optional<size_t> want;
+    } cases[] = {
+        {"claude's transcript", "❯ hello\n  ⎿  limit\n❯ continue\n  ⎿  limit\n────\n❯ \n────", "continue", 2},
+        {"the last of two", "> continue\nx\n> continue\ny\n> ", "continue", 2},
+        {"not yet taken: only the input line shows it", "> hello\nlimit\n> continue", "continue", std::nullopt},
+        {"codex, above its input line and footer", "› go\n\n■ limit\n\n› Ask Codex\n\n  gpt-6", "go", 0},
+        {"a long message shows its beginning", "> please look at every failing test in the suite and fix\n> ",
+         "please look at every failing test in the suite and fix them all", 0},
+        {"words without a prompt mark", "continue\n> ", "continue", std::nullopt},
+        {"nothing sent", "> \n> ", "", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sent_line(c.screen, c.sent), c.want) << c.what;
+}
+
 TEST(UsageLimits, TheNoticeNamesTheDayOfAResetOnAnotherDay) {
     auto utc = zone("UTC");
     auto berlin = zone("Europe/Berlin");

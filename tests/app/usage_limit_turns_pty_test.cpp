@@ -1,0 +1,343 @@
+// Usage limits told by the turn they answer, with the fake agents drawing their screens on a real
+// terminal in real time: a limit in answer to what was sent is new whatever it reads; the kept one
+// drawn again by a start, a repaint or nothing at all in a new conversation is not.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/usage_limit_watch.h"
+#include "limits/limits.h"
+#include "support/eventually.h"
+#include "support/temp_home.h"
+#include "support/test_app.h"
+#include "term/clock.h"
+#include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
+
+using namespace std::chrono_literals;
+using testing_support::eventually;
+
+namespace {
+
+constexpr std::uint64_t kSecond = 1'000, kMinute = 60'000, kHour = 60 * kMinute;
+
+// The minute `ms` falls in, as the agents write a reset: "9:03am" (UTC).
+std::string clock_words(std::uint64_t ms, const char* format = "%I:%M%P") {
+    std::time_t t = std::time_t(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char out[16];
+    std::strftime(out, sizeof out, format, &tm);
+    return out[0] == '0' ? out + 1 : out;
+}
+
+std::uint64_t minute_of(std::uint64_t ms) { return ms / kMinute * kMinute; }
+
+// The knobs of a fake agent's start; unset again at the end of the scope.
+struct Knobs {
+    std::vector<std::string> names;
+    explicit Knobs(const std::vector<std::pair<std::string, std::string>>& knobs) {
+        for (const auto& [name, value] : knobs) {
+            setenv(name.c_str(), value.c_str(), 1);
+            names.push_back(name);
+        }
+    }
+    ~Knobs() {
+        for (const auto& name : names) unsetenv(name.c_str());
+    }
+};
+
+struct UsageLimitTurns : ::testing::Test {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    std::vector<std::string> notes;
+    std::vector<std::string> typed;  // what the program typed into the agent
+    std::unique_ptr<app::Quillmesh> q;
+    std::uint64_t frame = 0;
+
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        app::Services s = app.services();
+        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) {
+            if (!body.starts_with("Your move: ")) notes.push_back(body);
+        };
+        s.play_sound = [](const std::string&) {};
+        q = app.start_with(s);
+        q->settings.claude_cmd = testing_support::fake_agent("claude").string();
+        q->settings.codex_cmd = testing_support::fake_agent("codex").string();
+    }
+    void TearDown() override {
+        unsetenv("TZ");
+        tzset();
+    }
+
+    // A project of its own with one agent tab of `kind`.
+    app::Tab& project(const std::string& name, app::TabKind kind) {
+        auto folder = home.root() / name;
+        std::filesystem::create_directories(folder);
+        q->add_project(folder.string());
+        app::Tab& tab = q->projects.back().tabs[0];
+        tab.kind = kind;
+        tab.title = "agent";
+        tab.custom_title = true;
+        return tab;
+    }
+    // Starts the project's tab (its own conversation when it has one) and waits for its prompt.
+    app::Tab& start(const std::string& prompt_shows) {
+        q->ensure_started(q->projects.size() - 1, 0);
+        app::Tab& tab = q->projects.back().tabs[0];
+        EXPECT_TRUE(eventually([&] { return tab.terminal->screen_text().find(prompt_shows) != std::string::npos; },
+                               20s))
+            << tab.terminal->screen_text();
+        tab.terminal->set_input_observer([this](std::string_view bytes) { typed.emplace_back(bytes); });
+        return tab;
+    }
+    // A Claude conversation of the tab's own, written by a first run of the fake.
+    void own_conversation() {
+        start("\n>").stop();
+        typed.clear();
+    }
+    // What the user types, noted on the tab as the keyboard notes it.
+    void user(app::Tab& tab, std::string_view keys) {
+        auto observer = [](std::string_view) {};
+        tab.terminal->set_input_observer(observer);
+        tab.terminal->write(keys);
+        tab.terminal->write("\r");
+        tab.terminal->set_input_observer([this](std::string_view bytes) { typed.emplace_back(bytes); });
+        tab.last_input_ms = term::now_ms();
+    }
+    // The housekeeping's frames on the clock the terminals stamp their output with, every 100 ms
+    // until `done` holds or `ms` has passed; every third frame looks for usage limits.
+    bool run(std::uint64_t ms, const std::function<bool()>& done = [] { return false; }) {
+        const std::uint64_t end = term::now_ms() + ms;
+        while (term::now_ms() < end) {
+            tick_at(term::now_ms());
+            if (done()) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    void tick_at(std::uint64_t ms, bool limits_look = false) {
+        app.clock.ms = ms;
+        frame = limits_look ? (frame / 45 + 1) * 45 : frame + 15;
+        q->set_frame(frame);
+        q->tick();
+    }
+    // One usage-limit look, as every 45th frame makes it.
+    void look_at(std::uint64_t ms) { tick_at(ms, true); }
+    // Frames until typed "continue" has its Enter.
+    void enter_follows(app::Tab& tab) {
+        EXPECT_TRUE(run(10 * kSecond, [&] { return !app::typed_continue_pending(tab); }));
+    }
+};
+
+}  // namespace
+
+// The kept limit's reset passed; "continue", typed by the program or by the user, is answered
+// with the limit again, in the same words. That is a new limit: announced, and continued at its
+// reset (a time of day now past is tomorrow's; no time is an hour from when it was seen).
+TEST_F(UsageLimitTurns, ALimitInAnswerToWhatWasSentIsNewWhateverItsWords) {
+    struct Case {
+        const char* what;
+        bool by_user;
+        int answer_seconds;
+        bool timed;
+    } cases[] = {
+        {"the program's continue, answered at once", false, 1, true},
+        {"the program's continue, answered after 11 s", false, 11, true},
+        {"the user's own continue, answered at once", true, 1, true},
+        {"no time, again right after continue", false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        app::Tab& kept = project(std::to_string(&c - cases), app::TabKind::Claude);
+        own_conversation();
+        // The limit as the last run left it: waiting, its reset passed.
+        const std::uint64_t reset = minute_of(term::now_ms()) - 2 * kMinute;
+        const std::string line = c.timed ? "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)"
+                                         : "Usage limit reached \u00b7 try again later.";
+        kept.limit_waiting = true;
+        kept.limit_reset_ms = reset;
+        kept.limit_shown = utf8_text::to_lower(line);
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                     {"FAKE_AGENT_LIMIT_TEXT", line},
+                     {"FAKE_AGENT_ANSWER_LIMIT", "1"},
+                     {"FAKE_AGENT_ANSWER_SECONDS", std::to_string(c.answer_seconds)}});
+        app::Tab& tab = start(line.substr(0, 20));
+        if (c.by_user) user(tab, "continue");
+        const auto answered = [&] {
+            const std::string screen = tab.terminal->screen_text();
+            return screen.find(line, screen.find("Fake reply: continue")) != std::string::npos;
+        };
+        ASSERT_TRUE(run(c.answer_seconds * kSecond + 20 * kSecond, [&] { return answered() && !notes.empty() &&
+                                                                                !app::typed_continue_pending(tab); }))
+            << tab.terminal->screen_text();
+        // Once the agent is quiet the new limit is read.
+        const std::uint64_t seen_from = term::now_ms();
+        ASSERT_TRUE(run(10 * kSecond, [&] { return tab.limit_reset_ms != reset; })) << tab.terminal->screen_text();
+        const std::uint64_t next = c.timed ? reset + 24 * kHour : tab.limit_reset_ms;
+        if (!c.timed) {
+            EXPECT_GE(next, seen_from + kHour);
+            EXPECT_LE(next, term::now_ms() + kHour);
+        }
+        EXPECT_EQ(tab.limit_reset_ms, next);
+        EXPECT_TRUE(tab.limit_waiting);
+        const std::string hit = "agent hit its usage limit. It will continue " + limits::when(next, term::now_ms()) + ".";
+        const std::vector<std::string> noted = c.by_user ? std::vector<std::string>{hit}
+                                   : std::vector<std::string>{"agent is continuing after its usage limit.", hit};
+        const std::vector<std::string> program_typed = c.by_user ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{"continue", "\r"};
+        EXPECT_EQ(notes, noted);
+        EXPECT_EQ(typed, program_typed);
+
+        // Continued a minute after the new reset, once.
+        typed.clear();
+        look_at(next + kMinute - 1);
+        EXPECT_TRUE(typed.empty());
+        look_at(next + kMinute);
+        EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+        tab.stop();
+    }
+}
+
+// A limit settled, or waiting, when the program quit; the next start resumes the codex
+// conversation, whose start-up output goes on for 4 s before it draws the old limit again. That
+// is the kept limit: nothing announced, and "continue" only for the one still waiting.
+TEST_F(UsageLimitTurns, AResumedConversationsStartUpThenItsOldLimitIsTheKeptLimit) {
+    struct Case {
+        const char* what;
+        bool waiting;
+    } cases[] = {
+        {"continued before the quit: nothing", false},
+        {"waiting at the quit, its reset passed meanwhile: continued once", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        app::Tab& kept = project("codex" + std::to_string(&c - cases), app::TabKind::Codex);
+        // The session the tab resumes.
+        const std::string id = "0b7f0a4e-8f9e-4c55-9d42-3f5f1f0c2a1" + std::to_string(&c - cases);
+        const std::string day = clock_words(term::now_ms(), "%Y/%m/%d");
+        auto sessions = home.home() / ".codex" / "sessions" / day;
+        std::filesystem::create_directories(sessions);
+        std::ofstream(sessions / ("rollout-2026-01-01T00-00-00-" + id + ".jsonl"))
+            << "{\"timestamp\":\"2026-01-01T00:00:00.000Z\",\"type\":\"session_meta\",\"payload\":{\"id\":\"" << id
+            << "\"}}\n";
+        kept.session_id = id;
+        const std::uint64_t reset = minute_of(term::now_ms()) - 30 * kMinute;
+        const std::string line = "\u25a0 You\u2019ve hit your usage limit. Try again at " +
+                                 clock_words(reset, "%I:%M %p") + ".";
+        kept.limit_waiting = c.waiting;
+        kept.limit_reset_ms = reset;
+        if (!c.waiting) kept.continued_reset_ms = reset;
+        kept.limit_shown = utf8_text::to_lower(line);
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                     {"FAKE_AGENT_LIMIT_TEXT", line},
+                     {"FAKE_AGENT_STARTUP", "8"},
+                     {"FAKE_AGENT_WORK_PAUSE", "0.5"}});
+        q->ensure_started(q->projects.size() - 1, 0);
+        app::Tab& tab = q->projects.back().tabs[0];
+        tab.terminal->set_input_observer([this](std::string_view bytes) { typed.emplace_back(bytes); });
+        ASSERT_EQ(tab.session_id, id);
+        ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("loading 1") != std::string::npos; }));
+        ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("Try again") != std::string::npos; }))
+            << tab.terminal->screen_text();
+        run(6 * kSecond, [&] { return !typed.empty() && !app::typed_continue_pending(tab); });
+        run(2 * kSecond);
+        const std::vector<std::string> program_typed = c.waiting ? std::vector<std::string>{"continue", "\r"}
+                                                                 : std::vector<std::string>{};
+        EXPECT_EQ(typed, program_typed);
+        EXPECT_EQ(notes, c.waiting ? std::vector<std::string>{"agent is continuing after its usage limit."}
+                                   : std::vector<std::string>{});
+        EXPECT_FALSE(tab.limit_waiting);
+        EXPECT_EQ(tab.limit_reset_ms, reset);
+        tab.stop();
+    }
+}
+
+// After "continue" and some work, the agent repaints its screen: it clears it and draws it all
+// again 2.5 s later, and the housekeeping reads it in between. The old limit drawn again is no
+// new one.
+TEST_F(UsageLimitTurns, ARepaintReadBetweenItsClearAndItsDrawingKeepsTheLimit) {
+    app::Tab& kept = project("site", app::TabKind::Claude);
+    own_conversation();
+    const std::uint64_t reset = minute_of(term::now_ms()) - 2 * kMinute;
+    const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+    kept.limit_waiting = true;
+    kept.limit_reset_ms = reset;
+    Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                 {"FAKE_AGENT_LIMIT_TEXT", line},
+                 {"FAKE_AGENT_ANSWER_SECONDS", "5"},
+                 {"FAKE_AGENT_REPAINT", "2.5"}});
+    app::Tab& tab = start(line.substr(0, 20));
+    // Continued, and the agent works on it for 5 s.
+    ASSERT_TRUE(run(10 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking 3s") != std::string::npos; }));
+    ASSERT_TRUE(run(10 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
+    EXPECT_EQ(notes, std::vector<std::string>{"agent is continuing after its usage limit."});
+
+    tab.terminal->resize(tab.terminal->rows, std::uint16_t(tab.terminal->cols - 1), 0, 0);
+    ASSERT_TRUE(run(5 * kSecond, [&] { return tab.terminal->screen_text().find(line) == std::string::npos; }));
+    bool read_cleared = false;
+    ASSERT_TRUE(run(10 * kSecond, [&] {
+        read_cleared = read_cleared || tab.terminal->screen_text().find(line) == std::string::npos;
+        return tab.terminal->title() && tab.terminal->title()->starts_with("repainted");
+    }));
+    EXPECT_TRUE(read_cleared);
+    run(4 * kSecond);
+    EXPECT_NE(tab.terminal->screen_text().find(line), std::string::npos);
+    EXPECT_EQ(notes, std::vector<std::string>{"agent is continuing after its usage limit."});
+    EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+    look_at(reset + 25 * kHour);
+    EXPECT_EQ(typed.size(), 2u);
+    EXPECT_FALSE(tab.limit_waiting);
+}
+
+// "continue" goes only into a conversation that shows a limit: a new one started inside the agent,
+// or a resumed one whose limit is gone, ends the waiting limit with nothing typed.
+TEST_F(UsageLimitTurns, AConversationThatShowsNoLimitEndsTheWaitingLimit) {
+    struct Case {
+        const char* what;
+        bool cleared;          // the user starts a new conversation inside the agent
+        std::uint64_t before;  // the kept reset, this long before now (none: 0, as hand-edited)
+    } cases[] = {
+        {"/clear at a limit whose reset is ahead", true, 0},
+        {"resumed without the limit, its reset passed while closed", false, 30 * kMinute},
+        {"resumed without the limit, a hand-edited reset of 0", false, UINT64_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        app::Tab& kept = project("clear" + std::to_string(&c - cases), app::TabKind::Claude);
+        own_conversation();
+        const std::uint64_t now = term::now_ms();
+        const std::uint64_t reset = c.before == UINT64_MAX ? 0 : c.cleared ? now + 10 * kMinute : now - c.before;
+        const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+        kept.limit_waiting = true;
+        kept.limit_reset_ms = reset;
+        std::optional<Knobs> knobs;
+        if (c.cleared) knobs.emplace(std::vector<std::pair<std::string, std::string>>{
+            {"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}});
+        app::Tab& tab = start(c.cleared ? line.substr(0, 20) : "\n>");
+        if (c.cleared) {
+            run(kSecond);
+            user(tab, "/clear");
+            ASSERT_TRUE(run(5 * kSecond, [&] { return tab.terminal->screen_text().find(line) == std::string::npos; }));
+        }
+        run(5 * kSecond);
+        look_at(std::max(reset, term::now_ms()) + 2 * kMinute);
+        look_at(std::max(reset, term::now_ms()) + 2 * kHour);
+        EXPECT_TRUE(typed.empty()) << typed[0];
+        EXPECT_FALSE(tab.limit_waiting);
+        EXPECT_TRUE(notes.empty()) << notes[0];
+        tab.stop();
+    }
+}
