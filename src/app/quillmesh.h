@@ -227,6 +227,8 @@ public:
     void measure_pane_room(const gui::Rect& area);
     // The shell text that starts the tab's agent (empty for a Shell tab).
     std::string launch_command(const Project& project, const Tab& tab) const;
+    // Whether Claude keeps a conversation `id` of the project (a missing or unreadable one: no).
+    bool has_transcript(const Project& project, const std::string& id) const;
 
     // ---- housekeeping (tick.cpp, binding.cpp) --------------------------------------------------
     // Binds new agent session files to the tabs that made them, clears a fork's link once its own
