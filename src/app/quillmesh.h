@@ -23,6 +23,7 @@
 #include "app/folder_presence.h"
 #include "app/palette_command.h"
 #include "app/project.h"
+#include "app/quit_dialog.h"
 #include "app/save_file.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -302,6 +303,8 @@ public:
     std::size_t working_agents() const;
     // The quit and close-project questions (quit_dialog.cpp).
     void on_close_request() override;
+    // What the quit question says now.
+    std::vector<Sentence> quit_question() const;
     void quit_dialog_step();
     void close_project_step();
     // The tab a tab shortcut acts on: the focused one, else the first one on screen, else none.
