@@ -22,6 +22,7 @@
 #include "app/early_terminals.h"
 #include "app/folder_presence.h"
 #include "app/palette_command.h"
+#include "app/panel_layout.h"
 #include "app/project.h"
 #include "app/quit_dialog.h"
 #include "app/save_file.h"
@@ -264,8 +265,8 @@ public:
     std::vector<DropTarget> drop_targets;
     // A path the explorer asked to insert into an agent.
     std::optional<PathInsert> pending_path_insert;
-    float sidebar_width = 224.0f;   // kept in 170..360
-    float explorer_width = 230.0f;  // kept in 160..420
+    float sidebar_width = kSidebarStart;    // kept in 170..360
+    float explorer_width = kExplorerStart;  // kept in 160..420
 
     const theme::Theme& theme() const { return active_theme_.theme(); }
     // Draws one tab's pane into `rect` and returns what it queued (pane.cpp). Indexes valid.
