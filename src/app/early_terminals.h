@@ -20,13 +20,13 @@ namespace app {
 class EarlyTerminals {
 public:
     // Reads state.json in `dir`, changing nothing, and starts the shell tabs of the project the
-    // window opens on. None are started when the state cannot be read: the window's own start-up
-    // deals with that file.
-    static std::shared_ptr<EarlyTerminals> start(const std::filesystem::path& dir);
+    // window opens on, each on the grid of its pane in a window of `width`×`height`. None are
+    // started when the state cannot be read: the window's own start-up deals with that file.
+    static std::shared_ptr<EarlyTerminals> start(const std::filesystem::path& dir, float width, float height);
     ~EarlyTerminals();
 
     // The terminal started for tab `id`, when it runs `command` in `folder` as the tab would now,
-    // set to `size` (started before the window was laid out, it had the default); none otherwise.
+    // set to `size` (the window may have opened at another size); none otherwise.
     std::unique_ptr<term::Terminal> take(std::uint64_t id, const std::string& command, const std::string& folder,
                                          term::GridSize size);
     // Output asks `repaint` for frames from now on, and once now if some came before.

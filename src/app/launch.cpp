@@ -72,24 +72,21 @@ std::string Quillmesh::launch_command(const Project& project, const Tab& tab) co
 
     std::string line = trimmed(s.claude_cmd);
     if (line.empty()) line = "claude";
-    auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
-    auto has_transcript = [&](const std::string& id) {
-        if (!dir || !context::session_safe(id)) return false;
-        std::error_code ec;
-        return std::filesystem::exists(*dir / (id + ".jsonl"), ec);
-    };
 
     bool resuming = false;
-    if (const auto& id = tab.session_id) {
-        bool fork_ready = tab.fork_of && all_of(*tab.fork_of, session_char) && has_transcript(*tab.fork_of);
-        if (has_transcript(*id)) {
+    // The user's own arguments picking the conversation stand alone: two would make claude choose.
+    const auto& id = tab.session_id;
+    if (id && !user_picks_session(s.claude_args)) {
+        bool fork_ready =
+            tab.fork_of && all_of(*tab.fork_of, session_char) && has_transcript(project, *tab.fork_of);
+        if (has_transcript(project, *id)) {
             if (s.resume || tab.resume_next_start) {
                 line += " --resume " + *id;
                 resuming = true;
             }
         } else if (well_formed(*id) && fork_ready) {
             line += " --resume " + *tab.fork_of + " --fork-session --session-id " + *id;
-        } else if (well_formed(*id) && !user_picks_session(s.claude_args)) {
+        } else if (well_formed(*id)) {
             line += " --session-id " + *id;
         }
     }
@@ -113,6 +110,13 @@ std::string Quillmesh::launch_command(const Project& project, const Tab& tab) co
     return line;
 }
 
+bool Quillmesh::has_transcript(const Project& project, const std::string& id) const {
+    auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
+    if (!dir || !context::session_safe(id)) return false;
+    std::error_code ec;
+    return std::filesystem::exists(*dir / (id + ".jsonl"), ec);
+}
+
 void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index) {
     if (screenshot_mode()) return;
     Project& project = projects[project_index];
@@ -129,11 +133,7 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
     bool resumes_own = false;
     if (tab.kind == TabKind::Claude && !user_picks_session(settings.claude_args)) {
         auto dir = services_.sessions_dir ? services_.sessions_dir(project.path) : std::nullopt;
-        bool transcript = false;
-        if (tab.session_id && dir && context::session_safe(*tab.session_id)) {
-            std::error_code ec;
-            transcript = std::filesystem::exists(*dir / (*tab.session_id + ".jsonl"), ec);
-        }
+        const bool transcript = tab.session_id && has_transcript(project, *tab.session_id);
         if (transcript && tab.first_prompt) {
             tab.first_prompt.reset();  // the conversation holds it already
             save();

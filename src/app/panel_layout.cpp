@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "app/topbar_layout.h"
+
 namespace app {
+
+PanelPlaces panel_places(const PanelChoices& c) {
+    PanelPlaces places;
+    places.taskbar = c.retro || c.taskbar;
+    if (!c.hide_sidebar) places.sidebar = c.sidebar_width;
+    if (c.show_explorer) places.explorer = c.explorer_width;
+    places.topbar_row = topbar_row_height(c.active_project);
+    return places;
+}
 
 PanelRects panel_rects(const gui::Rect& window, const PanelPlaces& places) {
     gui::PanelLayout layout(window);

@@ -25,12 +25,13 @@ void edge_line(const gui::Rect& r, bool right, gui::Color color) {
 
 void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     const theme::Theme& t = theme();
-    PanelPlaces places;
-    places.taskbar = t.retro || settings.taskbar;
-    if (!hide_sidebar) places.sidebar = sidebar_width;
-    if (show_explorer) places.explorer = explorer_width;
-    places.topbar_row = topbar_row_height(active < projects.size());
-    PanelRects rects = panel_rects(content_, places);
+    PanelRects rects = panel_rects(content_, panel_places({.retro = t.retro,
+                                                            .taskbar = settings.taskbar,
+                                                            .hide_sidebar = hide_sidebar,
+                                                            .show_explorer = show_explorer,
+                                                            .sidebar_width = sidebar_width,
+                                                            .explorer_width = explorer_width,
+                                                            .active_project = active < projects.size()}));
     above_taskbar_ = content_;
     if (rects.taskbar) above_taskbar_.y1 = rects.taskbar->y0;
     // A panel is as high as its strip, even below ImGui's smallest window.

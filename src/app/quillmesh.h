@@ -22,7 +22,9 @@
 #include "app/early_terminals.h"
 #include "app/folder_presence.h"
 #include "app/palette_command.h"
+#include "app/panel_layout.h"
 #include "app/project.h"
+#include "app/quit_dialog.h"
 #include "app/save_file.h"
 #include "app/services.h"
 #include "app/settings.h"
@@ -227,6 +229,8 @@ public:
     void measure_pane_room(const gui::Rect& area);
     // The shell text that starts the tab's agent (empty for a Shell tab).
     std::string launch_command(const Project& project, const Tab& tab) const;
+    // Whether Claude keeps a conversation `id` of the project (a missing or unreadable one: no).
+    bool has_transcript(const Project& project, const std::string& id) const;
 
     // ---- housekeeping (tick.cpp, binding.cpp) --------------------------------------------------
     // Binds new agent session files to the tabs that made them, clears a fork's link once its own
@@ -261,8 +265,8 @@ public:
     std::vector<DropTarget> drop_targets;
     // A path the explorer asked to insert into an agent.
     std::optional<PathInsert> pending_path_insert;
-    float sidebar_width = 224.0f;   // kept in 170..360
-    float explorer_width = 230.0f;  // kept in 160..420
+    float sidebar_width = kSidebarStart;    // kept in 170..360
+    float explorer_width = kExplorerStart;  // kept in 160..420
 
     const theme::Theme& theme() const { return active_theme_.theme(); }
     // Draws one tab's pane into `rect` and returns what it queued (pane.cpp). Indexes valid.
@@ -300,6 +304,8 @@ public:
     std::size_t working_agents() const;
     // The quit and close-project questions (quit_dialog.cpp).
     void on_close_request() override;
+    // What the quit question says now.
+    std::vector<Sentence> quit_question() const;
     void quit_dialog_step();
     void close_project_step();
     // The tab a tab shortcut acts on: the focused one, else the first one on screen, else none.

@@ -3,6 +3,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/dialog_parts.h"
 #include "app/quillmesh.h"
 #include "bidi/bidi.h"
@@ -18,7 +20,7 @@ std::string working_sentence(std::size_t working) {
            " still working and will be stopped mid-task.";
 }
 
-std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, bool resume) {
+std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, ComesBack back) {
     std::vector<std::string> texts;
     if (call_going) texts.push_back("Your voice call will end.");
     if (working > 0)
@@ -26,7 +28,9 @@ std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::
     else if (running > 0)
         texts.push_back(std::to_string(running) + (running == 1 ? " open tab" : " open tabs") +
                         " will close. No agent is working right now.");
-    if (resume) texts.push_back("Your tabs come back next time, with their Claude conversations.");
+    if (back == ComesBack::Tabs) texts.push_back("Your tabs come back next time.");
+    if (back == ComesBack::TabsWithClaude)
+        texts.push_back("Your tabs come back next time, with their Claude conversations.");
     std::vector<Sentence> out;
     for (auto& t : texts) {
         bool emphasized = t.find("working") != std::string::npos || t.find("call") != std::string::npos;
@@ -69,13 +73,29 @@ void Quillmesh::on_close_request() {
     if (repaint_) repaint_->request();
 }
 
+std::vector<Sentence> Quillmesh::quit_question() const {
+    std::size_t running = 0;
+    for (const Project& p : projects) running += running_tabs(p);
+    const bool call_going = call && voice::going(call->state());
+    // Only the tabs of open projects come back; a closed project stays closed.
+    ComesBack back = ComesBack::Nothing;
+    for (const Project& p : projects) {
+        if (!settings.resume || p.closed) continue;
+        for (const Tab& tab : p.tabs) {
+            const bool conversation =
+                tab.kind == TabKind::Claude && tab.session_id && has_transcript(p, *tab.session_id);
+            back = conversation ? ComesBack::TabsWithClaude : std::max(back, ComesBack::Tabs);
+        }
+    }
+    return quit_sentences(call_going, working_agents(), running, back);
+}
+
 void Quillmesh::quit_dialog_step() {
     if (!quit_dialog) return;
     const theme::Theme& t = theme();
     std::size_t running = 0;
     for (const Project& p : projects) running += running_tabs(p);
     const std::size_t working = working_agents();
-    const bool call_going = call && voice::going(call->state());
 
     enum class Choice { None, Keep, Cancel, Quit } choice = Choice::None;
     bool open = true;
@@ -83,7 +103,7 @@ void Quillmesh::quit_dialog_step() {
         ImGui::Dummy(ImVec2(0, 4));
         title_line("Quit Quillmesh?", 16, t.text);
         ImGui::Dummy(ImVec2(0, 6));
-        for (const Sentence& s : quit_sentences(call_going, working, running, settings.resume)) {
+        for (const Sentence& s : quit_question()) {
             ImGui::PushStyleColor(ImGuiCol_Text, (s.emphasized ? t.working : t.text_dim).to_imgui());
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 360);
             ImGui::TextUnformatted(s.text.c_str());

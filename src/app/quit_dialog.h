@@ -14,7 +14,10 @@ struct Sentence {
 // "N agents are still working and will be stopped mid-task." (the quit question and a restart).
 std::string working_sentence(std::size_t working);
 
-std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, bool resume);
+// What the next start brings back of the open projects, as the quit question tells it.
+enum class ComesBack { Nothing, Tabs, TabsWithClaude };
+
+std::vector<Sentence> quit_sentences(bool call_going, std::size_t working, std::size_t running, ComesBack back);
 
 // The button that keeps the program running minimized; none without running tabs.
 std::string keep_button_label(std::size_t working, std::size_t running);

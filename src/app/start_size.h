@@ -1,14 +1,30 @@
 #pragma once
 // What a tab's terminal starts at: the grid of the pane that will show it, so that an agent's
 // first lines are not wrapped for another width.
+#include <cstddef>
+
 #include "gui/layout.h"
+#include "term/terminal.h"
 
 namespace app {
 
-// The central area and one terminal cell at the text size, as the last frame measured them.
+struct Project;
+struct SaveFile;
+
+// The central area, one terminal cell at the text size and the skin, as the last frame measured
+// them.
 struct PaneRoom {
     gui::Rect area;
     float cell_width = 8, cell_height = 16;
+    bool retro = false;  // its panes have a bevelled frame
 };
+
+// The grid of tab k's pane when its project shows in `room`; `big`: one of its tabs is made big.
+// The index must be valid.
+term::GridSize pane_grid(const Project& project, std::size_t k, bool big, const PaneRoom& room);
+
+// The room a window of `width`×`height` showing `saved` gives its panes in its first frame, for
+// terminal cells of `cell`: shells started before the window start on their panes' grids.
+PaneRoom opening_room(const SaveFile& saved, float width, float height, term::CellSize cell);
 
 }  // namespace app

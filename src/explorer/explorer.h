@@ -169,7 +169,8 @@ private:
     void results(const ShownProject& project, int move, bool enter, const theme::Theme& t,
                  std::optional<ExplorerAction>& action);
     // The context menu and dragging of the row just drawn (an invisible button that reported
-    // `released`); true on a primary click that ended no drag.
+    // `released`); true on a primary click that ended no drag and, on a file, began no
+    // double-click's second click.
     bool row_input(bool released, const std::string& path, bool is_dir);
     // Escape closes it, as it does every other menu.
     void row_menu(gui::FrameInput& input, const theme::Theme& t, std::optional<ExplorerAction>& action);

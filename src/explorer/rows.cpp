@@ -26,8 +26,10 @@ bool Explorer::row_input(bool released, const std::string& path, bool is_dir) {
         menu = MenuTarget{path, is_dir};
         ImGui::OpenPopup(menu_id());
     }
-    // A release that ends a drag is no click.
-    return released && !drag;
+    // A release that ends a drag is no click. A double-click opens a file once; a folder opens or
+    // closes at each click.
+    const bool repeated = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] > 1;
+    return released && !drag && (is_dir || !repeated);
 }
 
 void Explorer::row_menu(gui::FrameInput& input, const theme::Theme& t, std::optional<ExplorerAction>& action) {

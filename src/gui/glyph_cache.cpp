@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/atlas_pixels.h"
+#include "gui/glyph_raster.h"
 #include "gui/glyph_slots.h"
 #include "gui/glyph_worker.h"
 #include "utf8_text/utf8_text.h"
@@ -28,7 +29,19 @@ std::vector<char32_t> first_batch() {
 constexpr float kLadder[] = {6, 8, 10, 12, 14, 16, 20, 24, 32, 40, 48, 64};
 constexpr int kMaxGlyphsPerFont = 60000;  // ImGui indexes a font's glyphs with 16 bits
 
+// Monospace advances in whole pixels: terminal cells line up without gaps.
+float drawn_advance(Family family, float advance) { return family == Family::Monospace ? std::round(advance) : advance; }
+
 }  // namespace
+
+float monospace_m_width(const FontSet& set, float size) {
+    const float raster = raster_size(size);
+    GlyphRaster faces;
+    faces.install(set);
+    const GlyphBitmap m = faces.render(Family::Monospace, raster, U'M');
+    // As ImFont::CalcTextSizeA scales the glyph of the raster size.
+    return drawn_advance(Family::Monospace, m.advance) * (size / raster);
+}
 
 float raster_size(float size) {
     size = std::max(size, 1.0f);
@@ -198,7 +211,7 @@ void GlyphCache::merge(GlyphResult& r) {
         return;
     }
     DrawGlyph g;
-    g.advance = f.family == Family::Monospace ? std::round(bm.advance) : bm.advance;
+    g.advance = drawn_advance(f.family, bm.advance);
     if (bm.width > 0 && bm.height > 0) {
         auto spot = pixels_->place(bm.width, bm.height, bm.coverage.data());
         if (!spot) {  // the texture is at its largest and full: shown as the replacement mark

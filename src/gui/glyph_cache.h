@@ -37,6 +37,10 @@ enum class GlyphState { Ready, Pending, Missing };
 // drawn scaled down, so zooming does not multiply rasterised sizes.
 float raster_size(float size);
 
+// The width ImGui measures for "M" of the set's monospace family at `size` once that size is
+// ready, made from the font data alone: a terminal's cell before the window has fonts.
+float monospace_m_width(const FontSet& set, float size);
+
 class AtlasPixels;
 class GlyphWorker;
 struct GlyphResult;

@@ -35,6 +35,12 @@ struct WindowOptions {
     std::function<void()> after_first_frame;  // once it is on screen
 };
 
+// The size the window opens at: the kept one (not below the least size), else the options' own.
+struct WindowSize {
+    int width = 0, height = 0;
+};
+WindowSize opening_size(const WindowOptions& options);
+
 // Image handed to a screenshot callback: premultiplied RGBA, top row first.
 struct WindowImage {
     int width = 0, height = 0;

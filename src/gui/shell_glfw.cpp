@@ -255,7 +255,18 @@ void upload_font_rows(int y0, int y1) {
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }
 
+std::optional<platform::WindowGeometry> kept_geometry(const WindowOptions& options) {
+    if (!options.keep_geometry || options.geometry_file.empty()) return std::nullopt;
+    return platform::load_geometry(options.geometry_file);
+}
+
 }  // namespace
+
+WindowSize opening_size(const WindowOptions& options) {
+    const std::optional<platform::WindowGeometry> geometry = kept_geometry(options);
+    if (!geometry) return {options.width, options.height};
+    return {std::max(geometry->width, options.min_width), std::max(geometry->height, options.min_height)};
+}
 
 void block_quit_signals() {
     sigset_t set = quit_signals();
@@ -296,11 +307,8 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_name.c_str());
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_name.c_str());
 
-    std::optional<platform::WindowGeometry> geometry;
-    if (options.keep_geometry && !options.geometry_file.empty())
-        geometry = platform::load_geometry(options.geometry_file);
-    int width = geometry ? std::max(geometry->width, options.min_width) : options.width;
-    int height = geometry ? std::max(geometry->height, options.min_height) : options.height;
+    const std::optional<platform::WindowGeometry> geometry = kept_geometry(options);
+    const auto [width, height] = opening_size(options);
 
     GlfwWindow window;
     // EGL first: on Mesa it opens the context and shows the first frame much sooner than GLX.

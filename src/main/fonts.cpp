@@ -72,23 +72,28 @@ std::optional<gui::FontData> font_choice(const std::string& name) {
     return std::nullopt;
 }
 
-gui::FontSet font_set_for(bool retro, const std::string& ui_font, const std::string& term_font) {
+gui::FontSet terminal_fonts(const std::string& term_font) {
     gui::FontSet set;
     // The program's own fonts stand where a toolkit would keep its built-in ones.
-    set.fonts["builtin-ui"] = {gui::shared_bytes(gui::geist_regular()), 0};
     set.fonts["builtin-mono"] = {gui::shared_bytes(gui::jetbrains_mono_regular()), 0};
-    set.proportional = {"builtin-ui"};
     set.monospace = {"builtin-mono"};
+    if (auto data = font_choice(term_font)) {
+        set.fonts["chosen-term"] = *data;
+        set.monospace.insert(set.monospace.begin(), "chosen-term");
+    }
+    return set;
+}
+
+gui::FontSet font_set_for(bool retro, const std::string& ui_font, const std::string& term_font) {
+    gui::FontSet set = terminal_fonts(term_font);
+    set.fonts["builtin-ui"] = {gui::shared_bytes(gui::geist_regular()), 0};
+    set.proportional = {"builtin-ui"};
 
     if (!retro) {
         if (auto data = font_choice(ui_font)) {
             set.fonts["chosen-ui"] = *data;
             set.proportional.insert(set.proportional.begin(), "chosen-ui");
         }
-    }
-    if (auto data = font_choice(term_font)) {
-        set.fonts["chosen-term"] = *data;
-        set.monospace.insert(set.monospace.begin(), "chosen-term");
     }
     if (retro) {
         set.fonts["doors-pixel"] = {gui::shared_bytes(gui::pixelify_sans_regular()), 0};

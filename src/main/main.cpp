@@ -78,13 +78,15 @@ int main(int argc, char** argv) {
         }
         running = std::move(claim.running);
         options.geometry_file = (*dir / "window").string();
-        early_terminals = std::async(std::launch::async, [dir = *dir]() -> std::shared_ptr<app::EarlyTerminals> {
-            try {
-                return app::EarlyTerminals::start(dir);
-            } catch (const std::exception&) {
-                return nullptr;  // the first frame starts the tabs as usual
-            }
-        });
+        const gui::WindowSize window = gui::opening_size(options);
+        early_terminals =
+            std::async(std::launch::async, [dir = *dir, window]() -> std::shared_ptr<app::EarlyTerminals> {
+                try {
+                    return app::EarlyTerminals::start(dir, float(window.width), float(window.height));
+                } catch (const std::exception&) {
+                    return nullptr;  // the first frame starts the tabs as usual
+                }
+            });
     } else {
         options.keep_geometry = false;
     }

@@ -78,11 +78,13 @@ std::string shell_escape_path(std::string_view path) {
 }
 
 bool user_picks_session(std::string_view claude_args) {
-    static constexpr std::array<std::string_view, 6> kFlags = {
-        "-r", "-c", "--continue", "--session-id", "--fork-session", "--resume"};
+    static constexpr std::array<std::string_view, 5> kFlags = {"-r", "-c", "--continue", "--session-id", "--resume"};
+    // The long options that take a value take it after "=" too.
+    static constexpr std::array<std::string_view, 2> kJoined = {"--session-id=", "--resume="};
     auto words = utf8_text::split_white_space(claude_args);
     return std::any_of(words.begin(), words.end(), [](std::string_view word) {
-        return std::find(kFlags.begin(), kFlags.end(), word) != kFlags.end();
+        return std::find(kFlags.begin(), kFlags.end(), word) != kFlags.end() ||
+               std::any_of(kJoined.begin(), kJoined.end(), [&](std::string_view flag) { return word.starts_with(flag); });
     });
 }
 

@@ -20,8 +20,10 @@ std::string shell_quote_operand(std::string_view text);
 // leading "-" becomes "./-" and a leading "~" is escaped, so the word stays the same file.
 std::string shell_escape_path(std::string_view path);
 
-// Whether the user's own Claude arguments already choose the conversation: a whole word
-// (split at Unicode white space) among -r, -c, --continue, --session-id, --fork-session, --resume.
+// Whether the user's own Claude arguments already choose the conversation: a whole word (split at
+// Unicode white space) among -r, -c, --continue, --session-id, --resume, or --session-id=… or
+// --resume=…. Then the user's choice alone picks it. --fork-session picks none: it forks the one
+// resumed.
 bool user_picks_session(std::string_view claude_args);
 
 }  // namespace app

@@ -148,6 +148,8 @@ public:
     // --- The widget (view.cpp). Call inside an ImGui window; `rect` is the pane's text rectangle.
     // The size of one cell at `font_size` in the current font (inside a frame: it measures).
     static CellSize cell_for(float font_size);
+    // The same from the width of "M" at that size, measured elsewhere.
+    static CellSize cell_of(float m_width, float font_size);
     // The grid a widget of `rect` holds with cells of `cell`.
     static GridSize grid_for(const gui::Rect& rect, CellSize cell);
     // Fits the grid to the rectangle (resizing the model and the pty), handles the pointer (links

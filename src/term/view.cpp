@@ -24,12 +24,8 @@ ImFont* font_at(gui::Family family, float size) {
     return font ? font : ImGui::GetFont();
 }
 
-// Width of "M"; height 1.08 rows, in whole points.
 CellSize measure_cell(ImFont* font, float font_size) {
-    CellSize c;
-    c.width = std::max(1.0f, font->CalcTextSizeA(font_size, FLT_MAX, 0, "M").x);
-    c.height = std::max(1.0f, std::round(font_size * 1.08f));
-    return c;
+    return Terminal::cell_of(font->CalcTextSizeA(font_size, FLT_MAX, 0, "M").x, font_size);
 }
 
 uint16_t capped(float v) { return uint16_t(std::min(std::max(v, 0.0f), 65535.0f)); }
@@ -64,6 +60,11 @@ void draw_scrollback_notice(ImDrawList* dl, const gui::Rect& widget, size_t line
 }
 
 }  // namespace
+
+// Width of "M"; height 1.08 rows, in whole points.
+CellSize Terminal::cell_of(float m_width, float font_size) {
+    return {std::max(1.0f, m_width), std::max(1.0f, std::round(font_size * 1.08f))};
+}
 
 CellSize Terminal::cell_for(float font_size) {
     return measure_cell(font_at(gui::Family::Monospace, font_size), font_size);

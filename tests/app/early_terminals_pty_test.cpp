@@ -2,9 +2,13 @@
 // takes them over.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/early_terminals.h"
 #include "app/save_file.h"
+#include "gui/fonts.h"
 #include "support/eventually.h"
+#include "support/headless_imgui.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/terminal.h"
@@ -60,7 +64,7 @@ TEST(EarlyTerminals, StartsTheShellsOfTheProjectTheWindowOpensOn) {
     };
     for (const Case& c : cases) {
         Restored restored(c.active, c.second_closed);
-        auto early = app::EarlyTerminals::start(restored.home.data());
+        auto early = app::EarlyTerminals::start(restored.home.data(), 1440, 900);
         EXPECT_EQ(early->count(), c.started.size()) << "active " << c.active;
         const std::string& folder = c.started == std::vector<std::uint64_t>{1} ? restored.first : restored.second;
         for (std::uint64_t id : c.started) {
@@ -78,16 +82,16 @@ TEST(EarlyTerminals, StartsTheShellsOfTheProjectTheWindowOpensOn) {
 
 TEST(EarlyTerminals, NothingStartsFromAStateThatCannotBeRead) {
     testing_support::TempHome home;
-    EXPECT_EQ(app::EarlyTerminals::start(home.data())->count(), 0u);  // no state yet
+    EXPECT_EQ(app::EarlyTerminals::start(home.data(), 1440, 900)->count(), 0u);  // no state yet
     testing_support::write_file(home.data() / "state.json", "{damaged");
-    EXPECT_EQ(app::EarlyTerminals::start(home.data())->count(), 0u);
+    EXPECT_EQ(app::EarlyTerminals::start(home.data(), 1440, 900)->count(), 0u);
     // Left for the window's start-up to set aside and explain.
     EXPECT_EQ(testing_support::read_file(home.data() / "state.json"), "{damaged");
 }
 
 TEST(EarlyTerminals, TheTabTakesItsEarlyShellAndOutputAsksForAFrame) {
     Restored restored(0);
-    auto early = app::EarlyTerminals::start(restored.home.data());
+    auto early = app::EarlyTerminals::start(restored.home.data(), 1440, 900);
     ASSERT_EQ(early->count(), 1u);
     testing_support::TestApp app;
     auto q = app.start();
@@ -105,6 +109,71 @@ TEST(EarlyTerminals, TheTabTakesItsEarlyShellAndOutputAsksForAFrame) {
     shell.terminal->write("echo early\r");
     EXPECT_TRUE(eventually([&] { return app.cc.repaint->next_frame() != gui::Repaint::Clock::time_point::max(); }));
     EXPECT_EQ(shell.terminal->cwd(), restored.first);
+}
+
+// A shell started while the window opens prints its first lines for its pane: the width `stty
+// size` gives at its start is that of its pane once shown, whatever the layout around it. (Its
+// rows may still change by one once the message box below it has measured itself.)
+TEST(EarlyTerminals, AShellStartsOnItsPanesGrid) {
+    struct Case {
+        const char* what;
+        bool grid, explorer, hide_sidebar;
+        float term_size;
+    } cases[] = {
+        {"one pane beside the sidebar, the second tab hidden", false, false, false, 13},
+        {"a grid of three beside the explorer, no sidebar", true, true, true, 13},
+        {"a larger text size", false, true, false, 16},
+    };
+    const char* shell = getenv("SHELL");
+    const std::optional<std::string> old_shell = shell ? std::optional<std::string>(shell) : std::nullopt;
+    setenv("SHELL", "/bin/bash", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempHome home;
+        testing_support::write_file(home.home() / ".bash_profile", "PS1='$ '\nstty size\n");
+        const std::string folder = (home.root() / "site").string();
+        std::filesystem::create_directories(folder);
+        app::SaveFile file;
+        app::ProjectSave& project = file.projects.emplace_back();
+        project.name = "site";
+        project.path = folder;
+        project.grid = c.grid;
+        project.tabs = {tab(1, app::TabKind::Shell), tab(2, app::TabKind::Shell)};
+        if (c.grid) project.tabs.push_back(tab(3, app::TabKind::Shell));
+        file.next_id = 4;
+        file.show_explorer = c.explorer;
+        file.hide_sidebar = c.hide_sidebar;
+        file.settings.term_size = c.term_size;
+        testing_support::write_file(home.data() / "state.json", app::write_state(file));
+
+        auto early = app::EarlyTerminals::start(home.data(), 1900, 1000);
+        testing_support::HeadlessImGui imgui(1900, 1000);
+        // Its glyphs made, as they are a moment after the window opens: what a stand-in size
+        // measures meanwhile is the pane's own business.
+        gui::Fonts::of_current().get(gui::Family::Monospace, c.term_size);
+        gui::Fonts::of_current().build();
+        testing_support::TestApp app;
+        auto q = app.start();
+        q->adopt_early_terminals(early);
+        for (std::size_t k = 0; k < project.tabs.size(); ++k) {
+            q->projects[0].active_tab = k;
+            imgui.frames(2, [&](gui::FrameInput& input) { q->ui(imgui.context(), input); });
+            const app::Tab& shown = q->projects[0].tabs[k];
+            ASSERT_TRUE(shown.terminal);
+            EXPECT_FALSE(early->take(shown.id, "", folder, {})) << "tab " << k << " started a second shell";
+            int rows = 0, cols = 0;  // as the shell printed them first
+            ASSERT_TRUE(eventually([&] {
+                std::istringstream lines(shown.terminal->screen_text());
+                return bool(lines >> rows >> cols);
+            }));
+            EXPECT_GT(shown.terminal->cols, 100) << "tab " << k;
+            EXPECT_EQ(cols, shown.terminal->cols) << "tab " << k;
+        }
+    }
+    if (old_shell)
+        setenv("SHELL", old_shell->c_str(), 1);
+    else
+        unsetenv("SHELL");
 }
 
 }  // namespace

@@ -68,13 +68,6 @@ TEST_F(Launch, ClaudeLines) {
              s.remote_control = false;
          },
          "claude --continue"},
-        {"resume keeps the user's own --continue at the end",
-         [&](auto& s, auto&) {
-             transcript(kId);
-             s.claude_args = "--continue";
-             s.remote_control = false;
-         },
-         "claude --resume " + kId + " --continue"},
         {"model and effort",
          [](auto& s, auto&) {
              s.default_model = " claude-x[1m].5 ";
@@ -130,6 +123,43 @@ TEST_F(Launch, ClaudeLines) {
         c.setup(q->settings, t);
         EXPECT_EQ(q->launch_command(p, t), c.line) << c.what;
     }
+}
+
+// The user's own argument that picks the conversation is the only one on the line, whatever the
+// tab holds: two would leave claude to choose one of them.
+TEST_F(Launch, TheUsersOwnSessionFlagStandsAlone) {
+    auto p = project();
+    const std::string other = "99999999-2222-4333-8444-555555555555";
+    const std::string picks[] = {"--resume " + other, "-r " + other,   "--resume=" + other, "--continue",
+                                 "-c",                "--session-id " + other, "--session-id=" + other};
+    struct Tab {
+        const char* what;
+        std::function<void(app::Tab&)> setup;
+    } tabs[] = {
+        {"its conversation exists", [&](auto&) { transcript(kId); }},
+        {"a fork not started yet",
+         [&](auto& t) {
+             transcript(kFork);
+             t.fork_of = kFork;
+         }},
+        {"a conversation not written yet", [](auto&) {}},
+    };
+    for (const auto& args : picks)
+        for (const auto& c : tabs) {
+            std::filesystem::remove_all(home.home() / ".claude");
+            q->settings = app::Settings{};
+            q->settings.remote_control = false;
+            q->settings.claude_args = args;
+            app::Tab t = tab(TabKind::Claude, "Claude 1", kId);
+            c.setup(t);
+            EXPECT_EQ(q->launch_command(p, t), "claude " + args) << c.what;
+        }
+    // --fork-session picks none: it forks the conversation the tab resumes.
+    q->settings = app::Settings{};
+    q->settings.remote_control = false;
+    q->settings.claude_args = "--fork-session";
+    transcript(kId);
+    EXPECT_EQ(q->launch_command(p, tab(TabKind::Claude, "Claude 1", kId)), "claude --resume " + kId + " --fork-session");
 }
 
 TEST_F(Launch, RemoteControlName) {

@@ -2,6 +2,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include "context/context.h"
 #include "support/app_frames.h"
 #include "support/eventually.h"
 
@@ -34,6 +35,53 @@ TEST_F(QuitDialog, EnterQuitsWhenNoTabRuns) {
     commands().clear();
     f.q->on_close_request();
     EXPECT_TRUE(commands().empty());
+}
+
+// The question tells only what is true of what is open: no tab, nothing comes back; no Claude
+// conversation among the tabs, none is promised.
+TEST_F(QuitDialog, SaysWhatComesBackOfWhatIsOpen) {
+    const std::string all = "Your tabs come back next time, with their Claude conversations.";
+    const std::string tabs = "Your tabs come back next time.";
+    const std::string id = "11111111-2222-4333-8444-555555555555";
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::optional<std::string> said;
+    } cases[] = {
+        {"no project", [] {}, std::nullopt},
+        {"an open project without tabs", [&] { f.project_with({}); }, std::nullopt},
+        {"a terminal", [&] { f.project_with({app::TabKind::Shell}); }, tabs},
+        {"a Claude tab whose conversation was not written yet",
+         [&] { f.project_with({app::TabKind::Claude}).tabs[0].session_id = id; }, tabs},
+        {"a Claude tab with its conversation",
+         [&] {
+             f.project_with({app::TabKind::Shell, app::TabKind::Claude}).tabs[1].session_id = id;
+             testing_support::write_file(*context::sessions_dir(f.q->projects[0].path) / (id + ".jsonl"), "{}\n");
+         },
+         all},
+        {"resume off",
+         [&] {
+             f.q->settings.resume = false;
+             f.project_with({app::TabKind::Shell});
+         },
+         std::nullopt},
+        {"tabs of a closed project only",
+         [&] {
+             f.project_with({app::TabKind::Shell}).closed = true;
+             f.project_with({});
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        f.q->projects.clear();
+        f.q->settings.resume = true;
+        std::filesystem::remove_all(f.home.home() / ".claude");
+        c.setup();
+        std::optional<std::string> said;
+        for (const auto& s : f.q->quit_question())
+            if (s.text.starts_with("Your tabs")) said = s.text;
+        EXPECT_EQ(said, c.said) << c.what;
+    }
 }
 
 TEST_F(QuitDialog, EscapeCancelsAndAsksAgainNextTime) {

@@ -3,28 +3,30 @@
 #include "app/quit_dialog.h"
 
 TEST(QuitQuestion, Sentences) {
+    using Back = app::ComesBack;
     struct Case {
         bool call;
         std::size_t working, running;
-        bool resume;
+        app::ComesBack back;
         std::vector<std::string> texts;
         std::string keep;
     } cases[] = {
-        {false, 0, 0, false, {}, ""},
-        {false, 0, 0, true, {"Your tabs come back next time, with their Claude conversations."}, ""},
+        {false, 0, 0, Back::Nothing, {}, ""},
+        {false, 0, 0, Back::TabsWithClaude, {"Your tabs come back next time, with their Claude conversations."}, ""},
+        {false, 0, 0, Back::Tabs, {"Your tabs come back next time."}, ""},
         {true,
          1,
          3,
-         false,
+         Back::Nothing,
          {"Your voice call will end.", "1 agent is still working and will be stopped mid-task."},
          "Keep agents working"},
-        {false, 2, 2, false, {"2 agents are still working and will be stopped mid-task."}, "Keep agents working"},
-        {false, 0, 1, false, {"1 open tab will close. No agent is working right now."}, "Keep open in the taskbar"},
-        {false, 0, 4, false, {"4 open tabs will close. No agent is working right now."}, "Keep open in the taskbar"},
+        {false, 2, 2, Back::Nothing, {"2 agents are still working and will be stopped mid-task."}, "Keep agents working"},
+        {false, 0, 1, Back::Nothing, {"1 open tab will close. No agent is working right now."}, "Keep open in the taskbar"},
+        {false, 0, 4, Back::Nothing, {"4 open tabs will close. No agent is working right now."}, "Keep open in the taskbar"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> texts;
-        for (const auto& s : app::quit_sentences(c.call, c.working, c.running, c.resume)) {
+        for (const auto& s : app::quit_sentences(c.call, c.working, c.running, c.back)) {
             texts.push_back(s.text);
             EXPECT_EQ(s.emphasized,
                       s.text.find("working ") != std::string::npos || s.text.find("call") != std::string::npos)

@@ -189,7 +189,7 @@ TEST_F(StartUp, StateFilesThatAreNotPlainFilesAreNeverRead) {
         fs::remove_all(home.data());
         fs::create_directories(home.data());
         c.make();
-        EXPECT_EQ(app::EarlyTerminals::start(home.data())->count(), 0u);
+        EXPECT_EQ(app::EarlyTerminals::start(home.data(), 1440, 900)->count(), 0u);
         app.clock.ms += 1;
         auto q = app.start();
         ASSERT_TRUE(q->state_problem);

@@ -245,6 +245,33 @@ TEST_F(Panel, EscapeClearsTheQueryThenLeavesTheField) {
     EXPECT_FALSE(key(GLFW_KEY_ENTER));
 }
 
+// However fast the clicks come, a file opens once per double-click, in the tree as in the
+// finder's results; a click once the double-click time has passed opens it again.
+TEST_F(Panel, ADoubleClickOpensAFileOnce) {
+    write_file(root / "a.md", "x");
+    settle();
+    auto opens = [&](int clicks, float y) {
+        imgui.push(Event::pointer_moved(40, y));
+        for (int i = 0; i < clicks; ++i) {
+            imgui.push(Event::pointer_button(PointerButton::Primary, true, 40, y));
+            imgui.push(Event::pointer_button(PointerButton::Primary, false, 40, y));
+        }
+        int n = 0;
+        imgui.frames(2 * clicks + 1, [&](gui::FrameInput& input) {
+            gui::begin_panel("explorer", area, t.panel, 8);
+            if (auto a = ex.show(input, area, project, t, nullptr); a && a->kind == Kind::Open) ++n;
+            gui::end_panel();
+        });
+        frames(30);  // past the double-click time
+        return n;
+    };
+    EXPECT_EQ(opens(2, row_y(0)), 1);
+    EXPECT_EQ(opens(1, row_y(0)), 1);
+    EXPECT_EQ(opens(3, row_y(0)), 1);
+    search_for("a.md");
+    EXPECT_EQ(opens(2, row_y(0, 36)), 1);
+}
+
 TEST_F(Panel, ClickingAResultOpensIt) {
     write_file(root / "one.txt", "x");
     write_file(root / "two.txt", "x");

@@ -90,9 +90,11 @@ TEST(UserPicksSession, WholeWordsOnly) {
         {"--continue", true},
         {"--model opus -c", true},
         {"-r", true},
-        {"--resume=abc", false},
+        {"--resume=abc", true},
+        {"--session-id=abc", true},
+        {"--resumed", false},
         {"--session-id\tabc", true},
-        {"--fork-session", true},
+        {"--fork-session", false},  // forks the conversation resumed; picks none
         {"--dangerously-skip-permissions", false},
         {"x\xC2\xA0--resume", true},  // no-break space separates words
         {"x\xE3\x80\x80-c", true},    // so does the ideographic space
