@@ -29,6 +29,7 @@ ShownFacts Quillmesh::shown_facts() {
         }
     }
     if (notice) facts.notice = notice->text;
+    if (settings_open && settings_page == SettingsPage::Sync && icloud_sync) facts.sync_round = cloud_sync.rounds();
     facts.your_move_note = your_move_note;
     facts.working_agents = working_agents();
     return facts;
@@ -59,6 +60,7 @@ void Quillmesh::housekeeping() {
     ++frame_;
     tick();
     update_check_step();
+    icloud_step();
     ShownFacts now = shown_facts();
     if (now != drawn_facts_ && repaint_) repaint_->request();
     wake_for_folders();

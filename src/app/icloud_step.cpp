@@ -1,5 +1,6 @@
-// The frame's look at the other machines: start the sync worker, take settings from a newer
-// machine (after a backup), and rebuild the sidebar's list of their projects.
+// The look at the other machines, in the frame and between frames after a sync round: start the
+// sync worker, take settings from a newer machine (after a backup), and rebuild the sidebar's
+// list of their projects.
 #include <algorithm>
 
 #include "app/other_macs.h"
@@ -15,8 +16,9 @@ constexpr auto kLookEvery = std::chrono::seconds(2);
 }
 
 void Quillmesh::start_cloud_sync() {
+    // A round's news is looked at between frames: most rounds change nothing that shows.
     cloud_sync.start([repaint = repaint_] {
-        if (repaint) repaint->request();
+        if (repaint) repaint->wake_after(0);
     });
 }
 
@@ -31,8 +33,8 @@ void Quillmesh::icloud_step() {
                    [](const std::string& folder, const Project& p) { return folder == p.path; });
     const bool stale = !same_projects || looked_at_hidden_ != icloud_hidden;
     if (!stale && now() - last_other_macs < kLookEvery) {
-        // A round's news waits for the end of the 2 s: a frame is due then, input or none.
-        if (rounds != looked_at_round_) frame_at(last_other_macs + kLookEvery);
+        // A round's news waits for the end of the 2 s: the look is due then, input or none.
+        if (rounds != looked_at_round_) wake_at(last_other_macs + kLookEvery);
         return;
     }
     last_other_macs = now();

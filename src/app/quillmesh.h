@@ -457,7 +457,8 @@ private:
     // and pulls shown, and the take-updates and get-from-GitHub dialogs.
     void git_watch();
     void github_results();
-    // The other machines' records, at most every 2 s while sync is on (icloud_step.cpp).
+    // The other machines' records, at most every 2 s while sync is on: in the frame, and between
+    // frames after a sync round (icloud_step.cpp).
     void icloud_step();
     // Starts the sync worker the first time.
     void start_cloud_sync();

@@ -1,6 +1,7 @@
 #pragma once
 // What a housekeeping pass between frames, or a step after the panels, can change on screen: the
-// projects, the tabs' statuses, titles and marks, the sub-agent rows, the branches, the notices.
+// projects, the tabs' statuses, titles and marks, the sub-agent rows, the branches, the notices,
+// the sync status on its page.
 // A change that leaves these equal draws nothing; one that changes them asks for a frame.
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,7 @@ struct ShownFacts {
     std::optional<std::string> notice;
     std::optional<std::pair<std::string, std::uint64_t>> your_move_note;
     std::size_t working_agents = 0;
+    std::optional<std::uint64_t> sync_round;  // the sync round whose outcome the Sync page shows
     bool operator==(const ShownFacts&) const = default;
 };
 

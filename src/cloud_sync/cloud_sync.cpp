@@ -42,7 +42,7 @@ std::vector<MacSetup> read_others(const std::filesystem::path& dir, const std::s
 
 std::filesystem::path records_folder(const std::filesystem::path& synced_folder) { return synced_folder / "Quillmesh"; }
 
-WorkerHooks WorkerHooks::system(std::function<void()> repaint) {
+WorkerHooks WorkerHooks::system(std::function<void()> round_done) {
     WorkerHooks h;
     h.now = [] { return app::system_clock().now(); };
     h.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
@@ -50,7 +50,7 @@ WorkerHooks WorkerHooks::system(std::function<void()> repaint) {
         return git_sync::git(folder, {"remote", "get-url", "origin"}, std::chrono::seconds(8));
     };
     h.clock_text = [] { return app::local_clock(app::system_clock().now_ms()); };
-    h.repaint = std::move(repaint);
+    h.round_done = std::move(round_done);
     return h;
 }
 
@@ -83,7 +83,7 @@ bool Worker::turn() {
         std::lock_guard lock(shared_->mutex);
         ++shared_->rounds;
     }
-    if (hooks_.repaint) hooks_.repaint();
+    if (hooks_.round_done) hooks_.round_done();
     return true;
 }
 
@@ -146,7 +146,7 @@ void Worker::round(MacSetup record, const std::filesystem::path& synced) {
 
 CloudSync::CloudSync() : shared_(std::make_shared<Shared>()) {}
 
-void CloudSync::start(std::function<void()> repaint) { start_with(WorkerHooks::system(std::move(repaint))); }
+void CloudSync::start(std::function<void()> round_done) { start_with(WorkerHooks::system(std::move(round_done))); }
 
 void CloudSync::start_with(WorkerHooks hooks) {
     if (started_) return;

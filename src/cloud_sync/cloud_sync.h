@@ -43,9 +43,10 @@ struct WorkerHooks {
     std::function<std::optional<std::string>(const std::string& folder)> remote;
     // "HH:MM" of the local clock now.
     std::function<std::string()> clock_text;
-    std::function<void()> repaint;
+    // Told after every round; the window looks at what changed, and draws only if that shows.
+    std::function<void()> round_done;
 
-    static WorkerHooks system(std::function<void()> repaint);
+    static WorkerHooks system(std::function<void()> round_done);
 };
 
 class Worker {
@@ -68,7 +69,7 @@ class CloudSync {
 public:
     CloudSync();
     // Starts the worker the first time; later calls do nothing.
-    void start(std::function<void()> repaint);
+    void start(std::function<void()> round_done);
     // The same with other hooks (tests).
     void start_with(WorkerHooks hooks);
     // Replaces the record waiting to be written and the folder to write it in; with force the

@@ -105,11 +105,6 @@ struct CreationContext {
 
 using Creator = std::function<std::unique_ptr<App>(CreationContext&)>;
 
-// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread; call it first in main, before any
-// thread starts, so that run_shell alone receives them and closes the window like a quit (the
-// state is saved on the way out) instead of the process dying with unsaved work.
-void block_quit_signals();
-
 // Connects to the display ahead of run_shell. Call it early in main while the process still has
 // one thread: the input method reads its compose table a character at a time, and each read is
 // locked once a second thread exists, doubling the connection's cost. run_shell connects itself

@@ -4,12 +4,9 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +20,7 @@
 
 #include "gui/fonts.h"
 #include "gui/glyph_cache.h"
+#include "gui/quit_signals.h"
 #include "gui/shell.h"
 #include "gui/x11_window.h"
 #include "platform/drag_watch.h"
@@ -34,45 +32,6 @@
 namespace gui {
 
 namespace {
-
-sigset_t quit_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
-// A quit signal ends the loop as a normal quit would. The waiting thread owns its share of this
-// and outlives the loop only to be ended with the process.
-struct QuitSignal {
-    std::atomic<bool> got{false};
-    std::mutex mutex;
-    std::shared_ptr<Repaint> repaint;  // once the loop has one
-
-    // Waits for the signals on a thread when they are blocked here (main blocked them before any
-    // thread started); else they keep their default action.
-    static std::shared_ptr<QuitSignal> watch() {
-        auto quit = std::make_shared<QuitSignal>();
-        sigset_t blocked;
-        pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
-        if (sigismember(&blocked, SIGTERM) != 1) return quit;
-        std::thread([quit] {
-            sigset_t set = quit_signals();
-            int sig = 0;
-            if (sigwait(&set, &sig) != 0) return;
-            quit->got = true;
-            std::lock_guard lock(quit->mutex);
-            if (quit->repaint) quit->repaint->request();
-        }).detach();
-        return quit;
-    }
-    void attach(std::shared_ptr<Repaint> r) {
-        std::lock_guard lock(mutex);
-        repaint = std::move(r);
-    }
-};
 
 std::string g_glfw_error;
 
@@ -268,11 +227,6 @@ WindowSize opening_size(const WindowOptions& options) {
     return {std::max(geometry->width, options.min_width), std::max(geometry->height, options.min_height)};
 }
 
-void block_quit_signals() {
-    sigset_t set = quit_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 void open_display_early() {
     // Xlib keeps the parsed compose table in a cache only where it is told to (and never for
     // root); the parse costs each start ~10 ms. Only for this connection: the tabs' programs
@@ -291,8 +245,8 @@ void open_display_early() {
 
 ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     // Taken from here on, so that one sent while the window opens ends the program before its
-    // first frame; one sent before is still pending and is taken at once.
-    auto quit_signal = QuitSignal::watch();
+    // first frame; one caught before is taken at once.
+    auto quit_signal = QuitWatch::start();
     if (!open_glfw())
         return {1, "Quillmesh could not open its window: no graphical display is available (" + g_glfw_error +
                        "). Set DISPLAY, or take a screenshot under Xvfb with --screenshot."};

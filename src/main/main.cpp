@@ -13,6 +13,7 @@
 #include "app/quillmesh.h"
 #include "gui/assets.h"
 #include "gui/fonts.h"
+#include "gui/quit_signals.h"
 #include "gui/shell.h"
 #include "instance/instance.h"
 #include "main/args.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     case entry::CommandLine::Ask::Run: break;
     }
     platform::reserve_startup_heap();
-    gui::block_quit_signals();
+    gui::catch_quit_signals();
     gui::open_display_early();
     std::optional<std::string> shot = command.screenshot;
 

@@ -1,11 +1,9 @@
 #include "platform/window_geometry.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "safe_file/durable_file.h"
 #include "safe_file/safe_file.h"
 
 namespace platform {
@@ -27,16 +25,10 @@ std::optional<WindowGeometry> load_geometry(const std::string& path) {
 }
 
 void store_geometry(const std::string& path, const WindowGeometry& g) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) return;
-        out << g.x << ' ' << g.y << ' ' << g.width << ' ' << g.height << '\n';
-        if (!out.flush()) return;
-    }
-    std::filesystem::rename(tmp, path, ec);
+    const std::filesystem::path file(path);
+    app::make_dirs(file.parent_path());
+    app::write_durably(file, std::to_string(g.x) + ' ' + std::to_string(g.y) + ' ' + std::to_string(g.width) + ' ' +
+                                 std::to_string(g.height) + '\n');
 }
 
 }  // namespace platform

@@ -11,7 +11,8 @@ struct WindowGeometry {
 
 // None when the file is missing or does not hold a sensible geometry.
 std::optional<WindowGeometry> load_geometry(const std::string& path);
-// Written to a temporary name and renamed; failures are ignored (the next run uses defaults).
+// Written to a temporary name and renamed, private to the user; a failed write leaves the old file
+// and no temporary one (the next run uses what is there, or defaults).
 void store_geometry(const std::string& path, const WindowGeometry& g);
 
 }  // namespace platform

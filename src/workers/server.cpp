@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <deque>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "workers/rpc.h"
@@ -33,6 +36,7 @@ struct Server::Shared {
     std::function<void()> on_call;  // under calls_mutex
 
     std::atomic<bool> stopping = false;
+    int stop_fd = -1;  // readable once the accept thread is to stop
     std::mutex conn_mutex;
     std::condition_variable conn_done;
     std::set<int> open_fds;
@@ -53,6 +57,9 @@ struct Server::Shared {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How soon a newcomer that could not be accepted (no descriptor, no memory) is tried again.
+constexpr auto kAcceptAgain = std::chrono::milliseconds(100);
 
 bool equal_in_constant_time(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;  // every key has the same length
@@ -230,6 +237,10 @@ public:
         e.events = EPOLLIN | EPOLLET;
         e.data.fd = listener_;
         if (epoll_ >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &e);
+        epoll_event stop{};
+        stop.events = EPOLLIN;
+        stop.data.fd = shared_.stop_fd;
+        if (epoll_ >= 0 && shared_.stop_fd >= 0) ::epoll_ctl(epoll_, EPOLL_CTL_ADD, shared_.stop_fd, &stop);
     }
     ~HeadWatch() {
         for (const auto& [fd, since] : pending_) ::close(fd);
@@ -264,14 +275,20 @@ public:
     }
 
 private:
-    // Until the next head's time is up, or a slot may be given up for a newcomer.
+    // Until the next head's time is up, or a slot may be given up for a newcomer; with no head
+    // arriving and nobody left in the backlog, until a newcomer or the stop (-1).
     int wait_ms() const {
         const ServerLimits& limits = shared_.limits;
-        auto until = Clock::now() + std::chrono::milliseconds(100);
-        for (const auto& [fd, since] : pending_) until = std::min(until, since + limits.head_time);
+        const auto now = Clock::now();
+        auto until = Clock::time_point::max();
+        // A newcomer the last accept could not take is tried again shortly: its edge has passed.
+        if (backlog_) until = now + kAcceptAgain;
+        for (const auto& [fd, since] : pending_)
+            until = std::min(until, since + std::min(limits.head_time, limits.request_time));
         if (backlog_ && !pending_.empty()) until = std::min(until, oldest()->second + limits.slow_sender);
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        return int(std::clamp<long long>(left + 1, 0, 100));
+        if (until == Clock::time_point::max()) return -1;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+        return int(std::clamp<long long>(left, 0, std::numeric_limits<int>::max()));
     }
     std::map<int, Clock::time_point>::const_iterator oldest() const {
         return std::min_element(pending_.begin(), pending_.end(),
@@ -354,6 +371,7 @@ private:
 };
 
 void accept_loop(int listener, std::shared_ptr<Server::Shared> shared) {
+    pthread_setname_np(pthread_self(), "workers-server");
     HeadWatch(listener, *shared).run(shared);
 }
 
@@ -390,6 +408,7 @@ std::unique_ptr<Server> Server::start(const ServerLimits& limits) {
     }
     auto server = std::make_unique<Server>();
     server->shared_->limits = limits;
+    server->shared_->stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     server->listener_ = fd;
     server->port_ = ntohs(addr.sin_port);
     try {
@@ -413,9 +432,15 @@ Server::~Server() {
         shared.stopping = true;
         shared.conn_done.notify_all();
     }
-    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);  // wakes the blocked accept
+    if (listener_ >= 0) ::shutdown(listener_, SHUT_RDWR);  // newcomers are refused from here on
+    if (shared.stop_fd >= 0) {
+        const std::uint64_t one = 1;
+        ssize_t ignored = ::write(shared.stop_fd, &one, sizeof one);  // wakes the accept thread
+        (void)ignored;
+    }
     if (accept_.joinable()) accept_.join();
     if (listener_ >= 0) ::close(listener_);
+    if (shared.stop_fd >= 0) ::close(shared.stop_fd);
     {
         std::lock_guard lock(shared.calls_mutex);
         shared.calls_closed = true;

@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 using testing_support::eventually;
 using testing_support::read_file;
 
-// The quit signals are blocked once main has begun: from then on they are the program's to take.
-bool quit_signals_blocked(pid_t pid) {
+// The quit signals are caught once main has begun: from then on they are the program's to take.
+bool quit_signals_caught(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.starts_with("SigBlk:")) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
     return false;
 }
 
@@ -55,7 +55,7 @@ TEST(StartUpProgram, StateFilesThatAreNotPlainFilesNeitherHoldTheStartNorKeepAQu
         c.make(state);
         const pid_t pid = testing_support::start_program(home, log);
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(eventually([&] { return quit_signals_blocked(pid) || testing_support::ended(pid); }));
+        ASSERT_TRUE(eventually([&] { return quit_signals_caught(pid) || testing_support::ended(pid); }));
         ::kill(pid, SIGTERM);
         std::optional<int> code;
         if (!eventually([&] { return (code = testing_support::ended(pid)).has_value(); }, std::chrono::seconds(60))) {

@@ -337,6 +337,44 @@ TEST_F(Wakeups, AnotherComputersProjectFollowsHideShowAgainAndAdd) {
     EXPECT_EQ(f.q->drawn_facts().projects, std::vector<std::string>{"far"});
 }
 
+// A sync round that finds nothing new draws nothing while Settings is closed; on the Sync page,
+// whose status tells the round, it is drawn.
+TEST_F(Wakeups, ASyncRoundDrawsOnlyWhenItsNewsShows) {
+    const fs::path synced = f.home.root() / "Sync";
+    cloud_sync::MacSetup other;
+    other.mac_id = "0a0b";
+    other.mac_name = "studio";
+    other.projects = {{"far", "~/far", std::nullopt, false, std::nullopt}};
+    write_file(synced / "Quillmesh" / "mac-0a0b.json", *cloud_sync::record_bytes(other));
+    f.q->settings.sync_folder = synced.string();
+    f.q->icloud_sync = true;
+    f.q->save();
+    f.app.cc.repaint->request();  // the frame that turning the switch on brings
+    ASSERT_TRUE(loop.draws([&] { return f.q->other_mac_projects.size() == 1; }, 10s));
+    // The next round, forced as a save would, past the look's 2 s; true once its news was taken.
+    const auto next_round = [&] {
+        f.app.clock.advance(3s);
+        loop.settle();
+        const std::uint64_t before = f.q->cloud_sync.rounds();
+        f.q->cloud_sync.publish(*f.q->cloud_sync.pending(), synced, true);
+        const bool taken = loop.wakes_for([&] { return f.q->cloud_sync.rounds() > before; });
+        loop.settle();
+        return taken;
+    };
+
+    int frames = loop.frames;
+    ASSERT_TRUE(next_round());
+    EXPECT_EQ(loop.frames, frames) << "a round that changed nothing shown drew";
+
+    f.q->settings_page = app::SettingsPage::Sync;
+    f.q->settings_open = true;
+    f.app.cc.repaint->request();
+    loop.settle();
+    frames = loop.frames;
+    ASSERT_TRUE(next_round());
+    EXPECT_GT(loop.frames, frames);
+}
+
 // The text of a project row's tooltip grows while the pointer rests on the row (its git line
 // arrives): the box grows with it in the frames that asks for, and the last line is not cut.
 struct GrowingTooltip : Wakeups {

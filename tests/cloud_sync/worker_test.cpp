@@ -19,7 +19,7 @@ struct Machine {
     app::Instant clock = app::Instant(std::chrono::hours(1000));
     std::map<std::string, int> git_calls;
     std::map<std::string, std::string> remotes;
-    int repaints = 0;
+    int rounds_told = 0;
     std::unique_ptr<cloud_sync::Worker> worker;
 
     Machine() {
@@ -32,7 +32,7 @@ struct Machine {
             return std::nullopt;
         };
         h.clock_text = [] { return std::string("09:05"); };
-        h.repaint = [this] { ++repaints; };
+        h.round_done = [this] { ++rounds_told; };
         worker = std::make_unique<cloud_sync::Worker>(shared, std::move(h));
     }
 
@@ -75,7 +75,7 @@ TEST(SyncWorker, FirstRoundAtOnceThenEverySixtySecondsOrWhenForced) {
     EXPECT_FALSE(m.worker->turn());  // nothing published: a nap
     m.publish(record("a1"), home.root(), false);
     EXPECT_TRUE(m.worker->turn());
-    EXPECT_EQ(m.repaints, 1);
+    EXPECT_EQ(m.rounds_told, 1);
     EXPECT_FALSE(m.round_within(59s));
     EXPECT_TRUE(m.round_within(2s));
     m.publish(record("a1"), home.root(), true);

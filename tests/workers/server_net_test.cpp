@@ -2,10 +2,13 @@
 // calls handed to a stand-in for the UI thread, and connections that misbehave.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -746,4 +749,45 @@ TEST_F(Mcp, ACallerThatHangsUpOrCancelsStopsWaiting) {
         if (fd >= 0) ::close(fd);
     }
     server->on_call(nullptr);
+}
+
+namespace {
+
+// The thread of this process with the given name; 0 when there is none.
+pid_t thread_named(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "comm");
+        std::string comm;
+        if (std::getline(in, comm) && comm == name) return pid_t(std::stoi(task.path().filename().string()));
+    }
+    return 0;
+}
+
+// The time limit of the wait the thread is blocked in, in ms (-1: none); nothing while it runs or
+// waits in anything else. /proc gives the call's number, then its arguments.
+std::optional<int> epoll_wait_limit(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = 0;
+    std::string args[4];
+    if (!(in >> number >> args[0] >> args[1] >> args[2] >> args[3])) return std::nullopt;
+    if (number != SYS_epoll_wait && number != SYS_epoll_pwait) return std::nullopt;
+    return int(std::uint32_t(std::stoull(args[3], nullptr, 16)));
+}
+
+}  // namespace
+
+// With nothing to do the accept thread sleeps without a time limit: the next connection wakes it
+// and is served, and so does the server's stop.
+TEST_F(Mcp, TheIdleServerSleepsUntilAConnectionOrItsStop) {
+    start();
+    const std::string ping = R"({"id":1,"method":"ping"})";
+    ASSERT_EQ(rpc(ping).status, 200);
+    const pid_t accepting = thread_named("workers-server");
+    ASSERT_NE(accepting, 0);
+    std::optional<int> limit;
+    ASSERT_TRUE(testing_support::eventually([&] { return (limit = epoll_wait_limit(accepting)).has_value(); }));
+    EXPECT_EQ(*limit, -1);
+    EXPECT_EQ(rpc(ping).status, 200);
+    server.reset();  // returns once the thread has ended
+    EXPECT_EQ(thread_named("workers-server"), 0);
 }
