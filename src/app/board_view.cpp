@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "app/board/control_bar.h"
 #include "app/board/extra_card_draw.h"
 #include "app/board/extra_cards.h"
 #include "app/board/preview_card.h"
@@ -135,18 +136,21 @@ std::string super_word() { return gui::shortcut_caps(gui::Shortcut::key('k')).fr
 bool inside(const gui::Rect& r, ImVec2 p) { return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1; }
 
 // One button of the control bar; true on a primary click.
-bool bar_button(ImDrawList* dl, const theme::Theme& t, float& x, float top, float w, const std::string& id_label,
+bool bar_button(ImDrawList* dl, const theme::Theme& t, const gui::Rect& r, const std::string& id_label,
                 const std::string& label, const char* tip, bool fill_on_hover = true) {
-    gui::Rect r{x, top + 5, x + w, top + 33};
     ImGui::SetCursorScreenPos({r.x0, r.y0});
-    bool clicked = ImGui::InvisibleButton(id_label.c_str(), {w, 28});
+    bool clicked = ImGui::InvisibleButton(id_label.c_str(), {r.width(), r.height()});
     if (ImGui::IsItemHovered()) {
         if (fill_on_hover) theme::fill_rect(dl, r, t.hover, 6);
         ImGui::SetTooltip("%s", tip);
     }
     theme::text(dl, theme::centre_of(r), theme::Align::Centre, label, 13, t.text);
-    x += w + 4;
     return clicked;
+}
+
+// Where the control bar goes in this frame.
+board::BarLayout bar_place(const gui::Rect& area, const std::optional<board::MiniMap>& map, const std::string& count) {
+    return board::bar_layout(area, map ? std::optional(map->rect) : std::nullopt, theme::text_extent(count, 13).x);
 }
 
 // The drag strip and the resize handle of a sub-agent or conversation card.
@@ -232,7 +236,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
         return std::nullopt;
     };
     auto map = board::mini_map(area, b);
-    gui::Rect bar{area.x1 - 660, area.y1 - 50, area.x1 - 14, area.y1 - 12};
+    const gui::Rect bar = bar_place(area, map, board::count_text(p.tabs.size(), b)).rect;
     Grab under;
     if (pointer_in_area) {
         if (inside(bar, mouse)) {
@@ -493,38 +497,39 @@ Actions Quillmesh::board(const gui::Rect& area) {
 
     // 14. Control bar.
     {
-        Layer layer(gui::widget_id("board-bar-layer", active), bar);
-        ImDrawList* dl = layer.dl();
-        theme::fill_rect(dl, bar, t.surface.scaled(0.96f), 10);
-        theme::outline_rect(dl, bar, t.border, 10, 1);
-        float cy = (bar.y0 + bar.y1) / 2;
+        using board::BarButton;
         std::string count = board::count_text(p.tabs.size(), b);
-        theme::text(dl, {bar.x0 + 12, cy}, theme::Align::Left, count, 13, t.text_dim);
-        float x = bar.x0 + 12 + theme::text_extent(count, 13).x + 14;
+        const board::BarLayout place = bar_place(area, map, count);
+        Layer layer(gui::widget_id("board-bar-layer", active), place.rect);
+        ImDrawList* dl = layer.dl();
+        theme::fill_rect(dl, place.rect, t.surface.scaled(0.96f), 10);
+        theme::outline_rect(dl, place.rect, t.border, 10, 1);
+        theme::text(dl, {place.count_x, place.count_y}, theme::Align::Left, count, 13, t.text_dim);
         Inert inert(grab.owner != Owner::Bar);
-        if (bar_button(dl, t, x, bar.y0, 118, gui::widget_id("board-btn", 0) + "helpers", board::helpers_label(b),
+        if (bar_button(dl, t, place[BarButton::Helpers], gui::widget_id("board-btn", 0) + "helpers",
+                       board::helpers_label(b),
                        "Click to switch between all helpers and only the ones still working. Also brings back "
                        "closed cards."))
             board::helpers_click(b);
-        if (bar_button(dl, t, x, bar.y0, 86, "board-btn##others", b.show_convs ? "Others: on" : "Others: off",
+        if (bar_button(dl, t, place[BarButton::Others], "board-btn##others", b.show_convs ? "Others: on" : "Others: off",
                        "Show this project's other conversations (last 7 days), also ones run by other apps"))
             b.show_convs = !b.show_convs;
-        if (bar_button(dl, t, x, bar.y0, 46, "board-btn##Tidy", "Tidy", "Line the cards up in rows")) {
+        if (bar_button(dl, t, place[BarButton::Tidy], "board-btn##Tidy", "Tidy", "Line the cards up in rows")) {
             std::vector<std::uint64_t> ids;
             for (const Tab& tab : p.tabs) ids.push_back(tab.id);
             b.tidy(ids);
             board::fit(b, area);
             save();
         }
-        if (bar_button(dl, t, x, bar.y0, 36, "board-btn##Fit", "Fit", "Show every card")) board::fit(b, area);
-        x += 8;
+        if (bar_button(dl, t, place[BarButton::Fit], "board-btn##Fit", "Fit", "Show every card")) board::fit(b, area);
         std::string out_tip = "Zoom out (" + super_word() + "-scroll or pinch)";
         std::string in_tip = "Zoom in (" + super_word() + "-scroll or pinch)";
-        if (bar_button(dl, t, x, bar.y0, 28, "board-btn##-", "\u2212", out_tip.c_str()))
+        if (bar_button(dl, t, place[BarButton::ZoomOut], "board-btn##-", "\u2212", out_tip.c_str()))
             board::zoom_centre(b, area, b.zoom / 1.2f);
-        if (bar_button(dl, t, x, bar.y0, 52, "board-zoom-100", board::zoom_label(b.zoom), "Back to 100%", false))
+        if (bar_button(dl, t, place[BarButton::Zoom], "board-zoom-100", board::zoom_label(b.zoom), "Back to 100%",
+                       false))
             board::zoom_centre(b, area, 1.0f);
-        if (bar_button(dl, t, x, bar.y0, 28, "board-btn##+", "+", in_tip.c_str()))
+        if (bar_button(dl, t, place[BarButton::ZoomIn], "board-btn##+", "+", in_tip.c_str()))
             board::zoom_centre(b, area, b.zoom * 1.2f);
     }
     return result;

@@ -136,6 +136,12 @@ std::vector<pid_t> end_probes() {
     return {p.groups.begin(), p.groups.end()};
 }
 
+void reopen_probes() {
+    Probes& p = probes();
+    std::lock_guard lock(p.mutex);
+    p.ended = false;
+}
+
 Result run(const Command& command) {
     NoSigpipe no_sigpipe;
     Result result;

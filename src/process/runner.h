@@ -56,6 +56,9 @@ Result run(const Command& command);
 // command with a session of its own leads it under the same id: the session's other groups are
 // the caller's to kill.
 std::vector<pid_t> end_probes();
+// Lets probes start again after end_probes, for a process that outlives one program's quit (a
+// test program runs many); the probes still running stay known. The program itself quits once.
+void reopen_probes();
 
 // A child that runs on its own (players, openers, inhibitors, speech): standard streams on
 // /dev/null, reaped in the background whenever it ends. A non-empty `input` is written to its

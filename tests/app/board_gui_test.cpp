@@ -1,10 +1,13 @@
 // The board in whole headless frames: cards made for the tabs, dragging and resizing a card,
-// panning and zooming with the wheel, clicks that focus a tab or clear the focus, and keys that
-// reach only the focused tab.
+// panning and zooming with the wheel, clicks that focus a tab or clear the focus, keys that
+// reach only the focused tab, and a control bar within reach in the smallest windows.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
 #include <imgui_internal.h>
+
+#include <cfloat>
+#include <set>
 
 #include "app/board/view_math.h"
 #include "app/panel_layout.h"
@@ -187,4 +190,83 @@ TEST_F(Board, TheBarStaysOverACardsChatViewAndTakesItsClicks) {
     const bool before = board().running_only;
     f.click(bar.x0 + 150, (bar.y0 + bar.y1) / 2);  // the first button, "Helpers: all"
     EXPECT_NE(board().running_only, before);
+}
+
+namespace {
+
+// The active child window whose name holds `part`.
+ImGuiWindow* layer_window(ImGuiContext* ctx, std::string_view part) {
+    for (ImGuiWindow* w : ctx->Windows)
+        if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) return w;
+    return nullptr;
+}
+
+gui::Rect window_rect(const ImGuiWindow* w) { return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}; }
+
+// Around every vertex a window drew.
+gui::Rect drawn_bounds(const ImGuiWindow* w) {
+    gui::Rect r{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        r = {std::min(r.x0, v.pos.x), std::min(r.y0, v.pos.y), std::max(r.x1, v.pos.x), std::max(r.y1, v.pos.y)};
+    return r;
+}
+
+bool within(const gui::Rect& in, const gui::Rect& out) {
+    return in.x0 >= out.x0 && in.y0 >= out.y0 && in.x1 <= out.x1 && in.y1 <= out.y1;
+}
+bool overlap(const gui::Rect& a, const gui::Rect& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+}  // namespace
+
+// Down to the smallest window, with the side panels shown or not and in both skins, all of the
+// control bar is drawn on the board clear of the mini map, and each of its seven buttons takes
+// the pointer. With room the bar keeps its one row of fixed width at the bottom right.
+TEST(BoardBar, EveryControlIsWithinReachDownToTheSmallestWindow) {
+    struct Case {
+        float w, h;
+        bool sidebar, explorer, retro;
+    } cases[] = {
+        {760, 480, false, false, false}, {760, 480, true, false, false}, {760, 480, false, true, false},
+        {760, 480, true, true, false},   {800, 500, false, false, false}, {800, 500, true, false, false},
+        {800, 500, false, true, false},  {800, 500, true, true, false},   {760, 480, true, true, true},
+        {800, 500, true, false, true},   {1440, 900, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.sidebar ? " sidebar" : "")
+                                        << (c.explorer ? " explorer" : "") << (c.retro ? " retro" : ""));
+        AppFrames f(true, c.w, c.h);
+        app::Project& p = f.project_with({app::TabKind::Claude, app::TabKind::Claude});
+        p.canvas = true;
+        for (app::Tab& tab : p.tabs) tab.compose = false;
+        f.q->hide_sidebar = !c.sidebar;
+        f.q->show_explorer = c.explorer;
+        if (c.retro) {
+            f.q->settings.theme = theme::ThemeName::Doors98;
+            f.q->settings.doors_boot = false;
+        }
+        f.frames(2);
+
+        ImGuiContext* ctx = f.imgui.context();
+        ImGuiWindow* central = ImGui::FindWindowByName("central");
+        ImGuiWindow* bar = layer_window(ctx, "board-bar-layer");
+        ImGuiWindow* map = layer_window(ctx, "board-map-layer");
+        ASSERT_TRUE(central && bar && map);
+        const gui::Rect area = window_rect(central), drawn = drawn_bounds(bar),
+                        map_rect = window_rect(map).shrunk(2);
+        EXPECT_TRUE(within(drawn, area)) << drawn.x0 << "," << drawn.y0 << " " << drawn.x1 << "," << drawn.y1;
+        EXPECT_FALSE(overlap(drawn, map_rect));
+        if (c.w == 1440) {
+            EXPECT_EQ(drawn.shrunk(0.5f), (gui::Rect{area.x1 - 660, area.y1 - 50, area.x1 - 14, area.y1 - 12}));
+        }
+
+        // Buttons are at least 28 points each way: a pointer every 12 finds each one.
+        std::set<ImGuiID> taken;
+        for (float y = drawn.y0 + 6; y < drawn.y1; y += 12)
+            for (float x = drawn.x0 + 6; x < drawn.x1; x += 12) {
+                f.imgui.push(gui::Event::pointer_moved(x, y));
+                f.frames(1);
+                if (ctx->HoveredId && ctx->HoveredWindow == bar) taken.insert(ctx->HoveredId);
+            }
+        EXPECT_EQ(taken.size(), 7u);
+    }
 }

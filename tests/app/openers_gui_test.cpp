@@ -154,10 +154,16 @@ TEST_F(Openers, AnOpenerThatWorksOrStaysSaysNothingAndIsReaped) {
     f.q->action_services.opener = opener("fails", "exit 3\n");
     open(links::Url{"https://example.com/fails"});
     std::vector<std::string> seen;
-    ASSERT_TRUE(loop.drew([&] {
-        const auto notice = f.q->drawn_facts().notice;
-        if (notice && (seen.empty() || seen.back() != *notice)) seen.push_back(*notice);
-        return notice && notice->find("/fails") != std::string::npos;
+    // The loop runs only the frames asked for: the version check, due again meanwhile, may end
+    // before the reaper tells the opener's end, so it is looked at again until then.
+    ASSERT_TRUE(eventually([&] {
+        return loop.drew(
+            [&] {
+                const auto notice = f.q->drawn_facts().notice;
+                if (notice && (seen.empty() || seen.back() != *notice)) seen.push_back(*notice);
+                return notice && notice->find("/fails") != std::string::npos;
+            },
+            1s);
     }));
     EXPECT_EQ(seen, std::vector<std::string>{"Nothing could open https://example.com/fails (xdg-open found no program "
                                              "for it). Open it yourself."});

@@ -142,6 +142,11 @@ TEST(Runner, QuitEndsRunningProbesAndTheirJobs) {
     Command late = sh("sleep 303");
     late.ends_at_quit = true;
     EXPECT_EQ(run(late).signal, SIGKILL);
+    // A process that outlives the quit, as a test program does, may start probes again.
+    reopen_probes();
+    Command again = sh("exit 0");
+    again.ends_at_quit = true;
+    EXPECT_TRUE(run(again).ok());
     std::filesystem::remove(marks);
 }
 

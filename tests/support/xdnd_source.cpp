@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace testing_support {
 
@@ -20,7 +21,14 @@ struct Freed {
 
 XdndSource::XdndSource() {
     int screen = 0;
-    conn_ = xcb_connect(nullptr, &screen);
+    // A display whose last client just left (the test before this one) starts over and refuses
+    // connections for a moment.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);;) {
+        conn_ = xcb_connect(nullptr, &screen);
+        if (!xcb_connection_has_error(conn_) || std::chrono::steady_clock::now() >= until) break;
+        xcb_disconnect(conn_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
     for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
     root_ = it.data->root;
