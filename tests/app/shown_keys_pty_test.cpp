@@ -1,6 +1,7 @@
 // Keys and tab commands reach only a tab on screen. On an empty project's page and on a closed
 // project's page nothing is typed into, closed, renamed, forked or made big in a tab that is not
-// shown; a tab made or chosen by keyboard takes the keys from the field that held them.
+// shown; a tab made or chosen by keyboard takes the keys from the field that held them, a rename
+// field left open among them.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <functional>
 #include <map>
 
+#include "app/grid_layout.h"
 #include "app/palette_command.h"
+#include "app/panel_layout.h"
 #include "app/sidebar_model.h"
+#include "app/topbar_layout.h"
 #include "support/app_frames.h"
 
 namespace {
@@ -36,6 +40,12 @@ struct ShownKeys {
         for (app::Tab& tab : site_tabs()) observe(tab);
     }
     std::vector<app::Tab>& site_tabs() { return f.q->projects[0].tabs; }
+    // Pane i of site's grid, beside the sidebar.
+    gui::Rect grid_pane(std::size_t i) {
+        const gui::Rect central =
+            app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)}).central;
+        return app::grid_rects(site_tabs().size(), central)[i];
+    }
     void observe(app::Tab& tab) {
         EXPECT_TRUE(tab.terminal && tab.terminal->has_process());
         if (tab.terminal)
@@ -146,6 +156,56 @@ TEST(ShownKeys, TheKeysFollowAPaneMadeBig) {
     rig.type("a");
     EXPECT_EQ(rig.typed[first], "a");
     EXPECT_EQ(rig.typed[second], "");
+}
+
+// F2, a name typed, then the person goes elsewhere without Enter or Escape: the keys go where they
+// were sent, not into the field, and the rename ends with the name as typed.
+TEST(ShownKeys, ARenameLeftOpenEndsAndTheKeysGoWhereThePersonWent) {
+    struct Case {
+        const char* how;
+        bool grid;
+        std::function<void(ShownKeys&)> leave;
+        std::size_t keys_to;  // the site tab that the next typing reaches
+    } cases[] = {
+        {"Ctrl+2 and back with Ctrl+1", false,
+         [](ShownKeys& rig) {
+             rig.f.key(GLFW_KEY_2, {.ctrl = true}, U'2');
+             rig.f.key(GLFW_KEY_1, {.ctrl = true}, U'1');
+         },
+         1},
+        {"Shift+Super+T and back with Super+2", false,
+         [](ShownKeys& rig) {
+             rig.f.key(GLFW_KEY_T, kShiftSuper, U't');
+             rig.f.key(GLFW_KEY_2, kSuper, U'2');
+         },
+         1},
+        {"Super+1 in the grid", true, [](ShownKeys& rig) { rig.f.key(GLFW_KEY_1, kSuper, U'1'); }, 0},
+        {"a click on the other pane of the grid", true,
+         [](ShownKeys& rig) {
+             const gui::Rect other = rig.grid_pane(0);
+             rig.f.click((other.x0 + other.x1) / 2, (other.y0 + other.y1) / 2);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        ShownKeys rig;
+        rig.f.q->projects[0].grid = c.grid;
+        rig.f.frames(2);
+        rig.f.key(GLFW_KEY_F2, {});  // renames the second tab, which holds the keys
+        rig.f.key(GLFW_KEY_A, {.ctrl = true}, U'a');
+        rig.f.imgui.push(gui::Event::key_event(GLFW_KEY_LEFT_CONTROL, false, {}));
+        rig.type("notes");
+        ASSERT_EQ(rig.site_tabs()[1].rename, "notes") << c.how;
+
+        c.leave(rig);
+        rig.type("ls");
+        rig.f.key(GLFW_KEY_ENTER, {});
+        const app::Tab& went = rig.site_tabs()[c.keys_to];
+        EXPECT_EQ(rig.typed[went.id], "ls\r") << c.how;
+        const app::Tab& renamed = rig.site_tabs()[1];
+        EXPECT_FALSE(renamed.rename) << c.how;
+        EXPECT_EQ(renamed.display_title(), "notes") << c.how;
+    }
 }
 
 }  // namespace
