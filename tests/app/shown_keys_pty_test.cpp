@@ -1,7 +1,7 @@
 // Keys and tab commands reach only a tab on screen. On an empty project's page and on a closed
 // project's page nothing is typed into, closed, renamed, forked or made big in a tab that is not
-// shown; a tab made or chosen by keyboard takes the keys from the field that held them, a rename
-// field left open among them.
+// shown; a tab made or chosen by keyboard, or by a notification, takes the keys from the field that
+// held them, a rename field left open among them.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -25,10 +25,11 @@ const gui::Modifiers kShiftSuper{.shift = true, .super = true};
 
 // "site" with two real shells, the second shown and holding the keys, and "empty" with no tab.
 struct ShownKeys {
-    testing_support::AppFrames f{false};
+    std::vector<std::uint64_t> clicked;  // notifications clicked since the last frame
+    testing_support::AppFrames f;
     std::map<std::uint64_t, std::string> typed;  // what reached each tab's shell
 
-    ShownKeys() {
+    ShownKeys() : f(false, 1440, 900, clicks()) {
         app::Project& site = f.project_with({TabKind::Shell, TabKind::Shell}, "site");
         for (app::Tab& tab : site.tabs) tab.terminal.reset();  // started by the frame, as at a start
         site.active_tab = 1;
@@ -38,6 +39,11 @@ struct ShownKeys {
         f.q->active = 0;
         f.frames(3);
         for (app::Tab& tab : site_tabs()) observe(tab);
+    }
+    app::Services clicks() {
+        app::Services s = testing_support::TestApp().services();  // the frames set their own clock
+        s.take_clicks = [this] { return std::exchange(clicked, {}); };
+        return s;
     }
     std::vector<app::Tab>& site_tabs() { return f.q->projects[0].tabs; }
     // Pane i of site's grid, beside the sidebar.
@@ -206,6 +212,22 @@ TEST(ShownKeys, ARenameLeftOpenEndsAndTheKeysGoWhereThePersonWent) {
         EXPECT_FALSE(renamed.rename) << c.how;
         EXPECT_EQ(renamed.display_title(), "notes") << c.how;
     }
+}
+
+TEST(ShownKeys, ANotificationClickedWhileTheFinderHoldsTheKeysHandsThemToItsTab) {
+    ShownKeys rig;
+    const std::uint64_t first = rig.site_tabs()[0].id;
+    rig.f.key(GLFW_KEY_P, kSuper, U'p');
+    rig.f.frames();
+    ASSERT_TRUE(rig.f.q->explorer.search_active);
+    rig.type("zz");
+    rig.clicked = {first};
+    rig.f.frames(2);
+    ASSERT_EQ(rig.f.q->projects[0].active_tab, 0u);
+    rig.type("ls");
+    EXPECT_EQ(rig.typed[first], "ls");
+    EXPECT_EQ(rig.f.q->explorer.query, "zz");
+    EXPECT_FALSE(rig.f.q->explorer.search_active);
 }
 
 }  // namespace
