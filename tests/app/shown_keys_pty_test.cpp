@@ -230,4 +230,32 @@ TEST(ShownKeys, ANotificationClickedWhileTheFinderHoldsTheKeysHandsThemToItsTab)
     EXPECT_FALSE(rig.f.q->explorer.search_active);
 }
 
+// Grid of three, the third the active tab: a button in the second's header, then Super+Shift+]
+// shows the third; a big pane stays big.
+TEST(ShownKeys, TheTabStepCountsFromAPaneMadeBigOrRestartedWithItsButton) {
+    struct Case {
+        const char* button;
+        int slot;  // from the right: ✕ ⤢ ↻
+        bool big;
+    } cases[] = {{"⤢", 1, true}, {"↻", 2, false}};
+    for (const auto& c : cases) {
+        ShownKeys rig;
+        rig.f.q->projects[0].grid = true;
+        rig.f.key(GLFW_KEY_T, kShiftSuper, U't');
+        ASSERT_EQ(rig.site_tabs().size(), 3u);
+        rig.observe(rig.site_tabs()[2]);
+        const std::uint64_t second = rig.site_tabs()[1].id, third = rig.site_tabs()[2].id;
+        const gui::Rect pane = rig.grid_pane(1);
+        rig.f.click(pane.x1 - 6 - 26.0f * float(c.slot) - 12, pane.y0 + 15);
+        ASSERT_EQ(rig.f.q->focus_request, second) << c.button;
+        ASSERT_EQ(rig.f.q->maximized == second, c.big) << c.button;
+
+        rig.f.key(GLFW_KEY_RIGHT_BRACKET, kShiftSuper, U'}');
+        EXPECT_EQ(rig.f.q->focus_request, third) << c.button;
+        EXPECT_EQ(rig.f.q->maximized == third, c.big) << c.button;
+        rig.type("a");
+        EXPECT_EQ(rig.typed[third], "a") << c.button;
+    }
+}
+
 }  // namespace
