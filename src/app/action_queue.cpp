@@ -51,16 +51,14 @@ void Quillmesh::run_action(Action& action) {
                        std::size_t p = 0;
                        Tab* tab = find_tab(a.tab, &p);
                        if (!tab) return;
+                       const std::size_t k = std::size_t(tab - projects[p].tabs.data());
                        tab->stop();
-                       ensure_started(p, std::size_t(tab - projects[p].tabs.data()));
+                       ensure_started(p, k);
+                       // The restarted tab is the one the person is at, the one the tab keys step from.
+                       projects[p].active_tab = k;
                        focus_request = a.tab;
                    },
-                   [&](Action::ToggleBig& a) {
-                       if (maximized == a.tab)
-                           maximized.reset();
-                       else
-                           maximized = a.tab;
-                   },
+                   [&](Action::ToggleBig& a) { toggle_big(a.tab); },
                    [&](Action::Fork& a) { fork_tab(a.tab); },
                    [&](Action::ToggleChatView& a) { toggle_chat_view(a.tab); },
                    [&](Action::OpenLink& a) { open_link(a.link, settings.open_with); },

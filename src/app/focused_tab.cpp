@@ -42,6 +42,20 @@ void Quillmesh::hand_keys_to_shown_tab() {
     if (focus_request) hand_keys_to(*focus_request);
 }
 
+void Quillmesh::toggle_big(std::uint64_t tab) {
+    if (maximized == tab) {
+        maximized.reset();
+        return;
+    }
+    maximized = tab;
+    // The big pane is the tab the person is at: the tab keys step from it and the keys go to it.
+    std::size_t p = 0;
+    if (Tab* big = find_tab(tab, &p)) {
+        projects[p].active_tab = std::size_t(big - projects[p].tabs.data());
+        hand_keys_to(tab);
+    }
+}
+
 void Quillmesh::hand_keys_to(std::uint64_t tab) {
     focus_request = tab;
     gui::Focus::of_current().request(gui::widget_id(compose_focus ? "compose" : "term", tab));

@@ -79,7 +79,7 @@ void Quillmesh::notification_clicks() {
             window_->restore();
             window_->focus();
         }
-        if (bring_forward(id)) focus_request = id;
+        if (bring_forward(id)) hand_keys_to(id);
     }
 }
 

@@ -114,7 +114,7 @@ KeyRoute Quillmesh::key_route() const {
     const gui::Focus& focus = gui::Focus::of_current();
     if (focus.has(gui::widget_id("compose", *focused))) return KeyRoute::Compose;
     if (focus.has(gui::widget_id("term", *focused))) return KeyRoute::Terminal;
-    bool nobody = focus.id().empty() && !ImGui::GetIO().WantTextInput;
+    bool nobody = focus.id().empty() && !gui::text_field_active();
     if (!nobody) return KeyRoute::None;  // another widget holds the keys
     return compose_focus ? KeyRoute::Compose : KeyRoute::Terminal;
 }

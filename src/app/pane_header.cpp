@@ -111,6 +111,18 @@ void badge(ImDrawList* dl, float x, float top, std::string_view text, float size
     theme::text(dl, {x + pad, top + 15}, Align::Left, text, size, ink);
 }
 
+// Enter, Escape or the field left: the title is shown again, renamed when `keep` and the text is
+// not blank.
+void end_rename(Tab& tab, bool keep) {
+    std::string name(utf8_text::trim(*tab.rename));
+    if (keep && !name.empty()) {
+        tab.title = std::move(name);
+        tab.custom_title = true;
+    }
+    tab.rename.reset();
+    tab.rename_had_keys = false;
+}
+
 }  // namespace
 
 void Quillmesh::pane_header(PaneContext& c, gui::FrameInput& input) {
@@ -202,22 +214,28 @@ void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
         ImGui::PushFont(gui::Fonts::of_current().get(gui::Family::Proportional, kFontSize));
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {6, (22 - kFontSize) / 2});
         ImGui::SetNextItemWidth(std::max(1.0f, std::min(free, 260.0f)));
+        // The whole title selected at every rename, not only the first: ImGui keeps a field's caret
+        // from its last edit.
         bool enter = ImGui::InputText(("##" + gui::widget_id("rename", tab.id)).c_str(), &*tab.rename,
-                                      ImGuiInputTextFlags_EnterReturnsTrue);
+                                      ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
         ImGui::PopStyleVar();
         ImGui::PopFont();
-        bool editing = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
-        if (editing && input.key_pressed(GLFW_KEY_ESCAPE, {})) {
-            tab.rename.reset();  // Escape leaves the title as it was
+        const bool active = ImGui::IsItemActive();
+        if ((active || ImGui::IsItemDeactivated()) && input.key_pressed(GLFW_KEY_ESCAPE, {})) {
+            end_rename(tab, false);  // Escape leaves the title as it was
         } else if (enter) {
-            std::string name(utf8_text::trim(*tab.rename));
-            if (!name.empty()) {
-                tab.title = std::move(name);
-                tab.custom_title = true;
-            }
-            tab.rename.reset();
-        } else if (!ImGui::IsItemActive()) {
-            ImGui::SetKeyboardFocusHere(-1);  // the field keeps the keys until Enter or Escape
+            end_rename(tab, true);
+        } else if (active) {
+            tab.rename_had_keys = true;
+        } else if (tab.rename_had_keys) {
+            // The person went elsewhere (another pane, tab or project, a click away): the keys stay
+            // where they went, and the name typed so far is kept, as a file name field does.
+            end_rename(tab, utf8_text::trim(*tab.rename) != tab.display_title());
+        } else {
+            // A rename just opened takes the keys in the next frame, which must come before the
+            // next key does, or that key reaches the terminal.
+            ImGui::SetKeyboardFocusHere(-1);
+            if (repaint_) repaint_->request();
         }
         return;
     }
@@ -250,10 +268,12 @@ void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
 
     ImGui::SetCursorScreenPos({left + 20, top});
     ImGui::InvisibleButton(gui::widget_id("title", tab.id).c_str(), {std::max(1.0f, title_right - left - 20), 30});
-    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         tab.rename = tab.display_title();
-    else if (ImGui::IsItemClicked())
+        if (repaint_) repaint_->request();  // the field shows from the next frame
+    } else if (ImGui::IsItemClicked()) {
         c.actions.push_back(Action::FocusTerminal{tab.id});
+    }
 }
 
 }  // namespace app

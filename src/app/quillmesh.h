@@ -216,6 +216,8 @@ public:
     // Another project shown: the keys go to its tab on screen, or nowhere (a closed project's
     // page, an empty one's).
     void hand_keys_to_shown_tab();
+    // The tab's pane made big, or back in the grid when it is big already.
+    void toggle_big(std::uint64_t tab);
     void toggle_chat_view(std::uint64_t tab);
     void open_changes(std::size_t index);
 

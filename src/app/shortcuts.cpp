@@ -55,12 +55,7 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
     if (k.fork && target) fork_tab(*target);
     if (k.rename && target)
         if (Tab* tab = find_tab(*target)) tab->rename = tab->display_title();
-    if (k.maximize && target) {
-        if (maximized == target)
-            maximized.reset();
-        else
-            maximized = target;
-    }
+    if (k.maximize && target) toggle_big(*target);
     if (k.mark_read)
         for (Project& project : projects)
             for (Tab& tab : project.tabs) tab.unseen_finish = false;

@@ -50,6 +50,7 @@ struct Tab : TabSave {
     compose::Compose message;                  // the text being written in the message box
     float compose_height = 36.0f;              // points, as the pane last measured the message box
     std::optional<std::string> rename;         // the title being edited
+    bool rename_had_keys = false;              // the rename field took the keys: losing them ends it
     std::vector<subagents::SubAgent> subagents;
     // The session whose sub-agent list the housekeeping last stored in `subagents` (this run).
     // None until the first read: the board then keeps the saved places of sub-agent cards.

@@ -1,7 +1,5 @@
 #include "app/tab_focus.h"
 
-#include <imgui.h>
-
 #include <cctype>
 #include <string_view>
 
@@ -28,8 +26,7 @@ bool is_tab_widget(std::string_view id) {
 
 void keep_tab_focus(std::uint64_t tab, bool compose) {
     gui::Focus& focus = gui::Focus::of_current();
-    bool text_field_active = ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
-    bool free = focus.id().empty() ? !text_field_active : is_tab_widget(focus.id());
+    bool free = focus.id().empty() ? !gui::text_field_active() : is_tab_widget(focus.id());
     if (free) focus.request(gui::widget_id(compose ? "compose" : "term", tab));
 }
 

@@ -9,6 +9,11 @@ namespace gui {
 
 std::string widget_id(std::string_view name, std::uint64_t tab_id);
 
+// An ImGui text field holds the keys: one being edited now, or one ImGui still reports from the
+// last frame (its own flag follows a frame late, so a field that took the keys in this frame
+// would not count until the next).
+bool text_field_active();
+
 class Focus {
 public:
     void request(std::string id) { id_ = std::move(id); }

@@ -5,12 +5,17 @@
 
 #include <GLFW/glfw3.h>
 
+#include "app/grid_layout.h"
+#include "app/panel_layout.h"
+#include "app/topbar_layout.h"
 #include "context/context.h"
 #include "gui/focus.h"
 #include "gui/layout.h"
+#include "support/app_frames.h"
 #include "support/eventually.h"
 #include "support/fake_window.h"
 #include "support/headless_imgui.h"
+#include "support/idle_loop.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/terminal.h"
@@ -276,6 +281,55 @@ TEST_F(Pane, AClickOnTheMessageBoxFocusesItAndTheSendButtonSends) {
     app::Actions sent = click(send_x, send_y);
     EXPECT_TRUE(has<Action::Submit>(sent, [&](auto& s) { return s.text == "run the tests\n" && s.tab == id(); }));
     EXPECT_EQ(the_tab().message.utf8(), "");
+}
+
+// What is typed after F2 replaces the title, the second time on a tab as the first.
+TEST_F(Pane, EachRenameStartsWithTheWholeTitleSelected) {
+    for (std::string name : {"Review the API", "Deploy"}) {
+        key(GLFW_KEY_F2);
+        ui_frames(3);
+        imgui.push(Event::text_event(name));
+        ui_frames(2);
+        key(GLFW_KEY_ENTER);
+        ui_frames(2);
+        EXPECT_EQ(the_tab().title, name);
+    }
+}
+
+// The window draws only the frames it is asked for, and a key read between frames goes to the
+// terminal while nothing else holds the keys: the rename field opened by a double click on the
+// title must hold them before the next key comes.
+TEST(PaneInTheLoop, ARenameOpenedByADoubleClickHoldsTheKeysBeforeTheNextKey) {
+    testing_support::AppFrames f(false, 1440, 900, std::nullopt, true);
+    testing_support::IdleLoop loop{f};
+    app::Tab& tab = f.project_with({TabKind::Shell}).tabs[0];
+    tab.terminal = term::Terminal::demo("$ ");
+    std::string typed;
+    tab.terminal->set_input_observer([&](std::string_view b) { typed += b; });
+    f.q->focus_request = tab.id;
+    f.frames(2);
+    loop.settle();
+
+    const gui::Rect central =
+        app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)}).central;
+    const gui::Rect pane = app::grid_rects(1, central)[0];
+    const float x = pane.x0 + 40, y = pane.y0 + 15;
+    f.imgui.push(Event::pointer_moved(x, y));
+    for (int i = 0; i < 2; ++i) {
+        f.imgui.push(Event::pointer_button(PointerButton::Primary, true, x, y));
+        f.imgui.push(Event::pointer_button(PointerButton::Primary, false, x, y));
+    }
+    for (int i = 0; i < 4; ++i) {  // a frame for each press and release, as the input layer hands them out
+        f.app.cc.repaint->frame_started();
+        f.frames(1);
+    }
+    ASSERT_TRUE(f.q->projects[0].tabs[0].rename);
+    loop.settle();
+
+    gui::FrameInput next;
+    next.events.push_back(Event::text_event("d"));
+    f.q->keys_between_frames(f.imgui.context(), next);
+    EXPECT_EQ(typed, "");
 }
 
 TEST_F(Pane, AChoiceInTheChatViewIsTypedWithoutEnter) {

@@ -59,11 +59,12 @@ TEST_F(Shortcuts, CloseTakesTheFocusedTabElseTheFirstOnScreen) {
 TEST_F(Shortcuts, MaximizeTogglesTheFocusedTab) {
     app::Project& p = project_with({TabKind::Claude, TabKind::Shell});
     p.grid = true;
-    std::uint64_t shell = p.tabs[1].id;
-    q->focus_request = shell;
+    p.active_tab = 1;
+    std::uint64_t claude = p.tabs[0].id;
+    q->focus_request = claude;
     key(GLFW_KEY_2, kShiftCmd, '2');
-    EXPECT_EQ(q->maximized, shell);
-    EXPECT_EQ(q->projects[0].active_tab, 0u);  // not read as ⌘2
+    EXPECT_EQ(q->maximized, claude);
+    EXPECT_EQ(q->projects[0].active_tab, 0u);  // the big tab, and not the second as ⌘2 would choose
     key(GLFW_KEY_2, kShiftCmd, '2');
     EXPECT_FALSE(q->maximized);
 }

@@ -1,6 +1,7 @@
 // Keys and tab commands reach only a tab on screen. On an empty project's page and on a closed
 // project's page nothing is typed into, closed, renamed, forked or made big in a tab that is not
-// shown; a tab made or chosen by keyboard takes the keys from the field that held them.
+// shown; a tab made or chosen by keyboard, or by a notification, takes the keys from the field that
+// held them, a rename field left open among them.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <functional>
 #include <map>
 
+#include "app/grid_layout.h"
 #include "app/palette_command.h"
+#include "app/panel_layout.h"
 #include "app/sidebar_model.h"
+#include "app/topbar_layout.h"
 #include "support/app_frames.h"
 
 namespace {
@@ -21,10 +25,11 @@ const gui::Modifiers kShiftSuper{.shift = true, .super = true};
 
 // "site" with two real shells, the second shown and holding the keys, and "empty" with no tab.
 struct ShownKeys {
-    testing_support::AppFrames f{false};
+    std::vector<std::uint64_t> clicked;  // notifications clicked since the last frame
+    testing_support::AppFrames f;
     std::map<std::uint64_t, std::string> typed;  // what reached each tab's shell
 
-    ShownKeys() {
+    ShownKeys() : f(false, 1440, 900, clicks()) {
         app::Project& site = f.project_with({TabKind::Shell, TabKind::Shell}, "site");
         for (app::Tab& tab : site.tabs) tab.terminal.reset();  // started by the frame, as at a start
         site.active_tab = 1;
@@ -35,7 +40,18 @@ struct ShownKeys {
         f.frames(3);
         for (app::Tab& tab : site_tabs()) observe(tab);
     }
+    app::Services clicks() {
+        app::Services s = testing_support::TestApp().services();  // the frames set their own clock
+        s.take_clicks = [this] { return std::exchange(clicked, {}); };
+        return s;
+    }
     std::vector<app::Tab>& site_tabs() { return f.q->projects[0].tabs; }
+    // Pane i of site's grid, beside the sidebar.
+    gui::Rect grid_pane(std::size_t i) {
+        const gui::Rect central =
+            app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)}).central;
+        return app::grid_rects(site_tabs().size(), central)[i];
+    }
     void observe(app::Tab& tab) {
         EXPECT_TRUE(tab.terminal && tab.terminal->has_process());
         if (tab.terminal)
@@ -146,6 +162,100 @@ TEST(ShownKeys, TheKeysFollowAPaneMadeBig) {
     rig.type("a");
     EXPECT_EQ(rig.typed[first], "a");
     EXPECT_EQ(rig.typed[second], "");
+}
+
+// F2, a name typed, then the person goes elsewhere without Enter or Escape: the keys go where they
+// were sent, not into the field, and the rename ends with the name as typed.
+TEST(ShownKeys, ARenameLeftOpenEndsAndTheKeysGoWhereThePersonWent) {
+    struct Case {
+        const char* how;
+        bool grid;
+        std::function<void(ShownKeys&)> leave;
+        std::size_t keys_to;  // the site tab that the next typing reaches
+    } cases[] = {
+        {"Ctrl+2 and back with Ctrl+1", false,
+         [](ShownKeys& rig) {
+             rig.f.key(GLFW_KEY_2, {.ctrl = true}, U'2');
+             rig.f.key(GLFW_KEY_1, {.ctrl = true}, U'1');
+         },
+         1},
+        {"Shift+Super+T and back with Super+2", false,
+         [](ShownKeys& rig) {
+             rig.f.key(GLFW_KEY_T, kShiftSuper, U't');
+             rig.f.key(GLFW_KEY_2, kSuper, U'2');
+         },
+         1},
+        {"Super+1 in the grid", true, [](ShownKeys& rig) { rig.f.key(GLFW_KEY_1, kSuper, U'1'); }, 0},
+        {"a click on the other pane of the grid", true,
+         [](ShownKeys& rig) {
+             const gui::Rect other = rig.grid_pane(0);
+             rig.f.click((other.x0 + other.x1) / 2, (other.y0 + other.y1) / 2);
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        ShownKeys rig;
+        rig.f.q->projects[0].grid = c.grid;
+        rig.f.frames(2);
+        rig.f.key(GLFW_KEY_F2, {});  // renames the second tab, which holds the keys
+        rig.f.key(GLFW_KEY_A, {.ctrl = true}, U'a');
+        rig.f.imgui.push(gui::Event::key_event(GLFW_KEY_LEFT_CONTROL, false, {}));
+        rig.type("notes");
+        ASSERT_EQ(rig.site_tabs()[1].rename, "notes") << c.how;
+
+        c.leave(rig);
+        rig.type("ls");
+        rig.f.key(GLFW_KEY_ENTER, {});
+        const app::Tab& went = rig.site_tabs()[c.keys_to];
+        EXPECT_EQ(rig.typed[went.id], "ls\r") << c.how;
+        const app::Tab& renamed = rig.site_tabs()[1];
+        EXPECT_FALSE(renamed.rename) << c.how;
+        EXPECT_EQ(renamed.display_title(), "notes") << c.how;
+    }
+}
+
+TEST(ShownKeys, ANotificationClickedWhileTheFinderHoldsTheKeysHandsThemToItsTab) {
+    ShownKeys rig;
+    const std::uint64_t first = rig.site_tabs()[0].id;
+    rig.f.key(GLFW_KEY_P, kSuper, U'p');
+    rig.f.frames();
+    ASSERT_TRUE(rig.f.q->explorer.search_active);
+    rig.type("zz");
+    rig.clicked = {first};
+    rig.f.frames(2);
+    ASSERT_EQ(rig.f.q->projects[0].active_tab, 0u);
+    rig.type("ls");
+    EXPECT_EQ(rig.typed[first], "ls");
+    EXPECT_EQ(rig.f.q->explorer.query, "zz");
+    EXPECT_FALSE(rig.f.q->explorer.search_active);
+}
+
+// Grid of three, the third the active tab: a button in the second's header, then Super+Shift+]
+// shows the third; a big pane stays big.
+TEST(ShownKeys, TheTabStepCountsFromAPaneMadeBigOrRestartedWithItsButton) {
+    struct Case {
+        const char* button;
+        int slot;  // from the right: ✕ ⤢ ↻
+        bool big;
+    } cases[] = {{"⤢", 1, true}, {"↻", 2, false}};
+    for (const auto& c : cases) {
+        ShownKeys rig;
+        rig.f.q->projects[0].grid = true;
+        rig.f.key(GLFW_KEY_T, kShiftSuper, U't');
+        ASSERT_EQ(rig.site_tabs().size(), 3u);
+        rig.observe(rig.site_tabs()[2]);
+        const std::uint64_t second = rig.site_tabs()[1].id, third = rig.site_tabs()[2].id;
+        const gui::Rect pane = rig.grid_pane(1);
+        rig.f.click(pane.x1 - 6 - 26.0f * float(c.slot) - 12, pane.y0 + 15);
+        ASSERT_EQ(rig.f.q->focus_request, second) << c.button;
+        ASSERT_EQ(rig.f.q->maximized == second, c.big) << c.button;
+
+        rig.f.key(GLFW_KEY_RIGHT_BRACKET, kShiftSuper, U'}');
+        EXPECT_EQ(rig.f.q->focus_request, third) << c.button;
+        EXPECT_EQ(rig.f.q->maximized == third, c.big) << c.button;
+        rig.type("a");
+        EXPECT_EQ(rig.typed[third], "a") << c.button;
+    }
 }
 
 }  // namespace
