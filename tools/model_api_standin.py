@@ -241,6 +241,16 @@ class Handler(BaseHTTPRequestHandler):
                               ("anthropic-ratelimit-unified-representative-claim", claim)])
 
     def codex(self):
+        if opened():
+            rid = "resp_%d" % int(time.time() * 1000)
+            body = sse([("response.created", {"type": "response.created", "response": {"id": rid}}),
+                        ("response.output_item.done", {"type": "response.output_item.done", "item": {
+                            "type": "message", "role": "assistant", "id": "msg_" + rid,
+                            "content": [{"type": "output_text", "text": "Carrying on."}]}}),
+                        ("response.completed", {"type": "response.completed", "response": {"id": rid, "usage": {
+                            "input_tokens": 1, "input_tokens_details": None, "output_tokens": 1,
+                            "output_tokens_details": None, "total_tokens": 2}}})])
+            return self.send(200, body, ctype="text/event-stream")
         err = {"type": "usage_limit_reached", "message": "usage limit"}
         if ARGS and ARGS[0] != "none":
             err["resets_at"] = int(daily(ARGS[0], ARGS[1:]))

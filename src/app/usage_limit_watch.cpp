@@ -33,9 +33,7 @@ bool agent_went_on(const Tab& tab) {
 // Something went to the agent since the kept limit came: the user's message, the typed
 // "continue", or its own continue. Only an answer to that can be another limit; start-up output,
 // repaints and keys not sent are none.
-bool sent_since(const Tab& tab) {
-    return tab.terminal->last_turn().serial > tab.limit_turn || tab.limit_agent_turn || agent_went_on(tab);
-}
+bool sent_since(const Tab& tab) { return tab.terminal->last_turn().serial > tab.limit_turn || tab.limit_agent_turn; }
 
 // Where the kept limit's message showed in this terminal, on the screen shown now.
 const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
@@ -59,12 +57,16 @@ bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits
     return !seen || line > seen->line;
 }
 
-// The reset a new limit names, read now: a time of day already past is tomorrow's.
+// The reset a limit names, read now. One in answer to something sent comes after the kept one: a
+// time of day already reached is tomorrow's, and a date already past (or none) is an hour from
+// now, as continuing it at once would only bring it again.
 std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
-    const limits::Limit limit = limits::read(message.reset, now);
-    // A date already continued would be continued again at once, and again: an hour, as for none.
-    if (limit.kind == limits::Limit::Kind::NoTime || (tab.continued_reset_ms && limit.at_ms <= tab.continued_reset_ms))
-        return limits::later(now, kLimitFallbackMs);
+    limits::Limit limit = limits::read(message.reset, now);
+    if (!tab.limit_reset_ms)
+        return limit.kind == limits::Limit::Kind::At ? limit.at_ms : limits::later(now, kLimitFallbackMs);
+    if (limit.kind == limits::Limit::Kind::At && limit.at_ms <= now)
+        limit = limits::read(message.reset, limits::later(now, kContinueAfterMs + 1'000));
+    if (limit.kind == limits::Limit::Kind::NoTime || limit.at_ms <= now) return limits::later(now, kLimitFallbackMs);
     return limit.at_ms;
 }
 
@@ -117,7 +119,8 @@ bool faint_placeholder(const term::Terminal& terminal, const std::string& text) 
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
     const term::NumberedText shown = tab.terminal->numbered_screen_text();
     const std::string& screen = shown.text;
-    if (tab.limit_waiting && agent_went_on(tab)) {
+    // Its own continue taken up: the footer that said it would is gone and it worked.
+    if (tab.limit_waiting && agent_went_on(tab) && !limits::continues_by_itself(screen)) {
         settle(tab);
         tab.limit_agent_turn = true;
         notes.push_back(continuing(tab));
@@ -199,10 +202,17 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
     if (tab.limit_waiting) tab.limit_worked_ms = now;
     if (now < limits::later(own_from, kWorkedMs)) return;
     tab.limit_reset_waits_ms = 0;
-    // Work after something was sent, or after the limit showed in this terminal, goes past it; the
-    // start-up of a resumed conversation, before it shows the limit again, does not.
-    const bool shown_here = tab.limit_seen && tab.limit_seen->terminal == tab.terminal->serial();
-    if (!tab.limit_waiting || !(sent_since(tab) || shown_here)) return;
+    if (!tab.limit_waiting) return;
+    // Work in answer to something sent goes past the limit. With nothing sent, work after the limit
+    // showed in this terminal is the agent going on by itself, unless its footer still says it will
+    // (that footer redraws as the reset passes); the start-up of a resumed conversation, before it
+    // shows the limit again, is none.
+    const bool sent = sent_since(tab);
+    if (!sent) {
+        const bool shown_here = tab.limit_seen && tab.limit_seen->terminal == tab.terminal->serial();
+        if (!shown_here || limits::continues_by_itself(tab.terminal->screen_text())) return;
+        tab.limit_agent_turn = true;
+    }
     if (tab.continue_typed_ms) {
         // Before this the output may be no more than the typed text shown.
         if (now < limits::later(tab.continue_typed_ms, kLandingMs)) return;
@@ -211,7 +221,6 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
         // The agent went on after the reset by itself (or the user told it to).
         notes.push_back(continuing(tab));
     }
-    tab.limit_agent_turn = tab.limit_agent_turn || agent_went_on(tab);
     settle(tab);
 }
 

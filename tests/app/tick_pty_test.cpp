@@ -548,7 +548,7 @@ TEST_F(TickPty, ALimitAfterWorkPastTheKeptOneIsNewWhateverItsTimeReads) {
         // The limit, and the prompt drawn after it.
         ASSERT_TRUE(eventually([&] {
             const std::string screen = tab.terminal->screen_text();
-            return screen.find(c.line + "\n>", screen.find("working 20")) != std::string::npos;
+            return screen.find(std::string(c.line) + "\n>", screen.find("working 20")) != std::string::npos;
         })) << tab.terminal->screen_text();
         check_at(looked);
         EXPECT_EQ(notes, std::vector<std::string>{name + " hit its usage limit. It will continue " + c.when + "."});

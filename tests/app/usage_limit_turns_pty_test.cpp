@@ -144,13 +144,13 @@ struct UsageLimitTurns : ::testing::Test {
 TEST_F(UsageLimitTurns, ALimitInAnswerToWhatWasSentIsNewWhateverItsWords) {
     struct Case {
         const char* what;
-        bool by_user;
+        bool by_user;  // else the program's continue, a minute after the reset
         int answer_seconds;
         bool timed;
     } cases[] = {
         {"the program's continue, answered at once", false, 1, true},
         {"the program's continue, answered after 11 s", false, 11, true},
-        {"the user's own continue, answered at once", true, 1, true},
+        {"the user's own continue in the minute of the reset, answered at once", true, 1, true},
         {"no time, again right after continue", false, 1, false},
     };
     for (const auto& c : cases) {
@@ -159,8 +159,9 @@ TEST_F(UsageLimitTurns, ALimitInAnswerToWhatWasSentIsNewWhateverItsWords) {
         typed.clear();
         app::Tab& kept = project(std::to_string(&c - cases), app::TabKind::Claude);
         own_conversation();
-        // The limit as the last run left it: waiting, its reset passed.
-        const std::uint64_t reset = minute_of(term::now_ms()) - 2 * kMinute;
+        // The limit as the last run left it: waiting, its reset passed (in this very minute, where
+        // the user is quicker than the program).
+        const std::uint64_t reset = minute_of(term::now_ms()) - (c.by_user ? 0 : 2 * kMinute);
         const std::string line = c.timed ? "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)"
                                          : "Usage limit reached \u00b7 try again later.";
         kept.limit_waiting = true;

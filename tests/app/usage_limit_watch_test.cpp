@@ -69,7 +69,7 @@ std::uint64_t reset_moment() {
 
 TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAddedTo) {
     const std::uint64_t r = reset_moment();
-    enum class What { Look, Work, Keys };
+    enum class What { Look, Work, Busy, Keys };  // Busy: 5 s of output
     struct Step {
         std::uint64_t at;
         What what = What::Look;
@@ -102,6 +102,14 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
           {r + kMinute, What::Look, claude(input_box(""))},
           {r + 2 * kMinute - 1, What::Look},
           {r + 2 * kMinute, What::Look}},
+         {"continue"},
+         {hit}},
+        {"its footer redrawn busily as the reset passes is no continue: Esc on it, continued",
+         {{r - 10 * kMinute, What::Look, claude(automatic)},
+          {r + 5 * kSecond, What::Look, claude(shortly)},
+          {r + 6 * kSecond, What::Busy},
+          {r + 30 * kSecond, What::Keys},
+          {r + kMinute, What::Look, claude(input_box(""), kCancelled)}},
          {"continue"},
          {hit}},
         {"work before the reset is not its continue",
@@ -150,6 +158,11 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
             if (step.what == What::Work) {
                 tab.work_started_ms = step.at;
                 app::usage_limit_saw_work(tab, step.at, notes);
+            }
+            if (step.what == What::Busy) {
+                tab.work_started_ms = step.at;
+                for (std::uint64_t t = step.at; t <= step.at + 5 * kSecond; t += 100)
+                    app::usage_limit_saw_work(tab, t, notes);
             }
             if (step.what == What::Look && !app::typed_continue_pending(tab)) app::watch_usage_limit(tab, step.at, notes);
         }
