@@ -35,10 +35,12 @@ bool agent_went_on(const Tab& tab) {
 // repaints and keys not sent are none.
 bool sent_since(const Tab& tab) { return tab.terminal->last_turn().serial > tab.limit_turn || tab.limit_agent_turn; }
 
+// The kept limit's message showed in the running terminal.
+bool seen_in_terminal(const Tab& tab) { return tab.limit_seen && tab.limit_seen->terminal == tab.terminal->serial(); }
+
 // Where the kept limit's message showed in this terminal, on the screen shown now.
 const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
-    const auto& seen = tab.limit_seen;
-    return seen && seen->terminal == tab.terminal->serial() && seen->alt == alt ? &*seen : nullptr;
+    return seen_in_terminal(tab) && tab.limit_seen->alt == alt ? &*tab.limit_seen : nullptr;
 }
 
 // A limit message answers what was sent after the kept limit when it stands below that: below the
@@ -207,10 +209,8 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
     // showed in this terminal is the agent going on by itself, unless its footer still says it will
     // (that footer redraws as the reset passes); the start-up of a resumed conversation, before it
     // shows the limit again, is none.
-    const bool sent = sent_since(tab);
-    if (!sent) {
-        const bool shown_here = tab.limit_seen && tab.limit_seen->terminal == tab.terminal->serial();
-        if (!shown_here || limits::continues_by_itself(tab.terminal->screen_text())) return;
+    if (!sent_since(tab)) {
+        if (!seen_in_terminal(tab) || limits::continues_by_itself(tab.terminal->screen_text())) return;
         tab.limit_agent_turn = true;
     }
     if (tab.continue_typed_ms) {
