@@ -68,11 +68,13 @@ struct Tab : TabSave {
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // Where the kept limit's message last showed: in which terminal, the number of its line there,
-    // on which screen. None until it shows in the running terminal.
+    // on which screen, after how many clears of the main screen. None until it shows in the
+    // running terminal.
     struct LimitSeen {
         std::uint64_t terminal = 0;
         std::uint64_t line = 0;
         bool alt = false;
+        std::uint64_t clears = 0;
     };
     std::optional<LimitSeen> limit_seen;
     std::uint64_t limit_turn = 0;       // the last turn sent (term::Turn::serial) when the kept limit came

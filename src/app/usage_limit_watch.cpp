@@ -30,11 +30,6 @@ bool agent_went_on(const Tab& tab) {
            tab.limit_worked_ms >= tab.limit_reset_ms;
 }
 
-// Something went to the agent since the kept limit came: the user's message, the typed
-// "continue", or its own continue. Only an answer to that can be another limit; start-up output,
-// repaints and keys not sent are none.
-bool sent_since(const Tab& tab) { return tab.terminal->last_turn().serial > tab.limit_turn || tab.limit_agent_turn; }
-
 // The kept limit's message showed in the running terminal.
 bool seen_in_terminal(const Tab& tab) { return tab.limit_seen && tab.limit_seen->terminal == tab.terminal->serial(); }
 
@@ -43,20 +38,48 @@ const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
     return seen_in_terminal(tab) && tab.limit_seen->alt == alt ? &*tab.limit_seen : nullptr;
 }
 
+// Enter pressed since the kept limit came, on the screen its message showed on: Enter on the other
+// one went to a program drawn there (an editor opened from the agent), not to the agent.
+bool turn_since(const Tab& tab) {
+    const term::Turn& turn = tab.terminal->last_turn();
+    return turn.serial > tab.limit_turn && (!seen_in_terminal(tab) || turn.alt == tab.limit_seen->alt);
+}
+
+// Something went to the agent since the kept limit came: the user's message, the typed
+// "continue", or its own continue. Only an answer to that can be another limit; start-up output,
+// repaints and keys not sent are none.
+bool sent_since(const Tab& tab) { return turn_since(tab) || tab.limit_agent_turn; }
+
 // A limit message answers what was sent after the kept limit when it stands below that: below the
-// line that shows what was sent, else below where the kept message stood. The kept one drawn
-// again, in place or where the agent moved it, stays above.
+// line that shows what was sent. Where that does not show (an empty Enter, a menu's choice, a paste
+// the agent shows in short): on the main screen, whose lines keep their numbers, below the line
+// Enter was pressed on and below where the kept message stood, unless the screen was cleared since
+// (all on it is drawn anew then); on the alternate screen, where the agent draws within its rows,
+// below where the kept message stood. Otherwise it is the kept one drawn again: a limit missed
+// costs less than "continue" typed into a conversation that has none.
 bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits::LimitMessage& message,
                   std::uint64_t line) {
     if (!sent_since(tab)) return false;
     const Tab::LimitSeen* seen = seen_here(tab, screen.alt);
-    // In place on the main screen, whose lines keep their numbers: the answer is not drawn yet.
+    // In place on the main screen: the answer is not drawn yet.
     if (seen && !screen.alt && line == seen->line) return false;
     const term::Turn& turn = tab.terminal->last_turn();
-    if (turn.serial > tab.limit_turn)
+    const bool turned = turn_since(tab);
+    if (turned)
         if (auto sent = limits::sent_line(screen.text, limits::sent_text(turn.text, turn.typed)))
             return *sent < message.line;
-    return !seen || line > seen->line;
+    if (screen.alt) return !seen || line > seen->line;
+    if (!turned && !seen) return false;
+    std::uint64_t below = 0;
+    if (turned) {
+        if (turn.alt || turn.clears != screen.clears) return false;
+        below = turn.line;
+    }
+    if (seen) {
+        if (seen->clears != screen.clears) return false;
+        below = std::max(below, seen->line);
+    }
+    return line > below;
 }
 
 // The reset a limit names, read now. One in answer to something sent comes after the kept one: a
@@ -130,7 +153,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     if (auto message = limits::limit_message(screen)) {
         const std::uint64_t line = message->line < shown.numbers.size() ? shown.numbers[message->line] : 0;
         const bool fresh = !tab.limit_reset_ms || answers_turn(tab, shown, *message, line);
-        tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt};
+        tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt, shown.clears};
         tab.limit_shown = message->shown;
         tab.limit_missed_ms = 0;
         if (fresh) {
@@ -145,10 +168,13 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
         if (!tab.limit_waiting) return false;
     } else {
         if (!tab.limit_waiting) return false;
+        // The other screen than its message's shows another program (an editor opened from the
+        // agent) or the agent's own for a while: nothing is told from it, nor typed into it.
+        if (seen_in_terminal(tab) && tab.limit_seen->alt != shown.alt) return false;
         // Gone after something was sent, or not there in a start since: a new conversation, or one
         // that went on elsewhere, with no limit to continue. Missed on two looks apart, so that a
         // read between a repaint's clear and its drawing is none.
-        if (sent_since(tab) || !seen_here(tab, shown.alt)) {
+        if (sent_since(tab) || !seen_in_terminal(tab)) {
             if (!tab.limit_missed_ms)
                 tab.limit_missed_ms = now;
             else if (now >= limits::later(tab.limit_missed_ms, kMissedForMs))
@@ -205,12 +231,15 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
     if (now < limits::later(own_from, kWorkedMs)) return;
     tab.limit_reset_waits_ms = 0;
     if (!tab.limit_waiting) return;
-    // Work in answer to something sent goes past the limit. With nothing sent, work after the limit
-    // showed in this terminal is the agent going on by itself, unless its footer still says it will
-    // (that footer redraws as the reset passes); the start-up of a resumed conversation, before it
-    // shows the limit again, is none.
+    // Work in answer to something sent goes past the limit. With nothing sent, an agent at its
+    // limit cannot go on before the reset: output then is a repaint, or a job of its own printing
+    // beside the limit. After the reset, work once the limit showed in this terminal is the agent
+    // going on by itself, unless its footer still says it will (that footer redraws as the reset
+    // passes); the start-up of a resumed conversation, before it shows the limit again, is none.
     if (!sent_since(tab)) {
-        if (!seen_in_terminal(tab) || limits::continues_by_itself(tab.terminal->screen_text())) return;
+        if (now < tab.limit_reset_ms || !seen_in_terminal(tab) ||
+            limits::continues_by_itself(tab.terminal->screen_text()))
+            return;
         tab.limit_agent_turn = true;
     }
     if (tab.continue_typed_ms) {

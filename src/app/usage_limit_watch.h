@@ -23,8 +23,8 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now_ms, std::vector<std::strin
 bool typed_continue_pending(const Tab& tab);
 
 // The agent is working at `now_ms`: once its own output (not the echo of the user's keys) has
-// lasted a while in answer to something sent, a limit seen before is over and "continue" typed
-// earlier has been taken.
+// lasted a while in answer to something sent, or after the reset, a limit seen before is over and
+// "continue" typed earlier has been taken.
 void usage_limit_saw_work(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
 // The tab starts a new conversation: no limit of the old one is waited for or shown any more.

@@ -58,10 +58,12 @@ bool continues_by_itself(std::string_view screen);
 std::optional<LimitMessage> limit_message(std::string_view screen);
 std::optional<Limit> detect(std::string_view screen, uint64_t now_ms, const Zone& zone = system_zone());
 // The text in the agent's own input line (after its prompt mark "❯", "›" or ">") near the bottom
-// of the screen; none when no input line shows there, as while a menu takes its place.
+// of the screen, the lines of a draft of several joined by line feeds; none when no input line
+// shows there, as while a menu takes its place.
 std::optional<std::string> input_line(std::string_view screen);
 // What the user sent with Enter: the text after the prompt mark of the input line as it showed
-// then, else what was typed before it (the screen may not show it yet); none for a menu's choice.
+// then, else the first line of what was typed before it (the screen may not show it yet); none
+// for a menu's choice.
 std::string sent_text(std::string_view input_row, std::string_view typed);
 // The last screen line, above the input line, that shows `sent` as the agents show what the user
 // sent: after a prompt mark ("❯ continue", "› hello"). Its ScreenLine::index.

@@ -119,7 +119,18 @@ struct Screen::Callbacks {
             g.fill(uint16_t(r), uint16_t(rect.start_col), uint16_t(rect.end_col), blank);
             if (rect.end_col >= g.cols()) g.set_wrapped(uint16_t(r), false);
         }
+        if (!s.alt_active_ && clears_all(s, rect)) ++s.main_clears_;
         return 1;
+    }
+    // The whole screen erased: at once (ED 2), or below a cursor at its top left (ED 0 there comes
+    // as its first row, then the rows under it).
+    static bool clears_all(const Screen& s, const VTermRect& rect) {
+        const Grid& g = s.grid();
+        if (rect.start_col != 0 || rect.end_col < g.cols() || rect.end_row < g.rows()) return false;
+        if (rect.start_row == 0) return true;
+        VTermPos cursor;
+        vterm_state_get_cursorpos(s.state_, &cursor);
+        return rect.start_row == 1 && cursor.row == 0 && cursor.col == 0;
     }
     // Cuts a rectangle to the screen; false when nothing is left.
     static bool clamp(VTermRect& rect, const Grid& g) {

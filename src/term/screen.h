@@ -67,6 +67,9 @@ public:
     // The number of the live screen's row 0 in the program's output: a row keeps its number as it
     // scrolls into the history. The alternate screen's rows count from its top.
     uint64_t live_first_number() const { return alt_active_ ? 0 : scrollback_.pushed(); }
+    // How often the main screen was cleared whole: what stands on it after a clear was all drawn
+    // after it, whatever the numbers of its rows.
+    uint64_t main_clears() const { return main_clears_; }
     // A live row's cells before column `end` as text, with the faint ones left blank.
     std::string live_row_unfaint(uint16_t r, uint16_t end) const;
     // TextDigest of live_text(), worked out afresh only for the rows whose cells changed.
@@ -164,6 +167,7 @@ private:
     Grid main_;
     Grid alt_;
     bool alt_active_ = false;
+    uint64_t main_clears_ = 0;
     Scrollback scrollback_;
     size_t view_offset_ = 0;
     Clusters clusters_;

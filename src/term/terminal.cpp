@@ -336,12 +336,17 @@ void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std
 namespace {
 constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
 
-// The text of a line being typed after `bytes`: their text and pastes added, Backspace taking the
-// last character back; other keys (with Esc) leave it.
+// The text of a message being typed after `bytes`: their text and pastes added, Backspace taking
+// the last character back, a line break for Shift+Enter (Esc and CR), Ctrl+J and one in a paste;
+// other keys (with Esc) leave it.
 void type_into(std::string& line, std::string_view bytes, size_t cap) {
+    bool paste = false;
     if (bytes.starts_with(kPasteStart)) {
         bytes.remove_prefix(kPasteStart.size());
         if (bytes.ends_with(kPasteEnd)) bytes.remove_suffix(kPasteEnd.size());
+        paste = true;
+    } else if (bytes == "\x1b\r") {
+        bytes = "\n";
     } else if (bytes.starts_with('\x1b')) {
         return;
     }
@@ -349,8 +354,8 @@ void type_into(std::string& line, std::string_view bytes, size_t cap) {
         if (c == '\x7f' || c == '\b') {
             while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
             if (!line.empty()) line.pop_back();
-        } else if (static_cast<unsigned char>(c) >= 0x20 && line.size() < cap) {
-            line += c;
+        } else if ((static_cast<unsigned char>(c) >= 0x20 || c == '\n' || (paste && c == '\r')) && line.size() < cap) {
+            line += c == '\r' ? '\n' : c;
         }
     }
 }
@@ -372,6 +377,7 @@ void Terminal::note_typing(std::string_view bytes, std::optional<std::string_vie
         const CursorPos cursor = screen->cursor();
         turn_.line = screen->live_first_number() + cursor.row;
         turn_.alt = screen->modes().alt_screen;
+        turn_.clears = screen->main_clears();
         if (!sent_text) turn_.text = screen->live_row_unfaint(cursor.row, cursor.col);
     }
     if (sent_text) turn_.text = *sent_text;
@@ -432,6 +438,7 @@ NumberedText Terminal::numbered_screen_text() const {
     if (!screen) return out;
     out.text = screen->live_text();
     out.alt = screen->modes().alt_screen;
+    out.clears = screen->main_clears();
     const uint64_t first = screen->live_first_number();
     for (uint16_t row : screen->live_line_rows()) out.numbers.push_back(first + row);
     return out;

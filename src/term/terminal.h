@@ -51,15 +51,19 @@ struct NumberedText {
     std::string text;
     std::vector<uint64_t> numbers;  // one a line of `text`
     bool alt = false;               // the alternate screen, whose numbers count from its top
+    uint64_t clears = 0;            // Screen::main_clears
 };
 
 // Enter sent to the program: what its input line showed then, and where.
 struct Turn {
     uint64_t serial = 0;  // grows over every turn of every terminal; 0: nothing sent yet
-    uint64_t line = 0;    // the number of the cursor's row
-    bool alt = false;
-    std::string text;   // the cursor's row up to the cursor, without faint text, or the message submitted
-    std::string typed;  // the bytes typed since the Enter before (keys, pastes), or the message submitted
+    uint64_t line = 0;    // the number of the cursor's row (NumberedText::numbers)
+    bool alt = false;     // on the alternate screen
+    uint64_t clears = 0;  // Screen::main_clears then: lines drawn below `line` since came after it
+    std::string text;     // the cursor's row up to the cursor, without faint text, or the message submitted
+    // The text typed since the Enter before (keys, pastes; a line break for Shift+Enter and in a
+    // paste), or the message submitted.
+    std::string typed;
 };
 
 struct HeldButton {
@@ -254,11 +258,11 @@ private:
     struct Arrivals;  // text a worker handed over for the next frame
     std::shared_ptr<Arrivals> arrivals_;
     uint64_t foreground_checked_ms_ = 0;
-    bool drawn_ = false;
+    bool drawn_ = false;  // marked shown in the frame being drawn
     uint64_t serial_;
     Turn turn_;
     static constexpr size_t kTypedKept = 1024;
-    std::string typed_since_enter_;  // marked shown in the frame being drawn
+    std::string typed_since_enter_;
 };
 
 // Whether a process name is a plain shell ("-zsh", "/bin/bash" and "Bash.EXE" are).

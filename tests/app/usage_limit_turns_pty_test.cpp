@@ -102,14 +102,17 @@ struct UsageLimitTurns : ::testing::Test {
         start("\n>").stop();
         typed.clear();
     }
-    // What the user types, noted on the tab as the keyboard notes it.
-    void user(app::Tab& tab, std::string_view keys) {
+    // What the user types, noted on the tab as the keyboard notes it; `user` presses Enter after it.
+    void keys(app::Tab& tab, std::string_view bytes) {
         auto observer = [](std::string_view) {};
         tab.terminal->set_input_observer(observer);
-        tab.terminal->write(keys);
-        tab.terminal->write("\r");
+        tab.terminal->write(bytes);
         tab.terminal->set_input_observer([this](std::string_view bytes) { typed.emplace_back(bytes); });
         tab.last_input_ms = term::now_ms();
+    }
+    void user(app::Tab& tab, std::string_view bytes) {
+        keys(tab, bytes);
+        keys(tab, "\r");
     }
     // The housekeeping's frames on the clock the terminals stamp their output with, every 100 ms
     // until `done` holds or `ms` has passed; every third frame looks for usage limits.
@@ -339,6 +342,164 @@ TEST_F(UsageLimitTurns, AConversationThatShowsNoLimitEndsTheWaitingLimit) {
         EXPECT_TRUE(typed.empty()) << typed[0];
         EXPECT_FALSE(tab.limit_waiting);
         EXPECT_TRUE(notes.empty()) << notes[0];
+        tab.stop();
+    }
+}
+
+// A limit waiting for its reset, and with nothing sent the agent prints: it clears its screen and
+// its history and prints it all again, 50 times in 6 s, or a job of its own prints for 4 s and then
+// shows the same limit again. An agent at its limit does not go on before the reset: one notice,
+// and "continue" a minute after the reset.
+TEST_F(UsageLimitTurns, NothingSentEndsAWaitingLimitBeforeItsReset) {
+    struct Case {
+        const char* what;
+        const char* later;  // FAKE_AGENT_LATER
+    } cases[] = {
+        {"clears and prints it all again, 50 times", "4 repaint 50 0.12"},
+        {"a job of its own prints, then the same limit again", "4 job 14 0.3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        project("quiet" + std::to_string(&c - cases), app::TabKind::Claude);
+        const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+        const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_LATER", c.later}});
+        app::Tab& tab = start(line.substr(0, 20));
+        ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
+        // Through the output and past its end.
+        ASSERT_TRUE(run(10 * kSecond, [&] { return tab.status(term::now_ms()) == app::TabStatus::Working; }));
+        ASSERT_TRUE(run(15 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
+        run(3 * kSecond);
+        EXPECT_TRUE(tab.limit_waiting);
+        EXPECT_EQ(tab.continued_reset_ms, 0u);
+        EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                                  limits::when(reset, term::now_ms()) + "."});
+        look_at(reset + kMinute - 1);
+        EXPECT_TRUE(typed.empty());
+        look_at(reset + kMinute);
+        EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+        enter_follows(tab);
+        EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
+        EXPECT_EQ(notes.size(), 2u);
+        tab.stop();
+    }
+}
+
+// With nothing sent, the agent opens an editor on the alternate screen and leaves it a while
+// later. Its limit is waiting all the while, looked at twice on the editor's screen.
+TEST_F(UsageLimitTurns, AnEditorOpenedFromTheAgentLeavesItsLimitWaiting) {
+    project("editor", app::TabKind::Claude);
+    const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+    const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+    Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_LATER", "4 editor 5"}});
+    app::Tab& tab = start(line.substr(0, 20));
+    ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
+    ASSERT_TRUE(run(10 * kSecond, [&] { return tab.terminal->modes().alt_screen; }));
+    look_at(term::now_ms() + 2 * kSecond);
+    look_at(term::now_ms() + 5 * kSecond);
+    EXPECT_TRUE(tab.limit_waiting);
+    ASSERT_TRUE(run(10 * kSecond, [&] { return !tab.terminal->modes().alt_screen; }));
+    look_at(reset + kMinute);
+    EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+    enter_follows(tab);
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".",
+                         "agent is continuing after its usage limit."}));
+}
+
+// Continued at its reset and answered; then a turn the agent does not show as "> text", and a
+// resize makes it clear its screen and print the whole conversation again, which is taller than
+// the screen: the kept message lands on a later line than before. It is no new limit.
+TEST_F(UsageLimitTurns, TheKeptLimitPrintedAgainAfterATurnNotShownAsSentIsNoNewLimit) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;  // sent with Shift+Enter between them
+    } cases[] = {
+        {"an empty Enter", {""}},
+        {"a message of two lines", {"first line", "second line"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        app::Tab& kept = project("again" + std::to_string(&c - cases), app::TabKind::Claude);
+        own_conversation();
+        const std::uint64_t reset = minute_of(term::now_ms()) - 2 * kMinute;
+        const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+        kept.limit_waiting = true;
+        kept.limit_reset_ms = reset;
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_REPAINT", "0.5"}});
+        // Its prompt drawn: it watches its size.
+        app::Tab& tab = start(line + "\n>");
+        // A pane eight rows high.
+        const auto repainted = [&](std::uint16_t rows, std::uint16_t cols) {
+            tab.terminal->resize(rows, cols, 0, 0);
+            const std::string title = "repainted at " + std::to_string(rows) + " " + std::to_string(cols);
+            ASSERT_TRUE(eventually([&] { return tab.terminal->title() == title; })) << tab.terminal->screen_text();
+        };
+        repainted(8, tab.terminal->cols);
+        ASSERT_TRUE(run(10 * kSecond, [&] {
+            return notes.size() == 1 && !app::typed_continue_pending(tab) &&
+                   tab.terminal->screen_text().find("Fake reply: continue") != std::string::npos;
+        })) << tab.terminal->screen_text();
+        run(3 * kSecond);
+
+        for (size_t i = 0; i + 1 < c.lines.size(); ++i) {
+            keys(tab, c.lines[i]);
+            keys(tab, "\x1b\r");
+            ASSERT_TRUE(eventually([&] {
+                const std::string screen = tab.terminal->screen_text();
+                return screen.find("^[") == std::string::npos && screen.find("> " + c.lines[i]) != std::string::npos;
+            })) << tab.terminal->screen_text();
+        }
+        user(tab, c.lines.back());
+        run(3 * kSecond);
+        repainted(8, std::uint16_t(tab.terminal->cols - 1));
+        run(4 * kSecond);
+        EXPECT_NE(tab.terminal->screen_text().find(line), std::string::npos) << tab.terminal->screen_text();
+        EXPECT_EQ(notes, std::vector<std::string>{"agent is continuing after its usage limit."});
+        look_at(reset + 25 * kHour);
+        EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+        EXPECT_FALSE(tab.limit_waiting);
+        tab.stop();
+    }
+}
+
+// A draft of many lines, written with Shift+Enter, left in the input line at a waiting limit: its
+// first line, with the prompt, is far above the bottom. At the reset it is still the user's text.
+TEST_F(UsageLimitTurns, ATallDraftAtAWaitingLimitIsTheUsersUnsentText) {
+    for (int height : {3, 20}) {
+        SCOPED_TRACE(height);
+        notes.clear();
+        typed.clear();
+        project("draft" + std::to_string(height), app::TabKind::Claude);
+        const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+        const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}});
+        app::Tab& tab = start(line.substr(0, 20));
+        ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
+        for (int i = 1; i <= height; ++i) {
+            const std::string text = "draft line " + std::to_string(i);
+            keys(tab, text);
+            if (i == height) break;
+            keys(tab, "\x1b\r");
+            ASSERT_TRUE(eventually([&] {
+                const std::string screen = tab.terminal->screen_text();
+                return screen.find("^[") == std::string::npos && screen.find(text) != std::string::npos;
+            })) << tab.terminal->screen_text();
+        }
+        ASSERT_TRUE(eventually([&] {
+            return tab.terminal->screen_text().find("draft line " + std::to_string(height)) != std::string::npos;
+        }));
+        run(2 * kSecond);
+        look_at(reset + kMinute);
+        look_at(reset + 5 * kMinute);
+        EXPECT_TRUE(typed.empty()) << typed[0];
+        EXPECT_EQ(notes, (std::vector<std::string>{
+                             "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".",
+                             "The usage limit of agent has reset. Your unsent text is still in its input line."}));
         tab.stop();
     }
 }

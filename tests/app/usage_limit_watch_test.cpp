@@ -54,6 +54,15 @@ struct UsageLimitWatch : ::testing::Test {
     }
 };
 
+// A tab named "agent" whose terminal shows what the test draws.
+app::Tab agent_tab() {
+    app::Tab tab;
+    tab.title = "agent";
+    tab.custom_title = true;
+    tab.terminal = term::Terminal::demo("");
+    return tab;
+}
+
 // 16:44 UTC on a day of 2030.
 std::uint64_t reset_moment() {
     std::tm t{};
@@ -112,6 +121,13 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
           {r + kMinute, What::Look, claude(input_box(""), kCancelled)}},
          {"continue"},
          {hit}},
+        {"5 s of output before the reset with nothing sent (a repaint, a job of its own): kept, continued",
+         {{r - 10 * kMinute, What::Look, claude(input_box(""))},
+          {r - 9 * kMinute, What::Busy},
+          {r - 8 * kMinute, What::Look},
+          {r + kMinute, What::Look}},
+         {"continue"},
+         {hit}},
         {"work before the reset is not its continue",
          {{r - 10 * kMinute, What::Look, claude(automatic)},
           {r - 9 * kMinute, What::Work},
@@ -145,11 +161,8 @@ TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAdde
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app::Tab tab;
-        tab.title = "agent";
-        tab.custom_title = true;
+        app::Tab tab = agent_tab();
         std::vector<std::string> typed, notes;
-        tab.terminal = term::Terminal::demo("");
         tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(bytes); });
         for (const Step& step : c.steps) {
             // The agent draws its whole screen anew.
@@ -286,10 +299,7 @@ TEST_F(UsageLimitWatch, ALimitIsNewOnlyBelowSomethingSentAfterTheKeptOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app::Tab tab;
-        tab.title = "agent";
-        tab.custom_title = true;
-        tab.terminal = term::Terminal::demo("");
+        app::Tab tab = agent_tab();
         std::vector<std::string> notes, typed;
         tab.terminal->set_input_observer([&](std::string_view bytes) { typed.emplace_back(bytes); });
         for (const Step& step : c.steps) {
@@ -313,6 +323,63 @@ TEST_F(UsageLimitWatch, ALimitIsNewOnlyBelowSomethingSentAfterTheKeptOne) {
         }
         EXPECT_EQ(notes, c.notes);
         EXPECT_EQ(typed, c.typed);
+    }
+}
+
+// Continued, answered; then a turn the agent does not show as "❯ text", and the agent clears its
+// screen and its history and prints the whole conversation again: the kept message lands on a
+// later line than before. It is the kept one; a limit in answer to a turn with nothing cleared
+// since is new.
+TEST_F(UsageLimitWatch, TheKeptLimitPrintedAgainAfterATurnNotShownAsSentIsNoNewLimit) {
+    const std::uint64_t r = reset_moment();
+    const std::string limit = "  \u23bf  You've hit your 5-hour limit \u00b7 resets 4:44pm (UTC)\r\n";
+    const std::string hit = "agent hit its usage limit. It will continue at 16:44.";
+    const std::string continuing = "agent is continuing after its usage limit.";
+    const std::string kept = "\u276f hello\r\n" + limit + "\u276f continue\r\n  Carrying on.\r\n";
+    const std::string menu = "\r\n  Allow this edit?\r\n\u276f 1. Yes\r\n  2. No\x1b[1A\r";
+    struct Case {
+        const char* what;
+        std::string input;             // drawn in the input line before Enter
+        std::vector<std::string> keys;  // sent, the last one with Enter
+        std::string shown;             // how the transcript shows the turn
+        bool reprint;                  // else the agent answers with a limit below the turn
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"an empty Enter", "", {"\r"}, "", true, {hit, continuing}},
+        {"a menu's choice", menu, {"\r"}, "  \u23bf  Edited\r\n", true, {hit, continuing}},
+        {"a message of several lines", "first line\r\n  second line", {"first line", "\x1b\r", "second line\r"},
+         "\u276f first line\r\n  second line\r\n", true, {hit, continuing}},
+        {"a paste shown in short", "[Pasted text #1 +3 lines]", {"\x1b[200~a\rb\rc\x1b[201~", "\r"},
+         "\u276f a\r\n  b\r\n  c\r\n", true, {hit, continuing}},
+        {"a menu's choice answered by a limit, nothing cleared: new", menu, {"\r"}, "", false,
+         {hit, continuing, "agent hit its usage limit. It will continue on Tue 11 Jun at 16:44."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab tab = agent_tab();
+        std::vector<std::string> notes;
+        const auto draw = [&](const std::string& bytes) { tab.terminal->lock_screen()->feed(bytes); };
+        draw("\u276f hello\r\n" + limit + "\u276f ");
+        app::watch_usage_limit(tab, r - 10 * kMinute, notes);
+        app::watch_usage_limit(tab, r + kMinute, notes);
+        draw("continue");
+        app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
+        draw("\r\n  Carrying on.\r\n\u276f ");
+        app::watch_usage_limit(tab, r + 2 * kMinute, notes);
+
+        draw(c.input);
+        for (const std::string& keys : c.keys) tab.terminal->write(keys);
+        tab.last_input_ms = r + 3 * kMinute;
+        if (c.reprint) {
+            std::string all = "\x1b[H\x1b[2J\x1b[3J";
+            for (int i = 0; i < 40; ++i) all += "earlier line " + std::to_string(i) + "\r\n";
+            draw(all + kept + c.shown + "  Done.\r\n\u276f ");
+        } else {
+            draw("\x1b[1B\r\n" + limit + "\u276f ");
+        }
+        app::watch_usage_limit(tab, r + 4 * kMinute, notes);
+        app::watch_usage_limit(tab, r + 24 * 60 * kMinute, notes);
+        EXPECT_EQ(notes, c.notes);
     }
 }
 

@@ -242,6 +242,9 @@ TEST(SentLine, IsWhereTheAgentShowsWhatWasSentAboveItsInputLine) {
     EXPECT_EQ(sent_text("", "continue"), "continue");
     EXPECT_EQ(sent_text("❯ ", ""), "");
     EXPECT_EQ(sent_text("› 1. Stop and wait for limit to reset", ""), "");  // a menu's choice
+    // A message of several lines shows its first after the prompt mark; the cursor is on its last.
+    EXPECT_EQ(sent_text("  and the second", "first line\nand the second"), "first line");
+    EXPECT_EQ(sent_text("", "\n\n  first line\nsecond"), "first line");
     struct Case {
         const char* what;
         const char* screen;
@@ -305,8 +308,30 @@ TEST(InputLine, IsTheAgentsOwnPromptNotAMenuChoice) {
          std::nullopt},
         {"a prompt scrolled far up", "❯ hello\na\nb\nc\nd\ne\nf\n", std::nullopt},
         {"an arrow in a sentence", "->not a prompt\n>>> python\n", std::nullopt},
+        {"a menu taller than the window, its choice above it",
+         "❯ /model\n\n  ❯ 1. One\n    2. Two\n    3. Three\n    4. Four\n    5. Five\n    6. Six\n    7. Seven\n",
+         std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(input_line(c.screen), c.want) << c.what;
+}
+
+// A draft of many lines (Shift+Enter) pushes its first line, the one with the prompt mark, up out
+// of the screen's last lines: it is still the user's text, whatever its height.
+TEST(InputLine, IsADraftOfManyLinesWhateverItsHeight) {
+    std::string claude = "❯ hello\n  ⎿  You've hit your limit\n────\n❯ line 1\n", want = "line 1";
+    for (int i = 2; i <= 20; ++i) {
+        claude += (i == 12 ? "\n  line " : "  line ") + std::to_string(i) + "\n";  // a paragraph's blank line
+        want += "\nline " + std::to_string(i);
+    }
+    EXPECT_EQ(input_line(claude + "────\n  ⏵⏵ auto mode on\n"), want);
+    // Codex's footer is indented like the draft: part of what it reads, which only has to be text.
+    std::string codex = "› line 1\n";
+    for (int i = 2; i <= 20; ++i) codex += "  line " + std::to_string(i) + "\n";
+    const auto draft = input_line(codex + "\n  gpt-6 · ~/proj\n");
+    ASSERT_TRUE(draft);
+    EXPECT_TRUE(draft->starts_with("line 1\nline 2\n")) << *draft;
+    // Its first line empty: still text.
+    EXPECT_EQ(input_line("> \n  a\n  b\n  c\n  d\n  e\n  f\n"), "\na\nb\nc\nd\ne\nf");
 }
 
 TEST(UsageLimits, ClockTimesFollowDaylightSaving) {
