@@ -13,6 +13,7 @@
 #include "app/board/preview_card.h"
 #include "app/board/team_lines.h"
 #include "app/board/view_math.h"
+#include "app/board/view_room.h"
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "gui/repaint.h"
@@ -177,6 +178,10 @@ void move_and_size(board::SubCardSave& c, const gui::Rect& r, float zoom, const 
 
 }  // namespace
 
+float Quillmesh::card_chrome(const Tab& tab) {
+    return board::card_chrome(tab.compose && tab.terminal, tab.compose_height);
+}
+
 Actions Quillmesh::board(const gui::Rect& area) {
     Actions result;
     if (active >= projects.size()) return result;
@@ -228,15 +233,31 @@ Actions Quillmesh::board(const gui::Rect& area) {
     auto rect_of = [&](const Tab& tab) -> std::optional<gui::Rect> {
         const board::CardSave* c = card_index(tab.id);
         if (!c) return std::nullopt;
-        return board::card_rect(area, b, *c, board::card_chrome(tab.compose && tab.terminal, tab.compose_height));
+        return board::card_rect(area, b, *c, card_chrome(tab));
     };
     auto tab_of = [&](std::uint64_t id) -> std::optional<std::size_t> {
         for (std::size_t k = 0; k < p.tabs.size(); ++k)
             if (p.tabs[k].id == id) return k;
         return std::nullopt;
     };
+    const board::ChromeOf chrome_of = [&](std::uint64_t id) {
+        auto k = tab_of(id);
+        return k ? card_chrome(p.tabs[*k]) : board::kCardHeader;
+    };
     auto map = board::mini_map(area, b);
     const gui::Rect bar = bar_place(area, map, board::count_text(p.tabs.size(), b)).rect;
+    // Neither the bar nor the map moves with the view: where they leave room holds all frame.
+    const gui::Rect room = board::free_room(area, map ? std::optional(map->rect) : std::nullopt, bar);
+
+    // A card chosen elsewhere (a key, the palette, a notification) comes into view; one under the
+    // pointer was chosen on the board and stays where it was clicked.
+    board_area_ = area;
+    if (const std::optional<std::uint64_t> show = std::exchange(card_to_show_, std::nullopt)) {
+        auto k = tab_of(*show);
+        const board::CardSave* c = card_index(*show);
+        auto r = k ? rect_of(p.tabs[*k]) : std::nullopt;
+        if (c && r && !(pointer_in_area && inside(*r, mouse))) board::bring_into_view(b, area, room, *c, chrome_of(*show));
+    }
     Grab under;
     if (pointer_in_area) {
         if (inside(bar, mouse)) {
@@ -282,7 +303,8 @@ Actions Quillmesh::board(const gui::Rect& area) {
             b.pan[0] += io.MouseDelta.x;
             b.pan[1] += io.MouseDelta.y;
         }
-        if (clicked) focus_request.reset();
+        // A drag pans; only a click drops the focus.
+        if (clicked && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left)) focus_request.reset();
     }
 
     // 7. Connectors from agent cards to their sub-agent cards.
@@ -518,10 +540,11 @@ Actions Quillmesh::board(const gui::Rect& area) {
             std::vector<std::uint64_t> ids;
             for (const Tab& tab : p.tabs) ids.push_back(tab.id);
             b.tidy(ids);
-            board::fit(b, area);
+            board::fit(b, area, room, chrome_of);
             save();
         }
-        if (bar_button(dl, t, place[BarButton::Fit], "board-btn##Fit", "Fit", "Show every card")) board::fit(b, area);
+        if (bar_button(dl, t, place[BarButton::Fit], "board-btn##Fit", "Fit", "Show every card"))
+            board::fit(b, area, room, chrome_of);
         std::string out_tip = "Zoom out (" + super_word() + "-scroll or pinch)";
         std::string in_tip = "Zoom in (" + super_word() + "-scroll or pinch)";
         if (bar_button(dl, t, place[BarButton::ZoomOut], "board-btn##-", "\u2212", out_tip.c_str()))

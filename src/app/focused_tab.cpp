@@ -29,7 +29,9 @@ std::optional<std::uint64_t> Quillmesh::shown_active_tab() const {
 }
 
 void Quillmesh::refocus_shown_tab() {
-    if (focused_tab()) return;
+    // A card panned out of the board's view keeps the focus for when it is back: meanwhile the
+    // keys reach no card rather than one the person did not choose.
+    if (focused_tab() || (focus_request && panned_away(*focus_request))) return;
     focus_request = shown_active_tab();
     if (focus_request) return;
     const std::vector<std::uint64_t> shown = visible_tab_ids();
@@ -58,6 +60,7 @@ void Quillmesh::toggle_big(std::uint64_t tab) {
 
 void Quillmesh::hand_keys_to(std::uint64_t tab) {
     focus_request = tab;
+    card_to_show_ = tab;  // on the board, the card that takes the keys comes into view
     gui::Focus::of_current().request(gui::widget_id(compose_focus ? "compose" : "term", tab));
     // A text field being edited holds the keys through ImGui, whatever our focus says. One in a
     // dialog keeps them: the dialog is in front of the tab.

@@ -279,6 +279,13 @@ public:
     // Draws the active project as a board of cards in `area` and handles its input; returns what
     // the panes on the cards queued (board_view.cpp).
     Actions board(const gui::Rect& area);
+    // The unscaled height of the tab's card's header and message box on the board (board_view.cpp).
+    static float card_chrome(const Tab& tab);
+    // Whether the tab's card lies in the board's view, or is about to be brought there; true
+    // before the board was first drawn (visible_tabs.cpp).
+    bool card_in_view(const Project& project, const Tab& tab) const;
+    // Whether the active project's board holds this tab's card out of its view.
+    bool panned_away(std::uint64_t tab) const;
     // Parsed transcript steps per file, shared with the parse threads.
     std::shared_ptr<StepCache> step_cache = std::make_shared<StepCache>();
     // The parsed steps of a transcript file, read again in the background when it changes.
@@ -547,6 +554,8 @@ private:
     gui::Rect content_;                         // the window's content rectangle this frame
     gui::Rect above_taskbar_;                   // the part of it above the taskbar (all of it without one)
     std::optional<PaneRoom> pane_room_;         // none until a frame drew the central area
+    std::optional<gui::Rect> board_area_;       // where the board was drawn last
+    std::optional<std::uint64_t> card_to_show_;  // the board brings this card into view when it next draws
     gui::FrameInput* input_ = nullptr;          // this frame's input, for the widgets of the panes
     std::optional<process::Detached> reading_;  // the speech synthesizer reading aloud
     // A call waiting for its key from the keyring, read on a thread.

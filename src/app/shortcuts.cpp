@@ -26,6 +26,8 @@ void Quillmesh::shortcuts(gui::FrameInput& input) {
 
 std::optional<std::uint64_t> Quillmesh::target_tab() const {
     if (auto focused = focused_tab()) return focused;
+    // The current card was panned out of the board's view: no other card is the current one.
+    if (focus_request && panned_away(*focus_request)) return std::nullopt;
     std::vector<std::uint64_t> visible = visible_tab_ids();
     if (visible.empty()) return std::nullopt;
     return visible.front();

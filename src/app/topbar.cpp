@@ -72,6 +72,7 @@ void Quillmesh::topbar(const gui::Rect& area, Actions& actions) {
     if (choice.tab && *choice.tab < project.tabs.size()) {
         project.active_tab = *choice.tab;
         focus_request = project.tabs[*choice.tab].id;
+        card_to_show_ = focus_request;  // on the board too
         maximized.reset();
     }
     if (choice.new_tab) new_tab(*choice.new_tab);

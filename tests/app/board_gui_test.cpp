@@ -270,3 +270,114 @@ TEST(BoardBar, EveryControlIsWithinReachDownToTheSmallestWindow) {
         EXPECT_EQ(taken.size(), 7u);
     }
 }
+
+namespace {
+
+// Moves the pointer over the control bar until the button with this id takes it, and clicks it.
+void click_bar_button(AppFrames& f, const char* id) {
+    ImGuiWindow* bar = layer_window(f.imgui.context(), "board-bar-layer");
+    ASSERT_TRUE(bar);
+    const ImGuiID want = bar->GetID(id);
+    const gui::Rect drawn = drawn_bounds(bar);
+    for (float y = drawn.y0 + 6; y < drawn.y1; y += 12)
+        for (float x = drawn.x0 + 6; x < drawn.x1; x += 12) {
+            f.imgui.push(gui::Event::pointer_moved(x, y));
+            f.frames(1);
+            if (f.imgui.context()->HoveredId == want) {
+                f.click(x, y);
+                return;
+            }
+        }
+    FAIL() << "no button " << id;
+}
+
+}  // namespace
+
+// In the smallest windows, with the sidebar and the explorer shown, Fit and Tidy bring the cards
+// into the part of the board that the control bar and the mini map leave free: no card lies under
+// either, and at the smallest zoom the first starts at the board's left edge instead of being cut
+// there by centring. An agent's card keeps its header and message box unscaled: at 760 × 480 it is
+// taller than that part even at the smallest zoom, and starts at the board's top.
+TEST(BoardFit, FitAndTidyKeepTheCardsClearOfTheBarAndTheMapInASmallWindow) {
+    using app::TabKind;
+    struct Case {
+        float w, h;
+        const char* button;
+        TabKind kind;
+    } cases[] = {
+        {800, 500, "board-btn##Fit", TabKind::Claude},  {800, 500, "board-btn##Tidy", TabKind::Claude},
+        {760, 480, "board-btn##Fit", TabKind::Shell},   {760, 480, "board-btn##Tidy", TabKind::Shell},
+        {760, 480, "board-btn##Tidy", TabKind::Claude},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " " << c.button << " "
+                                        << (c.kind == TabKind::Shell ? "shells" : "agents"));
+        AppFrames f(true, c.w, c.h);
+        app::Project& p = f.project_with({c.kind, c.kind, c.kind});
+        p.canvas = true;
+        f.q->hide_sidebar = false;
+        f.q->show_explorer = true;
+        f.frames(2);
+        p.board.cards[1].x = 2500;  // out of line, for Tidy to put back
+        p.board.cards[1].y = 900;
+        f.frames(1);
+        click_bar_button(f, c.button);
+        f.frames(1);
+
+        ImGuiContext* ctx = f.imgui.context();
+        ImGuiWindow *central = ImGui::FindWindowByName("central"), *bar = layer_window(ctx, "board-bar-layer"),
+                    *map = layer_window(ctx, "board-map-layer");
+        ASSERT_TRUE(central && bar && map);
+        const gui::Rect area = window_rect(central), bar_rect = drawn_bounds(bar), map_rect = drawn_bounds(map);
+        const float room = std::min(bar_rect.y0, map_rect.y0) - area.y0;  // above both
+        std::vector<gui::Rect> cards;
+        for (const app::Tab& tab : p.tabs)
+            for (const auto& card : p.board.cards)
+                if (card.id == tab.id)
+                    cards.push_back(app::board::card_rect(area, p.board, card, app::Quillmesh::card_chrome(tab)));
+        ASSERT_EQ(cards.size(), 3u);
+        for (const gui::Rect& r : cards) {
+            SCOPED_TRACE(testing::Message() << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1);
+            if (p.board.zoom == app::board::kMinZoom && r.height() > room) {
+                EXPECT_EQ(r.y0, area.y0);
+            } else {
+                EXPECT_FALSE(overlap(r, bar_rect));
+                EXPECT_FALSE(overlap(r, map_rect));
+                EXPECT_GE(r.y0, area.y0);
+            }
+        }
+        EXPECT_GE(cards[0].x0, area.x0);
+        EXPECT_TRUE(overlap(cards[0], area));
+    }
+}
+
+// With the side panels dragged wide the board is narrow: its mini map shrinks with it, or is not
+// drawn at all, and never runs past the board or the window.
+TEST(BoardMap, TheMapStaysOnTheBoardWithWideSidePanels) {
+    struct Case {
+        float w, h, sidebar, explorer;
+    } cases[] = {
+        {800, 500, 360, 230},
+        {800, 500, 360, 420},
+        {760, 480, 360, 160},
+        {760, 480, 224, 230},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " sidebar " << c.sidebar << " explorer " << c.explorer);
+        AppFrames f(true, c.w, c.h);
+        f.project_with({app::TabKind::Claude, app::TabKind::Claude}).canvas = true;
+        f.q->hide_sidebar = false;
+        f.q->show_explorer = true;
+        f.q->sidebar_width = c.sidebar;
+        f.q->explorer_width = c.explorer;
+        f.frames(2);
+        ImGuiWindow* central = ImGui::FindWindowByName("central");
+        ASSERT_TRUE(central);
+        const gui::Rect area = window_rect(central);
+        if (ImGuiWindow* map = layer_window(f.imgui.context(), "board-map-layer")) {
+            const gui::Rect drawn = drawn_bounds(map);
+            EXPECT_TRUE(within(drawn, area)) << drawn.x0 << "," << drawn.y0 << " " << drawn.x1 << "," << drawn.y1;
+            EXPECT_TRUE(within(drawn, {0, 0, c.w, c.h}));
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include "app/board/preview_card.h"
 #include "app/board/team_lines.h"
 #include "app/board/view_math.h"
+#include "app/board/view_room.h"
 #include "app/save_file.h"
 
 using app::board::BoardSave;
@@ -164,24 +165,110 @@ TEST(BoardView, ZoomAtThePointerKeepsItsBoardPointAndClamps) {
     }
 }
 
-TEST(BoardView, FitCentresTheCardsAtMostAtFullSize) {
+namespace {
+
+const app::board::ChromeOf kHeaderOnly = [](std::uint64_t) { return app::board::card_chrome(false, 36); };
+
+}  // namespace
+
+TEST(BoardView, FitCentresTheCardsInTheRoomAtMostAtFullSize) {
+    const gui::Rect room{40, 60, 960, 640};
     BoardSave b = with_cards({{1, 30, 40, 760, 480}});
-    app::board::fit(b, kArea);
+    app::board::fit(b, kArea, room, kHeaderOnly);
     EXPECT_FLOAT_EQ(b.zoom, 1.0f);
     EXPECT_FLOAT_EQ(b.pan[0], 120 - 30);
     EXPECT_FLOAT_EQ(b.pan[1], 110 - 40);
 
+    // Far apart: the smallest zoom, and the first card at the room's top-left.
     BoardSave wide = with_cards({{1, 0, 0, 760, 480}, {2, 9000, 0, 760, 480}});
-    app::board::fit(wide, kArea);
-    EXPECT_FLOAT_EQ(wide.zoom, 0.2f);  // clamped
+    app::board::fit(wide, kArea, room, kHeaderOnly);
+    EXPECT_FLOAT_EQ(wide.zoom, 0.2f);
+    EXPECT_FLOAT_EQ(wide.pan[0], 40);
+    EXPECT_FLOAT_EQ(app::board::card_rect(kArea, wide, wide.cards[0], 43).y0, 60 + (580 - (43 + 437 * 0.2f)) / 2);
 
     BoardSave empty;
-    app::board::fit(empty, kArea);
+    app::board::fit(empty, kArea, room, kHeaderOnly);
     EXPECT_EQ(empty, BoardSave{});
 
-    BoardSave flat = with_cards({{1, 0, 0, 0, 0}});  // no extent: no division by zero
-    app::board::fit(flat, kArea);
+    BoardSave flat = with_cards({{1, 0, 0, 0, 0}});
+    flat.subs.push_back({"s", 0, 0, 0, 0});
+    app::board::fit(flat, kArea, room, kHeaderOnly);
     EXPECT_TRUE(std::isfinite(flat.zoom) && std::isfinite(flat.pan[0]));
+}
+
+// The header and the message box keep their size at every zoom: the zoom Fit picks leaves room
+// for them, down to the smallest zoom, where what is left starts at the room's top-left.
+TEST(BoardView, FitLeavesRoomForTheUnscaledChrome) {
+    const app::board::ChromeOf with_box = [](std::uint64_t) { return app::board::card_chrome(true, 36); };
+    BoardSave row = with_cards({{1, 0, 0, 760, 480}, {2, 800, 0, 760, 480}, {3, 1600, 0, 760, 480}});
+    struct Case {
+        gui::Rect room;
+        float zoom;
+    } cases[] = {
+        {{0, 0, 2000, 700}, (2000 - 32 - 18) / (2360 - 18.0f)},
+        {{0, 0, 1200, 230}, (230 - 32 - 91) / (480 - 91.0f)},
+        {{100, 40, 446, 220}, 0.2f},
+    };
+    for (const Case& c : cases) {
+        BoardSave b = row;
+        app::board::fit(b, {0, 0, 3000, 900}, c.room, with_box);
+        EXPECT_NEAR(b.zoom, c.zoom, 1e-5) << c.room.x1;
+        for (const CardSave& card : b.cards) {
+            gui::Rect r = app::board::card_rect({0, 0, 3000, 900}, b, card, with_box(card.id));
+            EXPECT_GE(r.y0, c.room.y0) << c.room.x1;
+            EXPECT_LE(r.y1, c.room.y1) << c.room.x1;
+            if (b.zoom > 0.2f) {
+                EXPECT_LE(r.x1, c.room.x1) << c.room.x1;
+            }
+        }
+        EXPECT_GE(app::board::card_rect({0, 0, 3000, 900}, b, b.cards[0], 91).x0, c.room.x0) << c.room.x1;
+    }
+}
+
+TEST(BoardView, TheFreeRoomEndsAboveTheBarAndTheMap) {
+    const gui::Rect area{0, 0, 1000, 700}, bar{340, 650, 986, 688}, map{14, 560, 214, 686};
+    EXPECT_EQ(app::board::free_room(area, map, bar), (gui::Rect{0, 0, 1000, 550}));
+    EXPECT_EQ(app::board::free_room(area, std::nullopt, bar), (gui::Rect{0, 0, 1000, 640}));
+    // Too short to hold a card: the whole board.
+    EXPECT_EQ(app::board::free_room({0, 600, 1000, 700}, map, bar), (gui::Rect{0, 600, 1000, 700}));
+}
+
+// A chosen card is moved by the least into the room, and kept from its edges; zoomed out only
+// when it is larger than the room; a card already there stays.
+TEST(BoardView, BringingACardIntoViewMovesItTheLeast) {
+    const gui::Rect area{100, 50, 1100, 750}, room{100, 50, 1100, 600};
+    struct Case {
+        const char* what;
+        CardSave card;
+        float zoom, want_zoom;
+        gui::Rect want;  // on screen
+    } cases[] = {
+        {"right of the view", {1, 2000, 0, 760, 480}, 0.75f, 0.75f, {1100 - 16 - 574.5f, 90, 1100 - 16, 460.75f}},
+        {"above it", {1, 0, -1000, 760, 480}, 0.75f, 0.75f, {140, 66, 714.5f, 436.75f}},
+        {"in it", {1, 100, 100, 760, 480}, 0.75f, 0.75f, {215, 165, 789.5f, 535.75f}},
+        {"taller than the room", {1, 0, 0, 760, 1200}, 0.75f, (550 - 32 - 43) / 1157.0f, {}},
+    };
+    for (const Case& c : cases) {
+        BoardSave b;
+        b.zoom = c.zoom;
+        app::board::bring_into_view(b, area, room, c.card, 43);
+        gui::Rect r = app::board::card_rect(area, b, c.card, 43);
+        EXPECT_NEAR(b.zoom, c.want_zoom, 1e-5) << c.what;
+        if (c.want.x1 > 0) {
+            EXPECT_NEAR(r.x0, c.want.x0, 1e-3) << c.what;
+            EXPECT_NEAR(r.y0, c.want.y0, 1e-3) << c.what;
+            EXPECT_NEAR(r.x1, c.want.x1, 1e-3) << c.what;
+            EXPECT_NEAR(r.y1, c.want.y1, 1e-3) << c.what;
+        }
+        EXPECT_TRUE(r.x0 >= room.x0 && r.y0 >= room.y0 && r.x1 <= room.x1 && r.y1 <= room.y1) << c.what;
+    }
+    // Too large even at the smallest zoom: its top-left corner at the room's.
+    BoardSave b;
+    app::board::bring_into_view(b, area, {100, 50, 200, 120}, {1, 500, 500, 760, 480}, 43);
+    EXPECT_FLOAT_EQ(b.zoom, 0.2f);
+    gui::Rect r = app::board::card_rect(area, b, {1, 500, 500, 760, 480}, 43);
+    EXPECT_FLOAT_EQ(r.x0, 100);
+    EXPECT_FLOAT_EQ(r.y0, 50);
 }
 
 TEST(BoardView, ZoomAboutTheCentreAndItsLabel) {
@@ -224,6 +311,31 @@ TEST(BoardView, MiniMapSpansCardsAndViewAndClickCentres) {
     EXPECT_NEAR(b.pan[0] + 5380 * b.zoom, 500, 1e-2);
     EXPECT_NEAR(b.pan[1] + 3240 * b.zoom, 350, 1e-2);
     EXPECT_FALSE(app::board::mini_map(kArea, BoardSave{}));
+}
+
+// A board narrower or lower than the map gets a smaller one; one too small for a map worth
+// reading gets none. The map never leaves the board.
+TEST(BoardView, TheMiniMapStaysOnASmallBoard) {
+    BoardSave b = with_cards({{1, 0, 0, 760, 480}});
+    struct Case {
+        gui::Rect area;
+        std::optional<gui::Rect> want;
+    } cases[] = {
+        {{500, 0, 710, 400}, gui::Rect{514, 260, 696, 386}},
+        {{0, 0, 1000, 120}, gui::Rect{14, 14, 214, 106}},
+        {{0, 0, 100, 400}, std::nullopt},
+        {{0, 0, 1000, 70}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto m = app::board::mini_map(c.area, b);
+        ASSERT_EQ(m.has_value(), c.want.has_value()) << c.area.x1;
+        if (!m) continue;
+        EXPECT_EQ(m->rect, *c.want);
+        // What it shows stays inside its frame.
+        gui::Rect card = m->to_map({0, 0, 760, 480});
+        EXPECT_TRUE(card.x0 >= m->rect.x0 + 5.99f && card.x1 <= m->rect.x1 - 5.99f) << c.area.x1;
+        EXPECT_TRUE(card.y0 >= m->rect.y0 + 5.99f && card.y1 <= m->rect.y1 - 5.99f) << c.area.x1;
+    }
 }
 
 TEST(BoardView, BarTextsAndTheHelpersButton) {

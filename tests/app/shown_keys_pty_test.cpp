@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "app/board/view_math.h"
 #include "app/grid_layout.h"
 #include "app/palette_command.h"
 #include "app/panel_layout.h"
@@ -46,11 +47,19 @@ struct ShownKeys {
         return s;
     }
     std::vector<app::Tab>& site_tabs() { return f.q->projects[0].tabs; }
-    // Pane i of site's grid, beside the sidebar.
-    gui::Rect grid_pane(std::size_t i) {
-        const gui::Rect central =
-            app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)}).central;
-        return app::grid_rects(site_tabs().size(), central)[i];
+    // Beside the sidebar.
+    static gui::Rect central() {
+        return app::panel_rects({0, 0, 1440, 900}, {false, 224.0f, std::nullopt, app::topbar_row_height(true)})
+            .central;
+    }
+    // Pane i of site's grid.
+    gui::Rect grid_pane(std::size_t i) { return app::grid_rects(site_tabs().size(), central())[i]; }
+    // Tab i's card on site's board.
+    gui::Rect card(std::size_t i) {
+        const app::Tab& tab = site_tabs()[i];
+        for (const app::board::CardSave& c : f.q->projects[0].board.cards)
+            if (c.id == tab.id) return app::board::card_rect(central(), f.q->projects[0].board, c, app::Quillmesh::card_chrome(tab));
+        return {};
     }
     void observe(app::Tab& tab) {
         EXPECT_TRUE(tab.terminal && tab.terminal->has_process());
@@ -259,3 +268,107 @@ TEST(ShownKeys, TheTabStepCountsFromAPaneMadeBigOrRestartedWithItsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// Site on its board with a third shell: the keys on the first card, the third card past the right
+// edge of the view.
+struct OnTheBoard : ShownKeys {
+    OnTheBoard() {
+        f.q->projects[0].canvas = true;
+        f.frames(2);
+        f.key(GLFW_KEY_T, kShiftSuper, U't');
+        observe(site_tabs().at(2));
+        f.key(GLFW_KEY_1, kSuper, U'1');
+        board().pan = {40, 40};
+        board().zoom = 0.75f;
+        f.frames(2);
+    }
+    app::board::BoardSave& board() { return f.q->projects[0].board; }
+    // A drag on the empty board below the cards, by dx.
+    void drag_background(float dx) {
+        const gui::Rect a = central();
+        const float x = a.x0 + 600, y = a.y0 + 500;  // below the cards, above the map
+        f.imgui.push(gui::Event::pointer_moved(x, y));
+        f.imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, true, x, y));
+        f.frames(2);
+        f.imgui.push(gui::Event::pointer_moved(x + dx, y));
+        f.frames(2);
+        f.imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, false, x + dx, y));
+        f.frames(2);
+    }
+};
+
+bool shows(const gui::Rect& r, const gui::Rect& in) { return r.x0 < in.x1 && in.x0 < r.x1 && r.y0 < in.y1 && in.y0 < r.y1; }
+
+}  // namespace
+
+// A card chosen by keyboard, the palette or a notification comes into view, above the mini map and
+// the control bar at the bottom of the board, with the focus: what is typed runs in a shell on
+// screen.
+TEST(ShownKeys, ACardChosenOffTheBoardsViewComesIntoViewWithTheKeys) {
+    struct Case {
+        const char* how;
+        std::function<void(OnTheBoard&)> choose;
+    } cases[] = {
+        {"Super+3", [](OnTheBoard& rig) { rig.f.key(GLFW_KEY_3, kSuper, U'3'); }},
+        {"the tab step back from the first", [](OnTheBoard& rig) { rig.f.key(GLFW_KEY_LEFT_BRACKET, kShiftSuper, U'{'); }},
+        {"the palette's Tab: …",
+         [](OnTheBoard& rig) {
+             app::Actions actions;
+             rig.f.q->run_command(app::Cmd::GoToTab{rig.site_tabs()[2].id}, actions);
+             rig.f.q->run_actions(actions);
+             rig.f.frames(2);
+         }},
+        {"a notification click",
+         [](OnTheBoard& rig) {
+             rig.clicked = {rig.site_tabs()[2].id};
+             rig.f.frames(2);
+         }},
+    };
+    for (const auto& c : cases) {
+        OnTheBoard rig;
+        const std::uint64_t first = rig.site_tabs()[0].id, third = rig.site_tabs()[2].id;
+        const gui::Rect area = rig.central();
+        ASSERT_FALSE(shows(rig.card(2), area)) << c.how;
+        ASSERT_EQ(rig.f.q->focused_tab(), first) << c.how;
+
+        c.choose(rig);
+        const gui::Rect r = rig.card(2);
+        EXPECT_TRUE(r.x0 >= area.x0 && r.y0 >= area.y0 && r.x1 <= area.x1 && r.y1 <= area.y1 - 140)
+            << c.how << ": " << r.x0 << "," << r.y0 << " " << r.x1 << "," << r.y1;
+        EXPECT_EQ(rig.f.q->focused_tab(), third) << c.how;
+        rig.type("ls");
+        EXPECT_EQ(rig.typed[third], "ls") << c.how;
+        EXPECT_EQ(rig.typed[first], "") << c.how;
+    }
+}
+
+// Panned by hand, a card keeps the keys while any of it shows. Panned out of view it keeps them for
+// when it is back, and meanwhile no key or tab command reaches another card.
+TEST(ShownKeys, OnTheBoardACardPannedAwayKeepsTheKeysForWhenItIsBack) {
+    OnTheBoard rig;
+    const std::uint64_t first = rig.site_tabs()[0].id;
+    const gui::Rect area = rig.central();
+    rig.type("a");
+
+    rig.drag_background(-300);
+    ASSERT_TRUE(shows(rig.card(0), area));
+    ASSERT_LT(rig.card(0).x0, area.x0);
+    rig.type("b");
+
+    rig.drag_background(-400);
+    ASSERT_FALSE(shows(rig.card(0), area));
+    ASSERT_TRUE(shows(rig.card(1), area));
+    rig.type("c");
+    rig.f.key(GLFW_KEY_W, kSuper, U'w');
+    rig.f.key(GLFW_KEY_F2, {});
+    EXPECT_EQ(rig.site_tabs().size(), 3u);
+    for (const app::Tab& tab : rig.site_tabs()) EXPECT_FALSE(tab.rename) << tab.id;
+
+    rig.drag_background(700);
+    rig.type("d");
+    EXPECT_EQ(rig.typed[first], "abd");
+    EXPECT_EQ(rig.typed[rig.site_tabs()[1].id], "");
+    EXPECT_EQ(rig.typed[rig.site_tabs()[2].id], "");
+}

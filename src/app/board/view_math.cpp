@@ -8,6 +8,11 @@ namespace app::board {
 
 namespace {
 
+constexpr float kMapW = 200, kMapH = 126;           // the mini map's size with room
+constexpr float kMapEdge = 14;                      // from the board's left and bottom edges
+constexpr float kMapInset = 6;                      // inside the map, around what it shows
+constexpr float kMapLeastW = 80, kMapLeastH = 50;  // smaller, no map
+
 // x mod s in [0, s).
 float positive_mod(float x, float s) {
     float m = std::fmod(x, s);
@@ -50,18 +55,6 @@ void zoom_centre(BoardSave& b, const gui::Rect& area, float new_zoom) {
     b.zoom = nz;
 }
 
-void fit(BoardSave& b, const gui::Rect& area) {
-    auto box = b.bounds();
-    if (!box) return;
-    float bw = box->x1 - box->x0, bh = box->y1 - box->y0, W = area.width(), H = area.height();
-    // A box without extent would divide by zero: any zoom shows it.
-    float z = std::min(bw > 0 ? (W - 80) / bw : 1.0f, bh > 0 ? (H - 120) / bh : 1.0f);
-    if (!std::isfinite(z)) return;
-    z = std::clamp(z, kMinZoom, 1.0f);
-    b.zoom = z;
-    b.pan = {(W - bw * z) / 2 - box->x0 * z, (H - bh * z) / 2 - box->y0 * z};
-}
-
 std::optional<DotGrid> dot_grid(const gui::Rect& area, const BoardSave& b) {
     float s = b.zoom * 28;
     if (!(s > 7)) return std::nullopt;
@@ -71,8 +64,10 @@ std::optional<DotGrid> dot_grid(const gui::Rect& area, const BoardSave& b) {
 std::optional<MiniMap> mini_map(const gui::Rect& area, const BoardSave& b) {
     auto box = b.bounds();
     if (!box) return std::nullopt;
+    const float w = std::min(kMapW, area.width() - 2 * kMapEdge), h = std::min(kMapH, area.height() - 2 * kMapEdge);
+    if (!(w >= kMapLeastW && h >= kMapLeastH)) return std::nullopt;
     MiniMap m;
-    m.rect = {area.x0 + 14, area.y1 - 140, area.x0 + 214, area.y1 - 14};
+    m.rect = {area.x0 + kMapEdge, area.y1 - kMapEdge - h, area.x0 + kMapEdge + w, area.y1 - kMapEdge};
     float z = b.zoom;
     float vx0 = -b.pan[0] / z, vy0 = -b.pan[1] / z;
     float vx1 = vx0 + area.width() / z, vy1 = vy0 + area.height() / z;
@@ -80,7 +75,7 @@ std::optional<MiniMap> mini_map(const gui::Rect& area, const BoardSave& b) {
     m.lo_y = std::fmin(box->y0, vy0) - 60;
     m.hi_x = std::fmax(box->x1, vx1) + 60;
     m.hi_y = std::fmax(box->y1, vy1) + 60;
-    m.k = std::min(188 / (m.hi_x - m.lo_x), 114 / (m.hi_y - m.lo_y));
+    m.k = std::min((w - 2 * kMapInset) / (m.hi_x - m.lo_x), (h - 2 * kMapInset) / (m.hi_y - m.lo_y));
     float cx = (m.rect.x0 + m.rect.x1) / 2, cy = (m.rect.y0 + m.rect.y1) / 2;
     m.ox = cx - (m.lo_x + m.hi_x) / 2 * m.k;
     m.oy = cy - (m.lo_y + m.hi_y) / 2 * m.k;

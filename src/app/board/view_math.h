@@ -1,6 +1,6 @@
 #pragma once
-// The board view's arithmetic: card rectangles on screen, zoom, fit, the dot grid and the mini
-// map. Screen rectangles are in points; `area` is the board's rectangle on screen.
+// The board view's arithmetic: card rectangles on screen, zoom, the dot grid and the mini map.
+// Screen rectangles are in points; `area` is the board's rectangle on screen.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +26,6 @@ bool touches(const gui::Rect& a, const gui::Rect& b);
 void zoom_at(BoardSave& b, const gui::Rect& area, float qx, float qy, float d);
 // Zoom to z' (clamped) about the area's centre.
 void zoom_centre(BoardSave& b, const gui::Rect& area, float new_zoom);
-// Every card in view, centred, at most at 100 %; nothing without cards.
-void fit(BoardSave& b, const gui::Rect& area);
 
 // The dot grid: step, and the first column and row; none when the step is 7 points or less.
 struct DotGrid {
@@ -35,7 +33,9 @@ struct DotGrid {
 };
 std::optional<DotGrid> dot_grid(const gui::Rect& area, const BoardSave& b);
 
-// The mini map's frame and its board-to-map mapping (map = o + board × k).
+// The mini map's frame and its board-to-map mapping (map = o + board × k). The frame is 200 × 126
+// at the board's bottom left, narrower or lower on a board too small for it, and not there at all
+// on one too small for a map worth reading: it never leaves the board.
 struct MiniMap {
     gui::Rect rect;
     float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;  // the world box
