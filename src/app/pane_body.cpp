@@ -8,6 +8,7 @@
 #include "app/chat_demo.h"
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
+#include "compose/layout.h"
 #include "compose/send_control.h"
 #include "gui/focus.h"
 #include "gui/repaint.h"
@@ -41,6 +42,13 @@ bool start_again_button(ImDrawList* dl, ImDrawListSplitter& layers, const gui::R
 }
 
 }  // namespace
+
+float message_box_font(float ui_size, bool chat) { return ui_size + (chat ? 1.5f : 0.5f); }
+
+float message_box_height(const Tab& tab, float ui_size) {
+    if (tab.compose_measured) return tab.compose_height;
+    return compose::box_height(0, false, message_box_font(ui_size, false));
+}
 
 void Quillmesh::pane_terminal(PaneContext& c, gui::FrameInput& input, const gui::Rect& body, bool compose_shown) {
     Tab& tab = c.tab;
@@ -112,10 +120,11 @@ void Quillmesh::pane_message_box(PaneContext& c) {
         .left = left,
         .top = top,
         .width = width,
-        .font_size = settings.ui_size + (chat ? 1.5f : 0.5f),
+        .font_size = message_box_font(settings.ui_size, chat),
         .repaint = repaint_.get(),
     });
     // The body was laid out with the stored height: a change shows from the next frame.
+    tab.compose_measured = true;
     if (std::abs(shown.height - tab.compose_height) > 0.5f) {
         tab.compose_height = shown.height;
         if (repaint_) repaint_->request();

@@ -40,4 +40,10 @@ gui::Rect pane_inner(const gui::Rect& rect, bool retro);
 // (`message_box`: the room it takes with its gap; 0 when it is hidden).
 gui::Rect pane_body(const gui::Rect& inner, float message_box);
 
+// The message box's text size at the interface's (pane_body.cpp).
+float message_box_font(float ui_size, bool chat);
+// Its height as the pane last measured it; before that an empty box's, which it is when a tab's
+// terminal starts.
+float message_box_height(const Tab& tab, float ui_size);
+
 }  // namespace app

@@ -21,6 +21,7 @@ struct PanelPlaces {
     std::optional<float> sidebar;   // width, when shown
     std::optional<float> explorer;  // width, when shown
     float topbar_row = kTopbarMinRow;
+    float middle_least = 0;  // the width the top bar needs; the side panels give way to keep it
 };
 
 struct PanelRects {
@@ -35,10 +36,22 @@ struct PanelChoices {
     bool hide_sidebar = false, show_explorer = false;
     float sidebar_width = kSidebarStart, explorer_width = kExplorerStart;
     bool active_project = false;  // the top bar has its two rows
+    float middle_least = 0;       // see PanelPlaces
 };
 PanelPlaces panel_places(const PanelChoices& choices);
 
-// Widths are clamped to their ranges; the top bar row to its minimum.
+// The side panels' widths as drawn in `room`, the window's width less what the middle needs. The
+// chosen widths while they fit; else the explorer gives way first, then the sidebar, each down to
+// its least width; a panel whose least width does not fit even so is left out, the explorer first.
+// The chosen widths themselves stay as they are, for a window that grows again.
+struct SideWidths {
+    std::optional<float> sidebar, explorer;
+    bool operator==(const SideWidths&) const = default;
+};
+SideWidths fit_side_panels(float room, const SideWidths& chosen);
+
+// Widths are clamped to their ranges and fitted beside the middle; the top bar row is kept to its
+// minimum.
 PanelRects panel_rects(const gui::Rect& window, const PanelPlaces& places);
 
 }  // namespace app

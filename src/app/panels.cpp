@@ -5,7 +5,9 @@
 
 #include "app/panel_layout.h"
 #include "app/quillmesh.h"
+#include "app/topbar_choice.h"
 #include "app/topbar_layout.h"
+#include "app/view_switch.h"
 #include "theme/paint.h"
 
 namespace app {
@@ -21,17 +23,37 @@ void edge_line(const gui::Rect& r, bool right, gui::Color color) {
     theme::fill_rect(dl, line, color);
 }
 
+// The edge of a side panel drawn `drawn` wide, where a narrow window may draw it narrower than
+// `chosen`. A drag starts from what is drawn and the choice follows the pointer from there; a
+// press that does not move changes no choice.
+void side_splitter(const char* id, const gui::Rect& drawn, float& chosen, float min, float max) {
+    float ignored = chosen;
+    if (!gui::splitter(id, drawn, gui::Edge::Right, ignored, min, max)) return;
+    ImGuiStorage* kept = ImGui::GetStateStorage();
+    const ImGuiID start = ImGui::GetID(id);
+    if (ImGui::IsItemActivated()) kept->SetFloat(start, drawn.width());
+    const float moved = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0).x;
+    if (moved != 0) chosen = std::clamp(kept->GetFloat(start, drawn.width()) + moved, min, max);
+}
+
 }  // namespace
+
+PanelRects Quillmesh::panel_layout() const {
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    return panel_rects(content_, panel_places({.retro = theme().retro,
+                                               .taskbar = settings.taskbar,
+                                               .hide_sidebar = hide_sidebar,
+                                               .show_explorer = show_explorer,
+                                               .sidebar_width = sidebar_width,
+                                               .explorer_width = explorer_width,
+                                               .active_project = active < projects.size(),
+                                               .middle_least = topbar_least_width(
+                                                   view_switch_width(), new_tab_buttons_width(gap), gap)}));
+}
 
 void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     const theme::Theme& t = theme();
-    PanelRects rects = panel_rects(content_, panel_places({.retro = t.retro,
-                                                            .taskbar = settings.taskbar,
-                                                            .hide_sidebar = hide_sidebar,
-                                                            .show_explorer = show_explorer,
-                                                            .sidebar_width = sidebar_width,
-                                                            .explorer_width = explorer_width,
-                                                            .active_project = active < projects.size()}));
+    const PanelRects rects = panel_layout();
     above_taskbar_ = content_;
     if (rects.taskbar) above_taskbar_.y1 = rects.taskbar->y0;
     // A panel is as high as its strip, even below ImGui's smallest window.
@@ -46,14 +68,14 @@ void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
         gui::begin_panel("sidebar", *rects.sidebar, t.panel);
         edge_line(*rects.sidebar, true, t.border);
         sidebar(*rects.sidebar);
-        gui::splitter("##sidebar-edge", *rects.sidebar, gui::Edge::Right, sidebar_width, kSidebarMin, kSidebarMax);
+        side_splitter("##sidebar-edge", *rects.sidebar, sidebar_width, kSidebarMin, kSidebarMax);
         gui::end_panel();
     }
     if (rects.explorer) {
         gui::begin_panel("explorer", *rects.explorer, t.panel, 8);
         edge_line(*rects.explorer, true, t.border);
         explorer_panel(input, *rects.explorer);
-        gui::splitter("##explorer-edge", *rects.explorer, gui::Edge::Right, explorer_width, kExplorerMin, kExplorerMax);
+        side_splitter("##explorer-edge", *rects.explorer, explorer_width, kExplorerMin, kExplorerMax);
         gui::end_panel();
     }
 

@@ -92,6 +92,9 @@ public:
     // Shells started while the window opened: the first frame takes them for their tabs and ends
     // the ones it did not take.
     void adopt_early_terminals(std::shared_ptr<EarlyTerminals> early);
+    // Where the last frame's panels went, the side panels giving way to the top bar in a narrow
+    // window (panels.cpp).
+    PanelRects panel_layout() const;
 
     // ---- saved in state.json ---------------------------------------------------------------
     std::vector<Project> projects;  // sidebar order
@@ -227,7 +230,8 @@ public:
     void ensure_started(std::size_t project, std::size_t tab);
     // The grid the tab's terminal starts on: that of its pane in its project's layout (start_size.cpp).
     term::GridSize start_size(std::size_t project, std::size_t tab) const;
-    // Notes the central area and the terminal's cell this frame, for start_size.
+    // Notes the central area and the terminal's cell this frame, for start_size, and gives message
+    // boxes not drawn yet their first height.
     void measure_pane_room(const gui::Rect& area);
     // The shell text that starts the tab's agent (empty for a Shell tab).
     std::string launch_command(const Project& project, const Tab& tab) const;

@@ -11,12 +11,13 @@ namespace app {
 struct Project;
 struct SaveFile;
 
-// The central area, one terminal cell at the text size and the skin, as the last frame measured
-// them.
+// The central area, one terminal cell at the text size, the skin and the interface's text size,
+// as the last frame measured them.
 struct PaneRoom {
     gui::Rect area;
     float cell_width = 8, cell_height = 16;
     bool retro = false;  // its panes have a bevelled frame
+    float ui_size = 13;  // the interface's text size, which the message box's follows
 };
 
 // The grid of tab k's pane when its project shows in `room`; `big`: one of its tabs is made big.

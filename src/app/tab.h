@@ -49,6 +49,7 @@ struct Tab : TabSave {
     std::unique_ptr<term::Terminal> terminal;  // none until started; dropped to stop the tab
     compose::Compose message;                  // the text being written in the message box
     float compose_height = 36.0f;              // points, as the pane last measured the message box
+    bool compose_measured = false;             // else compose_height is an empty box's (start_size.cpp)
     std::optional<std::string> rename;         // the title being edited
     bool rename_had_keys = false;              // the rename field took the keys: losing them ends it
     std::vector<subagents::SubAgent> subagents;

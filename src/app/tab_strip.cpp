@@ -144,16 +144,20 @@ void hint_mark(const theme::Theme& t, const gui::Rect& room, std::string_view gl
 
 }  // namespace
 
+float new_tab_buttons_width(float gap) {
+    float width = 0;
+    for (const NewTabButton& b : kNewTabButtons) width += toolbar_button_width(b.label) + gap;
+    return width;
+}
+
 void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& actions) {
     const theme::Theme& t = theme();
     Project& project = projects[active];
     const float gap = ImGui::GetStyle().ItemSpacing.x;
 
-    float x = row.x1, buttons_width = 0;
+    float x = row.x1;
     for (const NewTabButton& b : kNewTabButtons) {
-        float w = toolbar_button_width(b.label);
-        x -= w;
-        buttons_width += w + gap;
+        x -= toolbar_button_width(b.label);
         ImGui::SetCursorScreenPos(ImVec2(x, row.y0 + 1));
         if (toolbar_button(t, b.label, b.primary)) choice.new_tab = b.kind;
         if (ImGui::IsItemHovered()) {
@@ -163,7 +167,7 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
         x -= gap;
     }
 
-    float width = tab_strip_width(row.width(), buttons_width);
+    float width = tab_strip_width(row.width(), new_tab_buttons_width(gap));
     if (width < 1) return;
     const float text_size = ui_text(settings.ui_size, kChipTextSize);
 

@@ -8,6 +8,10 @@
 
 namespace app {
 
+// The new-tab buttons at the strip's right end: their widths with a gap after each, measured in
+// the current font (tab_strip.cpp).
+float new_tab_buttons_width(float gap);
+
 struct TopbarChoice {
     std::optional<TabKind> new_tab;
     std::optional<ViewMode> view;

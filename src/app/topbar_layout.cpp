@@ -15,6 +15,12 @@ float tab_strip_width(float available, float buttons_width) {
     return std::max(0.0f, available - std::max(kNewTabButtonsRoom, buttons_width));
 }
 
+float topbar_least_width(float switch_width, float buttons_width, float gap) {
+    const float project_row = kLeastNameRoom + gap + std::max(kViewSwitchLeast, switch_width);
+    const float tab_strip = kLeastStripRoom + std::max({kNewTabButtonsRoom, kNewTabButtonsLeast, buttons_width});
+    return kTopbarMarginLeft + std::max(project_row, tab_strip) + kTopbarMarginRight;
+}
+
 float branch_chip_width(float text_width) { return kBranchPad + kBranchMark + kBranchMarkGap + text_width + kBranchPad; }
 
 ProjectRowRoom share_project_row(float room, float gap, float folder_width, std::optional<float> branch_width) {

@@ -19,6 +19,19 @@ inline constexpr float kNewTabButtonsRoom = 190.0f;
 // project, else the one row with the product name.
 float topbar_row_height(bool active_project);
 
+// What the top bar keeps whatever the window's width: beside the view switch, this much of the
+// project's name; beside the new-tab buttons, this much of the chip strip (its two hints and a
+// chip's status dot and first letters).
+inline constexpr float kLeastNameRoom = 96.0f;
+inline constexpr float kLeastStripRoom = 96.0f;
+// The view switch and the new-tab buttons (with a gap after each) get at least this room, a little
+// more than the program's own interface fonts measure them: the layout made before any text can
+// be measured, for the shells started while the window opens, is the one the window draws.
+inline constexpr float kViewSwitchLeast = 216, kNewTabButtonsLeast = 240;
+// The width of a top bar that keeps them, its margins included, with the view switch and the
+// new-tab buttons measuring these widths (0 before anything is measured).
+float topbar_least_width(float switch_width, float buttons_width, float gap);
+
 // How wide the sideways-scrolling chip strip may be beside buttons of `buttons_width`: never
 // negative, and never over them.
 float tab_strip_width(float available, float buttons_width);

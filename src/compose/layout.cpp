@@ -69,7 +69,14 @@ void place(Line& row, std::u32string_view text, const std::vector<float>& advanc
     }
 }
 
+std::size_t least_rows(bool large) { return large ? 2 : 1; }
+
 }  // namespace
+
+float box_height(std::size_t rows, bool large, float row_height) {
+    const std::size_t shown = std::clamp(rows, least_rows(large), kMaxVisibleRows);
+    return 2 * insets_for(large).v + (row_height + 2) * float(shown);
+}
 
 Layout lay_out(std::u32string_view text, std::size_t cursor, std::size_t first_row, bool large, float width,
                float row_height, const Advance& advance) {
@@ -95,12 +102,12 @@ Layout lay_out(std::u32string_view text, std::size_t cursor, std::size_t first_r
     while (out.cursor_row + 1 < out.rows.size() &&
            !(out.rows[out.cursor_row].start <= out.cursor && out.cursor <= out.rows[out.cursor_row].end))
         ++out.cursor_row;
-    out.visible = std::max(std::min(out.rows.size(), kMaxVisibleRows), std::size_t(large ? 2 : 1));
+    out.visible = std::max(std::min(out.rows.size(), kMaxVisibleRows), least_rows(large));
     // Scroll only as far as the cursor's row needs, and never past the last row.
     std::size_t first = std::min(first_row, out.cursor_row);
     if (out.cursor_row >= first + out.visible) first = out.cursor_row + 1 - out.visible;
     out.first_visible = std::min(first, out.rows.size() - std::min(out.rows.size(), out.visible));
-    out.height = 2 * insets.v + out.line_height * float(out.visible);
+    out.height = box_height(out.visible, large, row_height);
     std::size_t last = std::min(out.first_visible + out.visible, out.rows.size());
     for (std::size_t k = out.first_visible; k < last; ++k) place(out.rows[k], text, advances, out.wrap_width);
     return out;

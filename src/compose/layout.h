@@ -46,6 +46,10 @@ struct Layout {
     std::size_t index_at(float x, float y) const;
 };
 
+// The height of a box that shows `rows` rows of a font `row_height` high: an empty box shows
+// one, two in the large layout.
+float box_height(std::size_t rows, bool large, float row_height);
+
 // `width` is the box's; `row_height` the font's (the line height is 2 more). `first_row` is the
 // top row shown last time: the view keeps it until the cursor's row would leave the view.
 Layout lay_out(std::u32string_view text, std::size_t cursor, std::size_t first_row, bool large, float width,

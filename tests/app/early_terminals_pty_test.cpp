@@ -12,6 +12,7 @@
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/terminal.h"
+#include "theme/theme_name.h"
 
 namespace {
 
@@ -111,63 +112,88 @@ TEST(EarlyTerminals, TheTabTakesItsEarlyShellAndOutputAsksForAFrame) {
     EXPECT_EQ(shell.terminal->cwd(), restored.first);
 }
 
-// A shell started while the window opens prints its first lines for its pane: the width `stty
-// size` gives at its start is that of its pane once shown, whatever the layout around it. (Its
-// rows may still change by one once the message box below it has measured itself.)
+// A shell prints its first lines for its pane: the size `stty size` gives at its start is the one
+// its pane keeps once shown, whatever the layout around it, whether it started while the window
+// opened or in the window's first frame. The message box below it is as high from the start as
+// it is once drawn.
 TEST(EarlyTerminals, AShellStartsOnItsPanesGrid) {
     struct Case {
         const char* what;
+        float width, height;
         bool grid, explorer, hide_sidebar;
         float term_size;
+        theme::ThemeName theme = theme::ThemeName::Dark;
     } cases[] = {
-        {"one pane beside the sidebar, the second tab hidden", false, false, false, 13},
-        {"a grid of three beside the explorer, no sidebar", true, true, true, 13},
-        {"a larger text size", false, true, false, 16},
+        {"one pane beside the sidebar, the second tab hidden", 1900, 1000, false, false, false, 13},
+        {"a grid of three beside the explorer, no sidebar", 1900, 1000, true, true, true, 13},
+        {"a larger text size", 1900, 1000, false, true, false, 16},
+        {"one pane in a small window", 900, 600, false, false, false, 13},
+        {"a grid in a small window", 900, 600, true, false, false, 13},
+        {"one pane in a large window", 1800, 1000, false, false, false, 13},
+        {"a grid in a large window", 1800, 1000, true, false, false, 13},
+        {"one pane in a window of the first size", 1440, 900, false, false, false, 13},
+        {"a grid in a window of the first size", 1440, 900, true, false, false, 13},
+        // The side panels give way to the top bar.
+        {"one pane beside both panels in the smallest window", 760, 480, false, true, false, 13},
+        {"a grid beside both panels in a narrow window", 800, 500, true, true, false, 13},
+        {"the retro skin in the smallest window", 760, 480, false, true, false, 13, theme::ThemeName::Doors98},
     };
     const char* shell = getenv("SHELL");
     const std::optional<std::string> old_shell = shell ? std::optional<std::string>(shell) : std::nullopt;
     setenv("SHELL", "/bin/bash", 1);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testing_support::TempHome home;
-        testing_support::write_file(home.home() / ".bash_profile", "PS1='$ '\nstty size\n");
-        const std::string folder = (home.root() / "site").string();
-        std::filesystem::create_directories(folder);
-        app::SaveFile file;
-        app::ProjectSave& project = file.projects.emplace_back();
-        project.name = "site";
-        project.path = folder;
-        project.grid = c.grid;
-        project.tabs = {tab(1, app::TabKind::Shell), tab(2, app::TabKind::Shell)};
-        if (c.grid) project.tabs.push_back(tab(3, app::TabKind::Shell));
-        file.next_id = 4;
-        file.show_explorer = c.explorer;
-        file.hide_sidebar = c.hide_sidebar;
-        file.settings.term_size = c.term_size;
-        testing_support::write_file(home.data() / "state.json", app::write_state(file));
+        for (bool before_window : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (before_window ? ", started while the window opens" : ", started by the first frame"));
+            testing_support::TempHome home;
+            testing_support::write_file(home.home() / ".bash_profile", "PS1='$ '\nstty size\n");
+            const std::string folder = (home.root() / "site").string();
+            std::filesystem::create_directories(folder);
+            app::SaveFile file;
+            app::ProjectSave& project = file.projects.emplace_back();
+            project.name = "site";
+            project.path = folder;
+            project.grid = c.grid;
+            project.tabs = {tab(1, app::TabKind::Shell), tab(2, app::TabKind::Shell)};
+            if (c.grid) project.tabs.push_back(tab(3, app::TabKind::Shell));
+            file.next_id = 4;
+            file.show_explorer = c.explorer;
+            file.hide_sidebar = c.hide_sidebar;
+            file.settings.term_size = c.term_size;
+            file.settings.theme = c.theme;
+            file.settings.doors_boot = false;
+            testing_support::write_file(home.data() / "state.json", app::write_state(file));
 
-        auto early = app::EarlyTerminals::start(home.data(), 1900, 1000);
-        testing_support::HeadlessImGui imgui(1900, 1000);
-        // Its glyphs made, as they are a moment after the window opens: what a stand-in size
-        // measures meanwhile is the pane's own business.
-        gui::Fonts::of_current().get(gui::Family::Monospace, c.term_size);
-        gui::Fonts::of_current().build();
-        testing_support::TestApp app;
-        auto q = app.start();
-        q->adopt_early_terminals(early);
-        for (std::size_t k = 0; k < project.tabs.size(); ++k) {
-            q->projects[0].active_tab = k;
-            imgui.frames(2, [&](gui::FrameInput& input) { q->ui(imgui.context(), input); });
-            const app::Tab& shown = q->projects[0].tabs[k];
-            ASSERT_TRUE(shown.terminal);
-            EXPECT_FALSE(early->take(shown.id, "", folder, {})) << "tab " << k << " started a second shell";
-            int rows = 0, cols = 0;  // as the shell printed them first
-            ASSERT_TRUE(eventually([&] {
-                std::istringstream lines(shown.terminal->screen_text());
-                return bool(lines >> rows >> cols);
-            }));
-            EXPECT_GT(shown.terminal->cols, 100) << "tab " << k;
-            EXPECT_EQ(cols, shown.terminal->cols) << "tab " << k;
+            std::shared_ptr<app::EarlyTerminals> early;
+            if (before_window) early = app::EarlyTerminals::start(home.data(), c.width, c.height);
+            testing_support::HeadlessImGui imgui(c.width, c.height);
+            // Its glyphs made, as they are a moment after the window opens: what a stand-in size
+            // measures meanwhile is the pane's own business.
+            gui::Fonts::of_current().get(gui::Family::Monospace, c.term_size);
+            gui::Fonts::of_current().build();
+            testing_support::TestApp app;
+            auto q = app.start();
+            if (early) q->adopt_early_terminals(early);
+            // Tabs view shows one pane at a time; the grid shows them all at once.
+            const std::size_t shown_one_by_one = c.grid ? 1 : project.tabs.size();
+            for (std::size_t k = 0; k < shown_one_by_one; ++k) {
+                q->projects[0].active_tab = k;
+                imgui.frames(3, [&](gui::FrameInput& input) { q->ui(imgui.context(), input); });
+            }
+            for (std::size_t k = 0; k < project.tabs.size(); ++k) {
+                const app::Tab& shown = q->projects[0].tabs[k];
+                ASSERT_TRUE(shown.terminal);
+                if (early) {
+                    EXPECT_FALSE(early->take(shown.id, "", folder, {})) << "tab " << k << " started a second shell";
+                }
+                int rows = 0, cols = 0;  // as the shell printed them first
+                ASSERT_TRUE(eventually([&] {
+                    std::istringstream lines(shown.terminal->screen_text());
+                    return bool(lines >> rows >> cols);
+                }));
+                EXPECT_GT(shown.terminal->cols, 20) << "tab " << k;
+                EXPECT_EQ(rows, shown.terminal->rows) << "tab " << k;
+                EXPECT_EQ(cols, shown.terminal->cols) << "tab " << k;
+            }
         }
     }
     if (old_shell)

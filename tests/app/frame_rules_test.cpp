@@ -34,6 +34,13 @@ TEST(PanelRects, StripsAreCutInOrderAndWidthsKeptInRange) {
          {590, 28, 1440, 900}},
         {{false, 999.0f, {}, 44}, {}, Rect{0, 0, 360, 900}, {}, {360, 0, 1440, 52}, {360, 52, 1440, 900}},
         {{false, {}, {}, 5}, {}, {}, {}, {0, 0, 1440, 28}, {0, 28, 1440, 900}},
+        // A middle that needs 970 px of the window: the panels give way, the explorer first.
+        {{false, 360.0f, 420.0f, 54, 970},
+         {},
+         Rect{0, 0, 310, 900},
+         Rect{310, 0, 470, 900},
+         {470, 0, 1440, 62},
+         {470, 62, 1440, 900}},
     };
     for (const auto& c : cases) {
         app::PanelRects r = app::panel_rects(window, c.places);
@@ -43,6 +50,32 @@ TEST(PanelRects, StripsAreCutInOrderAndWidthsKeptInRange) {
         EXPECT_EQ(r.topbar, c.topbar);
         EXPECT_EQ(r.central, c.central);
     }
+}
+
+// In a window too narrow for the side panels as they were made and the middle's least width, the
+// explorer gives way first, then the sidebar, each down to its least width; then the explorer is
+// left out, then the sidebar.
+TEST(PanelRects, SidePanelsGiveWayToTheMiddleExplorerFirst) {
+    using W = app::SideWidths;
+    constexpr std::optional<float> none;
+    struct Case {
+        float room;
+        W chosen, drawn;
+    } cases[] = {
+        {780, {360.0f, 420.0f}, {360.0f, 420.0f}},
+        {700, {360.0f, 420.0f}, {360.0f, 340.0f}},
+        {500, {360.0f, 420.0f}, {340.0f, 160.0f}},
+        {330, {360.0f, 420.0f}, {170.0f, 160.0f}},
+        {329, {360.0f, 420.0f}, {329.0f, none}},
+        {300, {224.0f, none}, {224.0f, none}},
+        {200, {none, 420.0f}, {none, 200.0f}},
+        {169, {224.0f, 230.0f}, {}},
+        {150, {none, 420.0f}, {}},
+        {1000, {100.0f, 999.0f}, {170.0f, 420.0f}},  // kept in their ranges as well
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app::fit_side_panels(c.room, c.chosen), c.drawn)
+            << c.room << " " << c.chosen.sidebar.value_or(-1) << " " << c.chosen.explorer.value_or(-1);
 }
 
 TEST(BootSplash, StartsWithTheRetroSkinOnlyWhenItArrives) {

@@ -8,10 +8,12 @@
 #include "app/topbar_layout.h"
 #include "app/view_switch.h"
 #include "bidi/bidi.h"
+#include "main/fonts.h"
 #include "painters/elide_middle.h"
 #include "painters/painters.h"
 #include "support/app_frames.h"
 #include "theme/paint.h"
+#include "theme/theme_name.h"
 
 using app::TabKind;
 using app::ViewMode;
@@ -24,12 +26,7 @@ struct Topbar : ::testing::Test, testing_support::AppFrames {
 
     // The top bar's inside: its panel less the margins.
     gui::Rect area() const {
-        app::PanelPlaces places;
-        if (!q->hide_sidebar) places.sidebar = q->sidebar_width;
-        if (q->show_explorer) places.explorer = q->explorer_width;
-        places.topbar_row = app::topbar_row_height(true);
-        ImVec2 size = ImGui::GetIO().DisplaySize;
-        gui::Rect bar = app::panel_rects({0, 0, size.x, size.y}, places).topbar;
+        gui::Rect bar = q->panel_layout().topbar;
         return {bar.x0 + app::kTopbarMarginLeft, bar.y0 + app::kTopbarMarginTop, bar.x1 - app::kTopbarMarginRight,
                 bar.y1};
     }
@@ -210,10 +207,10 @@ TEST_F(Topbar, ADoubleClickChoosesTheChipAndStartsRenamingIt) {
 
 TEST_F(Topbar, OnlyTheCurrentChipIsUnderlinedAndNoneInTheGrid) {
     project_with({TabKind::Claude, TabKind::Claude});
-    gui::Rect strip{area().x0, strip_y(), button(2).x0 - 2, strip_y() + app::kTabStripHeight};
     for (bool grid : {false, true}) {
         q->projects[0].grid = grid;
         frames(2);
+        gui::Rect strip{area().x0, strip_y(), button(2).x0 - 2, strip_y() + app::kTabStripHeight};
         gui::Rect c0 = chip(0);
         gui::Rect underline{c0.x0 + 5, c0.y1 - 3, c0.x1 - 5, c0.y1 + 1};
         EXPECT_EQ(painted_inside(imgui.draw_data(), underline, q->theme().attention) > 0, !grid) << grid;
@@ -301,23 +298,103 @@ TEST_F(NarrowTopbar, ManyChipsScrollSidewaysAndNeverCoverTheButtons) {
     EXPECT_EQ(q->projects[0].tabs.back().kind, TabKind::Shell);
 }
 
-TEST_F(NarrowTopbar, WithoutRoomForChipsTheStripIsLeftOutAndTheButtonsStillWork) {
-    q->sidebar_width = 360;
-    q->show_explorer = true;
-    project_with({TabKind::Claude, TabKind::Claude});
-    q->projects[0].branch = "main";
-    // 200 px of top bar, then none at all: the side panels take the whole window.
-    for (float explorer : {200.0f, 420.0f}) {
-        q->explorer_width = explorer;
-        frames(2);
-        gui::Rect bar{area().x0 - app::kTopbarMarginLeft, 0, 760, area().y1};
-        EXPECT_EQ(painted_inside(imgui.draw_data(), bar, q->theme().yellow), 0) << explorer;
+// However wide the side panels were made, a window of any size keeps the whole top bar: the
+// project's name, a chip in the strip, and every new-tab button whole where it takes clicks. The
+// side panels give way to it, and come back as they were chosen when the window grows.
+TEST_F(Topbar, WideSidePanelsGiveWayToTheTopBarAndComeBackAsChosen) {
+    struct Size {
+        float width, height;
+    } sizes[] = {{760, 480}, {800, 500}, {1440, 900}};
+    struct Setup {
+        const char* what;
+        bool sidebar, explorer, taskbar;
+        theme::ThemeName theme;
+    } setups[] = {
+        {"both panels at their widest", true, true, false, theme::ThemeName::Dark},
+        {"the sidebar at its widest", true, false, false, theme::ThemeName::Dark},
+        {"the explorer at its widest", false, true, false, theme::ThemeName::Dark},
+        {"both, above the taskbar", true, true, true, theme::ThemeName::Dark},
+        {"both, in the retro skin", true, true, false, theme::ThemeName::Doors98},
+    };
+    q->settings.doors_boot = false;
+    project_with({TabKind::Claude});
+    for (const Setup& setup : setups) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(setup.what) + " at " + std::to_string(int(size.width)) + "x" +
+                         std::to_string(int(size.height)));
+            q->hide_sidebar = !setup.sidebar;
+            q->show_explorer = setup.explorer;
+            q->sidebar_width = app::kSidebarMax;
+            q->explorer_width = app::kExplorerMax;
+            q->settings.taskbar = setup.taskbar;
+            q->settings.theme = setup.theme;
+            // The skin's own interface font, as the window installs it.
+            entry::load_fonts_for(imgui.context(), setup.theme == theme::ThemeName::Doors98, "Default", "Default");
+            q->projects[0].tabs.resize(1);
+            q->projects[0].active_tab = 0;
+            ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+            frames(2);
+            const gui::Rect bar = q->panel_layout().topbar;
+
+            // The project's name, before the view switch.
+            const gui::Rect name{bar.x0, area().y0, area().x1 - app::view_switch_width(),
+                                 area().y0 + app::kProjectRowHeight};
+            EXPECT_GT(painted_inside(imgui.draw_data(), name, q->theme().text), 0);
+            // The chip, its status dot and its close cross.
+            const gui::Rect chips{bar.x0, strip_y(), button(2).x0, strip_y() + app::kTabStripHeight};
+            EXPECT_GT(painted_inside(imgui.draw_data(), chips, q->theme().yellow), 0);
+            EXPECT_GT(painted_inside(imgui.draw_data(), app::chip_close_box(chip(0)), q->theme().text_dim), 0);
+            // "Claude" takes a click at its left end.
+            click(button(2).x0 + 3, centre(button(2)).y);
+            ASSERT_EQ(q->projects[0].tabs.size(), 2u);
+            EXPECT_EQ(q->projects[0].tabs[1].kind, TabKind::Claude);
+
+            // The widths chosen are kept, and drawn once there is room again.
+            ImGui::GetIO().DisplaySize = ImVec2(1600, 1000);
+            frames(2);
+            const app::PanelRects grown = q->panel_layout();
+            EXPECT_EQ(q->sidebar_width, app::kSidebarMax);
+            EXPECT_EQ(q->explorer_width, app::kExplorerMax);
+            if (setup.sidebar) {
+                EXPECT_EQ(grown.sidebar->width(), app::kSidebarMax);
+            }
+            if (setup.explorer) {
+                EXPECT_EQ(grown.explorer->width(), app::kExplorerMax);
+            }
+        }
     }
-    q->explorer_width = 200;
+}
+
+// The sidebar's edge, dragged while a narrow window draws the sidebar narrower than it was made,
+// moves from where it is drawn, with the pointer; a press that does not move keeps the width
+// that was chosen.
+TEST_F(Topbar, TheSidebarsEdgeDraggedInANarrowWindowFollowsThePointer) {
+    project_with({TabKind::Claude});
+    q->show_explorer = true;
+    q->sidebar_width = app::kSidebarMax;
+    ImGui::GetIO().DisplaySize = ImVec2(800, 500);
     frames(2);
-    click_at(centre(button(0)));
-    ASSERT_EQ(q->projects[0].tabs.size(), 3u);
-    EXPECT_EQ(q->projects[0].tabs.back().kind, TabKind::Shell);
+    const float drawn = q->panel_layout().sidebar->x1;
+    ASSERT_LT(drawn, app::kSidebarMax);
+    const float y = 300, grip = drawn - 1;  // on the edge, inside the sidebar
+
+    click(grip, y);
+    EXPECT_EQ(q->sidebar_width, app::kSidebarMax);
+    EXPECT_EQ(q->panel_layout().sidebar->x1, drawn);
+
+    imgui.push(gui::Event::pointer_moved(grip, y));
+    imgui.push(gui::Event::pointer_button(PointerButton::Primary, true, grip, y));
+    frames(2);
+    for (float by : {-40.0f, -100.0f}) {
+        imgui.push(gui::Event::pointer_moved(grip + by, y));
+        frames(2);
+        EXPECT_EQ(q->panel_layout().sidebar->x1, drawn + by);
+    }
+    imgui.push(gui::Event::pointer_button(PointerButton::Primary, false, grip - 100, y));
+    frames(2);
+    EXPECT_EQ(q->sidebar_width, drawn - 100);
+    // The explorer had given way to the wider sidebar, and takes the room back.
+    EXPECT_EQ(q->panel_layout().explorer->width(), app::kExplorerStart);
 }
 
 // The newest tab's title grows once it is current (a shell sets it): the very next frame shows the
