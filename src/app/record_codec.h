@@ -290,6 +290,30 @@ constexpr Field<typename MemberTraits<decltype(M)>::record> field(std::string_vi
 
 constexpr bool kRequired = true;
 
+// `text` cut to at most `cap` bytes, before a character that would not fit whole.
+inline std::string_view cut_text(std::string_view text, std::size_t cap) {
+    if (text.size() <= cap) return text;
+    std::size_t end = cap;
+    // Back to the first byte of the character the cut falls in (UTF-8 has at most three after it).
+    for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    return text.substr(0, end);
+}
+
+// A text key kept to at most `Cap` bytes, read or written: a longer value is cut (cut_text), and
+// the reading never copies more than the part kept.
+template <auto M, std::size_t Cap>
+constexpr Field<typename MemberTraits<decltype(M)>::record> capped_text(std::string_view key) {
+    using R = typename MemberTraits<decltype(M)>::record;
+    static_assert(std::is_same_v<typename MemberTraits<decltype(M)>::type, std::string>);
+    return {key, false,
+            [](const json::Value& v, R& r) {
+                const std::string* s = v.get<std::string>();
+                if (!s) throw ReadError("expected a string");
+                r.*M = std::string(cut_text(*s, Cap));
+            },
+            [](const R& r, FloatStyle s) -> Out { return Codec<std::string>::write(std::string(cut_text(r.*M, Cap)), s); }};
+}
+
 // --- the public entry points, instantiated per record with QUILLMESH_RECORD_IO(R) ----------------
 
 template <class R>

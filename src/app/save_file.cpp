@@ -31,7 +31,7 @@ struct Fields<TabSave> {
         field<&T::limit_waiting>("limit_waiting"),
         field<&T::limit_reset_ms>("limit_reset_ms"),
         field<&T::continued_reset_ms>("continued_reset_ms"),
-        field<&T::limit_shown>("limit_shown"),
+        capped_text<&T::limit_shown, kLimitShownCap>("limit_shown"),
     };
 };
 
@@ -71,6 +71,8 @@ struct Fields<SaveFile> {
 QUILLMESH_RECORD_IO(app::SaveFile);
 
 namespace app {
+
+std::string limit_text(std::string_view shown) { return std::string(record::cut_text(shown, kLimitShownCap)); }
 
 std::optional<SaveFile> read_state(std::string_view text, std::string* error) {
     auto file = record::read_text<SaveFile>(text, error);

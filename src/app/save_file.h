@@ -36,13 +36,22 @@ struct TabSave {
     bool transcript = false;
     // The tab's last usage limit, kept so that its message shown again after a restart is known:
     // still waiting for its reset, the reset accepted, the reset dealt with (continued or left to
-    // the user), and the message as read (lower-case).
+    // the user), and the message as read (lower-case; at most kLimitShownCap bytes are kept in the
+    // file, see limit_text).
     bool limit_waiting = false;
     std::uint64_t limit_reset_ms = 0;
     std::uint64_t continued_reset_ms = 0;
     std::string limit_shown;
     bool operator==(const TabSave&) const = default;
 };
+
+// Room for a limit's message many times over, in the widest terminal: a longer
+// text (a hand-edited state file) is no message, and is not carried from save to save.
+inline constexpr std::size_t kLimitShownCap = 2048;
+
+// A limit's message as a tab keeps it: at most kLimitShownCap bytes, cut before a character that
+// would not fit whole.
+std::string limit_text(std::string_view shown);
 
 struct ProjectSave {
     std::string name;

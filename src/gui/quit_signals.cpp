@@ -49,7 +49,13 @@ void catch_quit_signals() {
     action.sa_handler = on_quit_signal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int sig : kQuitSignals) ::sigaction(sig, &action, nullptr);
+    for (int sig : kQuitSignals) {
+        // One this program was started ignoring (nohup's hang-up, a shell's background job's
+        // interrupt) stays ignored, as the person who started it asked.
+        struct sigaction was {};
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+        ::sigaction(sig, &action, nullptr);
+    }
 }
 
 std::shared_ptr<QuitWatch> QuitWatch::start() {

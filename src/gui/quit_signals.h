@@ -11,8 +11,9 @@ namespace gui {
 
 class Repaint;
 
-// Catches the quit signals from here on; call it first in main, before any thread starts. A
-// process forked from this one that has not yet replaced itself gets their default action.
+// Catches the quit signals from here on, but for those the program was started ignoring; call it
+// first in main, before any thread starts. A process forked from this one that has not yet
+// replaced itself gets their default action.
 void catch_quit_signals();
 
 // Hears the quit signals that catch_quit_signals caught, those sent before included; without it

@@ -14,16 +14,28 @@
 namespace process {
 
 namespace {
-bool is_executable_file(const std::string& path) {
+
+enum class Found { No, NotExecutable, Yes };
+
+Found program_file(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Found::No;
+    return access(path.c_str(), X_OK) == 0 ? Found::Yes : Found::NotExecutable;
 }
+
+// A file that is there but that this user may not run is no missing program: saying it isn't
+// installed would send the person to install what they have.
+std::string cannot_run(const std::string& program, const std::string& path) {
+    return program + " can't be run: " + (path == program ? std::string("it") : path) + " is not executable";
+}
+
 }  // namespace
 
 std::optional<std::string> prepare(ExecImage& image) {
     if (image.argv.empty() || image.argv[0].empty()) return std::string("no program given");
     const std::string& program = image.argv[0];
     if (program.find('/') != std::string::npos) {
+        if (program_file(program) == Found::NotExecutable) return cannot_run(program, program);
         image.path = program;
     } else {
         std::string search;
@@ -34,19 +46,24 @@ std::optional<std::string> prepare(ExecImage& image) {
         else
             search = "/usr/local/bin:/usr/bin:/bin";
         image.path.clear();
+        // As the shell does: a later folder's program is run before an earlier one that can't be.
+        std::string not_executable;
         size_t start = 0;
         while (start <= search.size()) {
             size_t end = search.find(':', start);
             if (end == std::string::npos) end = search.size();
             std::string dir = search.substr(start, end - start);
             std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + program;
-            if (is_executable_file(candidate)) {
+            const Found found = program_file(candidate);
+            if (found == Found::Yes) {
                 image.path = candidate;
                 break;
             }
+            if (found == Found::NotExecutable && not_executable.empty()) not_executable = candidate;
             start = end + 1;
         }
-        if (image.path.empty()) return "command not found: " + program;
+        if (image.path.empty())
+            return not_executable.empty() ? "command not found: " + program : cannot_run(program, not_executable);
     }
     image.argv_ptrs.clear();
     for (auto& a : image.argv) image.argv_ptrs.push_back(a.data());

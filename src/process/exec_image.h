@@ -20,7 +20,8 @@ struct ExecImage {
 };
 
 // Resolves argv[0] on the PATH of `env` (else of this program) and fills the pointer arrays.
-// Returns an error text when the program cannot be found.
+// Returns an error text when the program cannot be found ("command not found: <name>") or is there
+// but not executable ("<name> can't be run: ...").
 std::optional<std::string> prepare(ExecImage& image);
 
 struct SpawnSetup {

@@ -40,11 +40,16 @@ gui::Modifiers held_modifiers() {
     return m;
 }
 
-void draw_cursor(ImDrawList* dl, const TextArea& area, CursorPos cursor, bool focused, const theme::Theme& theme) {
+void draw_cursor(ImDrawList* dl, const TextArea& area, CursorPos cursor, bool focused, const theme::Theme& theme,
+                 const Palette& palette) {
     ImVec2 a(area.left + area.cell_width * float(cursor.col), area.top + area.cell_height * float(cursor.row));
     ImVec2 b(a.x + area.cell_width, a.y + area.cell_height);
+    // The interface's text colour shows on the terminal only when both are light or both are dark:
+    // the retro skin's black text would vanish on its black terminal, where the terminal's own
+    // text colour shows.
+    const gui::Color ink = palette.light == theme.light ? theme.text : theme.term_fg;
     if (focused)
-        dl->AddRectFilled(a, b, theme.text.scaled(0.55f).to_imgui(), 1.0f);
+        dl->AddRectFilled(a, b, ink.scaled(0.55f).to_imgui(), 1.0f);
     else
         dl->AddRect(a, b, theme.text_faint.to_imgui(), 1.0f, 0, 1.0f);
 }
@@ -129,7 +134,7 @@ ViewResponse Terminal::show_with_id(gui::FrameInput& input, const gui::Rect& rec
         offset = screen->view_offset();
         CursorPos cursor = screen->cursor();
         if (screen->modes().cursor_visible && offset == 0 && cursor.row < area.rows && cursor.col < area.cols)
-            draw_cursor(dl, area, cursor, focused, theme);
+            draw_cursor(dl, area, cursor, focused, theme, palette);
     }
     if (link) {
         float y = area.top + area.cell_height * float(link->row + 1) - 2;

@@ -122,15 +122,33 @@ TEST_F(Openers, AnInstallPageNoProgramOpensIsNamedWithoutInput) {
         << (f.q->notice ? f.q->notice->text : "no notice");
 }
 
-// The desktop has no opener at all: a file link in a terminal says so at once.
+// The desktop has no opener at all, or one on the PATH without its execute bit: a file link in a
+// terminal says so at once, in words that tell the two apart.
 TEST_F(Openers, AnOpenerThatCannotStartIsTold) {
-    f.q->action_services.opener = "qm-no-such-opener";
     const fs::path notes = write_file(f.home.root() / "site" / "notes.md", "# notes\n");
-    open(links::File{notes, 3, std::nullopt});
-    EXPECT_TRUE(loop.drew([&] {
-        return f.q->drawn_facts().notice ==
-               "Nothing could open " + notes.string() + ":3 (qm-no-such-opener isn't installed). Open it yourself.";
-    }));
+    const fs::path bin = f.home.root() / "bin";
+    const fs::path not_runnable = write_file(bin / "xdg-open", "#!/bin/sh\nexit 0\n");
+    fs::permissions(not_runnable, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string path = getenv("PATH");
+    struct Case {
+        std::string opener;
+        std::string why;
+    } cases[] = {
+        {"qm-no-such-opener", "qm-no-such-opener isn't installed"},
+        {"xdg-open", "xdg-open can't be run: " + not_runnable.string() + " is not executable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        f.q->action_services.opener = c.opener;
+        setenv("PATH", bin.c_str(), 1);  // only this folder: another xdg-open would be run instead
+        open(links::File{notes, 3, std::nullopt});
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_TRUE(loop.drew([&] {
+            return f.q->drawn_facts().notice ==
+                   "Nothing could open " + notes.string() + ":3 (" + c.why + "). Open it yourself.";
+        })) << (f.q->notice ? f.q->notice->text : "no notice");
+        f.q->notice.reset();
+    }
 }
 
 // One opener hands the address on and exits 0; another still runs when its watch ends and its

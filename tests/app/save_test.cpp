@@ -15,6 +15,7 @@
 #include "app/state_store.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
+#include "utf8_text/utf8_text.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -200,4 +201,41 @@ TEST_F(Saving, KilledWhileSavingLeavesAReadableFile) {
     }
     for (const auto& e : fs::directory_iterator(home.data()))
         EXPECT_FALSE(e.path().filename().string().starts_with("state-unreadable-")) << e.path();
+}
+
+// A hand-edited state.json with a 10 MB limit message: the tab keeps no more of it than a message
+// takes, cut on a character's edge, and no save writes more of it back, whatever the tab holds.
+TEST_F(Saving, AKeptLimitMessageIsNoLongerThanAMessage) {
+    app::SaveFile file;
+    app::ProjectSave project;
+    project.name = "site";
+    project.path = (home.root() / "site").string();
+    app::TabSave tab;
+    tab.id = 1;
+    tab.title = "Claude";
+    tab.limit_waiting = true;
+    tab.limit_shown = "@limit@";
+    project.tabs.push_back(tab);
+    project.active_tab = 1;
+    file.projects.push_back(project);
+    file.next_id = 2;
+    std::string huge = "you've hit your limit \u00b7 resets 3pm";  // an odd number of bytes
+    while (huge.size() < (10u << 20)) huge += "\u00e9";
+    std::string text = app::write_state(file);
+    text.replace(text.find("@limit@"), 7, huge);
+    std::ofstream(state()) << text;
+
+    auto q = app.start();
+    ASSERT_EQ(q->projects.size(), 1u);
+    const std::string kept = q->projects[0].tabs[0].limit_shown;
+    EXPECT_LE(kept.size(), app::kLimitShownCap);
+    EXPECT_GT(kept.size(), app::kLimitShownCap - 4);
+    EXPECT_TRUE(huge.starts_with(kept));
+    EXPECT_EQ(utf8_text::to_valid(kept), kept);
+
+    q->projects[0].tabs[0].limit_shown = huge;
+    q->save();
+    q->wait_for_saves();
+    EXPECT_LT(fs::file_size(state()), 64u << 10);
+    EXPECT_EQ(saved().projects.at(0).tabs.at(0).limit_shown, kept);
 }

@@ -1,7 +1,7 @@
 // The real program on a data folder whose state.json is not a file it can use: a pipe nobody
 // writes, a link to an endless device, a file far too large. None of them holds up the start; the
 // window says what happened and keeps the file aside; and a quit signal sent while the program is
-// still starting ends it as a quit does.
+// still starting ends it as a quit does, unless the program was started ignoring it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,12 +23,28 @@ namespace fs = std::filesystem;
 using testing_support::eventually;
 using testing_support::read_file;
 
-// The quit signals are caught once main has begun: from then on they are the program's to take.
-bool quit_signals_caught(pid_t pid) {
+// Whether a process catches (field "SigCgt") or ignores ("SigIgn") a signal.
+bool in_signal_set(pid_t pid, const std::string& field, int sig) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.starts_with("SigCgt:")) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+        if (line.starts_with(field + ":"))
+            return (std::stoull(line.substr(field.size() + 1), nullptr, 16) >> (sig - 1)) & 1;
     return false;
+}
+
+// The quit signals are caught once main has begun: from then on they are the program's to take.
+bool quit_signals_caught(pid_t pid) { return in_signal_set(pid, "SigCgt", SIGTERM); }
+
+// Waits for the end of a program told to quit; its exit code, none (and it is killed) when it
+// still runs after a minute.
+std::optional<int> end_of(pid_t pid, const fs::path& log) {
+    std::optional<int> code;
+    if (eventually([&] { return (code = testing_support::ended(pid)).has_value(); }, std::chrono::seconds(60)))
+        return code;
+    ADD_FAILURE() << "still running a minute after the quit signal\n" << read_file(log);
+    ::kill(pid, SIGKILL);
+    while (!testing_support::ended(pid)) ::usleep(10'000);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -57,13 +73,8 @@ TEST(StartUpProgram, StateFilesThatAreNotPlainFilesNeitherHoldTheStartNorKeepAQu
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(eventually([&] { return quit_signals_caught(pid) || testing_support::ended(pid); }));
         ::kill(pid, SIGTERM);
-        std::optional<int> code;
-        if (!eventually([&] { return (code = testing_support::ended(pid)).has_value(); }, std::chrono::seconds(60))) {
-            ADD_FAILURE() << "still running a minute after the quit signal\n" << read_file(log);
-            ::kill(pid, SIGKILL);
-            while (!testing_support::ended(pid)) ::usleep(10'000);
-            continue;
-        }
+        const std::optional<int> code = end_of(pid, log);
+        if (!code) continue;
         EXPECT_EQ(*code, 0) << read_file(log);
 
         EXPECT_NE(read_file(log).find("Quillmesh couldn't use its saved state (" + std::string(c.problem) + ")"),
@@ -75,5 +86,40 @@ TEST(StartUpProgram, StateFilesThatAreNotPlainFilesNeitherHoldTheStartNorKeepAQu
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(fs::symlink_status(kept[0]).type(), c.kept);
         EXPECT_TRUE(app::read_state(read_file(state))) << "the quit saved a state of its own";
+    }
+}
+
+// Started under nohup, or by a shell that ignores the interrupt for what it runs: the signal the
+// program was started ignoring stays ignored (the kernel drops it as it is sent), and the other
+// quit signals still quit.
+TEST(StartUpProgram, AQuitSignalItWasStartedIgnoringStaysIgnored) {
+    if (!testing_support::have_display()) GTEST_SKIP() << "no display";
+    struct Case {
+        const char* how;
+        std::vector<std::string> launcher;
+        int ignored;
+    } cases[] = {
+        {"nohup", {"nohup"}, SIGHUP},
+        {"a shell ignoring the interrupt", {"/bin/sh", "-c", "trap '' INT; exec \"$0\""}, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        testing_support::TempHome home;
+        const fs::path log = home.root() / "log";
+        const pid_t pid = testing_support::start_program(home, log, c.launcher);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(eventually([&] { return quit_signals_caught(pid) || testing_support::ended(pid); }));
+        ::kill(pid, c.ignored);
+        EXPECT_TRUE(in_signal_set(pid, "SigIgn", c.ignored));
+        EXPECT_FALSE(in_signal_set(pid, "SigCgt", c.ignored));
+        if (testing_support::ended(pid)) {
+            ADD_FAILURE() << "the ignored signal ended it\n" << read_file(log);
+            continue;
+        }
+        ::kill(pid, SIGTERM);
+        const std::optional<int> code = end_of(pid, log);
+        if (code) {
+            EXPECT_EQ(*code, 0) << read_file(log);
+        }
     }
 }

@@ -52,19 +52,28 @@ TEST(Runner, AppliesEnvironmentEditsFolderAndInput) {
     std::filesystem::remove_all(dir);
 }
 
+// A program that is missing is "not found"; one that is there without its execute bit, named by
+// its path or found on the PATH, "can't be run".
 TEST(Runner, ReportsWhatCannotStart) {
-    const std::string not_program =
-        std::filesystem::temp_directory_path() / ("not-a-program-" + std::to_string(getpid()));
-    FILE* f = fopen(not_program.c_str(), "w");
-    fputs("plain text\n", f);
-    fclose(f);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("runner-no-x-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string not_program = folder / "qm-not-runnable";
+    std::ofstream(not_program) << "#!/bin/sh\nexit 0\n";
     chmod(not_program.c_str(), 0644);
+    std::filesystem::copy_file(not_program, folder / "true");
+    auto on_path = [&](Command c, std::string path) {
+        c.env.set("PATH", std::move(path));
+        return c;
+    };
     struct Case {
         Command command;
         std::string error;
     } cases[] = {
         {Command({"qm-no-such-program"}), "command not found: qm-no-such-program"},
-        {Command({not_program}), not_program + ": Permission denied"},
+        {Command({not_program}), not_program + " can't be run: it is not executable"},
+        {on_path(Command({"qm-not-runnable"}), folder.string()),
+         "qm-not-runnable can't be run: " + not_program + " is not executable"},
         {in_folder(Command({"/bin/true"}), "/qm/no/such/folder"), "/bin/true: No such file or directory"},
         {Command{}, "no program given"},
     };
@@ -73,7 +82,9 @@ TEST(Runner, ReportsWhatCannotStart) {
         ASSERT_TRUE(r.start_error) << c.error;
         EXPECT_EQ(*r.start_error, c.error);
     }
-    unlink(not_program.c_str());
+    // As in a shell, one that can be run later on the PATH is run.
+    EXPECT_TRUE(run(on_path(Command({"true"}), folder.string() + ":/usr/bin:/bin")).ok());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Runner, TimeLimitKillsTheWholeGroup) {

@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace testing_support {
 
-pid_t start_program(const TempHome& home, const std::filesystem::path& log) {
+pid_t start_program(const TempHome& home, const std::filesystem::path& log, const std::vector<std::string>& launcher) {
     std::vector<std::string> env;
     auto vars = home.env();
     for (char** e = environ; *e; ++e) {
@@ -22,15 +22,18 @@ pid_t start_program(const TempHome& home, const std::filesystem::path& log) {
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = QUILLMESH_BINARY;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> args = launcher;
+    args.push_back(QUILLMESH_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

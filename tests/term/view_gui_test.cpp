@@ -3,10 +3,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "gui/fonts.h"
 #include "gui/layout.h"
+#include "support/contrast.h"
 #include "support/headless_imgui.h"
+#include "support/test_window.h"
 #include "term/terminal.h"
 #include "theme/theme.h"
 
@@ -208,6 +211,43 @@ TEST_F(TermView, CursorFilledWhenFocusedOutlinedWhenNotHiddenWhenScrolledBack) {
     show();
     EXPECT_EQ(fills(fill).vertices, 0);
     EXPECT_GT(fills(theme.hover.scaled(0.95f)).vertices, 0);  // the notice's box
+}
+
+// The focused cursor stands out from the terminal's background in every skin (the retro one
+// paints its interface text black, on a black terminal), in the interface's text colour wherever
+// that showed.
+TEST_F(TermView, FocusedCursorShowsInEverySkin) {
+    using testing_support::contrast;
+    const auto on_terminal = [&](gui::Color c) {
+        const testing_support::Rgba p = testing_support::over(c, theme.term_bg);
+        return IM_COL32(p.r, p.g, p.b, 255);
+    };
+    for (theme::ThemeName name : theme::kAllThemeNames) {
+        theme = theme::Theme::of(name);
+        SCOPED_TRACE(theme::label(name));
+        make("ab");
+        // The fill inside the empty cell after "ab" (its soft edge has no alpha).
+        const ImVec2 centre = at(0, 2);
+        const float half_w = t->cell_size.width / 2 + 0.5f, half_h = t->cell_size.height / 2 + 0.5f;
+        const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        std::set<ImU32> fills;
+        const ImDrawData* dd = gui.draw_data();
+        for (int l = 0; l < dd->CmdListsCount; ++l)
+            for (const ImDrawVert& v : dd->CmdLists[l]->VtxBuffer)
+                if (v.uv.x == white.x && v.uv.y == white.y && std::abs(v.pos.x - centre.x) <= half_w &&
+                    std::abs(v.pos.y - centre.y) <= half_h && (v.col >> IM_COL32_A_SHIFT) != 0)
+                    fills.insert(v.col);
+        ASSERT_EQ(fills.size(), 1u) << "no cursor, or more than one fill";
+        const auto channel = [&](int shift) { return std::uint8_t((*fills.begin() >> shift) & 0xff); };
+        const gui::Color cursor = gui::Color::unmultiplied(channel(IM_COL32_R_SHIFT), channel(IM_COL32_G_SHIFT),
+                                                           channel(IM_COL32_B_SHIFT), channel(IM_COL32_A_SHIFT));
+        const ImU32 background = on_terminal(theme.term_bg);
+        EXPECT_GE(contrast(on_terminal(cursor), background), 3.0f);
+        const gui::Color drawn_before = theme.text.scaled(0.55f);
+        if (contrast(on_terminal(drawn_before), background) >= 3.0f) {
+            EXPECT_EQ(*fills.begin(), drawn_before.to_imgui());
+        }
+    }
 }
 
 TEST_F(TermView, DragSelectsAndAClickClears) {
