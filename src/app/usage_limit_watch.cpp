@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/save_file.h"
 #include "app/tab.h"
 #include "limits/limits.h"
 #include "term/terminal.h"
@@ -154,7 +155,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
         const std::uint64_t line = message->line < shown.numbers.size() ? shown.numbers[message->line] : 0;
         const bool fresh = !tab.limit_reset_ms || answers_turn(tab, shown, *message, line);
         tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt, shown.clears};
-        tab.limit_shown = message->shown;
+        tab.limit_shown = limit_text(message->shown);
         tab.limit_missed_ms = 0;
         if (fresh) {
             tab.limit_turn = tab.terminal->last_turn().serial;
