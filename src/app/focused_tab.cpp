@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/quillmesh.h"
+#include "app/tab_focus.h"
 #include "gui/focus.h"
 #include "gui/modal.h"
 
@@ -37,6 +38,7 @@ void Quillmesh::refocus_shown_tab() {
 }
 
 void Quillmesh::hand_keys_to_shown_tab() {
+    end_renames();  // also when no tab is shown to take the keys
     focus_request.reset();
     refocus_shown_tab();
     if (focus_request) hand_keys_to(*focus_request);
@@ -57,6 +59,7 @@ void Quillmesh::toggle_big(std::uint64_t tab) {
 }
 
 void Quillmesh::hand_keys_to(std::uint64_t tab) {
+    end_renames();
     focus_request = tab;
     gui::Focus::of_current().request(gui::widget_id(compose_focus ? "compose" : "term", tab));
     // A text field being edited holds the keys through ImGui, whatever our focus says. One in a
@@ -66,6 +69,11 @@ void Quillmesh::hand_keys_to(std::uint64_t tab) {
     if (field == 0 || !ImGui::GetInputTextState(field)) return;
     ImGui::ClearActiveID();
     ImGui::GetIO().WantTextInput = false;  // no field has them now: this frame's keys go to the tab
+}
+
+void Quillmesh::end_renames() {
+    for (Project& project : projects)
+        for (Tab& tab : project.tabs) end_rename(tab, RenameEnd::Leave);
 }
 
 }  // namespace app
