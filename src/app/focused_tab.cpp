@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/quillmesh.h"
+#include "app/tab_focus.h"
 #include "gui/focus.h"
 #include "gui/modal.h"
 
@@ -39,6 +40,7 @@ void Quillmesh::refocus_shown_tab() {
 }
 
 void Quillmesh::hand_keys_to_shown_tab() {
+    end_renames();  // also when no tab is shown to take the keys
     focus_request.reset();
     refocus_shown_tab();
     if (focus_request) hand_keys_to(*focus_request);
@@ -59,6 +61,7 @@ void Quillmesh::toggle_big(std::uint64_t tab) {
 }
 
 void Quillmesh::hand_keys_to(std::uint64_t tab) {
+    end_renames();
     focus_request = tab;
     card_to_show_ = tab;  // on the board, the card that takes the keys comes into view
     gui::Focus::of_current().request(gui::widget_id(compose_focus ? "compose" : "term", tab));
@@ -69,6 +72,11 @@ void Quillmesh::hand_keys_to(std::uint64_t tab) {
     if (field == 0 || !ImGui::GetInputTextState(field)) return;
     ImGui::ClearActiveID();
     ImGui::GetIO().WantTextInput = false;  // no field has them now: this frame's keys go to the tab
+}
+
+void Quillmesh::end_renames() {
+    for (Project& project : projects)
+        for (Tab& tab : project.tabs) end_rename(tab, RenameEnd::Leave);
 }
 
 }  // namespace app

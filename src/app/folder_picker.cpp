@@ -78,7 +78,6 @@ void Quillmesh::typed_pick_step() {
         title_line(typed_pick->title, 16, t.text);
         ImGui::Dummy(ImVec2(0, 6));
         const bool folder = typed_pick->typed.wants == TypedPath::Wants::Folder;
-        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();  // the path can be typed at once
         answer = typed_path_field(typed_pick->typed, t, folder ? "Folder path" : "File path",
                                   folder ? "/home/you/project" : "/home/you/icon.png");
         gui::end_modal();

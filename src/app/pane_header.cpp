@@ -8,6 +8,7 @@
 #include "app/pane_parts.h"
 #include "app/quillmesh.h"
 #include "app/status_color.h"
+#include "app/tab_focus.h"
 #include "bidi/bidi.h"
 #include "doors/colors.h"
 #include "doors/primitives.h"
@@ -18,7 +19,6 @@
 #include "painters/pen.h"
 #include "term/terminal.h"
 #include "theme/paint.h"
-#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -109,18 +109,6 @@ void badge(ImDrawList* dl, float x, float top, std::string_view text, float size
     float w = theme::text_extent(text, size).x + 2 * pad;
     theme::fill_rect(dl, {x, top + 6, x + w, top + 24}, fill, square ? 0 : 9);
     theme::text(dl, {x + pad, top + 15}, Align::Left, text, size, ink);
-}
-
-// Enter, Escape or the field left: the title is shown again, renamed when `keep` and the text is
-// not blank.
-void end_rename(Tab& tab, bool keep) {
-    std::string name(utf8_text::trim(*tab.rename));
-    if (keep && !name.empty()) {
-        tab.title = std::move(name);
-        tab.custom_title = true;
-    }
-    tab.rename.reset();
-    tab.rename_had_keys = false;
 }
 
 }  // namespace
@@ -222,15 +210,15 @@ void Quillmesh::pane_title(PaneContext& c, gui::FrameInput& input, float x) {
         ImGui::PopFont();
         const bool active = ImGui::IsItemActive();
         if ((active || ImGui::IsItemDeactivated()) && input.key_pressed(GLFW_KEY_ESCAPE, {})) {
-            end_rename(tab, false);  // Escape leaves the title as it was
+            end_rename(tab, RenameEnd::Drop);
         } else if (enter) {
-            end_rename(tab, true);
+            end_rename(tab, RenameEnd::Commit);
         } else if (active) {
             tab.rename_had_keys = true;
         } else if (tab.rename_had_keys) {
-            // The person went elsewhere (another pane, tab or project, a click away): the keys stay
-            // where they went, and the name typed so far is kept, as a file name field does.
-            end_rename(tab, utf8_text::trim(*tab.rename) != tab.display_title());
+            // A click away: the keys stay where they went, and the name typed so far is kept, as a
+            // file name field does. The keys sent to a tab or another project end it before this.
+            end_rename(tab, RenameEnd::Leave);
         } else {
             // A rename just opened takes the keys in the next frame, which must come before the
             // next key does, or that key reaches the terminal.

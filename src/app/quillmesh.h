@@ -219,6 +219,10 @@ public:
     // Another project shown: the keys go to its tab on screen, or nowhere (a closed project's
     // page, an empty one's).
     void hand_keys_to_shown_tab();
+    // The keys went to a tab or left the project, or the program quits: every open rename ends,
+    // kept as typed, whether its pane is drawn or not, so the strip, the sidebar and the next save
+    // have the name at once.
+    void end_renames();
     // The tab's pane made big, or back in the grid when it is big already.
     void toggle_big(std::uint64_t tab);
     void toggle_chat_view(std::uint64_t tab);

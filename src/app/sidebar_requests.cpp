@@ -78,9 +78,15 @@ void Quillmesh::run_sidebar_requests(SidebarRequests& r) {
                     // Opened means shown: its project opened again, no other pane big.
                     if (bring_forward(id)) hand_keys_to(id);
                     break;
-                case TabAction::Rename:
+                case TabAction::Rename: {
+                    // The field is in the tab's pane: a tab not on screen is shown first, as Open
+                    // shows it.
+                    const std::vector<std::uint64_t> shown = visible_tab_ids();
+                    if (std::find(shown.begin(), shown.end(), id) == shown.end() && bring_forward(id))
+                        hand_keys_to(id);
                     tab->rename = tab->display_title();
                     break;
+                }
                 case TabAction::Fork:
                     fork_tab(id);
                     break;

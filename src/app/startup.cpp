@@ -134,6 +134,7 @@ void Quillmesh::start_up(bool screenshot) {
 void Quillmesh::on_exit() {
     // The call's transcript goes to the writer first: the wait below drains both.
     end_call_at_quit();
+    end_renames();  // a name being typed is the tab's
     save();
     wait_for_saves();
     if (updates.staged_update && !screenshot_mode()) {

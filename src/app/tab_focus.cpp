@@ -1,9 +1,12 @@
 #include "app/tab_focus.h"
 
 #include <cctype>
+#include <string>
 #include <string_view>
 
+#include "app/tab.h"
 #include "gui/focus.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -28,6 +31,19 @@ void keep_tab_focus(std::uint64_t tab, bool compose) {
     gui::Focus& focus = gui::Focus::of_current();
     bool free = focus.id().empty() ? !gui::text_field_active() : is_tab_widget(focus.id());
     if (free) focus.request(gui::widget_id(compose ? "compose" : "term", tab));
+}
+
+void end_rename(Tab& tab, RenameEnd how) {
+    if (!tab.rename) return;
+    std::string name(utf8_text::trim(*tab.rename));
+    // A field left with the title as it was leaves the title to the terminal, as before.
+    const bool keep = how == RenameEnd::Commit || (how == RenameEnd::Leave && name != tab.display_title());
+    if (keep && !name.empty()) {
+        tab.title = std::move(name);
+        tab.custom_title = true;
+    }
+    tab.rename.reset();
+    tab.rename_had_keys = false;
 }
 
 }  // namespace app

@@ -49,10 +49,17 @@ TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::strin
         ImGui::SetKeyboardFocusHere();
         typed.refocus = TypedPath::Refocus::Take;
     } else if (typed.refocus == TypedPath::Refocus::Take) {
-        flags |= ImGuiInputTextFlags_AutoSelectAll;
+        // A field just shown goes on from the end of its text (a folder to name a file in), not
+        // from where ImGui left the caret in an earlier one.
+        flags |= typed.select ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_CallbackAlways;
         typed.refocus = TypedPath::Refocus::None;
+        typed.select = false;
     }
-    const bool entered = ImGui::InputTextWithHint(id.c_str(), hint, &typed.text, flags);
+    const auto caret_at_end = [](ImGuiInputTextCallbackData* data) {
+        data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+        return 0;
+    };
+    const bool entered = ImGui::InputTextWithHint(id.c_str(), hint, &typed.text, flags, caret_at_end);
     place_last_item("field");
     ImGui::SameLine();
     set_placing_row(row);
@@ -65,7 +72,10 @@ TypedAnswer typed_path_field(TypedPath& typed, const theme::Theme& t, std::strin
     TypedAnswer answer;
     if (use || entered) {
         answer.path = check_typed_path(typed);
-        if (!answer.path) typed.refocus = TypedPath::Refocus::Ask;
+        if (!answer.path) {
+            typed.refocus = TypedPath::Refocus::Ask;
+            typed.select = true;
+        }
     }
     answer.wants_frame = typed.refocus != TypedPath::Refocus::None;
     return answer;

@@ -15,10 +15,12 @@ struct TypedPath {
     Wants wants = Wants::Folder;
     std::string text;
     std::string message;  // why it is typed, or what is wrong with the text
-    // After a wrong path the field takes the keyboard back, its text selected so that the next
-    // keys replace it: asked for in one frame, taken in the next.
+    // The field takes the keyboard as it appears, wherever it is shown, and back after a wrong
+    // path, its text then selected so that the next keys replace it: asked for in one frame,
+    // taken in the next.
     enum class Refocus { None, Ask, Take };
-    Refocus refocus = Refocus::None;
+    Refocus refocus = Refocus::Ask;
+    bool select = false;
 };
 
 // The field that takes over after the dialog failed (`failure` says how), starting with `text`.

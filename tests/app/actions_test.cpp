@@ -60,7 +60,8 @@ TEST_F(Actions, CarriedOutInTheOrderQueued) {
     ASSERT_TRUE(q->notice);
     EXPECT_EQ(q->notice->text, "done");
 
-    run({Action::Rename{1}, Action::NewTab{1, TabKind::Codex}});
+    // A new tab takes the keys, and a rename asked for after it stays open.
+    run({Action::NewTab{1, TabKind::Codex}, Action::Rename{1}});
     EXPECT_EQ(q->find_tab(1)->rename, "Claude 1");
     EXPECT_EQ(q->active, 0u);
     EXPECT_EQ(q->projects[0].tabs.back().kind, TabKind::Codex);

@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "app/sidebar_model.h"
 #include "app/topbar_layout.h"
 #include "support/app_frames.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -60,6 +62,16 @@ struct ShownKeys {
         for (const app::board::CardSave& c : f.q->projects[0].board.cards)
             if (c.id == tab.id) return app::board::card_rect(central(), f.q->projects[0].board, c, app::Quillmesh::card_chrome(tab));
         return {};
+    }
+    // The tab's title in state.json as it is now on disk.
+    std::string saved_title(std::uint64_t id) {
+        f.q->wait_for_saves();
+        const auto state = app::read_state(testing_support::read_file(f.home.data() / "state.json"));
+        if (!state) return "(no state)";
+        for (const app::ProjectSave& p : state->projects)
+            for (const app::TabSave& t : p.tabs)
+                if (t.id == id) return t.title;
+        return "(not saved)";
     }
     void observe(app::Tab& tab) {
         EXPECT_TRUE(tab.terminal && tab.terminal->has_process());
@@ -220,6 +232,48 @@ TEST(ShownKeys, ARenameLeftOpenEndsAndTheKeysGoWhereThePersonWent) {
         const app::Tab& renamed = rig.site_tabs()[1];
         EXPECT_FALSE(renamed.rename) << c.how;
         EXPECT_EQ(renamed.display_title(), "notes") << c.how;
+    }
+}
+
+// F2, a new name typed, then without Enter the person goes to another tab or project, or quits:
+// the tab has the name at once, in the strip and the sidebar though its pane is drawn no more,
+// and state.json has it by the next save, the quit's at the latest.
+TEST(ShownKeys, ANameLeftTypedInAPaneNoLongerShownIsTheTabsAtOnce) {
+    struct Case {
+        const char* how;
+        std::function<void(ShownKeys&)> leave;
+        bool saves;  // the way out saves the state by itself
+    } cases[] = {
+        {"Super+1", [](ShownKeys& rig) { rig.f.key(GLFW_KEY_1, kSuper, U'1'); }, false},
+        {"Ctrl+2, to the project without tabs", [](ShownKeys& rig) { rig.f.key(GLFW_KEY_2, {.ctrl = true}, U'2'); },
+         true},
+        {"Shift+Super+T", [](ShownKeys& rig) { rig.f.key(GLFW_KEY_T, kShiftSuper, U't'); }, true},
+        {"Super+Q", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        ShownKeys rig;
+        rig.f.q->settings.confirm_quit = false;
+        const std::uint64_t id = rig.site_tabs()[1].id;
+        rig.f.key(GLFW_KEY_F2, {});
+        rig.type("Renamed one");
+        ASSERT_EQ(rig.site_tabs()[1].rename, "Renamed one") << c.how;
+
+        if (c.leave) {
+            c.leave(rig);
+            ASSERT_TRUE(rig.f.q->focused_tab() != id) << c.how;
+            EXPECT_FALSE(rig.site_tabs()[1].rename) << c.how;
+            const auto& drawn = rig.f.q->drawn_facts().tabs;
+            const auto it = std::find_if(drawn.begin(), drawn.end(), [&](const auto& t) { return t.id == id; });
+            ASSERT_NE(it, drawn.end()) << c.how;
+            EXPECT_EQ(it->title, "Renamed one") << c.how;
+            if (c.saves) {
+                EXPECT_EQ(rig.saved_title(id), "Renamed one") << c.how;
+            }
+        } else {
+            rig.f.key(GLFW_KEY_Q, kSuper, U'q');
+        }
+        rig.f.q->on_exit();
+        EXPECT_EQ(rig.saved_title(id), "Renamed one") << c.how;
     }
 }
 

@@ -157,7 +157,10 @@ TEST_F(Sidebar, TabActionsChangeTheirTab) {
     EXPECT_EQ(q->focus_request, id);
     act(app::TabAction::MarkRead);
     EXPECT_FALSE(q->projects[1].tabs[1].unseen_finish);
+    // Renamed from another project: the tab is shown, with its rename field.
+    q->active = 0;
     act(app::TabAction::Rename);
+    EXPECT_EQ(q->active, 1u);
     EXPECT_EQ(q->projects[1].tabs[1].rename, q->projects[1].tabs[1].display_title());
     act(app::TabAction::Close);
     EXPECT_EQ(q->projects[1].tabs.size(), 1u);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <filesystem>
+#include <functional>
 
 #include "agents/fake_tools.h"
 #include "app/settings_widgets.h"
@@ -117,6 +118,45 @@ TEST_F(Wakeups, WithoutAChooserTheProjectFolderIsTyped) {
     EXPECT_FALSE(f.q->typed_pick);
     ASSERT_EQ(f.q->projects.size(), 1u);
     EXPECT_EQ(f.q->projects[0].path, folder.string());
+}
+
+// A path typed by hand takes the keys as it appears, on the Sync page as in the dialog that opens
+// a project: what is typed once it is shown lands in it, with no click, after the text it starts
+// with.
+TEST_F(Wakeups, ATypedPathTakesTheKeysAsItAppears) {
+    f.q->action_services.folder_chooser = (f.home.root() / "no-zenity").string();
+    f.q->settings.sync_folder = "~/";
+    struct Case {
+        const char* where;
+        std::function<void()> open;              // as the person opens it
+        std::function<app::TypedPath*()> field;  // once it is there
+        std::string after;                       // its text once "site" is typed
+    } cases[] = {
+        {"the Sync page",
+         [&] {
+             f.q->settings_page = app::SettingsPage::Sync;
+             f.q->settings_open = true;
+             f.app.cc.repaint->request();
+             loop.settle();
+             click("Folder", "button");
+         },
+         [&] { return f.q->typed_sync_folder ? &*f.q->typed_sync_folder : nullptr; }, "~/site"},
+        {"the dialog that opens a project", [&] { f.q->open_project_dialog(); },
+         [&] { return f.q->typed_pick ? &f.q->typed_pick->typed : nullptr; }, "site"},
+    };
+    for (const auto& c : cases) {
+        c.open();
+        ASSERT_TRUE(loop.draws([&] { return c.field() != nullptr; })) << c.where;
+        loop.settle();  // the frames it asks for by itself
+        f.imgui.push(gui::Event::text_event("site"));
+        f.frames(1);
+        EXPECT_EQ(c.field()->text, c.after) << c.where;
+        f.q->settings_open = false;
+        f.q->typed_sync_folder.reset();
+        f.q->typed_pick.reset();
+        f.app.cc.repaint->request();
+        loop.settle();
+    }
 }
 
 // The icon picker's chooser fails: the file is typed, a folder is not taken for it.
