@@ -10,6 +10,7 @@
 #include "app/settings_widgets.h"
 #include "gui/modal.h"
 #include "gui/repaint.h"
+#include "process/exec_image.h"
 
 namespace app {
 
@@ -22,6 +23,8 @@ void Quillmesh::start_picker(const std::shared_ptr<PickedFolder>& slot, std::str
             std::string out = result.out;
             while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
             if (!out.empty()) answer.path = std::move(out);
+        } else if (result.start_error && !process::program_missing(*result.start_error)) {
+            answer.failure = "The " + what + " can't be started (" + *result.start_error + ").";
         } else if (result.start_error || result.exit_code == 127) {
             answer.failure = "The " + what + " (" + command.argv.front() + ") isn't installed.";
         } else if (result.exit_code != 1) {  // 1 is a cancel

@@ -1,6 +1,7 @@
 #include "diff/git.h"
 
 #include "platform/wording.h"
+#include "process/exec_image.h"
 #include "process/git_environment.h"
 #include "process/runner.h"
 
@@ -26,7 +27,9 @@ GitResult git(const std::string& folder, const std::vector<std::string>& args, c
 
     process::Result run = process::run(command);
     GitResult result;
-    if (run.start_error) {
+    if (run.start_error && !process::program_missing(*run.start_error)) {
+        result.error = "git can't be started (" + *run.start_error + ").";
+    } else if (run.start_error) {
         result.error = "git is not installed on this " + std::string(platform::kMachineWord) + ".";
     } else if (run.timed_out) {
         result.error = "Reading the changes took too long.";

@@ -64,9 +64,8 @@ void start(const std::vector<std::string>& argv, OpenerWatch watch) {
     }
     std::string error;
     if (!process::start_detached(process::Command(argv), &error, std::move(on_exit)) && watch.failed) {
-        // "command not found: xdg-open" says it plainly; other errors name the program already.
-        const std::string missing = "command not found: ";
-        watch.failed(error.starts_with(missing) ? name_of(argv[0]) + " isn't installed" : error);
+        // Other errors name the program already.
+        watch.failed(process::program_missing(error) ? name_of(argv[0]) + " isn't installed" : error);
     }
 }
 

@@ -15,6 +15,8 @@ namespace process {
 
 namespace {
 
+constexpr std::string_view kNotFound = "command not found: ";
+
 enum class Found { No, NotExecutable, Yes };
 
 Found program_file(const std::string& path) {
@@ -30,6 +32,11 @@ std::string cannot_run(const std::string& program, const std::string& path) {
 }
 
 }  // namespace
+
+// A program given by its path that is not there fails at exec with its path and ENOENT's words.
+bool program_missing(std::string_view start_error) {
+    return start_error.starts_with(kNotFound) || start_error.ends_with(": No such file or directory");
+}
 
 std::optional<std::string> prepare(ExecImage& image) {
     if (image.argv.empty() || image.argv[0].empty()) return std::string("no program given");
@@ -63,7 +70,7 @@ std::optional<std::string> prepare(ExecImage& image) {
             start = end + 1;
         }
         if (image.path.empty())
-            return not_executable.empty() ? "command not found: " + program : cannot_run(program, not_executable);
+            return not_executable.empty() ? std::string(kNotFound) + program : cannot_run(program, not_executable);
     }
     image.argv_ptrs.clear();
     for (auto& a : image.argv) image.argv_ptrs.push_back(a.data());

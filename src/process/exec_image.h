@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace process {
@@ -23,6 +24,10 @@ struct ExecImage {
 // Returns an error text when the program cannot be found ("command not found: <name>") or is there
 // but not executable ("<name> can't be run: ...").
 std::optional<std::string> prepare(ExecImage& image);
+
+// The start error of a program that is nowhere on the PATH: not installed, as against one that is
+// there but can't be run, or a start that failed for another reason.
+bool program_missing(std::string_view start_error);
 
 struct SpawnSetup {
     enum class Group { Own, Session } group = Group::Own;  // a process group, or a whole session

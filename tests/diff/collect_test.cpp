@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "diff/describe.h"
 #include "diff/git_repo.h"
@@ -59,6 +60,14 @@ TEST(Collect, AFolderOutsideAnyRepositoryOrWithoutGitIsNotAGitProject) {
     GitResult run = git(repo.folder(), {"status"}, no_git);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.error, "git is not installed on this computer.");
+
+    // There but not runnable: no "install git", which the person has.
+    GitOptions stuck;
+    stuck.program = (home.root() / "git").string();
+    { std::ofstream(stuck.program) << "#!/bin/sh\n"; }
+    run = git(repo.folder(), {"status"}, stuck);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.error, "git can't be started (" + stuck.program + " can't be run: it is not executable).");
 }
 
 TEST(Collect, UncommittedWorkAgainstTheLastCommit) {

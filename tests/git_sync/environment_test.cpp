@@ -77,3 +77,14 @@ TEST(GitMissing, LongRunSaysSo) {
     EXPECT_EQ(result, (std::pair<bool, std::string>{false, "git is not installed"}));
     EXPECT_EQ(question, std::nullopt);
 }
+
+TEST(GitMissing, AGitThatCannotRunIsNotSaidToBeMissing) {
+    testing_support::TempHome home;
+    const std::string stuck = (home.root() / "git").string();
+    { std::ofstream(stuck) << "#!/bin/sh\n"; }
+    std::string path = std::getenv("PATH");
+    setenv("PATH", home.root().c_str(), 1);
+    auto result = git_sync::git_long({"status"}, std::chrono::seconds(8));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(result, (std::pair<bool, std::string>{false, "git can't be run: " + stuck + " is not executable"}));
+}
