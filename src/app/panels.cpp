@@ -16,24 +16,9 @@ namespace {
 
 constexpr gui::Color kRetroGrey = gui::Color::hex(0xc0c0c0);
 
-// The 1-px border a side or top panel draws along one edge.
-void edge_line(const gui::Rect& r, bool right, gui::Color color) {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    gui::Rect line = right ? gui::Rect{r.x1 - 1, r.y0, r.x1, r.y1} : gui::Rect{r.x0, r.y1 - 1, r.x1, r.y1};
-    theme::fill_rect(dl, line, color);
-}
-
-// The edge of a side panel drawn `drawn` wide, where a narrow window may draw it narrower than
-// `chosen`. A drag starts from what is drawn and the choice follows the pointer from there; a
-// press that does not move changes no choice.
-void side_splitter(const char* id, const gui::Rect& drawn, float& chosen, float min, float max) {
-    float ignored = chosen;
-    if (!gui::splitter(id, drawn, gui::Edge::Right, ignored, min, max)) return;
-    ImGuiStorage* kept = ImGui::GetStateStorage();
-    const ImGuiID start = ImGui::GetID(id);
-    if (ImGui::IsItemActivated()) kept->SetFloat(start, drawn.width());
-    const float moved = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0).x;
-    if (moved != 0) chosen = std::clamp(kept->GetFloat(start, drawn.width()) + moved, min, max);
+// The 1-px border along the top bar's bottom edge.
+void bottom_line(const gui::Rect& r, gui::Color color) {
+    theme::fill_rect(ImGui::GetWindowDrawList(), {r.x0, r.y1 - 1, r.x1, r.y1}, color);
 }
 
 }  // namespace
@@ -66,21 +51,17 @@ void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     }
     if (rects.sidebar) {
         gui::begin_panel("sidebar", *rects.sidebar, t.panel);
-        edge_line(*rects.sidebar, true, t.border);
         sidebar(*rects.sidebar);
-        side_splitter("##sidebar-edge", *rects.sidebar, sidebar_width, kSidebarMin, kSidebarMax);
         gui::end_panel();
     }
     if (rects.explorer) {
         gui::begin_panel("explorer", *rects.explorer, t.panel, 8);
-        edge_line(*rects.explorer, true, t.border);
         explorer_panel(input, *rects.explorer);
-        side_splitter("##explorer-edge", *rects.explorer, explorer_width, kExplorerMin, kExplorerMax);
         gui::end_panel();
     }
 
     gui::begin_panel("topbar", rects.topbar, t.panel);
-    edge_line(rects.topbar, false, t.border);
+    bottom_line(rects.topbar, t.border);
     topbar({rects.topbar.x0 + kTopbarMarginLeft, rects.topbar.y0 + kTopbarMarginTop,
             std::max(rects.topbar.x0 + kTopbarMarginLeft, rects.topbar.x1 - kTopbarMarginRight), rects.topbar.y1},
            actions);
@@ -89,6 +70,12 @@ void Quillmesh::panels(gui::FrameInput& input, Actions& actions) {
     gui::begin_panel("central", rects.central, gui::Color::transparent());
     central_area(rects.central, actions);
     gui::end_panel();
+
+    // The side panels' edges go over every panel, so the panels on both sides leave them whole.
+    if (rects.sidebar)
+        gui::splitter("sidebar-edge", *rects.sidebar, gui::Edge::Right, sidebar_width, kSidebarMin, kSidebarMax);
+    if (rects.explorer)
+        gui::splitter("explorer-edge", *rects.explorer, gui::Edge::Right, explorer_width, kExplorerMin, kExplorerMax);
     ImGui::PopStyleVar();
 }
 

@@ -39,8 +39,8 @@ void end_panel();
 
 enum class Edge { Left, Right };
 
-// A draggable edge of a side panel. `width` is changed by the drag and clamped to [min, max].
-// Returns true while it is being dragged.
+// A side panel's draggable edge and 1-px line, in a thin window above the panels (call it after them) that none clips.
+// A drag moves `width` from the width drawn, within [min, max]. Returns true while it is being dragged.
 bool splitter(const char* id, const Rect& panel, Edge edge, float& width, float min, float max);
 
 }  // namespace gui
