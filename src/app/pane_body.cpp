@@ -1,6 +1,7 @@
 // A pane's body: the terminal or the chat view, and the message box below it.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,20 +22,27 @@ namespace {
 
 using theme::Align;
 
-// "↻ Start again" over an ended terminal. Submitted before the terminal so that it, not the
-// terminal under it, takes the pointer; drawn on the upper of two layers so that it shows above
-// it. The terminal's painter splits the draw list itself, so these layers have their own
-// splitter; merge them once the terminal is drawn.
+// "↻ Start again" over an ended terminal: 200 × 28 where the body has room, else as wide as the
+// body less a margin, down to the arrow alone (its words then shown on hover), and never above the
+// body's top. Submitted before the terminal so that it, not the terminal under it, takes the
+// pointer; drawn on the upper of two layers so that it shows above it. The terminal's painter
+// splits the draw list itself, so these layers have their own splitter; merge them once the
+// terminal is drawn.
 bool start_again_button(ImDrawList* dl, ImDrawListSplitter& layers, const gui::Rect& body, const theme::Theme& t,
                         std::uint64_t tab) {
+    const gui::Rect r = start_again_rect(body);
+    if (r.width() < 1 || r.height() < 1) return false;
     layers.Split(dl, 2);
     layers.SetCurrentChannel(dl, 1);
-    float cx = (body.x0 + body.x1) / 2, cy = body.y1 - 30;
-    ImGui::SetCursorScreenPos({cx - 100, cy - 14});
+    ImGui::SetCursorScreenPos({r.x0, r.y0});
     ImGui::PushStyleColor(ImGuiCol_Button, t.hover.to_imgui());
     ImGui::PushStyleColor(ImGuiCol_Border, t.border_strong.to_imgui());
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
-    bool clicked = ImGui::Button(("↻ Start again##" + gui::widget_id("again", tab)).c_str(), {200, 28});
+    const char* words = "↻ Start again";
+    const bool whole = ImGui::CalcTextSize(words).x + 2 * ImGui::GetStyle().FramePadding.x <= r.width();
+    const std::string id = "##" + gui::widget_id("again", tab);
+    const bool clicked = ImGui::Button(((whole ? words : "↻") + id).c_str(), {r.width(), r.height()});
+    if (!whole && ImGui::IsItemHovered()) ImGui::SetTooltip("Start again");
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
     layers.SetCurrentChannel(dl, 0);
@@ -42,6 +50,13 @@ bool start_again_button(ImDrawList* dl, ImDrawListSplitter& layers, const gui::R
 }
 
 }  // namespace
+
+gui::Rect start_again_rect(const gui::Rect& body) {
+    const float margin = 8;
+    const float w = std::clamp(body.width() - 2 * margin, 0.0f, 200.0f), h = std::min(28.0f, body.height());
+    const float cx = (body.x0 + body.x1) / 2, top = std::max(body.y0, body.y1 - 30 - h / 2);
+    return {cx - w / 2, top, cx + w / 2, top + h};
+}
 
 float message_box_font(float ui_size, bool chat) { return ui_size + (chat ? 1.5f : 0.5f); }
 

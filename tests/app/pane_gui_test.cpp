@@ -12,6 +12,7 @@
 #include "gui/focus.h"
 #include "gui/layout.h"
 #include "support/app_frames.h"
+#include "support/draw_probe.h"
 #include "support/eventually.h"
 #include "support/fake_window.h"
 #include "support/headless_imgui.h"
@@ -445,13 +446,24 @@ TEST_F(Pane, APathUnderThePointerIsCopiedWithItsLineAndColumn) {
     EXPECT_EQ(window.clipboard, shown);
 }
 
-TEST_F(Pane, AnEndedTerminalOffersToStartAgain) {
+// "↻ Start again" over an ended terminal: 200 wide where the pane has room, narrower in a small grid
+// pane, the arrow alone in a sliver; inside its pane every time, and it takes the click there.
+TEST_F(Pane, AnEndedTerminalOffersToStartAgainInsideItsPane) {
     the_tab().terminal = term::Terminal::spawn("", (home.root() / "gone").string(), nullptr);
     the_tab().compose = false;
-    frames(2);
-    float cx = (rect.x0 + rect.x1) / 2, bottom = rect.y1 - 1;
-    app::Actions a = click(cx, bottom - 30);
-    EXPECT_TRUE(has<Action::Restart>(a, [&](auto& r) { return r.tab == id(); }));
+    const ImU32 fill = q->theme().hover.to_imgui();
+    for (float width : {800.0f, 165.0f, 40.0f}) {
+        rect = {100, 100, 100 + width, 400};
+        frames(2);
+        const float cx = (rect.x0 + rect.x1) / 2, bottom = rect.y1 - 1;
+        // Just inside the button's top edge: its fill in the middle, none beside the pane.
+        const float y = bottom - 44 + 3;
+        EXPECT_EQ(testing_support::topmost_colour(*imgui.draw_data(), {cx, y}), fill) << width;
+        for (float x : {rect.x0 - 2, rect.x1 + 2})
+            EXPECT_NE(testing_support::topmost_colour(*imgui.draw_data(), {x, y}), fill) << width << " at " << x;
+        app::Actions a = click(cx, bottom - 30);
+        EXPECT_TRUE(has<Action::Restart>(a, [&](auto& r) { return r.tab == id(); })) << width;
+    }
 }
 
 // The Linux selection: dragging over text takes PRIMARY, a middle click pastes it (between the
