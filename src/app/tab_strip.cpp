@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,12 +63,20 @@ struct ChipInput {
     bool rename = false;
 };
 
-std::string chip_title(const Tab& tab) { return elide_middle(bidi::display_string(tab.display_title()), 26); }
 float chip_width(const std::string& title, float text_size) { return theme::text_extent(title, text_size).x + 44; }
 
+// The title as its chip shows it: 26 characters at most, and fewer when the chip would be wider than
+// `most` (large text in a narrow strip), so that a chip always shows whole, its × included.
+std::string chip_title(const Tab& tab, float text_size, float most) {
+    const std::string shown = bidi::display_string(tab.display_title());
+    std::string title = elide_middle(shown, 26);
+    for (std::size_t n = 25; n > 1 && chip_width(title, text_size) > most; --n) title = elide_middle(shown, n);
+    return title;
+}
+
 // One chip at the cursor, drawn and sensed.
-ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus status, float text_size) {
-    const std::string title = chip_title(tab);
+ChipInput chip(const theme::Theme& t, const Tab& tab, bool current, TabStatus status, float text_size, float most) {
+    const std::string title = chip_title(tab, text_size, most);
     const float width = chip_width(title, text_size);
     ImGui::PushID(std::to_string(tab.id).c_str());
     bool clicked = ImGui::InvisibleButton("chip", ImVec2(width, kTabStripHeight));
@@ -171,6 +180,11 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
     if (width < 1) return;
     const float text_size = ui_text(settings.ui_size, kChipTextSize);
 
+    const gui::Rect strip{row.x0, row.y0, row.x0 + width, row.y0 + kTabStripHeight};
+    // No chip is wider than the view the chips have between the two hints (whole pixels), so that
+    // a chip shows whole with or without them.
+    const float most = std::floor(tab_strip_parts(strip, std::numeric_limits<float>::infinity()).chips.width());
+
     // The chips' places along their row, known before they are laid out: the scroll is settled
     // for this frame's chips before the strip begins, and the toolkit gets it with the row's
     // width, so that the chips, the hints and the scroll's range all agree within the frame
@@ -180,11 +194,10 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
     float chips_width = 0;
     for (std::size_t i = 0; i < project.tabs.size(); ++i) {
         if (i > 0) chips_width += gap;
-        const float w = chip_width(chip_title(project.tabs[i]), text_size);
+        const float w = chip_width(chip_title(project.tabs[i], text_size, most), text_size);
         spans.push_back({chips_width, chips_width + w});
         chips_width += w;
     }
-    const gui::Rect strip{row.x0, row.y0, row.x0 + width, row.y0 + kTabStripHeight};
     const StripParts parts = tab_strip_parts(strip, chips_width);
     // The toolkit sizes the view in whole pixels.
     const float view = std::floor(parts.chips.width()), content = std::ceil(chips_width);
@@ -230,7 +243,7 @@ void Quillmesh::tab_strip(const gui::Rect& row, TopbarChoice& choice, Actions& a
         const Tab& tab = project.tabs[i];
         if (i > 0) ImGui::SameLine(0, gap);
         bool current = has_current && i == project.active_tab;
-        ChipInput in = chip(t, tab, current, tab.status(now), text_size);
+        ChipInput in = chip(t, tab, current, tab.status(now), text_size, most);
         if (in.choose) choice.tab = i;
         if (in.close) actions.push_back(Action::CloseTab{tab.id});
         if (in.rename) project.tabs[i].rename = tab.display_title();

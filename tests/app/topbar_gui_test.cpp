@@ -298,6 +298,28 @@ TEST_F(NarrowTopbar, ManyChipsScrollSidewaysAndNeverCoverTheButtons) {
     EXPECT_EQ(q->projects[0].tabs.back().kind, TabKind::Shell);
 }
 
+// At the largest text in a small window, long titles are cut further: the current chip, the last,
+// shows whole between the hints, "‹" stands for the chips before it, and its × is clear of "›" and
+// closes it.
+TEST_F(NarrowTopbar, AtTheLargestTextTheCurrentChipShowsWholeAndItsCrossCloses) {
+    q->settings.ui_size = 17;
+    ImGui::GetIO().DisplaySize = ImVec2(800, 500);
+    app::Project& p = project_with(std::vector<TabKind>(4, TabKind::Shell));
+    for (std::size_t i = 0; i < 4; ++i) retitle(i, "dev@quill: ~/projects/site/src/app");
+    p.active_tab = 3;
+    const std::uint64_t last = p.tabs[3].id;
+    frames(3);
+    const Seen seen = current_chip();
+    ASSERT_TRUE(seen.found);
+    EXPECT_TRUE(seen.whole()) << seen.x0 << ".." << seen.x1 << " seen through " << seen.clip0 << ".." << seen.clip1;
+    EXPECT_LE(seen.x1, after_room().x0);
+    EXPECT_TRUE(hint_in(before_room()));
+
+    click(seen.x1 - 12, strip_y() + app::kTabStripHeight / 2);
+    ASSERT_EQ(q->projects[0].tabs.size(), 3u);
+    EXPECT_EQ(q->find_tab(last), nullptr);
+}
+
 // However wide the side panels were made, a window of any size keeps the whole top bar: the
 // project's name, a chip in the strip, and every new-tab button whole where it takes clicks. The
 // side panels give way to it, and come back as they were chosen when the window grows.
