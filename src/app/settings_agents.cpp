@@ -161,13 +161,11 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
     ImGui::Dummy(ImVec2(0, 6));
 
     section(t.text_faint, "Claude");
-    changed |=
-        settings_row(t, "Model", "Used when a new conversation starts. Reopened tabs keep their own.",
-                     [&](RowControl& at) { return dropdown(at, "default_model", kClaudeModels, s.default_model); });
+    changed |= dropdown_row(t, "Model", "Used when a new conversation starts. Reopened tabs keep their own.",
+                            "default_model", kClaudeModels, s.default_model);
     static const std::vector<Choice> claude_efforts = efforts("Claude's default");
-    changed |=
-        settings_row(t, "Effort", "How hard Claude thinks. Speed has no start option: type /fast inside Claude.",
-                     [&](RowControl& at) { return dropdown(at, "default_effort", claude_efforts, s.default_effort); });
+    changed |= dropdown_row(t, "Effort", "How hard Claude thinks. Speed has no start option: type /fast inside Claude.",
+                            "default_effort", claude_efforts, s.default_effort);
 
     section(t.text_faint, "Codex (OpenAI models)");
     text_line("For + Codex tabs (" + gui::shortcut_label(keys::new_codex()) +
@@ -175,21 +173,18 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
                   "to sign in.",
               12, t.text_faint, true);
     ImGui::Dummy(ImVec2(0, 4));
+    // Read once per run, the first time the page is drawn.
+    static const std::vector<Choice> codex_models = [] {
+        std::vector<Choice> out{{"", "Codex's default"}};
+        for (const codex::Model& m : codex::models_once()) out.push_back({m.slug, m.name});
+        return out;
+    }();
     changed |=
-        settings_row(t, "OpenAI model", "Used when a new Codex conversation starts. Reopened tabs keep their own.",
-                     [&](RowControl& at) {
-                         // Read once per run, the first time the list is drawn.
-                         static const std::vector<Choice> models = [] {
-                             std::vector<Choice> out{{"", "Codex's default"}};
-                             for (const codex::Model& m : codex::models_once()) out.push_back({m.slug, m.name});
-                             return out;
-                         }();
-                         return dropdown(at, "codex_model", models, s.codex_model);
-                     });
+        dropdown_row(t, "OpenAI model", "Used when a new Codex conversation starts. Reopened tabs keep their own.",
+                     "codex_model", codex_models, s.codex_model);
     static const std::vector<Choice> codex_efforts = efforts("Codex's default");
-    changed |= settings_row(t, "OpenAI effort", "How hard the OpenAI model thinks.", [&](RowControl& at) {
-        return dropdown(at, "codex_effort", codex_efforts, s.codex_effort);
-    });
+    changed |= dropdown_row(t, "OpenAI effort", "How hard the OpenAI model thinks.", "codex_effort", codex_efforts,
+                            s.codex_effort);
 
     auto switch_row = [&](const std::string& label, const std::string& description, bool& value, const char* id) {
         changed |=
@@ -222,11 +217,11 @@ bool Quillmesh::settings_agents(const theme::Theme& t) {
                s.workers_ask, "workers_ask");
 
     section(t.text_faint, "Links");
-    changed |= settings_row(t, "Open files in",
+    changed |= dropdown_row(t, "Open files in",
                             command_key() +
                                 "-click a file path in any tab (or right-click it) to open it at that line. Web links "
                                 "open in your browser.",
-                            [&](RowControl& at) { return dropdown(at, "open_with", kEditors, s.open_with); });
+                            "open_with", kEditors, s.open_with);
 
     section(t.text_faint, "Advanced");
     // The fields keep their width in a small window; the descriptions wrap before them.

@@ -160,13 +160,13 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
     });
 
     section(t.text_faint, "Fonts");
-    changed |= settings_row(
+    changed |= dropdown_row(
         t, "Interface font",
         t.retro ? "Doors 98 uses its pixel font; this is for the other skins." : "Menus, sidebar, buttons and labels.",
-        [&](RowControl& at) { return dropdown(at, "ui_font", kUiFonts, s.ui_font); });
+        "ui_font", kUiFonts, s.ui_font);
     // The description wraps before −, the size, + and the dropdown at their smallest.
     const float font_least = 2 * row_button_width("+", 26) + theme::text_extent("22", 13, gui::Family::Monospace).x +
-                             6 + kDropdownLeast + 4 + 3 * ImGui::GetStyle().ItemSpacing.x;
+                             6 + dropdown_least(kTermFonts) + 4 + 3 * ImGui::GetStyle().ItemSpacing.x;
     changed |=
         settings_row(t, "Terminal font", "The text inside every tab. − and + change its size.", [&](RowControl& at) {
             bool c = false;

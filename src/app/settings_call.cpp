@@ -163,8 +163,7 @@ bool Quillmesh::settings_call(const theme::Theme& t) {
         c |= model_button(at, t, "Realtime mini", "gpt-realtime-mini", s.model);
         return c;
     });
-    changed |= settings_row(t, "Voice", "The agent's voice on calls.",
-                            [&](RowControl& at) { return dropdown(at, "voice", kVoices, s.voice); });
+    changed |= dropdown_row(t, "Voice", "The agent's voice on calls.", "voice", kVoices, s.voice);
     changed |= settings_row(t, "Speaking speed", "1.0 is normal.", [&](RowControl& at) {
         return step_slider(at, "##voice_speed", s.voice_speed, 0.25f, 1.5f, 0.05f, "%.2f×");
     });

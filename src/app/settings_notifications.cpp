@@ -53,19 +53,21 @@ bool Quillmesh::settings_notifications(const theme::Theme& t) {
     static const std::vector<Choice> finish_choices = sound_choices(false);
     // The description wraps before the three controls at their smallest, also in a small window.
     // The dropdown's room also keeps the 4 points dropdown_width takes off.
-    const float sound_least = kSwitchWidth + 6 + play_button_width() + kDropdownLeast + 4 +
-                              2 * ImGui::GetStyle().ItemSpacing.x;
+    auto sound_least = [&](const std::vector<Choice>& choices) {
+        return kSwitchWidth + 6 + play_button_width() + dropdown_least(choices) + 4 +
+               2 * ImGui::GetStyle().ItemSpacing.x;
+    };
 
     section(t.text_faint, "When an agent needs you");
-    changed |= settings_row(t, "Play a sound",
-                            "When an agent stops to ask you something (Your move). Pick one and press ▶ to hear it.",
-                            sound_control(s.needs_sound, s.needs_sound_name, "needs_sound", needs_choices),
-                            sound_least);
+    changed |= settings_row(
+        t, "Play a sound", "When an agent stops to ask you something (Your move). Pick one and press ▶ to hear it.",
+        sound_control(s.needs_sound, s.needs_sound_name, "needs_sound", needs_choices), sound_least(needs_choices));
 
     section(t.text_faint, "When an agent finishes");
     changed |=
         settings_row(t, "Play a sound", "A short, soft chime for every finished task. Pick one and press ▶ to hear it.",
-                     sound_control(s.finish_sound, s.finish_sound_name, "finish_sound", finish_choices), sound_least);
+                     sound_control(s.finish_sound, s.finish_sound_name, "finish_sound", finish_choices),
+                     sound_least(finish_choices));
     changed |= settings_row(t, "Show a small note", "\"✓ my-website · Claude 1 finished\" at the bottom of the window.",
                             [&](RowControl& at) { return setting_toggle(at, t, s.finish_note, "finish_note"); });
     changed |= settings_row(t, platform::kNotificationRowLabel, "When an agent you are not looking at is ready.",

@@ -155,13 +155,28 @@ bool setting_toggle(RowControl& at, const theme::Theme& t, bool& value, std::str
     return toggle(at, t.border_strong, t.green, value, id);
 }
 
-float dropdown_width(float available) { return std::clamp(available - 4, kDropdownLeast, 300.0f); }
+float dropdown_width(float available, float least) { return std::clamp(available - 4, least, kDropdownMost); }
+
+float dropdown_least(const std::vector<Choice>& options) {
+    float widest = 0;
+    for (const Choice& c : options) widest = std::max(widest, ImGui::CalcTextSize(c.label.c_str()).x);
+    const float least = widest + 2 * ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight();
+    return std::clamp(std::ceil(least), kDropdownLeast, kDropdownMost);
+}
+
+bool dropdown_row(const theme::Theme& t, std::string_view label, std::string_view description, std::string_view id_salt,
+                  const std::vector<Choice>& options, std::string& current) {
+    // The row's control column also keeps the 4 points dropdown_width takes off.
+    return settings_row(
+        t, label, description, [&](RowControl& at) { return dropdown(at, id_salt, options, current); },
+        dropdown_least(options) + 4);
+}
 
 bool dropdown(RowControl& at, std::string_view id_salt, const std::vector<Choice>& options, std::string& current) {
     const std::string* shown = &current;
     for (const Choice& c : options)
         if (c.value == current) shown = &c.label;
-    const float width = dropdown_width(at.available());
+    const float width = dropdown_width(at.available(), dropdown_least(options));
     at.place(width, ImGui::GetFrameHeight());
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(id_salt);

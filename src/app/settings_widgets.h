@@ -71,9 +71,15 @@ struct Choice {
 // A combo box on `current`; a value no option holds is shown as it is. True when another value
 // was picked.
 bool dropdown(RowControl& at, std::string_view id_salt, const std::vector<Choice>& options, std::string& current);
-// The dropdown's width for the width the row leaves it.
-inline constexpr float kDropdownLeast = 120.0f;
-float dropdown_width(float available);
+// The dropdown's width for the width the row leaves it, at least `least`.
+inline constexpr float kDropdownLeast = 120.0f, kDropdownMost = 300.0f;
+float dropdown_width(float available, float least = kDropdownLeast);
+// The least width of a dropdown of these options: its widest label whole beside the arrow, in the
+// current font, within kDropdownLeast..kDropdownMost.
+float dropdown_least(const std::vector<Choice>& options);
+// A row whose one control is a dropdown, its column wide enough for every label.
+bool dropdown_row(const theme::Theme& t, std::string_view label, std::string_view description, std::string_view id_salt,
+                  const std::vector<Choice>& options, std::string& current);
 
 // The ▶ button; true when clicked.
 bool play_button(RowControl& at, const theme::Theme& t);

@@ -122,6 +122,27 @@ TEST_F(SettingsWindow, TerminalSizeButtonsStayInRange) {
     }
 }
 
+// At the largest text in the smallest window the font boxes show "Quillmesh default" whole beside
+// the arrow, inside the page and clear of their row's words.
+TEST_F(SettingsWindow, AtTheLargestTextTheFontBoxesShowTheirNamesWhole) {
+    ImGui::GetIO().DisplaySize = ImVec2(800, 500);
+    q->settings.ui_size = 17;
+    open(app::SettingsPage::Appearance);
+    frames(2);
+    const app::SettingsLayout small = app::settings_layout({0, 0, 800, 500});
+    const float shown =
+        ImGui::CalcTextSize("Quillmesh default").x + ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight();
+    for (const char* row : {"Interface font", "Terminal font"}) {
+        const app::PlacedControl* box = find(row, "dropdown");
+        const app::PlacedControl* words = find(row, "text");
+        ASSERT_TRUE(box && words) << row;
+        EXPECT_GE(box->rect.width(), shown) << row;
+        EXPECT_GE(box->rect.x0, words->rect.x1) << row;
+        EXPECT_GE(box->rect.x0, small.page.x0) << row;
+        EXPECT_LE(box->rect.x1, small.page.x1) << row;
+    }
+}
+
 TEST_F(SettingsWindow, SlidersKeepToTheirRangeAndStep) {
     open(app::SettingsPage::Appearance);
     const gui::Rect r = shown("Text size", "slider");
