@@ -303,6 +303,7 @@ TEST_F(NarrowTopbar, ManyChipsScrollSidewaysAndNeverCoverTheButtons) {
 // closes it.
 TEST_F(NarrowTopbar, AtTheLargestTextTheCurrentChipShowsWholeAndItsCrossCloses) {
     q->settings.ui_size = 17;
+    q->sidebar_width = app::kSidebarMax;  // the strip narrower still
     ImGui::GetIO().DisplaySize = ImVec2(800, 500);
     app::Project& p = project_with(std::vector<TabKind>(4, TabKind::Shell));
     for (std::size_t i = 0; i < 4; ++i) retitle(i, "dev@quill: ~/projects/site/src/app");
