@@ -22,9 +22,17 @@ namespace {
 
 using theme::Align;
 
-// "↻ Start again" over an ended terminal: 200 × 28 where the body has room, else as wide as the
-// body less a margin, down to the arrow alone (its words then shown on hover), and never above the
-// body's top. Submitted before the terminal so that it, not the terminal under it, takes the
+// Where "↻ Start again" goes: 200 × 28 centred 30 above the body's bottom, narrower and lower in a
+// small body, always inside it.
+gui::Rect start_again_rect(const gui::Rect& body) {
+    const float margin = 8;
+    const float w = std::clamp(body.width() - 2 * margin, 0.0f, 200.0f), h = std::min(28.0f, body.height());
+    const float cx = (body.x0 + body.x1) / 2, top = std::max(body.y0, body.y1 - 30 - h / 2);
+    return {cx - w / 2, top, cx + w / 2, top + h};
+}
+
+// "↻ Start again" over an ended terminal, the arrow alone (its words shown on hover) where the
+// words don't fit. Submitted before the terminal so that it, not the terminal under it, takes the
 // pointer; drawn on the upper of two layers so that it shows above it. The terminal's painter
 // splits the draw list itself, so these layers have their own splitter; merge them once the
 // terminal is drawn.
@@ -50,13 +58,6 @@ bool start_again_button(ImDrawList* dl, ImDrawListSplitter& layers, const gui::R
 }
 
 }  // namespace
-
-gui::Rect start_again_rect(const gui::Rect& body) {
-    const float margin = 8;
-    const float w = std::clamp(body.width() - 2 * margin, 0.0f, 200.0f), h = std::min(28.0f, body.height());
-    const float cx = (body.x0 + body.x1) / 2, top = std::max(body.y0, body.y1 - 30 - h / 2);
-    return {cx - w / 2, top, cx + w / 2, top + h};
-}
 
 float message_box_font(float ui_size, bool chat) { return ui_size + (chat ? 1.5f : 0.5f); }
 

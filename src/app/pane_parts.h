@@ -40,10 +40,6 @@ gui::Rect pane_inner(const gui::Rect& rect, bool retro);
 // (`message_box`: the room it takes with its gap; 0 when it is hidden).
 gui::Rect pane_body(const gui::Rect& inner, float message_box);
 
-// Where "↻ Start again" goes over an ended terminal's body: 200 × 28 centred 30 above its bottom,
-// narrower and lower in a small body, always inside it (pane_body.cpp).
-gui::Rect start_again_rect(const gui::Rect& body);
-
 // The message box's text size at the interface's (pane_body.cpp).
 float message_box_font(float ui_size, bool chat);
 // Its height as the pane last measured it; before that an empty box's, which it is when a tab's
