@@ -83,6 +83,11 @@ struct Tab : TabSave {
     std::uint64_t limit_missed_ms = 0;  // a waiting limit's message was first missed on its screen
     // The limit reset while the agent waited for an answer: Your move until the user types or it works.
     std::uint64_t limit_reset_waits_ms = 0;
+    // The usage-limit watch's last look at the screen: when, and the terminal's screen changes then.
+    std::uint64_t limit_read_ms = 0;
+    std::uint64_t limit_read_changes = 0;
+    // A program the agent opened (an editor) last held its terminal then: nothing of it is the agent's.
+    std::uint64_t limit_held_ms = 0;
     // The next start carries on with the tab's own conversation whatever the resume setting says
     // (a worker restarted by its lead: its task was handed over once, at its first start).
     bool resume_next_start = false;

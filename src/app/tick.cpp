@@ -132,13 +132,18 @@ void Quillmesh::tick() {
         }
     }
 
-    // Usage limits: noticed once per reset time, continued a minute after it, or left to the user.
-    // Typed "continue" is looked for on every tick, so that Enter follows it at once.
+    // Usage limits: noticed as they show, once per reset time, continued a minute after it, or left
+    // to the user. A screen is read when it changed, or when a step of its limit falls due; typed
+    // "continue" is looked for on every tick, so that Enter follows it at once.
     if (settings.auto_resume && !screenshot_mode()) {
         bool landing = false;
+        std::uint64_t next_look = 0;
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || !live_process(tab)) continue;
+                // What is sent to an agent whose limit is kept counts, but not what goes to an
+                // editor it opened.
+                tab.terminal->watch_holders(usage_limit_kept(tab));
                 std::vector<std::string> said;
                 // One look at the tab's screen, noting whether what is kept of its limit changed.
                 const auto look = [&](auto watch) {
@@ -148,20 +153,26 @@ void Quillmesh::tick() {
                     return waits;
                 };
                 const bool pending = typed_continue_pending(tab);
-                if (!pending && (frame_ % 45 != 0 || tab.status(now) == TabStatus::Working)) continue;
-                // Typed only into the agent itself: once it has ended, its tab's shell would run "continue".
-                if (!tab.terminal->command_in_foreground()) {
-                    tab.continue_typed_ms = 0;
-                    continue;
+                const bool look_now = usage_limit_look_now(tab, now, frame_ % 45 == 0);
+                if ((pending || look_now) && !usage_limit_held(tab, now)) {
+                    // Typed only into the agent itself: once it has ended, its tab's shell would run "continue".
+                    if (!tab.terminal->command_in_foreground()) {
+                        tab.continue_typed_ms = 0;
+                        usage_limit_passed(tab, now);
+                    } else {
+                        const bool waits_for_user = look(pending ? watch_typed_continue : watch_usage_limit);
+                        landing = landing || typed_continue_pending(tab);
+                        tell(project, tab, said);
+                        if (waits_for_user && !project.muted)
+                            asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
+                    }
                 }
-                const bool waits_for_user = look(pending ? watch_typed_continue : watch_usage_limit);
-                landing = landing || typed_continue_pending(tab);
-                tell(project, tab, said);
-                if (waits_for_user && !project.muted)
-                    asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
+                if (const std::uint64_t next = usage_limit_next_look(tab, now); next && (!next_look || next < next_look))
+                    next_look = next;
             }
         }
         if (landing && repaint_) repaint_->wake_after(kLandingLookMs);
+        if (next_look && repaint_) repaint_->wake_after(next_look - now);
     }
     if (limits_changed) save();
 

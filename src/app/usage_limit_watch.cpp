@@ -5,6 +5,7 @@
 #include "app/save_file.h"
 #include "app/tab.h"
 #include "limits/limits.h"
+#include "term/clock.h"
 #include "term/terminal.h"
 #include "utf8_text/utf8_text.h"
 
@@ -24,6 +25,9 @@ constexpr std::uint64_t kLandingMs = 3'000;
 constexpr std::uint64_t kWorkedMs = 3'000;
 // A limit's message missed this long, over two looks, is gone from its conversation.
 constexpr std::uint64_t kMissedForMs = 2'000;
+// A screen that keeps changing (a busy agent, a draft being typed) is read once a second: a limit
+// is noticed soon after it shows, before more output pushes it off the lines read.
+constexpr std::uint64_t kReadEveryMs = 1'000;
 
 // The agent took up its own continue: it worked after the reset it showed, without the user's keys.
 bool agent_went_on(const Tab& tab) {
@@ -39,12 +43,9 @@ const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
     return seen_in_terminal(tab) && tab.limit_seen->alt == alt ? &*tab.limit_seen : nullptr;
 }
 
-// Enter pressed since the kept limit came, on the screen its message showed on: Enter on the other
-// one went to a program drawn there (an editor opened from the agent), not to the agent.
-bool turn_since(const Tab& tab) {
-    const term::Turn& turn = tab.terminal->last_turn();
-    return turn.serial > tab.limit_turn && (!seen_in_terminal(tab) || turn.alt == tab.limit_seen->alt);
-}
+// Enter pressed since the kept limit came. One pressed in a program the agent opened is none
+// (term::Terminal::last_turn).
+bool turn_since(const Tab& tab) { return tab.terminal->last_turn().serial > tab.limit_turn; }
 
 // Something went to the agent since the kept limit came: the user's message, the typed
 // "continue", or its own continue. Only an answer to that can be another limit; start-up output,
@@ -83,18 +84,52 @@ bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits
     return line > below;
 }
 
-// The reset a limit names, read now. One in answer to something sent comes after the kept one: a
-// time of day already reached is tomorrow's, and a date already past (or none) is an hour from
-// now, as continuing it at once would only bring it again.
-std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t now) {
-    limits::Limit limit = limits::read(message.reset, now);
+// The reset a limit names. A time of day is read against when the limit came, not when it happened
+// to be looked at: one reached after it came is today's. One in answer to something sent comes
+// after the kept one: a time of day already reached when it came is tomorrow's, and a date
+// already past (or none) is an hour from now, as continuing it at once would only bring it again.
+std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t came, std::uint64_t now) {
+    limits::Limit limit = limits::read_shown(message.reset, came, now);
     if (!tab.limit_reset_ms)
         return limit.kind == limits::Limit::Kind::At ? limit.at_ms : limits::later(now, kLimitFallbackMs);
-    if (limit.kind == limits::Limit::Kind::At && limit.at_ms <= now)
-        limit = limits::read(message.reset, limits::later(now, kContinueAfterMs + 1'000));
-    if (limit.kind == limits::Limit::Kind::NoTime || limit.at_ms <= now) return limits::later(now, kLimitFallbackMs);
+    if (limit.kind == limits::Limit::Kind::At && limit.at_ms <= came)
+        limit = limits::read_shown(message.reset, limits::later(came, kContinueAfterMs + 1'000), now);
+    if (limit.kind == limits::Limit::Kind::NoTime || limit.at_ms <= came) return limits::later(now, kLimitFallbackMs);
     return limit.at_ms;
 }
+
+// `at` on the terminals' clock (term::now_ms) as a moment on the watch's clock `now`: how long
+// ago it was counts.
+std::uint64_t on_clock(std::uint64_t at, std::uint64_t now) {
+    const std::uint64_t clock = term::now_ms();
+    const std::uint64_t ago = clock > at ? clock - at : 0;
+    return now > ago ? now - ago : 0;
+}
+
+// A look now: when the screen it reads began to be drawn, the first change after the last look.
+std::uint64_t look_taken(Tab& tab, std::uint64_t now) {
+    tab.limit_read_changes = tab.terminal->screen_changes();
+    tab.limit_read_ms = now;
+    const std::uint64_t first = tab.terminal->take_first_change_ms();
+    return first ? on_clock(first, now) : now;
+}
+
+// When a step of the kept limit falls due that no drawing announces: its continue, the agent's
+// own continue due, a missed message's second look. Only steps after the last look count: each
+// is looked at once. 0: none.
+std::uint64_t step_due(const Tab& tab) {
+    std::uint64_t due = 0;
+    const auto consider = [&](std::uint64_t at) {
+        if (at > tab.limit_read_ms && (!due || at < due)) due = at;
+    };
+    if (!tab.limit_waiting) return 0;
+    consider(limits::later(tab.limit_reset_ms, kContinueAfterMs));
+    if (tab.own_continue_ms) consider(limits::later(tab.limit_reset_ms, kOwnContinueDueMs));
+    if (tab.limit_missed_ms) consider(limits::later(tab.limit_missed_ms, kMissedForMs));
+    return due;
+}
+
+bool screen_changed(const Tab& tab) { return tab.terminal->screen_changes() != tab.limit_read_changes; }
 
 // This reset is dealt with: continued, or left to the user.
 void settle(Tab& tab) {
@@ -142,11 +177,42 @@ bool faint_placeholder(const term::Terminal& terminal, const std::string& text) 
 
 }  // namespace
 
+bool usage_limit_kept(const Tab& tab) { return tab.limit_waiting || tab.limit_reset_ms; }
+
+bool usage_limit_held(Tab& tab, std::uint64_t now) {
+    if (!tab.terminal || !tab.terminal->program_holds()) return false;
+    tab.limit_held_ms = now;
+    return true;
+}
+
+bool usage_limit_look_now(const Tab& tab, std::uint64_t now, bool periodic) {
+    const std::uint64_t due = step_due(tab);
+    return periodic || (screen_changed(tab) && now >= limits::later(tab.limit_read_ms, kReadEveryMs)) ||
+           (due && now >= due);
+}
+
+std::uint64_t usage_limit_next_look(const Tab& tab, std::uint64_t now) {
+    std::uint64_t next = step_due(tab);
+    if (screen_changed(tab)) {
+        const std::uint64_t read = limits::later(tab.limit_read_ms, kReadEveryMs);
+        if (!next || read < next) next = read;
+    }
+    return next > now ? next : 0;
+}
+
+void usage_limit_passed(Tab& tab, std::uint64_t now) { look_taken(tab, now); }
+
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    // When the limit came: also when this look is late (the agent's terminal was held meanwhile).
+    std::uint64_t came = look_taken(tab, now);
     const term::NumberedText shown = tab.terminal->numbered_screen_text();
     const std::string& screen = shown.text;
+    // A working agent's limit is noticed as it shows; what it comes to waits until the agent is
+    // quiet, its screen counted as not read till then.
+    const bool working = tab.status(now) == TabStatus::Working;
+    if (working) --tab.limit_read_changes;
     // Its own continue taken up: the footer that said it would is gone and it worked.
-    if (tab.limit_waiting && agent_went_on(tab) && !limits::continues_by_itself(screen)) {
+    if (!working && tab.limit_waiting && agent_went_on(tab) && !limits::continues_by_itself(screen)) {
         settle(tab);
         tab.limit_agent_turn = true;
         notes.push_back(continuing(tab));
@@ -154,21 +220,27 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     if (auto message = limits::limit_message(screen)) {
         const std::uint64_t line = message->line < shown.numbers.size() ? shown.numbers[message->line] : 0;
         const bool fresh = !tab.limit_reset_ms || answers_turn(tab, shown, *message, line);
+        // The kept one shown while the agent works (a resumed conversation's start-up) is read once
+        // it is quiet: work before it showed is not the agent going on after it.
+        if (working && !fresh) return false;
         tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt, shown.clears};
         tab.limit_shown = limit_text(message->shown);
         tab.limit_missed_ms = 0;
         if (fresh) {
-            tab.limit_turn = tab.terminal->last_turn().serial;
+            // It came after what it answers.
+            const term::Turn& turn = tab.terminal->last_turn();
+            if (turn_since(tab) && turn.ms) came = std::max(came, on_clock(turn.ms, now));
+            tab.limit_turn = turn.serial;
             tab.limit_agent_turn = false;
             tab.limit_waiting = true;
-            tab.limit_reset_ms = reset_of(tab, *message, now);
+            tab.limit_reset_ms = reset_of(tab, *message, came, now);
             tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
             notes.push_back(tab.display_title() + " hit its usage limit. It will continue " +
                             limits::when(tab.limit_reset_ms, now) + ".");
         }
-        if (!tab.limit_waiting) return false;
+        if (working || !tab.limit_waiting) return false;
     } else {
-        if (!tab.limit_waiting) return false;
+        if (working || !tab.limit_waiting) return false;
         // The other screen than its message's shows another program (an editor opened from the
         // agent) or the agent's own for a while: nothing is told from it, nor typed into it.
         if (seen_in_terminal(tab) && tab.limit_seen->alt != shown.alt) return false;
@@ -219,14 +291,20 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
         notes.push_back(continuing(tab));
         return false;
     }
-    if (!limits::asks_you(screen) && now < limits::later(tab.continue_typed_ms, kLandingMs)) return false;
+    // A program the agent opened meanwhile held its terminal: the typed text shows once it is gone.
+    const std::uint64_t typed = std::max(tab.continue_typed_ms, tab.limit_held_ms);
+    if (!limits::asks_you(screen) && now < limits::later(typed, kLandingMs)) return false;
     return leave_to_user(tab, now, notes, "It waits for your answer.");
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    // A program the agent opened draws its own screen: none of it is the agent's work.
+    if (usage_limit_held(tab, now)) return;
     // The echo of the user's keys, and what the agent redraws for them (claude after Esc), is not
-    // its work: only output that goes on after them is.
-    const std::uint64_t own_from = std::max(tab.work_started_ms, limits::later(tab.last_input_ms, kLandingMs));
+    // its work: only output that goes on after them is, nor is its redraw once a program it opened
+    // has left the terminal.
+    const std::uint64_t own_from =
+        std::max({tab.work_started_ms, limits::later(tab.last_input_ms, kLandingMs), tab.limit_held_ms});
     if (now < own_from) return;
     if (tab.limit_waiting) tab.limit_worked_ms = now;
     if (now < limits::later(own_from, kWorkedMs)) return;
@@ -260,7 +338,7 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_shown.clear();
     tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = tab.limit_reset_waits_ms = 0;
     tab.limit_seen.reset();
-    tab.limit_turn = tab.limit_missed_ms = 0;
+    tab.limit_turn = tab.limit_missed_ms = tab.limit_held_ms = 0;
     tab.limit_agent_turn = false;
 }
 

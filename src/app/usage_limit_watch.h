@@ -12,9 +12,26 @@ namespace app {
 
 struct Tab;
 
-// One look at a quiet agent's screen. Appends the texts of the notifications to send to `notes`.
-// True when the limit has reset but a menu or a question is on screen, no input line, or text the
-// user left in it: the agent waits for the user.
+// Whether to look at the tab's screen now: it changed since the last look and a second has passed
+// since that one (a busy agent is read once a second), a step of the kept limit fell due since, or
+// `periodic` asks.
+bool usage_limit_look_now(const Tab& tab, std::uint64_t now_ms, bool periodic);
+// When the next look is due with nothing more drawn; 0: none after `now_ms`.
+std::uint64_t usage_limit_next_look(const Tab& tab, std::uint64_t now_ms);
+// A look that was due and not taken (the agent is not in its terminal's foreground): the next
+// waits as after one.
+void usage_limit_passed(Tab& tab, std::uint64_t now_ms);
+
+// A limit is kept for the tab: what is sent to it decides whether a limit shown is new.
+bool usage_limit_kept(const Tab& tab);
+// A program the agent opened (an editor) holds its terminal (noted on the tab). Nothing is looked
+// at, settled or typed then, and none of what it draws is the agent's.
+bool usage_limit_held(Tab& tab, std::uint64_t now_ms);
+
+// One look at the agent's screen (not while usage_limit_held). Appends the texts of the
+// notifications to send to `notes`. A limit shown is noticed at once, also while the agent works;
+// what it comes to waits until the agent is quiet. True when the limit has reset but a menu or a
+// question is on screen, no input line, or text the user left in it: the agent waits for the user.
 bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
 // "continue" was typed: Enter once it shows in the input line. Looked at on every tick until then

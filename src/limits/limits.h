@@ -74,6 +74,9 @@ std::string when(uint64_t at_ms, uint64_t now_ms, const Zone& zone = system_zone
 // `text` is lower-case and begins at the reset phrase. A zone named in brackets, e.g.
 // "(europe/berlin)", is the one its clock times are read in; otherwise `zone`.
 Limit read(std::string_view text, uint64_t now_ms, const Zone& zone = system_zone());
+// The same for a message that showed at `shown_ms` and is read at `now_ms`: a relative time counts
+// from now, a time of day or a date from when it showed (one reached after it showed is today's).
+Limit read_shown(std::string_view text, uint64_t shown_ms, uint64_t now_ms, const Zone& zone = system_zone());
 // `ms` after `at`; a sum past the end of time stays at its end rather than wrap to the start.
 uint64_t later(uint64_t at, uint64_t ms);
 

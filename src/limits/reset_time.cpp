@@ -157,8 +157,11 @@ std::unique_ptr<Zone> bracketed_zone(std::string_view text) {
 
 }  // namespace
 
-Limit read(std::string_view text, uint64_t now_ms, const Zone& given_zone) {
+Limit read(std::string_view text, uint64_t now_ms, const Zone& zone) { return read_shown(text, now_ms, now_ms, zone); }
+
+Limit read_shown(std::string_view text, uint64_t shown_ms, uint64_t now_ms, const Zone& given_zone) {
     if (auto total = relative(text)) return Limit::at(later(now_ms, *total));
+    now_ms = shown_ms;  // a time of day is the next one after the message showed
 
     auto own_zone = bracketed_zone(text);
     const Zone& zone = own_zone ? *own_zone : given_zone;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "term/activity.h"
 #include "term/child_setup.h"
 #include "term/clock.h"
+#include "term/holder_watch.h"
 #include "term/pty.h"
 #include "term/pty_watch.h"
 #include "utf8_text/utf8_text.h"
@@ -33,8 +35,11 @@ struct Terminal::Shared {
     Activity activity;                        // under screen_mutex
     std::atomic<uint64_t> last_output_ms{0};  // the activity's last work, for readers without the lock
     std::atomic<uint64_t> screen_changes{0};
+    std::atomic<uint64_t> first_change_ms{0};  // the first change since it was last taken (0: none)
     std::atomic<bool> exited{false};
     std::atomic<bool> shown{false};  // drawn in the last frame: its output asks for frames
+    std::atomic<bool> watch_holders{false};  // asked to look for a program holding the terminal
+    std::atomic<bool> held{false};           // what the last look found
 
     // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
     // that long after everything before it has been written (the Enter after a message).
@@ -108,6 +113,8 @@ struct Terminal::Shared {
         if (!activity.seen(screen.live_digest(), now, [&] { return screen.live_text(); })) return;
         last_output_ms = activity.last_work_ms();
         ++screen_changes;
+        uint64_t none = 0;
+        first_change_ms.compare_exchange_strong(none, std::max<uint64_t>(now, 1));
     }
     void queue(std::string_view bytes, uint32_t pause_ms = 0) {
         if (bytes.empty()) return;
@@ -147,8 +154,9 @@ constexpr uint64_t kForegroundRefreshMs = 1000;
 
 // Reads the child's output into the screen and writes queued input, until the output ends or
 // the terminal is dropped.
-void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint) {
+void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, pid_t shell, Repaint repaint) {
     PtyWatch watch(master, shared->wake_fd);
+    HolderWatch holders(master, shell);
     if (!watch.ok()) {
         std::string why = std::strerror(errno);
         {
@@ -165,9 +173,21 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, Repaint repai
     for (;;) {
         Shared::Flushed flushed = shared->flush(master);
         watch.want_room(flushed.blocked);
-        PtyWatch::Ready ready = watch.wait(more ? 0 : flushed.wait_ms);
+        int wait_ms = more ? 0 : flushed.wait_ms;
+        const bool watching = shared->watch_holders;
+        if (watching) {
+            const int look_in = holders.due_in_ms(HolderWatch::Clock::now());
+            wait_ms = wait_ms < 0 ? look_in : std::min(wait_ms, look_in);
+        }
+        PtyWatch::Ready ready = watch.wait(wait_ms);
         if (ready.failed) break;
         if (ready.woken && shared->stopping) return;
+        if (watching) {
+            shared->held = holders.look(HolderWatch::Clock::now());
+        } else {
+            holders.reset();
+            shared->held = false;
+        }
         hung_up = hung_up || ready.hangup;
         if (!more && !ready.output) continue;  // writing happens at the top of the loop
         // The pty hands over a few kilobytes a read: read on while it holds more, and parse while
@@ -318,7 +338,9 @@ std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std:
     return t;
 }
 
-void Terminal::start_io(Repaint repaint) { io_ = std::thread(io_loop, shared_, pty_->master(), std::move(repaint)); }
+void Terminal::start_io(Repaint repaint) {
+    io_ = std::thread(io_loop, shared_, pty_->master(), pty_->pid(), std::move(repaint));
+}
 
 void Terminal::fail(const std::string& message) {
     start_error_ = message;
@@ -362,6 +384,8 @@ void type_into(std::string& line, std::string_view bytes, size_t cap) {
 }  // namespace
 
 void Terminal::note_typing(std::string_view bytes, std::optional<std::string_view> sent_text) {
+    // Keys for a program the command opened (an editor) are no part of the command's turns.
+    if (shared_->held) return;
     // Enter, alone or after what it sends (not a key with Alt, which starts with Esc).
     if (!bytes.ends_with('\r') || bytes.starts_with('\x1b')) {
         type_into(typed_since_enter_, bytes, kTypedKept);
@@ -370,6 +394,7 @@ void Terminal::note_typing(std::string_view bytes, std::optional<std::string_vie
     static std::atomic<uint64_t> turns{0};
     turn_ = Turn{};
     turn_.serial = ++turns;
+    turn_.ms = clock_();
     type_into(typed_since_enter_, bytes.substr(0, bytes.size() - 1), kTypedKept);
     turn_.typed = sent_text ? std::string(*sent_text) : utf8_text::to_valid(typed_since_enter_);
     typed_since_enter_.clear();
@@ -456,6 +481,14 @@ void Terminal::frame_done(bool window_shows) {
 
 bool Terminal::shown() const { return shared_->shown.load(); }
 
+void Terminal::watch_holders(bool on) {
+    if (!pty_ || shared_->watch_holders.exchange(on) == on) return;
+    if (!on) shared_->held = false;
+    shared_->wake();
+}
+
+bool Terminal::program_holds() const { return shared_->held.load(); }
+
 bool Terminal::exited() const { return shared_->exited.load(); }
 
 size_t Terminal::replies_waiting() const {
@@ -471,6 +504,8 @@ void Terminal::set_last_output_ms(uint64_t ms) {
 }
 
 uint64_t Terminal::screen_changes() const { return shared_->screen_changes.load(); }
+
+uint64_t Terminal::take_first_change_ms() { return shared_->first_change_ms.exchange(0); }
 
 std::optional<pid_t> Terminal::child_pid() const {
     if (!pty_) return std::nullopt;

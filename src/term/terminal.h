@@ -57,6 +57,7 @@ struct NumberedText {
 // Enter sent to the program: what its input line showed then, and where.
 struct Turn {
     uint64_t serial = 0;  // grows over every turn of every terminal; 0: nothing sent yet
+    uint64_t ms = 0;      // when
     uint64_t line = 0;    // the number of the cursor's row (NumberedText::numbers)
     bool alt = false;     // on the alternate screen
     uint64_t clears = 0;  // Screen::main_clears then: lines drawn below `line` since came after it
@@ -177,8 +178,14 @@ public:
     // The visible live screen as text, one line per row (wrapped rows joined); empty when broken.
     std::string screen_text() const;
     NumberedText numbered_screen_text() const;
-    // The last Enter sent to the program, by keys, submit() or write().
+    // The last Enter sent to the program, by keys, submit() or write(); not one typed while a
+    // program it opened holds the terminal.
     const Turn& last_turn() const { return turn_; }
+    // Looks, a few times a second while on, whether a program the command opened holds the
+    // terminal (an editor it started for the user to write in): what is typed and shown then is
+    // that program's, not the command's. Off: nothing is looked at and nothing holds it.
+    void watch_holders(bool on);
+    bool program_holds() const;
     // Tells this terminal from every other of the run (numbers of lines belong to one terminal).
     uint64_t serial() const { return serial_; }
     // Name of the program in the terminal's foreground; looked up at most once a second.
@@ -211,6 +218,9 @@ public:
     void set_last_output_ms(uint64_t ms);
     // Counts the times output changed the screen's text: its readers look again when it moved.
     uint64_t screen_changes() const;
+    // When output first changed the screen's text since the last call (0: not since): a reader
+    // that looks late knows when what it reads began to be drawn.
+    uint64_t take_first_change_ms();
     std::optional<pid_t> child_pid() const;
     // The session the shell leads, while processes of it can still be there; none once the shell
     // is reaped and its number has gone to another process.
@@ -231,7 +241,7 @@ public:
 
 private:
     struct Shared;
-    static void io_loop(std::shared_ptr<Shared> shared, int master, Repaint repaint);
+    static void io_loop(std::shared_ptr<Shared> shared, int master, pid_t shell, Repaint repaint);
     Terminal();
     void fail(const std::string& message);
     void start_io(Repaint repaint);

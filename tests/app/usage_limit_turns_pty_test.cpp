@@ -1,6 +1,7 @@
 // Usage limits told by the turn they answer, with the fake agents drawing their screens on a real
 // terminal in real time: a limit in answer to what was sent is new whatever it reads; the kept one
-// drawn again by a start, a repaint or nothing at all in a new conversation is not.
+// drawn again by a start, a repaint or nothing at all in a new conversation is not. A limit is read
+// as it shows, and nothing of an editor the agent opens is the agent's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -115,7 +116,8 @@ struct UsageLimitTurns : ::testing::Test {
         keys(tab, "\r");
     }
     // The housekeeping's frames on the clock the terminals stamp their output with, every 100 ms
-    // until `done` holds or `ms` has passed; every third frame looks for usage limits.
+    // until `done` holds or `ms` has passed. None is a 45th frame: the watch looks at what it is
+    // shown, and when a step of a limit falls due.
     bool run(std::uint64_t ms, const std::function<bool()>& done = [] { return false; }) {
         const std::uint64_t end = term::now_ms() + ms;
         while (term::now_ms() < end) {
@@ -127,7 +129,7 @@ struct UsageLimitTurns : ::testing::Test {
     }
     void tick_at(std::uint64_t ms, bool limits_look = false) {
         app.clock.ms = ms;
-        frame = limits_look ? (frame / 45 + 1) * 45 : frame + 15;
+        frame = limits_look ? (frame / 45 + 1) * 45 : frame + 1 + ((frame + 1) % 45 == 0);
         q->set_frame(frame);
         q->tick();
     }
@@ -136,6 +138,34 @@ struct UsageLimitTurns : ::testing::Test {
     // Frames until typed "continue" has its Enter.
     void enter_follows(app::Tab& tab) {
         EXPECT_TRUE(run(10 * kSecond, [&] { return !app::typed_continue_pending(tab); }));
+    }
+    // What the user does that the fake agent waits for: "editor" opens its editor (Ctrl+G),
+    // "answer" ends its thinking.
+    void cue(const std::string& what) {
+        std::filesystem::create_directories(home.home() / ".fake-agents");
+        std::ofstream(home.home() / ".fake-agents" / ("claude." + what)).flush();
+    }
+    // A line of a draft sent on with Shift+Enter: the echo of the keys came, and the agent drew the
+    // line again without its Esc and went on a row below, so the next keys land there.
+    static bool drawn_above_the_cursor(app::Tab& tab, const std::string& text) {
+        auto screen = tab.terminal->lock_screen();
+        const term::CursorPos cursor = screen->cursor();
+        if (cursor.row == 0 || cursor.col != 2) return false;
+        const std::string above = screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols());
+        return above.find(text) != std::string::npos && above.find("^[") == std::string::npos;
+    }
+    // Types a draft of several lines, each sent on with Shift+Enter, the last left unsent.
+    void draft(app::Tab& tab, const std::vector<std::string>& lines, const std::function<void()>& each = [] {}) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            keys(tab, lines[i]);
+            if (i + 1 == lines.size()) break;
+            keys(tab, "\x1b\r");
+            ASSERT_TRUE(eventually([&] { return drawn_above_the_cursor(tab, lines[i]); }, 60s)) << tab.terminal->screen_text();
+            each();
+        }
+        ASSERT_TRUE(eventually([&] {
+            return tab.terminal->screen_text().find(lines.back()) != std::string::npos;
+        }, 60s)) << tab.terminal->screen_text();
     }
 };
 
@@ -347,10 +377,10 @@ TEST_F(UsageLimitTurns, AConversationThatShowsNoLimitEndsTheWaitingLimit) {
 }
 
 // A limit waiting for its reset, and with nothing sent the agent prints: it clears its screen and
-// its history and prints it all again, 50 times in 6 s, or a job of its own prints for 4 s and then
+// its history and prints it all again, 50 times, or a job of its own prints 14 lines and then
 // shows the same limit again. An agent at its limit does not go on before the reset: one notice,
 // and "continue" a minute after the reset.
-TEST_F(UsageLimitTurns, NothingSentEndsAWaitingLimitBeforeItsReset) {
+TEST_F(UsageLimitTurns, OutputWithNothingSentLeavesTheLimitWaitingUntilItsReset) {
     struct Case {
         const char* what;
         const char* later;  // FAKE_AGENT_LATER
@@ -367,10 +397,11 @@ TEST_F(UsageLimitTurns, NothingSentEndsAWaitingLimitBeforeItsReset) {
         const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
         Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_LATER", c.later}});
         app::Tab& tab = start(line.substr(0, 20));
-        ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
-        // Through the output and past its end.
-        ASSERT_TRUE(run(10 * kSecond, [&] { return tab.status(term::now_ms()) == app::TabStatus::Working; }));
-        ASSERT_TRUE(run(15 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
+        ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); }));
+        // Through the output and past its end, however long the fake takes on a busy machine.
+        const std::string done = std::string(c.later).find("job") != std::string::npos ? "job done" : "repaint done";
+        ASSERT_TRUE(run(180 * kSecond, [&] { return tab.terminal->title() == done; })) << tab.terminal->screen_text();
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
         run(3 * kSecond);
         EXPECT_TRUE(tab.limit_waiting);
         EXPECT_EQ(tab.continued_reset_ms, 0u);
@@ -387,26 +418,147 @@ TEST_F(UsageLimitTurns, NothingSentEndsAWaitingLimitBeforeItsReset) {
     }
 }
 
-// With nothing sent, the agent opens an editor on the alternate screen and leaves it a while
-// later. Its limit is waiting all the while, looked at twice on the editor's screen.
-TEST_F(UsageLimitTurns, AnEditorOpenedFromTheAgentLeavesItsLimitWaiting) {
-    project("editor", app::TabKind::Claude);
+// At a waiting limit the agent opens an editor (claude's Ctrl+G): a program of its own, the
+// agent's child, reading its terminal, drawn on the agent's own screen or on the other one. The
+// reset passes while it is open, Enter is pressed in it and it redraws a line every second: none
+// of that is the agent's, nothing is settled, typed or told. Once it is closed the watch goes on
+// as if it had not been there: "continue" into an empty input line, else the unsent-text notice.
+TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
+    const std::string unsent = "The usage limit of agent has reset. Your unsent text is still in its input line.";
+    struct Case {
+        const char* what;
+        const char* screen;  // the editor's
+        const char* every;   // seconds between its redraws, 0: none
+        std::vector<std::string> lines;  // written in it, each with Enter
+        bool continued;                  // else the text written is left in the input line
+    } cases[] = {
+        {"on the agent's own screen, redrawing, an empty Enter, nothing written", "main", "1", {""}, true},
+        {"on the other screen, nothing written", "alt", "0", {}, true},
+        {"on the other screen, redrawing, a line written", "alt", "1", {"fix the tests"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        project(std::string("editor-") + c.screen + std::to_string(&c - cases), app::TabKind::Claude);
+        const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+        const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                     {"FAKE_AGENT_LIMIT_TEXT", line},
+                     {"FAKE_AGENT_LATER", std::string("4 editor ") + c.screen + " " + c.every + " cue"}});
+        app::Tab& tab = start(line.substr(0, 20));
+        ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); }));
+        const std::string hit = "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".";
+        cue("editor");
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->program_holds(); })) << tab.terminal->screen_text();
+        // The reset passes while the editor is open.
+        tab.limit_reset_ms = term::now_ms() - 2 * kMinute;
+        for (const std::string& text : c.lines) user(tab, text);
+        run(4 * kSecond);
+        EXPECT_TRUE(tab.limit_waiting);
+        EXPECT_TRUE(typed.empty()) << typed[0];
+        EXPECT_EQ(notes, std::vector<std::string>{hit});
+        EXPECT_TRUE(tab.terminal->program_holds());
+
+        user(tab, ":wq");
+        ASSERT_TRUE(run(60 * kSecond, [&] { return !tab.terminal->program_holds(); }));
+        if (c.continued) {
+            ASSERT_TRUE(run(60 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))
+                << tab.terminal->screen_text();
+            EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+            EXPECT_EQ(notes, (std::vector<std::string>{hit, "agent is continuing after its usage limit."}));
+        } else {
+            ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+            EXPECT_TRUE(typed.empty()) << typed[0];
+            EXPECT_EQ(notes, (std::vector<std::string>{hit, unsent}));
+        }
+        EXPECT_FALSE(tab.limit_waiting);
+        tab.stop();
+    }
+}
+
+// A kept limit was continued; the user sends a message, and while the agent thinks opens its
+// editor on the other screen, presses Enter there and closes it. The agent then answers the message
+// with the limit again: that is a new limit, the message sent before the editor's Enter is what it
+// answers.
+TEST_F(UsageLimitTurns, AnEnterInAnEditorDoesNotHideTheMessageSentBeforeIt) {
+    app::Tab& kept = project("hidden", app::TabKind::Claude);
+    own_conversation();
+    const std::uint64_t reset = minute_of(term::now_ms()) - 2 * kMinute;
+    const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+    kept.limit_reset_ms = kept.continued_reset_ms = reset;
+    kept.limit_shown = utf8_text::to_lower(line);
+    Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                 {"FAKE_AGENT_LIMIT_TEXT", line},
+                 {"FAKE_AGENT_ANSWER_LIMIT", "1"},
+                 {"FAKE_AGENT_ANSWER_SECONDS", "cue"},
+                 {"FAKE_AGENT_LATER", "4 editor alt 0 cue"}});
+    app::Tab& tab = start(line.substr(0, 20));
+    user(tab, "go on");
+    ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking") != std::string::npos; }));
+    cue("editor");
+    ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->program_holds(); })) << tab.terminal->screen_text();
+    user(tab, "a note");
+    user(tab, ":wq");
+    ASSERT_TRUE(run(60 * kSecond, [&] { return !tab.terminal->program_holds(); }));
+    EXPECT_TRUE(notes.empty()) << notes[0];
+    cue("answer");
+    ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); })) << tab.terminal->screen_text();
+    const std::uint64_t next = reset + 24 * kHour;
+    EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                              limits::when(next, term::now_ms()) + "."});
+    EXPECT_TRUE(tab.limit_waiting);
+    EXPECT_EQ(tab.limit_reset_ms, next);
+    EXPECT_TRUE(typed.empty()) << typed[0];
+}
+
+// The limit answers a message, and the user at once writes a draft of 20 lines that pushes it off
+// the lines a limit is read in, while the echo keeps the agent counted as working. It is noticed as
+// it shows, and at its reset the draft is the user's unsent text.
+TEST_F(UsageLimitTurns, ALimitIsReadAsItShowsWhileTheAgentWorks) {
+    project("soon", app::TabKind::Claude);
     const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
     const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
-    Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_LATER", "4 editor 5"}});
-    app::Tab& tab = start(line.substr(0, 20));
-    ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
-    ASSERT_TRUE(run(10 * kSecond, [&] { return tab.terminal->modes().alt_screen; }));
-    look_at(term::now_ms() + 2 * kSecond);
-    look_at(term::now_ms() + 5 * kSecond);
+    Knobs knobs({{"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_ANSWER_LIMIT", "1"}});
+    app::Tab& tab = start("\n>");
+    user(tab, "go on");
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find(line + "\n>") != std::string::npos; }, 60s));
+    // The housekeeping's frame comes while the user writes.
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 20; ++i) lines.push_back("draft line " + std::to_string(i));
+    draft(tab, lines, [&] { tick_at(term::now_ms()); });
+    EXPECT_FALSE(limits::limit_message(tab.terminal->screen_text())) << tab.terminal->screen_text();
+    EXPECT_EQ(tab.limit_reset_ms, reset);
     EXPECT_TRUE(tab.limit_waiting);
-    ASSERT_TRUE(run(10 * kSecond, [&] { return !tab.terminal->modes().alt_screen; }));
     look_at(reset + kMinute);
-    EXPECT_EQ(typed, std::vector<std::string>{"continue"});
-    enter_follows(tab);
+    EXPECT_TRUE(typed.empty()) << typed[0];
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".",
-                         "agent is continuing after its usage limit."}));
+                         "The usage limit of agent has reset. Your unsent text is still in its input line."}));
+}
+
+// The limit shows in the minute of its reset and is first looked at after that minute (its
+// terminal was held, or no look came): its reset is the one the agent meant, today, not tomorrow.
+// It has passed: told, and continued at once.
+TEST_F(UsageLimitTurns, AResetIsReadAgainstWhenItsLimitShowed) {
+    project("late", app::TabKind::Claude);
+    // Early enough in a minute for the agent to show its limit within it.
+    ASSERT_TRUE(eventually([] { return term::now_ms() % kMinute < 30 * kSecond; }, 90s));
+    const std::uint64_t reset = minute_of(term::now_ms());
+    const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+    Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}});
+    app::Tab& tab = start(line + "\n>");
+    if (term::now_ms() >= reset + kMinute) GTEST_SKIP() << "the agent took a minute to show its limit";
+    // The first look, more than a minute after the reset.
+    ASSERT_TRUE(eventually([&] { return term::now_ms() > reset + kMinute + kSecond; }, 90s));
+    const std::uint64_t looked = term::now_ms();
+    look_at(looked);
+    EXPECT_EQ(tab.limit_reset_ms, reset);
+    EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+    enter_follows(tab);
+    EXPECT_EQ(notes, (std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                                   limits::when(reset, looked) + ".",
+                                               "agent is continuing after its usage limit."}));
 }
 
 // Continued at its reset and answered; then a turn the agent does not show as "> text", and a
@@ -446,15 +598,8 @@ TEST_F(UsageLimitTurns, TheKeptLimitPrintedAgainAfterATurnNotShownAsSentIsNoNewL
         })) << tab.terminal->screen_text();
         run(3 * kSecond);
 
-        for (size_t i = 0; i + 1 < c.lines.size(); ++i) {
-            keys(tab, c.lines[i]);
-            keys(tab, "\x1b\r");
-            ASSERT_TRUE(eventually([&] {
-                const std::string screen = tab.terminal->screen_text();
-                return screen.find("^[") == std::string::npos && screen.find("> " + c.lines[i]) != std::string::npos;
-            })) << tab.terminal->screen_text();
-        }
-        user(tab, c.lines.back());
+        draft(tab, c.lines);
+        keys(tab, "\r");
         run(3 * kSecond);
         repainted(8, std::uint16_t(tab.terminal->cols - 1));
         run(4 * kSecond);
@@ -480,19 +625,9 @@ TEST_F(UsageLimitTurns, ATallDraftAtAWaitingLimitIsTheUsersUnsentText) {
         Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}});
         app::Tab& tab = start(line.substr(0, 20));
         ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
-        for (int i = 1; i <= height; ++i) {
-            const std::string text = "draft line " + std::to_string(i);
-            keys(tab, text);
-            if (i == height) break;
-            keys(tab, "\x1b\r");
-            ASSERT_TRUE(eventually([&] {
-                const std::string screen = tab.terminal->screen_text();
-                return screen.find("^[") == std::string::npos && screen.find(text) != std::string::npos;
-            })) << tab.terminal->screen_text();
-        }
-        ASSERT_TRUE(eventually([&] {
-            return tab.terminal->screen_text().find("draft line " + std::to_string(height)) != std::string::npos;
-        }));
+        std::vector<std::string> lines;
+        for (int i = 1; i <= height; ++i) lines.push_back("draft line " + std::to_string(i));
+        draft(tab, lines);
         run(2 * kSecond);
         look_at(reset + kMinute);
         look_at(reset + 5 * kMinute);

@@ -334,6 +334,28 @@ TEST(InputLine, IsADraftOfManyLinesWhateverItsHeight) {
     EXPECT_EQ(input_line("> \n  a\n  b\n  c\n  d\n  e\n  f\n"), "\na\nb\nc\nd\ne\nf");
 }
 
+// A message read some time after it showed: a time of day or a date is the next one after it
+// showed, a relative time counts from the reading.
+TEST(UsageLimits, AResetIsReadAgainstWhenItsMessageShowed) {
+    auto utc = zone("UTC");
+    const uint64_t shown = at(*utc, 2025, 6, 10, 16, 43) + 50'000, read_at = at(*utc, 2025, 6, 10, 16, 47);
+    struct Case {
+        const char* text;
+        Limit want;
+    } cases[] = {
+        {"resets 4:44pm", Limit::at(at(*utc, 2025, 6, 10, 16, 44))},
+        {"resets 4:43pm", Limit::at(at(*utc, 2025, 6, 10, 16, 43))},
+        {"resets 4:42pm", Limit::at(at(*utc, 2025, 6, 11, 16, 42))},
+        {"resets jun 10, 4:44pm", Limit::at(at(*utc, 2025, 6, 10, 16, 44))},
+        {"try again in 2h", Limit::at(read_at + 7'200'000)},
+        {"try again later", Limit::no_time()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(read_shown(c.text, shown, read_at, *utc), c.want) << c.text;
+        EXPECT_EQ(read_shown(c.text, read_at, read_at, *utc), read(c.text, read_at, *utc)) << c.text;
+    }
+}
+
 TEST(UsageLimits, ClockTimesFollowDaylightSaving) {
     auto ny = zone("America/New_York");
     auto utc = zone("UTC");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +226,65 @@ TEST_F(TerminalPty, FloodWhileFramesHoldTheScreenArrivesInOrder) {
             numbers.push_back(std::stol(line));
     ASSERT_EQ(numbers.size(), size_t(kLines));
     for (int i = 0; i < kLines; ++i) ASSERT_EQ(numbers[i], i + 1);
+}
+
+// A program the command opens some seconds after it started, reading the terminal (an editor an
+// agent opens for the user), holds the terminal while it runs: what is typed meanwhile is no turn
+// of the command's. A wrapper's program started at once, one opened later that reads something
+// else, short commands that read the terminal for a moment, and anything while nobody asks, do not.
+TEST_F(TerminalPty, AProgramTheCommandOpensLaterHoldsTheTerminal) {
+    const std::string editor = "bash -c 'sleep 4; echo OPENED; cat; echo CLOSED; sleep 100'";
+    struct Case {
+        const char* what;
+        std::string command;
+        bool watched;
+        bool holds;
+    } cases[] = {
+        {"an editor opened later", editor, true, true},
+        {"not looked for", editor, false, false},
+        {"a wrapper's program, started at once", "bash -c \"bash -c 'echo OPENED; cat; true'; true\"", true, false},
+        {"opened later, reading something else", "bash -c 'sleep 4; echo OPENED; sleep 100 < /dev/null; true'", true,
+         false},
+        {"short commands that read the terminal",
+         "bash -c 'sleep 4; echo OPENED; while :; do stty size > /dev/null; sleep 0.05 < /dev/null; done'", true,
+         false},
+    };
+    std::vector<std::unique_ptr<Terminal>> terminals;
+    for (const Case& c : cases) {
+        terminals.push_back(start(c.command));
+        terminals.back()->watch_holders(c.watched);
+    }
+    std::vector<bool> held(std::size(cases), false);
+    const auto sample = [&] {
+        for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || terminals[i]->program_holds();
+    };
+    for (size_t i = 0; i < held.size(); ++i)
+        ASSERT_TRUE(shows(*terminals[i], "OPENED")) << cases[i].what << "\n" << terminals[i]->screen_text();
+    Terminal& holding = *terminals[0];
+    ASSERT_TRUE(eventually([&] {
+        sample();
+        return holding.program_holds();
+    }));
+    // A moment more for the others to be looked at while their programs run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    ASSERT_TRUE(eventually([&] {
+        sample();
+        return std::chrono::steady_clock::now() > until;
+    }));
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i], cases[i].holds) << cases[i].what;
+
+    const uint64_t turn = holding.last_turn().serial;
+    holding.write("typed into it\r");
+    ASSERT_TRUE(shows(holding, "typed into it\ntyped into it")) << holding.screen_text();
+    EXPECT_EQ(holding.last_turn().serial, turn);
+    holding.write("\x04");
+    ASSERT_TRUE(shows(holding, "CLOSED"));
+    ASSERT_TRUE(eventually([&] { return !holding.program_holds(); }));
+    holding.write("after it\r");
+    EXPECT_GT(holding.last_turn().serial, turn);
+    EXPECT_EQ(holding.last_turn().typed, "after it");
+    holding.watch_holders(false);
+    EXPECT_FALSE(holding.program_holds());
 }
 
 TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
