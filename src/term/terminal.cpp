@@ -22,6 +22,7 @@
 #include "term/holder_watch.h"
 #include "term/pty.h"
 #include "term/pty_watch.h"
+#include "term/typing_answers.h"
 #include "utf8_text/utf8_text.h"
 
 extern char** environ;
@@ -33,6 +34,7 @@ struct Terminal::Shared {
     Screen screen{kStartRows, kStartCols};
     bool broken = false;  // feeding failed part-way: the model can no longer be trusted
     Activity activity;                        // under screen_mutex
+    TypingAnswers typing;                     // under screen_mutex
     std::atomic<uint64_t> last_output_ms{0};  // the activity's last work, for readers without the lock
     std::atomic<uint64_t> screen_changes{0};
     std::atomic<uint64_t> first_change_ms{0};  // the first change since it was last taken (0: none)
@@ -107,10 +109,11 @@ struct Terminal::Shared {
         }
         return {};
     }
-    // Output that changed what the screen shows may be work: the activity tells. Called with the
-    // screen locked, after every batch: only the rows that changed are read again.
+    // Output that changed what the screen shows may be work: the activity tells, less what only
+    // answers the user's keys. Called with the screen locked, after every batch: only the rows that
+    // changed are read again.
     void note_output(uint64_t now) {
-        if (!activity.seen(screen.live_digest(), now, [&] { return screen.live_text(); })) return;
+        if (!typing.seen(activity, screen.live_digest(), now, [&] { return screen.live_text(); })) return;
         last_output_ms = activity.last_work_ms();
         ++screen_changes;
         uint64_t none = 0;
@@ -348,9 +351,22 @@ void Terminal::fail(const std::string& message) {
     shared_->screen.feed("\x1b[31mCould not start: " + message + "\x1b[0m\r\n");
 }
 
+namespace {
+// Enter, alone or after what it sends (not a key with Alt, which starts with Esc).
+bool ends_with_enter(std::string_view bytes) { return bytes.ends_with('\r') && !bytes.starts_with('\x1b'); }
+}  // namespace
+
 void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std::string_view> sent_text) {
     if (bytes.empty()) return;
     note_typing(bytes, sent_text);
+    {
+        // What the program draws in answer to keys is not its work; after Enter it is.
+        std::lock_guard lock(shared_->screen_mutex);
+        if (ends_with_enter(bytes))
+            shared_->typing.sent();
+        else
+            shared_->typing.typed(now_ms());
+    }
     if (observer_) observer_(bytes);
     if (pty_ && !exited()) shared_->queue(bytes, pause_ms);
 }

@@ -5,15 +5,18 @@
 #include "support/recordings.h"
 #include "term/activity.h"
 #include "term/screen.h"
+#include "term/typing_answers.h"
 
 namespace term {
 namespace {
 
 // The times output was taken for work, as the terminal judges it after each read: by the digest of
-// the screen's text, kept from the rows that changed.
+// the screen's text, kept from the rows that changed. Keys typed are told to it as the terminal
+// tells them.
 std::vector<uint64_t> work_times(const std::string& recording) {
     std::unique_ptr<Screen> screen;
     Activity activity;
+    TypingAnswers typing;
     std::vector<uint64_t> times;
     for (const auto& r : testing_support::read_recording(recording)) {
         using Kind = testing_support::Recorded::Kind;
@@ -22,10 +25,15 @@ std::vector<uint64_t> work_times(const std::string& recording) {
         } else if (r.kind == Kind::Resize) {
             activity.resizing(screen->recent_text(screen->rows()), r.ms);
             screen->resize(r.rows, r.cols);
+        } else if (r.kind == Kind::Input) {
+            if (r.bytes == "\r")
+                typing.sent();
+            else
+                typing.typed(r.ms);
         } else if (r.kind == Kind::Output) {
             screen->feed(r.bytes);
             screen->take_output();
-            bool changed = activity.seen(screen->live_digest(), r.ms, [&] { return screen->live_text(); });
+            bool changed = typing.seen(activity, screen->live_digest(), r.ms, [&] { return screen->live_text(); });
             if (changed && activity.last_work_ms() == r.ms) times.push_back(r.ms);
         }
     }
@@ -53,6 +61,8 @@ TEST(Activity, TheRealToolsWorkAndRedrawsOnTheirRecordedOutput) {
         // Resized every 0.5 s from 8 s to 23 s: the answer's end at 19.27 s is the last work. While
         // it is resized, a spinner alone is taken for a redraw.
         {"claude_turn_resized", 19'274, 0},
+        // A draft typed from 3.6 s to 13.2 s: the start-up's drawing is the last work.
+        {"claude_draft_typed", 1'705, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.recording);
