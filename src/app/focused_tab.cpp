@@ -19,6 +19,17 @@ std::optional<std::uint64_t> Quillmesh::focused_tab() const {
     return focus_request;
 }
 
+std::optional<std::uint64_t> Quillmesh::tab_at_hand() const {
+    if (auto focused = focused_tab()) return focused;
+    if (focus_request && panned_away(*focus_request)) return focus_request;
+    return std::nullopt;
+}
+
+void Quillmesh::show_card_at_hand(std::uint64_t tab) {
+    // Counts as in view from now on; the board pans to it when it draws.
+    if (panned_away(tab)) card_to_show_ = tab;
+}
+
 std::optional<std::uint64_t> Quillmesh::shown_active_tab() const {
     const std::vector<std::uint64_t> shown = visible_tab_ids();
     if (shown.empty()) return std::nullopt;
@@ -30,8 +41,7 @@ std::optional<std::uint64_t> Quillmesh::shown_active_tab() const {
 }
 
 void Quillmesh::refocus_shown_tab() {
-    // A card panned out of the board's view keeps the focus for when it is back: meanwhile the
-    // keys reach no card rather than one the person did not choose.
+    // A card panned out of the board's view keeps the focus: what is typed at it brings it back.
     if (focused_tab() || (focus_request && panned_away(*focus_request))) return;
     focus_request = shown_active_tab();
     if (focus_request) return;

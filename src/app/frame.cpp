@@ -27,6 +27,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     ++frame_;
     if (screenshot_mode() && frame_ == 2) one_time_state();
     shortcuts(input);
+    show_card_typed_at(input);
     // What the last frame's actions or these shortcuts left on screen takes the keys from a tab
     // no longer shown (a grid left, another pane made big).
     if (focus_request) refocus_shown_tab();
@@ -51,7 +52,6 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     drops(input);
     floating_notice();
     run_actions(actions);
-    quit_dialog_step();
     state_problem_step();
     close_project_step();
     github_results();
@@ -61,6 +61,8 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
     take_picked_folder();
     typed_pick_step();
     take_picked_sync_folder();
+    // Last of the windows: asked over any of them, the question is in front of it.
+    quit_dialog_step();
     route_keys(input);
 
     // The call time and the meter move only while the call is going; an ended or failed call

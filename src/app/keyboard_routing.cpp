@@ -2,6 +2,8 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/quillmesh.h"
 #include "gui/focus.h"
 #include "gui/modal.h"
@@ -63,9 +65,7 @@ std::vector<std::size_t> leading_typing(const std::vector<gui::Event>& events) {
     // The frame reads its shortcuts before anything else: typing ends where one would be taken.
     gui::FrameInput probe;
     for (std::size_t i : typed) probe.events.push_back(events[i]);
-    take_every(probe, keys::changes(), true);
-    take_every(probe, keys::palette(), true);
-    read_shortcut_keys(probe);
+    take_all_shortcuts(probe);
     for (std::size_t j = 0; j < probe.events.size(); ++j)
         if (probe.events[j].consumed) {
             typed.resize(j);
@@ -74,7 +74,25 @@ std::vector<std::size_t> leading_typing(const std::vector<gui::Event>& events) {
     return typed;
 }
 
+// Whether the batch holds anything the key routing would hand on: a key pressed (a modifier's own
+// press aside), text, or a paste.
+bool any_typing(const std::vector<gui::Event>& events) {
+    return std::any_of(events.begin(), events.end(), [](const gui::Event& e) {
+        if (e.consumed) return false;
+        if (e.kind == gui::EventKind::Key) return e.pressed && !is_modifier_key(e.key.code);
+        return e.kind == gui::EventKind::Text || e.kind == gui::EventKind::Paste;
+    });
+}
+
 }  // namespace
+
+void Quillmesh::show_card_typed_at(const gui::FrameInput& input) {
+    if (!focus_request || !panned_away(*focus_request) || !any_typing(input.events)) return;
+    const std::optional<std::uint64_t> before = card_to_show_;
+    show_card_at_hand(*focus_request);
+    // Brought back, the card would not take them: a field or a window in front holds the keys.
+    if (key_route() == KeyRoute::None) card_to_show_ = before;
+}
 
 void Quillmesh::keys_between_frames(ImGuiContext*, gui::FrameInput& input) {
     // Where the last frame left the keyboard: on a terminal, with nothing in front of it.
@@ -99,11 +117,15 @@ void Quillmesh::typed_into(Tab& tab, gui::FrameInput& input) {
     if (repaint_) repaint_->input_sent();
 }
 
-bool Quillmesh::keyboard_taken() const {
+bool Quillmesh::window_in_front() const {
     // Every modal counts, the ones listed here and the others (worker approval, update windows).
     return gui::any_modal_open() || settings_open || quit_dialog || close_project_dialog.has_value() ||
-           pull_dialog.has_value() || get_dialog.has_value() || changes.open || your_move_note.has_value() ||
-           boot_splash_start.has_value() || start_menu_open || palette.open ||
+           pull_dialog.has_value() || get_dialog.has_value() || typed_pick.has_value();
+}
+
+bool Quillmesh::keyboard_taken() const {
+    return window_in_front() || changes.open || your_move_note.has_value() || boot_splash_start.has_value() ||
+           start_menu_open || palette.open ||
            (ImGui::GetCurrentContext() &&
             ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));  // a menu
 }

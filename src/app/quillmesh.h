@@ -117,6 +117,7 @@ public:
 
     // ---- windows -----------------------------------------------------------------------------
     bool settings_open = false;
+    static constexpr const char* kSettingsModal = "settings-window";  // its id on the modal stack
     SettingsPage settings_page = SettingsPage::Appearance;
     bool quit_dialog = false;
     bool quit_confirmed = false;
@@ -211,6 +212,15 @@ public:
     // The tab on screen that holds the keys: the focus request while it names a tab shown in the
     // active, open project. Keys and every command aimed at the current tab go there, or nowhere.
     std::optional<std::uint64_t> focused_tab() const;
+    // The tab the keys are at: the focused one, or the board's current card while it is panned
+    // out of view (a key aimed at it brings it back).
+    std::optional<std::uint64_t> tab_at_hand() const;
+    // A card panned out of the board's view that keys reach comes back into view, in this frame:
+    // the least pan, as for a card chosen.
+    void show_card_at_hand(std::uint64_t tab);
+    // This frame's typing at the current card panned out of view brings it back (before the board
+    // draws), so the keys reach it at the end of the frame.
+    void show_card_typed_at(const gui::FrameInput& input);
     // The active project's active tab while it is on screen.
     std::optional<std::uint64_t> shown_active_tab() const;
     // The keys go to this tab, taken from any text field outside a dialog that held them (the
@@ -325,7 +335,7 @@ public:
     std::vector<Sentence> quit_question() const;
     void quit_dialog_step();
     void close_project_step();
-    // The tab a tab shortcut acts on: the focused one, else the first one on screen, else none.
+    // The tab a tab shortcut acts on: the one at hand, else the first one on screen, else none.
     std::optional<std::uint64_t> target_tab() const;
     // Opens the project again and makes it the active one with the keyboard on its active tab
     // (on no tab when it has none); asks for a git check of its folder. No save. The index must
@@ -341,7 +351,10 @@ public:
                               const std::vector<std::string>& keys, Cmd command);
     // Carries a chosen command out at once; actions it asks for join the frame's list.
     void run_command(const Cmd& command, Actions& actions);
-    // Keys go to no tab while a dialog, the palette or a menu is open (keyboard_routing.cpp).
+    // Whether a modal window is in front of the tabs and holds the keys: one on the modal stack,
+    // or one asked for that this frame draws later (keyboard_routing.cpp).
+    bool window_in_front() const;
+    // Keys go to no tab while a dialog, the palette or a menu is open.
     bool keyboard_taken() const;
     // Where this frame's keys go: the focused tab's message box or terminal, or nowhere.
     KeyRoute key_route() const;

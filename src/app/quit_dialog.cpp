@@ -56,7 +56,8 @@ std::size_t running_tabs(const Project& p) {
 
 namespace {
 
-bool key(ImGuiKey_ k) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k), false); }
+// A question's keys: only while no other question is asked above it.
+bool key(ImGuiKey_ k) { return gui::modal_in_front() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(k), false); }
 
 const gui::ModalOptions kQuestion{.width = 360.0f + 2 * 16.0f,
                                   .backdrop = gui::Color::premultiplied(0, 0, 0, 100),

@@ -93,7 +93,7 @@ void Quillmesh::settings_window() {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     bool open = true, close = false, changed = false;
-    if (gui::begin_modal("settings-window", open, options)) {
+    if (gui::begin_modal(kSettingsModal, open, options)) {
         ImGui::PopStyleVar(3);
         ImGui::PopStyleColor(2);
         header(t, l, close);

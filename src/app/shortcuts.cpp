@@ -4,11 +4,34 @@
 #include "app/quillmesh.h"
 #include "app/tab_focus.h"
 #include "app/term_size.h"
+#include "gui/modal.h"
 #include "shortcut_keys/shortcut_keys.h"
 
 namespace app {
 
+namespace {
+
+// What still acts while a window is in front of the tabs: the key that closes that window,
+// quitting (which asks above it) and hiding the whole window. Nothing reaches the tabs behind.
+ShortcutKeys in_front_of_the_tabs(const ShortcutKeys& k, bool settings_in_front) {
+    ShortcutKeys kept;
+    kept.settings = k.settings && settings_in_front;
+    kept.quit = k.quit;
+    kept.hide = k.hide;
+    return kept;
+}
+
+}  // namespace
+
 void Quillmesh::shortcuts(gui::FrameInput& input) {
+    // The changes window and the palette read their own keys below; any other window in front
+    // takes every shortcut's press, so none reaches its fields either.
+    if (!changes.open && !palette.open && window_in_front()) {
+        const std::string top = gui::top_modal();
+        const bool settings_in_front = settings_open && (top.empty() || top == kSettingsModal);
+        shortcut_effects(in_front_of_the_tabs(take_all_shortcuts(input), settings_in_front));
+        return;
+    }
     if (take_every(input, keys::changes(), true)) {
         if (changes.open)
             changes.open = false;
@@ -25,9 +48,7 @@ void Quillmesh::shortcuts(gui::FrameInput& input) {
 }
 
 std::optional<std::uint64_t> Quillmesh::target_tab() const {
-    if (auto focused = focused_tab()) return focused;
-    // The current card was panned out of the board's view: no other card is the current one.
-    if (focus_request && panned_away(*focus_request)) return std::nullopt;
+    if (auto at_hand = tab_at_hand()) return at_hand;
     std::vector<std::uint64_t> visible = visible_tab_ids();
     if (visible.empty()) return std::nullopt;
     return visible.front();
@@ -54,6 +75,7 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
     if (k.open_project) open_project_dialog();
 
     std::optional<std::uint64_t> target = k.fork || k.rename || k.maximize ? target_tab() : std::nullopt;
+    if (target) show_card_at_hand(*target);
     if (k.fork && target) fork_tab(*target);
     if (k.rename && target)
         if (Tab* tab = find_tab(*target)) tab->rename = tab->display_title();
@@ -88,8 +110,9 @@ void Quillmesh::shortcut_effects(const ShortcutKeys& k) {
     }
     if (k.mute && call) call->toggle_mute();
     if (k.text_size) settings.term_size = term_size_step(settings.term_size, k.text_size);
-    if (auto focused = k.message_box ? focused_tab() : std::nullopt)
-        if (Tab* tab = find_tab(*focused)) {
+    if (auto at_hand = k.message_box ? tab_at_hand() : std::nullopt)
+        if (Tab* tab = find_tab(*at_hand)) {
+            show_card_at_hand(tab->id);
             tab->compose = true;
             compose_focus = !compose_focus;
             // The pane keeps this every frame; doing it now lets this frame's keys follow.

@@ -14,6 +14,7 @@ namespace {
 struct ModalStack {
     std::vector<std::string> this_frame;
     std::vector<std::string> last_frame;
+    bool drawn_in_front = false;  // of the modal between begin_modal and end_modal
 };
 
 ModalStack& stack() { return of_context<ModalStack>(ImGui::GetCurrentContext()); }
@@ -31,6 +32,12 @@ bool any_modal_open() {
     return !s.this_frame.empty() || !s.last_frame.empty();
 }
 
+std::string top_modal() {
+    const ModalStack& s = stack();
+    if (!s.this_frame.empty()) return s.this_frame.back();
+    return s.last_frame.empty() ? std::string() : s.last_frame.back();
+}
+
 bool begin_modal(const char* id, bool& open, const ModalOptions& options) {
     if (!open) return false;
     ModalStack& s = stack();
@@ -38,6 +45,7 @@ bool begin_modal(const char* id, bool& open, const ModalOptions& options) {
     bool top = s.last_frame.empty() || s.last_frame.back() == id ||
                std::find(s.last_frame.begin(), s.last_frame.end(), id) == s.last_frame.end();
     s.this_frame.emplace_back(id);
+    s.drawn_in_front = top;
 
     const ImGuiIO& io = ImGui::GetIO();
     std::string backdrop_id = std::string("##backdrop-") + id;
@@ -77,5 +85,7 @@ bool begin_modal(const char* id, bool& open, const ModalOptions& options) {
 }
 
 void end_modal() { ImGui::End(); }
+
+bool modal_in_front() { return stack().drawn_in_front; }
 
 }  // namespace gui

@@ -22,9 +22,15 @@ struct ModalOptions {
 // end_modal(). Sets `open` to false when Escape or an outside click closes it.
 bool begin_modal(const char* id, bool& open, const ModalOptions& options = {});
 void end_modal();
+// Between begin_modal and end_modal: whether this modal is the one in front, the one whose own
+// keys (Enter, Escape) are answers. A question asked above it takes them instead.
+bool modal_in_front();
 
 // Whether any modal was open on this frame or the last (keyboard routing asks before drawing).
 bool any_modal_open();
+// The id of the modal in front: the last one drawn in this frame, else in the last; empty when
+// none is open.
+std::string top_modal();
 
 // Called once per frame by the frame before drawing.
 void modal_new_frame();

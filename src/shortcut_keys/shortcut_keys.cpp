@@ -106,4 +106,10 @@ ShortcutKeys read_shortcut_keys(gui::FrameInput& input) {
     return k;
 }
 
+ShortcutKeys take_all_shortcuts(gui::FrameInput& input) {
+    take_every(input, keys::changes(), true);
+    take_every(input, keys::palette(), true);
+    return read_shortcut_keys(input);
+}
+
 }  // namespace app

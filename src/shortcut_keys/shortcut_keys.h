@@ -62,6 +62,10 @@ struct ShortcutKeys {
 // lets extra Shift and Option through, so ⌥⌘T and ⇧⌘T are taken before ⌘T can see them.
 ShortcutKeys read_shortcut_keys(gui::FrameInput& input);
 
+// Takes every press of every shortcut, ⇧⌘D and ⌘K first as the frame does, and returns what the
+// others asked for: keys read where none of them is to act, or only a few.
+ShortcutKeys take_all_shortcuts(gui::FrameInput& input);
+
 // Takes every press of one shortcut; true when there was one.
 bool take_every(gui::FrameInput& input, const gui::Shortcut& shortcut, bool exact);
 

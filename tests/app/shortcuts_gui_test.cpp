@@ -190,7 +190,8 @@ TEST_F(Shortcuts, PanelAndWindowFlags) {
     EXPECT_TRUE(q->hide_sidebar);
     key(GLFW_KEY_COMMA, kCmd, ',');
     EXPECT_TRUE(q->settings_open);
-    q->settings_open = false;
+    key(GLFW_KEY_COMMA, kCmd, ',');  // the window in front held the others back; its own key closes it
+    EXPECT_FALSE(q->settings_open);
     key(GLFW_KEY_E, kShiftCmd, 'e');
     EXPECT_TRUE(q->show_explorer);
     key(GLFW_KEY_E, kShiftCmd, 'e');

@@ -1,7 +1,8 @@
-// Keys and tab commands reach only a tab on screen. On an empty project's page and on a closed
-// project's page nothing is typed into, closed, renamed, forked or made big in a tab that is not
-// shown; a tab made or chosen by keyboard, or by a notification, takes the keys from the field that
-// held them, a rename field left open among them.
+// Keys and tab commands reach only a tab on screen. On an empty project's page, on a closed
+// project's page and behind a window in front of the tabs nothing is typed into, closed, renamed,
+// forked or made big in a tab that is not shown; a tab made or chosen by keyboard, or by a
+// notification, takes the keys from the field that held them, a rename field left open among them.
+// On the board, keys at the current card panned out of view bring it back.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "app/sidebar_model.h"
 #include "app/topbar_layout.h"
 #include "support/app_frames.h"
+#include "support/eventually.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -293,6 +295,94 @@ TEST(ShownKeys, ANotificationClickedWhileTheFinderHoldsTheKeysHandsThemToItsTab)
     EXPECT_FALSE(rig.f.q->explorer.search_active);
 }
 
+// Settings, the path typed where no folder chooser could be shown, and the questions in front of
+// the tabs hold the keys: no shortcut acts on a tab or a project behind them and no typing reaches
+// a shell. What answers the window still works: Super+Q asks above it, Escape or Super+, closes
+// it, and then the keys are where they were.
+TEST(ShownKeys, NoShortcutActsBehindAWindowInFrontOfTheTabs) {
+    const auto escape = [](ShownKeys& rig) { rig.f.key(GLFW_KEY_ESCAPE, {}); };
+    struct Case {
+        const char* window;
+        std::function<void(ShownKeys&)> open;
+        std::function<bool(const app::Quillmesh&)> is_open;
+        std::function<void(ShownKeys&)> close;  // none: Escape to the quit question closed it
+    } cases[] = {
+        {"Settings", [](ShownKeys& rig) { rig.f.key(GLFW_KEY_COMMA, kSuper, U','); },
+         [](const app::Quillmesh& q) { return q.settings_open; },
+         [](ShownKeys& rig) { rig.f.key(GLFW_KEY_COMMA, kSuper, U','); }},
+        {"the typed path of Super+O",
+         [](ShownKeys& rig) {
+             rig.f.q->action_services.folder_chooser = (rig.f.home.root() / "no-zenity").string();
+             rig.f.key(GLFW_KEY_O, kSuper, U'o');
+             ASSERT_TRUE(testing_support::eventually([&] {
+                 rig.f.frames();
+                 return rig.f.q->typed_pick.has_value();
+             }));
+         },
+         [](const app::Quillmesh& q) { return q.typed_pick.has_value(); }, escape},
+        {"the close-project question",
+         [](ShownKeys& rig) {
+             app::SidebarRequests r;
+             r.close_project = 0;
+             rig.f.q->run_sidebar_requests(r);
+         },
+         [](const app::Quillmesh& q) { return q.close_project_dialog.has_value(); }, escape},
+        {"the quit question", [](ShownKeys& rig) { rig.f.key(GLFW_KEY_Q, kSuper, U'q'); },
+         [](const app::Quillmesh& q) { return q.quit_dialog; }, nullptr},
+    };
+    struct Press {
+        int code;
+        gui::Modifiers mods;
+        char32_t logical;
+    } const behind[] = {
+        {GLFW_KEY_W, kSuper, U'w'},          {GLFW_KEY_1, kSuper, U'1'},
+        {GLFW_KEY_2, {.ctrl = true}, U'2'},  {GLFW_KEY_T, kSuper, U't'},
+        {GLFW_KEY_T, kShiftSuper, U't'},     {GLFW_KEY_F2, {}, 0},
+        {GLFW_KEY_RIGHT_BRACKET, kShiftSuper, U'}'}, {GLFW_KEY_LEFT_BRACKET, kShiftSuper, U'{'},
+        {GLFW_KEY_D, kSuper, U'd'},          {GLFW_KEY_2, kShiftSuper, U'2'},
+        {GLFW_KEY_E, kSuper, U'e'},          {GLFW_KEY_G, kSuper, U'g'},
+        {GLFW_KEY_K, kSuper, U'k'},          {GLFW_KEY_D, kShiftSuper, U'd'},
+        {GLFW_KEY_E, kShiftSuper, U'e'},     {GLFW_KEY_B, kSuper, U'b'},
+        {GLFW_KEY_EQUAL, kSuper, U'='},      {GLFW_KEY_ESCAPE, {.shift = true}, 0},
+    };
+    for (const auto& c : cases) {
+        ShownKeys rig;
+        const std::uint64_t shown = rig.site_tabs()[1].id;
+        rig.site_tabs()[0].unseen_finish = true;
+        const int term_size = rig.f.q->settings.term_size;
+        c.open(rig);
+        rig.f.frames(2);
+        ASSERT_TRUE(c.is_open(*rig.f.q)) << c.window;
+
+        for (const Press& p : behind) rig.f.key(p.code, p.mods, p.logical);
+        rig.type("x");
+        EXPECT_TRUE(c.is_open(*rig.f.q)) << c.window;
+        rig.site_untouched(c.window);
+        const app::Quillmesh& q = *rig.f.q;
+        EXPECT_EQ(q.projects.size(), 2u) << c.window;
+        EXPECT_EQ(q.active, 0u) << c.window;
+        EXPECT_EQ(q.projects[0].active_tab, 1u) << c.window;
+        EXPECT_FALSE(q.projects[0].closed || q.projects[0].grid || q.projects[0].canvas) << c.window;
+        EXPECT_TRUE(rig.site_tabs()[0].unseen_finish) << c.window;
+        EXPECT_FALSE(q.palette.open || q.changes.open || q.show_explorer || q.hide_sidebar) << c.window;
+        EXPECT_EQ(q.settings.term_size, term_size) << c.window;
+        EXPECT_EQ(q.settings_open, std::string_view(c.window) == "Settings") << c.window;
+
+        rig.f.key(GLFW_KEY_Q, kSuper, U'q');  // asks above the window
+        ASSERT_TRUE(q.quit_dialog) << c.window;
+        rig.f.key(GLFW_KEY_ESCAPE, {});  // answers the question only
+        EXPECT_FALSE(q.quit_dialog) << c.window;
+        if (c.close) {
+            ASSERT_TRUE(c.is_open(q)) << c.window;
+            c.close(rig);
+        }
+        EXPECT_FALSE(c.is_open(q)) << c.window;
+        rig.type("z");
+        EXPECT_EQ(rig.typed[shown], "z") << c.window;
+        EXPECT_EQ(rig.site_tabs().size(), 2u) << c.window;
+    }
+}
+
 // Grid of three, the third the active tab: a button in the second's header, then Super+Shift+]
 // shows the third; a big pane stays big.
 TEST(ShownKeys, TheTabStepCountsFromAPaneMadeBigOrRestartedWithItsButton) {
@@ -398,31 +488,73 @@ TEST(ShownKeys, ACardChosenOffTheBoardsViewComesIntoViewWithTheKeys) {
     }
 }
 
-// Panned by hand, a card keeps the keys while any of it shows. Panned out of view it keeps them for
-// when it is back, and meanwhile no key or tab command reaches another card.
-TEST(ShownKeys, OnTheBoardACardPannedAwayKeepsTheKeysForWhenItIsBack) {
+// Panned by hand, a card keeps the keys while any of it shows. Panned out of view it keeps them
+// too: what is typed at it brings it back into view by the least pan, and every key reaches it.
+TEST(ShownKeys, OnTheBoardKeysAtACardPannedAwayBringItBackAndReachIt) {
     OnTheBoard rig;
     const std::uint64_t first = rig.site_tabs()[0].id;
     const gui::Rect area = rig.central();
-    rig.type("a");
+    rig.type("echo AAA");
 
     rig.drag_background(-300);
     ASSERT_TRUE(shows(rig.card(0), area));
     ASSERT_LT(rig.card(0).x0, area.x0);
-    rig.type("b");
+    rig.type("BBB");
+    EXPECT_LT(rig.card(0).x0, area.x0);  // partly shown is in view: nothing moves
 
     rig.drag_background(-400);
     ASSERT_FALSE(shows(rig.card(0), area));
-    ASSERT_TRUE(shows(rig.card(1), area));
-    rig.type("c");
-    rig.f.key(GLFW_KEY_W, kSuper, U'w');
-    rig.f.key(GLFW_KEY_F2, {});
-    EXPECT_EQ(rig.site_tabs().size(), 3u);
-    for (const app::Tab& tab : rig.site_tabs()) EXPECT_FALSE(tab.rename) << tab.id;
+    rig.type("CCC");
+    const gui::Rect back = rig.card(0);
+    EXPECT_TRUE(back.x0 >= area.x0 && back.y0 >= area.y0 && back.x1 <= area.x1 && back.y1 <= area.y1 - 140)
+        << back.x0 << "," << back.y0 << " " << back.x1 << "," << back.y1;
+    EXPECT_LE(back.x0, area.x0 + 16 + 1);  // the least pan: in at the edge it left by, with a margin
 
-    rig.drag_background(700);
-    rig.type("d");
-    EXPECT_EQ(rig.typed[first], "abd");
+    rig.drag_background(-400);
+    rig.drag_background(-400);
+    ASSERT_FALSE(shows(rig.card(0), area));
+    rig.type("DDD");
+    rig.f.key(GLFW_KEY_ENTER, {});
+    EXPECT_EQ(rig.typed[first], "echo AAABBBCCCDDD\r");
     EXPECT_EQ(rig.typed[rig.site_tabs()[1].id], "");
     EXPECT_EQ(rig.typed[rig.site_tabs()[2].id], "");
+    EXPECT_EQ(rig.f.q->focused_tab(), first);
+}
+
+// The tab commands panned out of view act on that card too, and not on one that shows.
+TEST(ShownKeys, OnTheBoardTabKeysActOnTheCardPannedAway) {
+    struct Case {
+        const char* how;
+        int code;
+        gui::Modifiers mods;
+        char32_t logical;
+    } cases[] = {{"F2", GLFW_KEY_F2, {}, 0}, {"Super+W", GLFW_KEY_W, kSuper, U'w'}, {"Super+E", GLFW_KEY_E, kSuper, U'e'}};
+    for (const auto& c : cases) {
+        OnTheBoard rig;
+        const std::uint64_t first = rig.site_tabs()[0].id, second = rig.site_tabs()[1].id;
+        const gui::Rect area = rig.central();
+        rig.drag_background(-700);
+        ASSERT_FALSE(shows(rig.card(0), area)) << c.how;
+        ASSERT_TRUE(shows(rig.card(1), area)) << c.how;
+
+        rig.f.key(c.code, c.mods, c.logical);
+        if (c.code == GLFW_KEY_W) {
+            ASSERT_EQ(rig.site_tabs().size(), 2u) << c.how;
+            EXPECT_EQ(rig.site_tabs()[0].id, second) << c.how;
+            continue;
+        }
+        ASSERT_EQ(rig.site_tabs().size(), 3u) << c.how;
+        EXPECT_TRUE(shows(rig.card(0), area)) << c.how;
+        const app::Tab& at = rig.site_tabs()[0];
+        if (c.code == GLFW_KEY_F2) {
+            EXPECT_EQ(at.rename, at.display_title()) << c.how;
+        } else {
+            EXPECT_TRUE(at.compose) << c.how;
+            EXPECT_TRUE(rig.f.q->compose_focus) << c.how;
+        }
+        for (const app::Tab& other : rig.site_tabs()) {
+            if (other.id == first) continue;
+            EXPECT_FALSE(other.rename || other.compose) << c.how;
+        }
+    }
 }
