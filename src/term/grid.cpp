@@ -8,7 +8,6 @@
 
 namespace term {
 
-// Whatever size is asked, the grid is one that can be made.
 Grid::Grid(uint16_t rows, uint16_t cols)
     : rows_(grid_rows(rows)),
       cols_(grid_cols(cols)),
