@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/quillmesh.h"
+#include "app/setting_ranges.h"
 #include "context/context.h"
 #include "platform/wording.h"
 #include "term/terminal.h"
@@ -139,7 +140,7 @@ bool Quillmesh::finish_call_start() {
     config.voice = settings.voice;
     config.instructions = voice::instructions(context::without_home(tab->display_title()), project.name,
                                               settings.language, context::without_home(conversation));
-    config.speed = std::clamp(settings.voice_speed, 0.25f, 1.5f);
+    config.speed = std::clamp(settings.voice_speed, kVoiceSpeedMin, kVoiceSpeedMax);
     config.max_minutes = settings.max_minutes;
     config.full_duplex = settings.full_duplex;
     config.echo_cancel = settings.echo_cancel;

@@ -4,9 +4,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "app/board/board_reach.h"
 #include "app/board/control_bar.h"
 #include "app/board/extra_card_draw.h"
 #include "app/board/extra_cards.h"
@@ -171,8 +173,8 @@ void move_and_size(board::SubCardSave& c, const gui::Rect& r, float zoom, const 
     ImGui::InvisibleButton(size_id.c_str(), {handle.width(), handle.height()});
     if (ImGui::IsItemActive() || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
     if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
-        c.w = std::max(c.w + io.MouseDelta.x / zoom, min_w);
-        c.h = std::max(c.h + io.MouseDelta.y / zoom, min_h);
+        c.w = std::clamp(c.w + io.MouseDelta.x / zoom, min_w, board::kCardMaxSide);
+        c.h = std::clamp(c.h + io.MouseDelta.y / zoom, min_h, board::kCardMaxSide);
     }
 }
 
@@ -377,8 +379,8 @@ Actions Quillmesh::board(const gui::Rect& area) {
         ImGui::InvisibleButton(gui::widget_id("card-size", id).c_str(), {16, 16});
         if (ImGui::IsItemActive() || ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
         if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
-            card->w = std::max(card->w + io.MouseDelta.x / b.zoom, board::kCardMinW);
-            card->h = std::max(card->h + io.MouseDelta.y / b.zoom, board::kCardMinH);
+            card->w = std::clamp(card->w + io.MouseDelta.x / b.zoom, board::kCardMinW, board::kCardMaxSide);
+            card->h = std::clamp(card->h + io.MouseDelta.y / b.zoom, board::kCardMinH, board::kCardMaxSide);
         }
         if (owns && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && inside(r, mouse)) raise = id;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The table-driven machinery behind record_io.h. Only the source files that define a record's
 // key table include this.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -289,6 +290,29 @@ constexpr Field<typename MemberTraits<decltype(M)>::record> field(std::string_vi
 }
 
 constexpr bool kRequired = true;
+
+// A number as a ranged key keeps it: the nearest end of [Lo, Hi]; a float that is not finite takes
+// the member's default, as in any other float key.
+template <auto M, auto Lo, auto Hi>
+typename MemberTraits<decltype(M)>::type in_range(typename MemberTraits<decltype(M)>::type v) {
+    using R = typename MemberTraits<decltype(M)>::record;
+    if constexpr (std::is_floating_point_v<decltype(v)>)
+        if (!std::isfinite(v)) return R{}.*M;
+    return std::clamp(v, Lo, Hi);
+}
+
+// A number key kept within [Lo, Hi], read or written (in_range). The value's type is read as
+// strictly as any other key's: only the range is forgiven.
+template <auto M, auto Lo, auto Hi>
+constexpr Field<typename MemberTraits<decltype(M)>::record> ranged(std::string_view key) {
+    using R = typename MemberTraits<decltype(M)>::record;
+    using T = typename MemberTraits<decltype(M)>::type;
+    static_assert(std::is_same_v<decltype(Lo), const T> || std::is_same_v<decltype(Lo), T>);
+    static_assert(std::is_same_v<decltype(Hi), const T> || std::is_same_v<decltype(Hi), T>);
+    static_assert(Lo <= Hi);
+    return {key, false, [](const json::Value& v, R& r) { r.*M = in_range<M, Lo, Hi>(Codec<T>::read(v)); },
+            [](const R& r, FloatStyle s) -> Out { return Codec<T>::write(in_range<M, Lo, Hi>(r.*M), s); }};
+}
 
 // `text` cut to at most `cap` bytes, before a character that would not fit whole.
 inline std::string_view cut_text(std::string_view text, std::size_t cap) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/quillmesh.h"
+#include "app/setting_ranges.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
 #include "app/term_size.h"
@@ -151,7 +152,7 @@ bool Quillmesh::settings_appearance(const theme::Theme& t) {
     ImGui::Dummy(ImVec2(0, 10));
     section(t.text_faint, "Text");
     changed |= settings_row(t, "Text size", "Menus, sidebar and labels.", [&](RowControl& at) {
-        return step_slider(at, "##ui_size", s.ui_size, 11, 17, 0.5f, "%.1f pt");
+        return step_slider(at, "##ui_size", s.ui_size, kUiSizeMin, kUiSizeMax, 0.5f, "%.1f pt");
     });
     const std::string term_size_text =
         "Also " + caps_label(keys::bigger()) + " and " + caps_label(keys::smaller()) + " while you work.";

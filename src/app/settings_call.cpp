@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/quillmesh.h"
+#include "app/setting_ranges.h"
 #include "app/settings_widgets.h"
 #include "app/voice_key.h"
 #include "gui/repaint.h"
@@ -165,13 +166,13 @@ bool Quillmesh::settings_call(const theme::Theme& t) {
     });
     changed |= dropdown_row(t, "Voice", "The agent's voice on calls.", "voice", kVoices, s.voice);
     changed |= settings_row(t, "Speaking speed", "1.0 is normal.", [&](RowControl& at) {
-        return step_slider(at, "##voice_speed", s.voice_speed, 0.25f, 1.5f, 0.05f, "%.2f×");
+        return step_slider(at, "##voice_speed", s.voice_speed, kVoiceSpeedMin, kVoiceSpeedMax, 0.05f, "%.2f×");
     });
     changed |= settings_row(t, "Start the call in", "The agent opens in this language, then follows yours.",
                             [&](RowControl& at) { return text_field(at, "##language", s.language, 140); });
     changed |= settings_row(t, "Longest call", "The call wraps up by itself after this.", [&](RowControl& at) {
-        float minutes = float(std::clamp<std::uint32_t>(s.max_minutes, 1, 60));
-        if (!step_slider(at, "##max_minutes", minutes, 1, 60, 1, "%.0f min")) return false;
+        float minutes = float(std::clamp(s.max_minutes, kCallMinutesMin, kCallMinutesMax));
+        if (!step_slider(at, "##max_minutes", minutes, kCallMinutesMin, kCallMinutesMax, 1, "%.0f min")) return false;
         s.max_minutes = std::uint32_t(minutes);
         return true;
     });

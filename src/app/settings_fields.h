@@ -1,6 +1,7 @@
 #pragma once
 // The key table of the settings record, for the sources that read or write it.
 #include "app/record_codec.h"
+#include "app/setting_ranges.h"
 #include "app/settings.h"
 
 namespace app::record {
@@ -16,8 +17,8 @@ struct Fields<Settings> {
     using S = Settings;
     static constexpr std::array list = {
         field<&S::theme>("theme"),
-        field<&S::ui_size>("ui_size"),
-        field<&S::term_size>("term_size"),
+        ranged<&S::ui_size, kUiSizeMin, kUiSizeMax>("ui_size"),
+        ranged<&S::term_size, kTermSizeMin, kTermSizeMax>("term_size"),
         field<&S::claude_cmd>("claude_cmd"),
         field<&S::claude_args>("claude_args"),
         field<&S::resume>("resume"),
@@ -25,10 +26,10 @@ struct Fields<Settings> {
         field<&S::confirm_quit>("confirm_quit"),
         field<&S::remote_control>("remote_control"),
         field<&S::voice>("voice"),
-        field<&S::voice_speed>("voice_speed"),
+        ranged<&S::voice_speed, kVoiceSpeedMin, kVoiceSpeedMax>("voice_speed"),
         field<&S::language>("language"),
         field<&S::model>("model"),
-        field<&S::max_minutes>("max_minutes"),
+        ranged<&S::max_minutes, kCallMinutesMin, kCallMinutesMax>("max_minutes"),
         field<&S::full_duplex>("full_duplex"),
         field<&S::echo_cancel>("echo_cancel"),
         field<&S::auto_resume>("auto_resume"),
@@ -45,7 +46,7 @@ struct Fields<Settings> {
         field<&S::needs_sound_name>("needs_sound_name"),
         field<&S::finish_note>("finish_note"),
         field<&S::open_with>("open_with"),
-        field<&S::diff_palette>("diff_palette"),
+        ranged<&S::diff_palette, std::uint8_t(0), kDiffPaletteLast>("diff_palette"),
         field<&S::update_check>("update_check"),
         field<&S::skipped_version>("skipped_version"),
         field<&S::last_version>("last_version"),

@@ -1,10 +1,9 @@
 #pragma once
-// The terminals' text size: one range for the Appearance page's slider and buttons, the keys and
-// the palette.
+// The terminals' text size as the Appearance page's buttons, the keys and the palette step it,
+// within one range (setting_ranges.h).
+#include "app/setting_ranges.h"
 
 namespace app {
-
-inline constexpr float kTermSizeMin = 9, kTermSizeMax = 24;
 
 // One point bigger (`step` > 0) or smaller, kept in the range; a size already beyond the end it
 // steps toward (an older or hand-edited file) stays as it is, so bigger never shrinks and smaller

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/setting_ranges.h"
+
 namespace app {
 
 float ui_text(float ui_size, float size) {
     constexpr float kDefault = 13.0f;  // the size the fixed text sizes were chosen at
-    float ui = std::isfinite(ui_size) ? std::clamp(ui_size, 11.0f, 17.0f) : kDefault;
+    float ui = std::isfinite(ui_size) ? std::clamp(ui_size, kUiSizeMin, kUiSizeMax) : kDefault;
     return size * ui / kDefault;
 }
 

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <type_traits>
 
+#include "term/grid_limits.h"
+
 namespace term {
 
 Grid::Grid(uint16_t rows, uint16_t cols)
-    : rows_(std::max<uint16_t>(rows, 1)),
-      cols_(std::max<uint16_t>(cols, 1)),
+    : rows_(grid_rows(rows)),
+      cols_(grid_cols(cols)),
       ring_(rows_),
       cells_(size_t(rows_) * cols_),
       wrapped_(rows_, 0),

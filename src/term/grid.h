@@ -21,6 +21,7 @@ public:
         bool ends_line = false;
     };
 
+    // Sized between one cell and the largest grid (grid_limits.h), whatever is asked.
     Grid(uint16_t rows, uint16_t cols);
 
     uint16_t rows() const { return rows_; }

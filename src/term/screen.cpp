@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "term/grid_limits.h"
 #include "utf8_text/utf8_text.h"
 
 namespace term {
@@ -211,8 +212,9 @@ struct Screen::Callbacks {
     };
 };
 
+// The grids take the size within their bounds (grid_limits.h); libvterm is made at their size.
 Screen::Screen(uint16_t rows, uint16_t cols, size_t scrollback_lines)
-    : main_(std::max<uint16_t>(rows, 1), std::max<uint16_t>(cols, 1)),
+    : main_(rows, cols),
       alt_(main_.rows(), main_.cols()),
       scrollback_(scrollback_lines) {
     vt_ = vterm_new(main_.rows(), main_.cols());
@@ -409,8 +411,8 @@ void Screen::apply(ModeSniffer::Event event) {
 }
 
 void Screen::resize(uint16_t rows, uint16_t cols) {
-    rows = std::max<uint16_t>(rows, 1);
-    cols = std::max<uint16_t>(cols, 1);
+    rows = grid_rows(rows);
+    cols = grid_cols(cols);
     if (rows == this->rows() && cols == this->cols()) return;
     // Our own sequences below would land inside an open string: cancel it, as CAN does.
     if (guard_.string_open()) {

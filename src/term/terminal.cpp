@@ -19,6 +19,7 @@
 #include "term/activity.h"
 #include "term/child_setup.h"
 #include "term/clock.h"
+#include "term/grid_limits.h"
 #include "term/holder_watch.h"
 #include "term/pty.h"
 #include "term/pty_watch.h"
@@ -443,6 +444,9 @@ Modes Terminal::modes() const {
 }
 
 void Terminal::resize(uint16_t new_rows, uint16_t new_cols, uint16_t pixel_width, uint16_t pixel_height) {
+    // The model, the pty and these numbers agree on one grid, within the largest.
+    new_rows = grid_rows(new_rows);
+    new_cols = grid_cols(new_cols);
     uint16_t rows_before = rows;
     rows = new_rows;
     cols = new_cols;

@@ -171,6 +171,7 @@ public:
     GridCell logical_cell(GridCell cell, bool right_to_left) const;
     std::optional<LinkHit> link_at(GridCell cell, bool right_to_left) const;
     Modes modes() const;
+    // The model and the pty to a new grid, kept between one cell and the largest (grid_limits.h).
     void resize(uint16_t rows, uint16_t cols, uint16_t pixel_width, uint16_t pixel_height);
     ScreenLock lock_screen() const;
 

@@ -6,6 +6,7 @@
 
 #include "gui/layout.h"
 #include "term/grid_cell.h"
+#include "term/grid_limits.h"
 
 namespace term {
 
@@ -26,8 +27,8 @@ struct TextArea {
         a.top = std::floor(widget.y0 + kMarginY);
         a.cell_width = cell_width;
         a.cell_height = cell_height;
-        a.cols = fit_count(a.bounds.width() / cell_width, kMinCols);
-        a.rows = fit_count(a.bounds.height() / cell_height, kMinRows);
+        a.cols = fit_count(a.bounds.width() / cell_width, kMinCols, kMaxCols);
+        a.rows = fit_count(a.bounds.height() / cell_height, kMinRows, kMaxRows);
         return a;
     }
 
@@ -38,8 +39,9 @@ struct TextArea {
     }
 
 private:
-    static uint16_t fit_count(float cells, uint16_t minimum) {
-        float n = std::floor(std::min(cells, 65535.0f));
+    // A widget larger than the largest grid shows the largest (the rest stays blank).
+    static uint16_t fit_count(float cells, uint16_t minimum, uint16_t maximum) {
+        float n = std::floor(std::min(cells, float(maximum)));
         return std::max<uint16_t>(minimum, n > 0 ? uint16_t(n) : 0);
     }
     static uint16_t clamp_index(float v, uint16_t count) {

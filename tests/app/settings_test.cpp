@@ -48,11 +48,11 @@ TEST(SettingsReader, AcceptsAndRejects) {
         {R"({"sync_folder":1})", nullptr},
         {R"({"theme":"Midnight"})", nullptr},
         {R"({"theme":null})", nullptr},
-        {R"({"max_minutes":4294967295})", [](const Settings& s) { EXPECT_EQ(s.max_minutes, 4294967295u); }},
+        {R"({"max_minutes":4294967295})", [](const Settings& s) { EXPECT_EQ(s.max_minutes, 60u); }},
         {R"({"max_minutes":4294967296})", nullptr},
         {R"({"max_minutes":10.5})", nullptr},
         {R"({"max_minutes":-1})", nullptr},
-        {R"({"diff_palette":255})", [](const Settings& s) { EXPECT_EQ(s.diff_palette, 255); }},
+        {R"({"diff_palette":255})", [](const Settings& s) { EXPECT_EQ(s.diff_palette, 3); }},
         {R"({"diff_palette":256})", nullptr},
         {R"({"resume":null})", nullptr},
         {R"({"resume":"true"})", nullptr},
@@ -80,6 +80,42 @@ TEST(SettingsReader, AcceptsAndRejects) {
         }
         ASSERT_TRUE(s) << c.text;
         c.check(*s);
+    }
+}
+
+// A number the settings window could not have set is read as the nearest end of its slider (a
+// hand-edited file, another machine's map): a text size of a billion points would draw nothing.
+TEST(SettingsReader, NumbersBeyondTheirSlidersAreTakenAtTheNearestEnd) {
+    struct Case {
+        const char* text;
+        std::function<double(const Settings&)> value;
+        double want;
+    } cases[] = {
+        {R"({"ui_size":1e9})", [](const Settings& s) { return s.ui_size; }, 17},
+        {R"({"ui_size":-4})", [](const Settings& s) { return s.ui_size; }, 11},
+        {R"({"ui_size":16.5})", [](const Settings& s) { return s.ui_size; }, 16.5},
+        {R"({"term_size":1e9})", [](const Settings& s) { return s.term_size; }, 24},
+        {R"({"term_size":3e38})", [](const Settings& s) { return s.term_size; }, 24},
+        {R"({"term_size":0})", [](const Settings& s) { return s.term_size; }, 9},
+        {R"({"term_size":9.5})", [](const Settings& s) { return s.term_size; }, 9.5},
+        {R"({"voice_speed":40})", [](const Settings& s) { return s.voice_speed; }, 1.5},
+        {R"({"voice_speed":0})", [](const Settings& s) { return s.voice_speed; }, 0.25},
+        {R"({"max_minutes":0})", [](const Settings& s) { return s.max_minutes; }, 1},
+        {R"({"max_minutes":1000000})", [](const Settings& s) { return s.max_minutes; }, 60},
+        {R"({"max_minutes":45})", [](const Settings& s) { return s.max_minutes; }, 45},
+        {R"({"diff_palette":4})", [](const Settings& s) { return s.diff_palette; }, 3},
+        {R"({"diff_palette":2})", [](const Settings& s) { return s.diff_palette; }, 2},
+    };
+    for (const auto& c : cases) {
+        auto s = read(c.text);
+        ASSERT_TRUE(s) << c.text;
+        EXPECT_EQ(c.value(*s), c.want) << c.text;
+        // Another machine's map goes through the same reading.
+        auto taken = app::read_settings(nlohmann::json::parse(c.text));
+        ASSERT_TRUE(taken) << c.text;
+        EXPECT_EQ(*taken, *s) << c.text;
+        // What is written is what was read.
+        EXPECT_EQ(read(app::record::write_pretty(*s)), s) << c.text;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/quillmesh.h"
 #include "app/save_file.h"
+#include "app/setting_ranges.h"
 #include "app/settings_frames.h"
 #include "app/settings_layout.h"
 #include "app/settings_widgets.h"
@@ -118,7 +119,7 @@ TEST_F(SettingsWindow, TerminalSizeButtonsStayInRange) {
         open(app::SettingsPage::Appearance);
         click_control("Terminal font", "button", std::string_view(c.button) == "+" ? 0 : 1);
         EXPECT_EQ(q->settings.term_size, c.to) << c.from << c.button;
-        EXPECT_EQ(saved().settings.term_size, c.to);
+        EXPECT_EQ(saved().settings.term_size, std::min(c.to, app::kTermSizeMax));  // the file holds none past it
     }
 }
 

@@ -1,21 +1,28 @@
 // The real program on a data folder whose state.json is not a file it can use: a pipe nobody
 // writes, a link to an endless device, a file far too large. None of them holds up the start; the
 // window says what happened and keeps the file aside; and a quit signal sent while the program is
-// still starting ends it as a quit does, unless the program was started ignoring it.
+// still starting ends it as a quit does, unless the program was started ignoring it. A state.json
+// holding numbers no window can show starts as one holding the nearest it can.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include "app/board/board_reach.h"
 #include "app/save_file.h"
+#include "app/setting_ranges.h"
 #include "support/eventually.h"
+#include "support/fake_agents.h"
 #include "support/program.h"
 #include "support/screenshot_runner.h"
 #include "support/temp_home.h"
+#include "term/grid_limits.h"
 
 namespace {
 
@@ -121,5 +128,90 @@ TEST(StartUpProgram, AQuitSignalItWasStartedIgnoringStaysIgnored) {
         if (code) {
             EXPECT_EQ(*code, 0) << read_file(log);
         }
+    }
+}
+
+// Numbers a hand or another version left in state.json that no window can show: a board card of a
+// billion units (its terminal asked for 65,535 × 65,535 cells and the start died of it, every
+// time), text sizes of a billion points (blank panes, hundreds of megabytes). The program starts,
+// its first frame starts the agent on a grid it can hold, and the file stays one it reads, with
+// the nearest numbers it can show.
+TEST(StartUpProgram, NumbersNoWindowCanShowAreTakenAtTheNearestItCan) {
+    if (!testing_support::have_display()) GTEST_SKIP() << "no display";
+    struct Case {
+        const char* what;
+        const char* settings;  // added to the settings
+        const char* card;      // the agent's card and the shell's, each {x, y, w, h}
+        std::function<void(const app::SaveFile&)> check;
+    } cases[] = {
+        {"a card of 1e9 × 1e9", "", R"("x":0,"y":0,"w":1e9,"h":1e9)",
+         [](const app::SaveFile& f) {
+             for (const auto& c : f.projects.at(0).board.cards) {
+                 EXPECT_EQ(c.w, app::board::kCardMaxSide);
+                 EXPECT_EQ(c.h, app::board::kCardMaxSide);
+             }
+         }},
+        {"a card of 3e38 at 3e38", "", R"("x":3e38,"y":-3e38,"w":3e38,"h":3e38)",
+         [](const app::SaveFile& f) {
+             for (const auto& c : f.projects.at(0).board.cards) {
+                 EXPECT_EQ(c.x, app::board::kBoardReach);
+                 EXPECT_EQ(c.y, -app::board::kBoardReach);
+                 EXPECT_EQ(c.w, app::board::kCardMaxSide);
+             }
+         }},
+        {"a text size of 1e9", R"(,"ui_size":1e9)", R"("x":0,"y":0,"w":760,"h":480)",
+         [](const app::SaveFile& f) { EXPECT_EQ(f.settings.ui_size, app::kUiSizeMax); }},
+        {"a terminal text size of 1e9", R"(,"term_size":1e9)", R"("x":0,"y":0,"w":760,"h":480)",
+         [](const app::SaveFile& f) { EXPECT_EQ(f.settings.term_size, app::kTermSizeMax); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TempHome home;
+        const fs::path folder = home.root() / "site", log = home.root() / "log", records = home.home() / ".fake-agents";
+        fs::create_directories(folder);
+        const fs::path state = testing_support::write_file(
+            home.data() / "state.json",
+            R"({"settings":{"confirm_quit":false,"claude_cmd":")" + testing_support::fake_agent("claude").string() +
+                R"(")" + c.settings + R"(},"projects":[{"name":"site","path":")" + folder.string() +
+                R"(","canvas":true,"tabs":[{"id":1,"title":"Claude 1","kind":"Claude"},)"
+                R"({"id":2,"title":"Shell 2","kind":"Shell"}],"board":{"cards":[{"id":1,)" +
+                c.card + R"(},{"id":2,)" + c.card + "}]}}]}");
+        const pid_t pid = testing_support::start_program(home, log);
+        ASSERT_GT(pid, 0);
+
+        // The agent's tab starts in a frame: the window got that far, on a grid its terminal holds.
+        // (A version check runs it too, without a terminal.)
+        std::optional<testing_support::FakeRun> tab;
+        ASSERT_TRUE(eventually(
+            [&] {
+                for (const auto& run : testing_support::fake_runs(records, "claude"))
+                    if (!run.size.empty()) tab = run;
+                return tab || testing_support::ended(pid);
+            },
+            std::chrono::seconds(60)))
+            << read_file(log);
+        ASSERT_TRUE(tab) << "the program ended before its first frame\n" << read_file(log);
+        int rows = 0, cols = 0;
+        ASSERT_EQ(std::sscanf(tab->size.c_str(), "%d %d", &rows, &cols), 2) << tab->size;
+        EXPECT_GE(rows, 3);
+        EXPECT_LE(rows, term::kMaxRows);
+        EXPECT_GE(cols, 10);
+        EXPECT_LE(cols, term::kMaxCols);
+
+        ASSERT_TRUE(quit_signals_caught(pid)) << read_file(log);
+        ::kill(pid, SIGTERM);
+        const std::optional<int> code = end_of(pid, log);
+        if (!code) continue;
+        EXPECT_EQ(*code, 0) << read_file(log);
+
+        // Nothing was set aside: the file was one to use, and the one saved reads with what was shown.
+        for (const auto& e : fs::directory_iterator(home.data()))
+            EXPECT_FALSE(e.path().filename().string().starts_with("state-unreadable-")) << e.path();
+        std::string error;
+        const std::optional<app::SaveFile> saved = app::read_state(read_file(state), &error);
+        ASSERT_TRUE(saved) << error;
+        ASSERT_EQ(saved->projects.size(), 1u);
+        EXPECT_EQ(saved->projects[0].board.cards.size(), 2u);
+        c.check(*saved);
     }
 }

@@ -3,9 +3,13 @@
 
 #include <functional>
 
+#include "app/board/board_reach.h"
 #include "app/save_file.h"
 
 using app::SaveFile;
+using app::board::CardSave, app::board::SubCardSave;
+using app::board::kBoardReach, app::board::kCardMaxSide, app::board::kPanReach;
+using app::board::kCardMinW, app::board::kCardMinH, app::board::kSubMinH, app::board::kConvMinW;
 
 namespace {
 
@@ -117,8 +121,8 @@ TEST(StateReader, AcceptsAndRejects) {
          [](const SaveFile& f) { EXPECT_EQ(project(f).board.cards.at(0).w, 760.0f); }},
         {with_board(R"({"cards":[{"id":1,"x":0,"y":0,"w":760}]})"), nullptr},
         {with_board(R"({"subs":[{"key":"k","x":0,"y":0,"w":1,"h":1,"x":2}]})"), nullptr},
-        {with_board(R"({"conv_cards":[["k",1,2,3,4]]})"),
-         [](const SaveFile& f) { EXPECT_EQ(project(f).board.conv_cards.at(0).h, 4.0f); }},
+        {with_board(R"({"conv_cards":[["k",1,2,530,410]]})"),
+         [](const SaveFile& f) { EXPECT_EQ(project(f).board.conv_cards.at(0).h, 410.0f); }},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -143,6 +147,8 @@ TEST(StateReader, SanitisesBoards) {
         {R"({"zoom":1e39})", {40, 40}, 0.75f},  // beyond 32 bits: not finite
         {R"({"zoom":9})", {40, 40}, 1.6f},         {R"({"zoom":0.01})", {40, 40}, 0.2f},
         {R"({"pan":[1e39,-5]})", {40, -5}, 0.75f},
+        {R"({"pan":[1e9,-3e38]})", {kPanReach, -kPanReach}, 0.75f},
+        {R"({"pan":[-1500000,12345.5]})", {-1500000, 12345.5f}, 0.75f},
     };
     for (const auto& r : rows) {
         auto file = app::read_state(with_board(r.board));
@@ -150,7 +156,21 @@ TEST(StateReader, SanitisesBoards) {
         EXPECT_EQ(project(*file).board.pan, r.pan) << r.board;
         EXPECT_EQ(project(*file).board.zoom, r.zoom) << r.board;
     }
-    auto file = app::read_state(with_board(R"({"cards":[{"id":1,"x":1e39,"y":2,"w":3,"h":4}]})"));
+    auto file = app::read_state(with_board(R"({"cards":[{"id":1,"x":1e39,"y":2,"w":760,"h":480}]})"));
     ASSERT_TRUE(file);
     EXPECT_EQ(project(*file).board.cards.at(0).x, 0.0f);
+
+    // Every kind of card stays within the board's reach, no smaller than a drag makes its kind and no
+    // larger than the most: a card of 1e9 × 1e9 asked its terminal for 65,535 × 65,535 cells.
+    auto cards = app::read_state(with_board(
+        R"({"cards":[{"id":1,"x":-1e9,"y":3e38,"w":1e9,"h":3e38},{"id":2,"x":10,"y":20,"w":5,"h":-7},)"
+        R"({"id":3,"x":-1200.5,"y":90000,"w":9999,"h":333.25}],)"
+        R"("subs":[{"key":"s","x":2e6,"y":0,"w":1e9,"h":1}],"conv_cards":[{"key":"c","x":0,"y":-2e6,"w":0,"h":1e9}]})"));
+    ASSERT_TRUE(cards);
+    const app::board::BoardSave& b = project(*cards).board;
+    EXPECT_EQ(b.cards, (std::vector<CardSave>{{1, -kBoardReach, kBoardReach, kCardMaxSide, kCardMaxSide},
+                                              {2, 10, 20, kCardMinW, kCardMinH},
+                                              {3, -1200.5f, 90000, 9999, 333.25f}}));
+    EXPECT_EQ(b.subs, (std::vector<SubCardSave>{{"s", kBoardReach, 0, kCardMaxSide, kSubMinH}}));
+    EXPECT_EQ(b.conv_cards, (std::vector<SubCardSave>{{"c", 0, -kBoardReach, kConvMinW, kCardMaxSide}}));
 }

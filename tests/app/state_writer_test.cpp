@@ -57,6 +57,7 @@ std::string random_text(std::mt19937_64& rng) {
     return out;
 }
 
+// A number as a board place holds it: within a million of the origin.
 float random_float(std::mt19937_64& rng) {
     switch (rng() % 4) {
         case 0:
@@ -64,11 +65,14 @@ float random_float(std::mt19937_64& rng) {
         case 1:
             return float(rng() % 100000) / 7.0f;
         case 2:
-            return std::ldexp(float(rng() % 1000000), int(rng() % 60) - 30);
+            return std::ldexp(float(rng() % 1000000), -int(rng() % 31));
         default:
             return -0.0f;
     }
 }
+
+// A card's width or height from `least`, no larger than a card gets.
+float random_size(std::mt19937_64& rng, float least) { return least + float(rng() % 60000) / 7.0f; }
 
 template <class T>
 std::optional<T> maybe(std::mt19937_64& rng, T value) {
@@ -107,7 +111,8 @@ app::SaveFile random_state(std::mt19937_64& rng) {
         p.canvas = rng() % 2;
         p.board.pan = {random_float(rng), random_float(rng)};
         p.board.zoom = 0.2f + float(rng() % 1400) / 1000.0f;
-        p.board.cards.push_back({rng(), random_float(rng), random_float(rng), random_float(rng), random_float(rng)});
+        p.board.cards.push_back({rng(), random_float(rng), random_float(rng), random_size(rng, app::board::kCardMinW),
+                                 random_size(rng, app::board::kCardMinH)});
         p.board.subs.push_back({random_text(rng), random_float(rng), random_float(rng), 460, 340});
         p.board.hidden_convs = {random_text(rng)};
         p.board.running_only = rng() % 2;
@@ -115,10 +120,11 @@ app::SaveFile random_state(std::mt19937_64& rng) {
     }
     f.active = rng();
     f.settings.theme = theme::ThemeName(rng() % 9);
-    f.settings.ui_size = random_float(rng);
-    f.settings.voice_speed = random_float(rng);
-    f.settings.max_minutes = std::uint32_t(rng());
-    f.settings.diff_palette = std::uint8_t(rng());
+    // Numbers within the ranges the settings window offers, as the program holds them.
+    f.settings.ui_size = 11 + float(rng() % 60) / 10;
+    f.settings.voice_speed = 0.25f + float(rng() % 126) / 100;
+    f.settings.max_minutes = std::uint32_t(1 + rng() % 60);
+    f.settings.diff_palette = std::uint8_t(rng() % 4);
     f.settings.claude_args = random_text(rng);
     f.settings.taskbar = rng() % 2;
     f.next_id = rng();
@@ -165,6 +171,6 @@ TEST(StateWriter, NeverWritesWhatItCannotRead) {
     auto back = app::read_state(text);
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(back->settings.term_size, 13.0f);
-    EXPECT_EQ(back->projects[0].board.cards[0].w, 0.0f);
+    EXPECT_EQ(back->projects[0].board.cards[0].w, app::board::kCardMinW);  // written as 0
     EXPECT_EQ(back->projects[0].tabs[0].title, "bad \uFFFD byte");
 }

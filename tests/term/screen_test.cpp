@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "term/grid_limits.h"
 #include "utf8_text/utf8_text.h"
 
 #include <fstream>
@@ -364,6 +365,33 @@ TEST(Screen, ShrinkingDropsBlankRowsBelowTheCursorFirst) {
     s.resize(3, 10);
     EXPECT_EQ(s.scrollback_lines(), 0u);
     EXPECT_EQ(s.live_text(), "one\ntwo\n");
+}
+
+// A grid is never asked for more than the largest (65,535 × 65,535 cells would be 51 GB) nor for
+// nothing, made or resized; libvterm works on the same grid as ours.
+TEST(Screen, SizesStayBetweenOneCellAndTheLargestGrid) {
+    struct Case {
+        uint16_t rows, cols, want_rows, want_cols;
+    } cases[] = {
+        {65535, 65535, kMaxRows, kMaxCols},
+        {0, 0, 1, 1},
+        {kMaxRows, kMaxCols, kMaxRows, kMaxCols},
+        {40, 65535, 40, kMaxCols},
+        {24, 80, 24, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        Screen made(c.rows, c.cols, 10);
+        Screen resized(24, 80, 10);
+        resized.resize(c.rows, c.cols);
+        for (Screen* s : {&made, &resized}) {
+            EXPECT_EQ(s->rows(), c.want_rows);
+            EXPECT_EQ(s->cols(), c.want_cols);
+            s->feed("\x1b[65535;65535Hx\x1b[6n");
+            EXPECT_EQ(s->take_output(),
+                      "\x1b[" + std::to_string(c.want_rows) + ";" + std::to_string(c.want_cols) + "R");
+        }
+    }
 }
 
 // A recorded agent session, fed whole and then split at every byte boundary,

@@ -16,6 +16,7 @@
 #include "process/reaper.h"
 #include "support/eventually.h"
 #include "term/child_setup.h"
+#include "term/grid_limits.h"
 #include "term/terminal.h"
 
 namespace term {
@@ -156,6 +157,23 @@ TEST_F(TerminalPty, ResizeReachesTheChild) {
     auto screen = t->lock_screen();
     EXPECT_EQ(screen->rows(), 40);
     EXPECT_EQ(screen->cols(), 120);
+}
+
+// Whatever asks (a card of a billion units on the board), a terminal starts and resizes within the
+// largest grid, and the model and the child agree on it.
+TEST_F(TerminalPty, AGridPastTheLargestStopsAtIt) {
+    auto t = Terminal::spawn("", home_.string(), [] {}, GridSize{65535, 65535});
+    EXPECT_EQ(t->rows, kMaxRows);
+    EXPECT_EQ(t->cols, kMaxCols);
+    ASSERT_TRUE(shows(*t, "qm$"));
+    t->write("stty size\r");
+    EXPECT_TRUE(shows(*t, std::to_string(kMaxRows) + " " + std::to_string(kMaxCols)));
+    t->resize(65535, 90, 0, 0);
+    t->write("clear; stty size\r");
+    EXPECT_TRUE(shows(*t, std::to_string(kMaxRows) + " 90"));
+    auto screen = t->lock_screen();
+    EXPECT_EQ(screen->rows(), kMaxRows);
+    EXPECT_EQ(screen->cols(), 90);
 }
 
 TEST_F(TerminalPty, TitleAndBracketedPasteFromTheProgram) {

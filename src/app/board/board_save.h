@@ -76,9 +76,10 @@ SubCardSave place_sub_card(const BoardSave& board, const std::string& key, const
 SubCardSave place_conv_below(const BoardSave& board, const std::string& key, const SubCardSave& lead);
 
 // Puts loaded values in the range the view can draw: a pan that is not finite goes back to its
-// default, and a zoom of 0 or less to 0.75, any other within 0.2..1.6. A card with a coordinate
-// that is not finite is dropped (the view places it again): written out, it would be a null that
-// no later read accepts.
+// default, any other within the pan's reach; a zoom of 0 or less to 0.75, any other within
+// 0.2..1.6. A card with a coordinate that is not finite is dropped (the view places it again):
+// written out, it would be a null that no later read accepts. Any other card is kept within the
+// board's reach, its size between the least a drag gives its kind and the most (board_reach.h).
 void sanitise(BoardSave& board);
 
 }  // namespace app::board
