@@ -284,8 +284,12 @@ TEST_F(UsageLimitTurns, AResumedConversationsStartUpThenItsOldLimitIsTheKeptLimi
         ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("loading 1") != std::string::npos; }));
         ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("Try again") != std::string::npos; }))
             << tab.terminal->screen_text();
-        run(6 * kSecond, [&] { return !typed.empty() && !app::typed_continue_pending(tab); });
-        run(2 * kSecond);
+        // Continued once the start-up is over; with nothing to continue, given as long after it.
+        if (c.waiting)
+            ASSERT_TRUE(run(60 * kSecond, [&] { return !typed.empty() && !app::typed_continue_pending(tab); }));
+        else
+            ASSERT_TRUE(run(60 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
+        run(3 * kSecond);
         const std::vector<std::string> program_typed = c.waiting ? std::vector<std::string>{"continue", "\r"}
                                                                  : std::vector<std::string>{};
         EXPECT_EQ(typed, program_typed);
