@@ -22,6 +22,8 @@ void rpc(std::string_view data);
 void update_feed(std::string_view data);
 // A downloaded release archive through the unpacker and the manifest reader.
 void update_archive(std::string_view data);
+// A program file's first bytes (its #! line) through what tells why it can't be run.
+void program_file(std::string_view data);
 // The realtime service's events through a voice call's session, over a loopback TLS socket
 // (see voice_events.cpp for the layout of the input).
 void voice_events(std::string_view data);
@@ -34,6 +36,7 @@ inline constexpr Target kTargets[] = {
     {"screen", screen}, {"state_file", state_file}, {"sessions", sessions},
     {"diff", diff},     {"http", http},             {"rpc", rpc},
     {"update_feed", update_feed}, {"update_archive", update_archive}, {"voice_events", voice_events},
+    {"program_file", program_file},
 };
 
 }  // namespace fuzz

@@ -10,7 +10,6 @@
 #include "app/settings_widgets.h"
 #include "gui/modal.h"
 #include "gui/repaint.h"
-#include "process/exec_image.h"
 
 namespace app {
 
@@ -23,8 +22,11 @@ void Quillmesh::start_picker(const std::shared_ptr<PickedFolder>& slot, std::str
             std::string out = result.out;
             while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
             if (!out.empty()) answer.path = std::move(out);
-        } else if (result.start_error && !process::program_missing(*result.start_error)) {
-            answer.failure = "The " + what + " can't be started (" + *result.start_error + ").";
+        } else if (result.start_error && result.start_error->kind == process::StartError::Kind::CannotRun) {
+            answer.failure =
+                "The " + what + " (" + command.argv.front() + ") can't be run: " + result.start_error->why + ".";
+        } else if (result.start_error && !result.start_error->missing()) {
+            answer.failure = "The " + what + " can't be started (" + result.start_error->text + ").";
         } else if (result.start_error || result.exit_code == 127) {
             answer.failure = "The " + what + " (" + command.argv.front() + ") isn't installed.";
         } else if (result.exit_code != 1) {  // 1 is a cancel
@@ -64,7 +66,8 @@ void Quillmesh::take_picked_folder() {
     auto answer = take_picked(picker_);
     if (!answer) return;
     if (answer->failure)
-        typed_pick = TypedPick{typed_path_after(*answer->failure, TypedPath::Wants::Folder), "Open a project folder", {}};
+        typed_pick =
+            TypedPick{typed_path_after(*answer->failure, TypedPath::Wants::Folder), "Open a project folder", {}};
     else if (answer->path)
         add_project(*answer->path);
 }

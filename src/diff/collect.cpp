@@ -106,6 +106,9 @@ Loaded collect(const std::string& folder, Mode mode, const GitOptions& options) 
     // Git would only say "not a repository" of a folder that is not there at all.
     if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) return failed(missing_folder_message(folder));
     GitResult inside = git(folder, {"rev-parse", "--is-inside-work-tree"}, options);
+    // A git that is there but can't be run, or ran too long, says so: the folder may well be a
+    // repository. Without any git there is nothing to tell a repository by.
+    if (!inside.ok && !inside.error.empty() && !inside.no_git) return failed(inside.error);
     if (!inside.ok || trimmed(inside) != "true")
         return failed("This project is not a git project, so there are no changes to compare.");
 

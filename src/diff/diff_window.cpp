@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "diff/diff_view.h"
 #include "gui/modal.h"
@@ -21,6 +22,34 @@ using theme::Align;
 bool sense(const char* id, const gui::Rect& r) {
     ImGui::SetCursorScreenPos(theme::min_of(r));
     return ImGui::InvisibleButton(id, ImVec2(std::max(1.0f, r.width()), std::max(1.0f, r.height())));
+}
+
+// A sentence centred in `area`, broken between words where it is wider than the area: a reason
+// that names a path can be long for a small window.
+void centred_sentence(ImDrawList* dl, const gui::Rect& area, std::string_view sentence, gui::Color color) {
+    constexpr float kSize = 14, kMargin = 24, kLineHeight = kSize * 1.4f;
+    const float width = area.width() - 2 * kMargin;
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t at = 0; at <= sentence.size();) {
+        const std::size_t end = std::min(sentence.find(' ', at), sentence.size());
+        const std::string_view word = sentence.substr(at, end - at);
+        std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && theme::text_extent(longer, kSize).x > width) {
+            lines.push_back(std::move(line));
+            line = std::string(word);
+        } else {
+            line = std::move(longer);
+        }
+        at = end + 1;
+    }
+    lines.push_back(std::move(line));
+    const ImVec2 centre = theme::centre_of(area);
+    float y = centre.y - float(lines.size() - 1) * kLineHeight / 2;
+    for (const std::string& each : lines) {
+        theme::text(dl, {centre.x, y}, Align::Centre, each, kSize, color);
+        y += kLineHeight;
+    }
 }
 
 void half_disc(ImDrawList* dl, ImVec2 c, float radius, bool upper, gui::Color color) {
@@ -170,7 +199,7 @@ bool DiffView::body(const Frame& frame, const ChangesLayout& l, const Palette& p
         sentence = mode == Mode::Uncommitted ? "Nothing changed since the last commit."
                                              : "This branch has no changes against main.";
     if (sentence) {
-        theme::text(dl, theme::centre_of(l.body), Align::Centre, sentence, 14, p.dim);
+        centred_sentence(dl, l.body, sentence, p.dim);
     } else {
         settle_selection();
         file_pane(frame, l, p);

@@ -1,7 +1,6 @@
 #include "diff/git.h"
 
 #include "platform/wording.h"
-#include "process/exec_image.h"
 #include "process/git_environment.h"
 #include "process/runner.h"
 
@@ -27,10 +26,11 @@ GitResult git(const std::string& folder, const std::vector<std::string>& args, c
 
     process::Result run = process::run(command);
     GitResult result;
-    if (run.start_error && !process::program_missing(*run.start_error)) {
-        result.error = "git can't be started (" + *run.start_error + ").";
-    } else if (run.start_error) {
+    if (run.start_error && run.start_error->missing()) {
         result.error = "git is not installed on this " + std::string(platform::kMachineWord) + ".";
+        result.no_git = true;
+    } else if (run.start_error) {
+        result.error = run.start_error->text + ".";  // names git, and why it can't be run
     } else if (run.timed_out) {
         result.error = "Reading the changes took too long.";
     } else if (run.truncated) {

@@ -17,8 +17,9 @@ struct GitOptions {
 // carries why the run failed, or nothing when git ran and exited unsuccessfully.
 struct GitResult {
     bool ok = false;
-    std::string out;    // when ok
-    std::string error;  // when not ok; empty: git itself failed
+    std::string out;      // when ok
+    std::string error;    // when not ok; empty: git itself failed
+    bool no_git = false;  // git isn't installed: nothing by that name to run
 };
 
 // The argv of a run: git, the fixed options, then `args`.

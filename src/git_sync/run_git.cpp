@@ -1,6 +1,5 @@
 // The two ways git sync runs git: short questions in a folder, and clone or pull.
 #include "git_sync/git_sync.h"
-#include "process/exec_image.h"
 #include "process/git_environment.h"
 #include "process/runner.h"
 #include "utf8_text/utf8_text.h"
@@ -42,7 +41,7 @@ std::pair<bool, std::string> git_long(const std::vector<std::string>& args, std:
     process::Command command = git_command(args, limit, "15");
     command.output_cap = 1u << 20;
     process::Result r = process::run(command);
-    if (r.start_error) return {false, process::program_missing(*r.start_error) ? "git is not installed" : *r.start_error};
+    if (r.start_error) return {false, r.start_error->missing() ? "git is not installed" : r.start_error->text};
     if (r.timed_out) return {false, "timed out"};
     return {r.exit_code == 0, utf8_text::to_valid(r.err)};
 }

@@ -15,34 +15,28 @@ namespace process {
 
 namespace {
 
-constexpr std::string_view kNotFound = "command not found: ";
+enum class Found { No, CannotRun, Yes };
 
-enum class Found { No, NotExecutable, Yes };
-
+// As a shell looks: a folder by the name is passed over; anything else there is the program,
+// runnable or not (a file without its execute bit, a broken link).
 Found program_file(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Found::No;
-    return access(path.c_str(), X_OK) == 0 ? Found::Yes : Found::NotExecutable;
-}
-
-// A file that is there but that this user may not run is no missing program: saying it isn't
-// installed would send the person to install what they have.
-std::string cannot_run(const std::string& program, const std::string& path) {
-    return program + " can't be run: " + (path == program ? std::string("it") : path) + " is not executable";
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Found::No;
+        return S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0 ? Found::Yes : Found::CannotRun;
+    }
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? Found::CannotRun : Found::No;
 }
 
 }  // namespace
 
-// A program given by its path that is not there fails at exec with its path and ENOENT's words.
-bool program_missing(std::string_view start_error) {
-    return start_error.starts_with(kNotFound) || start_error.ends_with(": No such file or directory");
-}
-
-std::optional<std::string> prepare(ExecImage& image) {
-    if (image.argv.empty() || image.argv[0].empty()) return std::string("no program given");
+std::optional<StartError> prepare(ExecImage& image) {
+    if (image.argv.empty() || image.argv[0].empty()) return start_failed("no program given");
     const std::string& program = image.argv[0];
     if (program.find('/') != std::string::npos) {
-        if (program_file(program) == Found::NotExecutable) return cannot_run(program, program);
+        // What is wrong with the file itself is said here; a missing one is left to the spawn, whose
+        // failure is then told apart from the folder's.
+        if (program_file(program) == Found::CannotRun) return cannot_run(program, program, file_fault(program));
         image.path = program;
     } else {
         std::string search;
@@ -54,7 +48,7 @@ std::optional<std::string> prepare(ExecImage& image) {
             search = "/usr/local/bin:/usr/bin:/bin";
         image.path.clear();
         // As the shell does: a later folder's program is run before an earlier one that can't be.
-        std::string not_executable;
+        std::string unrunnable;
         size_t start = 0;
         while (start <= search.size()) {
             size_t end = search.find(':', start);
@@ -66,11 +60,12 @@ std::optional<std::string> prepare(ExecImage& image) {
                 image.path = candidate;
                 break;
             }
-            if (found == Found::NotExecutable && not_executable.empty()) not_executable = candidate;
+            if (found == Found::CannotRun && unrunnable.empty()) unrunnable = candidate;
             start = end + 1;
         }
         if (image.path.empty())
-            return not_executable.empty() ? std::string(kNotFound) + program : cannot_run(program, not_executable);
+            return unrunnable.empty() ? program_not_found(program)
+                                      : cannot_run(program, unrunnable, file_fault(unrunnable));
     }
     image.argv_ptrs.clear();
     for (auto& a : image.argv) image.argv_ptrs.push_back(a.data());

@@ -6,8 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "process/start_error.h"
 
 namespace process {
 
@@ -21,13 +22,9 @@ struct ExecImage {
 };
 
 // Resolves argv[0] on the PATH of `env` (else of this program) and fills the pointer arrays.
-// Returns an error text when the program cannot be found ("command not found: <name>") or is there
-// but not executable ("<name> can't be run: ...").
-std::optional<std::string> prepare(ExecImage& image);
-
-// The start error of a program that is nowhere on the PATH: not installed, as against one that is
-// there but can't be run, or a start that failed for another reason.
-bool program_missing(std::string_view start_error);
+// Says why not when the program is nowhere, or is there but can't be run (no execute bit, a
+// broken link) and no runnable one comes later on the PATH.
+std::optional<StartError> prepare(ExecImage& image);
 
 struct SpawnSetup {
     enum class Group { Own, Session } group = Group::Own;  // a process group, or a whole session
@@ -40,7 +37,7 @@ struct SpawnSetup {
 
 struct Spawned {
     pid_t pid = -1;
-    int error = 0;  // errno of what failed (a missing folder, a program that cannot be run)
+    int error = 0;  // errno of what failed (a missing folder, a program that cannot be run): see spawn_failure
 };
 
 // Starts a prepared image: default signal handling, empty signal mask, every inherited

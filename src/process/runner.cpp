@@ -46,10 +46,9 @@ bool make_pipe(Fd& read_end, Fd& write_end) {
     return true;
 }
 
-// Starts a child in its own process group (or session) with the given standard streams.
-// Returns the pid, or -1 with `error` set.
-pid_t start(const Command& command, int in, int out, int err, std::string& error) {
-    ExecImage image;
+// Starts a child in its own process group (or session) with the given standard streams, from
+// `image`, which it fills. Returns the pid, or -1 with `error` set.
+pid_t start(const Command& command, ExecImage& image, int in, int out, int err, StartError& error) {
     image.argv = command.argv;
     image.env = command.env.build();
     image.cwd = command.cwd;
@@ -63,7 +62,7 @@ pid_t start(const Command& command, int in, int out, int err, std::string& error
     setup.out = out;
     setup.err = err;
     Spawned spawned = spawn(image, setup);
-    if (spawned.error) error = command.argv[0] + ": " + strerror(spawned.error);
+    if (spawned.error) error = spawn_failure(command.argv[0], image.path, image.cwd, spawned.error);
     return spawned.pid;
 }
 
@@ -147,11 +146,12 @@ Result run(const Command& command) {
     Result result;
     Fd in_r, in_w, out_r, out_w, err_r, err_w;
     if (!make_pipe(in_r, in_w) || !make_pipe(out_r, out_w) || !make_pipe(err_r, err_w)) {
-        result.start_error = strerror(errno);
+        result.start_error = start_failed(strerror(errno));
         return result;
     }
-    std::string error;
-    pid_t pid = start(command, in_r.fd, out_w.fd, err_w.fd, error);
+    StartError error;
+    ExecImage image;
+    pid_t pid = start(command, image, in_r.fd, out_w.fd, err_w.fd, error);
     if (pid < 0) {
         result.start_error = error;
         return result;
@@ -242,21 +242,24 @@ Result run(const Command& command) {
     }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    // env's "not found" for a script's "#!/usr/bin/env NAME": there, and can't be run.
+    if (result.exit_code == 127) result.start_error = interpreter_not_found(command.argv[0], image.path, image.env);
     return result;
 }
 
 void Detached::stop(unsigned grace_ms) const { process::stop(state_, StopPlan{SIGTERM, grace_ms, {}, false}); }
 
-std::optional<Detached> start_detached(const Command& command, std::string* error, OnExit on_exit) {
+std::optional<Detached> start_detached(const Command& command, StartError* error, OnExit on_exit) {
     Fd null_fd(open("/dev/null", O_RDWR | O_CLOEXEC));
     Fd in_r, in_w;
-    std::string why;
+    StartError why;
+    ExecImage image;
     bool piped = !command.input.empty();
     if (null_fd.fd < 0 || (piped && !make_pipe(in_r, in_w))) {
-        if (error) *error = strerror(errno);
+        if (error) *error = start_failed(strerror(errno));
         return std::nullopt;
     }
-    pid_t pid = start(command, piped ? in_r.fd : null_fd.fd, null_fd.fd, null_fd.fd, why);
+    pid_t pid = start(command, image, piped ? in_r.fd : null_fd.fd, null_fd.fd, null_fd.fd, why);
     if (pid < 0) {
         if (error) *error = why;
         return std::nullopt;

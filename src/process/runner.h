@@ -12,6 +12,7 @@
 
 #include "process/environment.h"
 #include "process/reaper.h"
+#include "process/start_error.h"
 
 namespace process {
 
@@ -37,9 +38,10 @@ struct Command {
 };
 
 struct Result {
-    std::optional<std::string> start_error;  // the program could not be started
-    int exit_code = -1;                      // -1 unless it exited normally
-    int signal = 0;                          // the signal that ended it, if any
+    // The program could not be started, or it started and its "#!/usr/bin/env NAME" found no NAME.
+    std::optional<StartError> start_error;
+    int exit_code = -1;  // -1 unless it exited normally
+    int signal = 0;      // the signal that ended it, if any
     bool timed_out = false;
     bool truncated = false;  // some output went past the cap and was dropped
     std::string out;
@@ -75,8 +77,8 @@ private:
     std::shared_ptr<ChildState> state_;
 };
 
-// Starts a detached child; an error text when it cannot be started. `on_exit` hears how it ended
+// Starts a detached child; `error` says why when it cannot be started. `on_exit` hears how it ended
 // when it is reaped (see reaper.h); it is not called when the child cannot be started.
-std::optional<Detached> start_detached(const Command& command, std::string* error = nullptr, OnExit on_exit = {});
+std::optional<Detached> start_detached(const Command& command, StartError* error = nullptr, OnExit on_exit = {});
 
 }  // namespace process

@@ -46,7 +46,7 @@ termios terminal_modes() {
 }  // namespace
 
 std::variant<std::unique_ptr<Pty>, std::string> Pty::start(process::ExecImage& image, uint16_t rows, uint16_t cols) {
-    if (auto error = process::prepare(image)) return *error;
+    if (auto error = process::prepare(image)) return error->text;
     auto failed = [](const char* what) { return std::string(what) + strerror(errno); };
     const char* no_pair = "could not open a pseudo-terminal: ";
     // Close-on-exec from the start: a child another thread starts meanwhile must not hold either side.
@@ -75,7 +75,7 @@ std::variant<std::unique_ptr<Pty>, std::string> Pty::start(process::ExecImage& i
     close(controlled);
     if (spawned.error) {
         close(master);
-        return image.argv[0] + ": " + strerror(spawned.error);
+        return process::spawn_failure(image.argv[0], image.path, image.cwd, spawned.error).text;
     }
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     return std::unique_ptr<Pty>(new Pty(master, process::watch(spawned.pid)));

@@ -25,7 +25,7 @@ std::optional<std::string> fetch_archive(Updater::Shared& shared, const Release&
         shared.set(Downloading{release, download_progress(ec ? 0 : bytes, release.size)});
     }
     process::Result result = running.get();
-    if (result.start_error) return "could not run curl: " + *result.start_error;
+    if (result.start_error) return "could not run curl: " + result.start_error->text;
     if (!result.ok()) return std::string("The download failed. Try again later.");
     return std::nullopt;
 }

@@ -16,7 +16,7 @@ Fetched curl(const Site& site, std::vector<std::string> args) {
     command.output_cap = 1u << 20;
     command.kill_past_cap = true;
     process::Result result = process::run(command);
-    if (result.start_error) return {std::nullopt, "could not run curl: " + *result.start_error};
+    if (result.start_error) return {std::nullopt, "could not run curl: " + result.start_error->text};
     if (!result.ok() || result.truncated) return {std::nullopt, site.host + " could not be reached"};
     return {std::move(result.out), ""};
 }

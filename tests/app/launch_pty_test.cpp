@@ -7,6 +7,7 @@
 #include "support/fake_agents.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
+#include "support/unrunnable.h"
 #include "term/terminal.h"
 
 using testing_support::eventually;
@@ -79,9 +80,45 @@ TEST(LaunchPty, AnAgentThatIsNotInstalledSaysSoAndEnds) {
         ASSERT_TRUE(eventually([&] { return tab.terminal->exited(); })) << tab.terminal->screen_text();
         const std::string screen = tab.terminal->screen_text();
         EXPECT_NE(screen.find(said), std::string::npos) << screen;
-        EXPECT_NE(screen.find("Settings \u2192 Agents shows how to install it; then restart this tab."), std::string::npos)
+        EXPECT_NE(screen.find("Settings \u2192 Agents shows how to install it; then restart this tab."),
+                  std::string::npos)
             << screen;
         EXPECT_EQ(screen.find("command not found"), std::string::npos) << screen;
         EXPECT_EQ(tab.status(q->now_ms()), app::TabStatus::Ended);
     }
+}
+
+// The agent's program is there and can't be run: the tab says what is wrong with it, not that it
+// isn't installed, and ends.
+TEST(LaunchPty, AnAgentThatIsThereButCannotRunIsSaidToBeOne) {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    const std::string shell = std::getenv("SHELL") ? std::getenv("SHELL") : "";
+    setenv("SHELL", "/bin/bash", 1);
+    auto q = app.start();
+    auto folder = home.root() / "site";
+    std::filesystem::create_directories(folder);
+    q->add_project(folder.string());
+    const testing_support::Unrunnable ways[] = {testing_support::Unrunnable::NotExecutable,
+                                                testing_support::Unrunnable::BrokenLink};
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(testing_support::name_of(ways[i]));
+        const std::filesystem::path bin = home.root() / ("bin" + std::to_string(i));
+        const std::string why = testing_support::put_unrunnable(bin, "claude", ways[i]);
+        q->settings.claude_cmd = (bin / "claude").string();
+        q->new_tab(app::TabKind::Claude);
+        q->ensure_started(0, i);
+        app::Tab& tab = q->projects[0].tabs[i];
+        ASSERT_TRUE(tab.terminal);
+        ASSERT_TRUE(eventually([&] { return tab.terminal->exited(); })) << tab.terminal->screen_text();
+        std::string screen = tab.terminal->screen_text();
+        std::erase(screen, '\n');  // a long path wraps
+        EXPECT_NE(screen.find("Claude Code can't be run: " + why + "."), std::string::npos) << screen;
+        EXPECT_NE(screen.find("Settings \u2192 Agents shows how to install it again; then restart this tab."),
+                  std::string::npos)
+            << screen;
+        EXPECT_EQ(screen.find("isn't installed"), std::string::npos) << screen;
+        EXPECT_EQ(tab.status(q->now_ms()), app::TabStatus::Ended);
+    }
+    setenv("SHELL", shell.c_str(), 1);
 }

@@ -14,6 +14,7 @@
 #include "app/settings_widgets.h"
 #include "support/eventually.h"
 #include "support/idle_loop.h"
+#include "support/unrunnable.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -85,9 +86,8 @@ struct Openers : ::testing::Test {
     bool notice_drawn() const {
         const ImDrawData* d = f.imgui.draw_data();
         for (int i = 0; d && i < d->CmdListsCount; ++i)
-            if (const ImDrawList* list = d->CmdLists[i]; list->_OwnerName &&
-                                                          std::string_view(list->_OwnerName) == "##Foreground" &&
-                                                          list->VtxBuffer.Size > 0)
+            if (const ImDrawList* list = d->CmdLists[i];
+                list->_OwnerName && std::string_view(list->_OwnerName) == "##Foreground" && list->VtxBuffer.Size > 0)
                 return true;
         return false;
     }
@@ -122,30 +122,27 @@ TEST_F(Openers, AnInstallPageNoProgramOpensIsNamedWithoutInput) {
         << (f.q->notice ? f.q->notice->text : "no notice");
 }
 
-// The desktop has no opener at all, or one on the PATH without its execute bit: a file link in a
-// terminal says so at once, in words that tell the two apart.
+// The desktop has no opener at all, or one on the PATH that is there and can't be run (without its
+// execute bit, a broken link, a script whose interpreter is missing): a file link in a terminal
+// says so at once, in words that tell the two apart.
 TEST_F(Openers, AnOpenerThatCannotStartIsTold) {
     const fs::path notes = write_file(f.home.root() / "site" / "notes.md", "# notes\n");
     const fs::path bin = f.home.root() / "bin";
-    const fs::path not_runnable = write_file(bin / "xdg-open", "#!/bin/sh\nexit 0\n");
-    fs::permissions(not_runnable, fs::perms::owner_read | fs::perms::owner_write);
     const std::string path = getenv("PATH");
-    struct Case {
-        std::string opener;
-        std::string why;
-    } cases[] = {
-        {"qm-no-such-opener", "qm-no-such-opener isn't installed"},
-        {"xdg-open", "xdg-open can't be run: " + not_runnable.string() + " is not executable"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.opener);
-        f.q->action_services.opener = c.opener;
+    for (testing_support::Unrunnable way : testing_support::kUnrunnable) {
+        SCOPED_TRACE(testing_support::name_of(way));
+        const std::string why = testing_support::put_unrunnable(bin, "xdg-open", way);
+        f.q->action_services.opener = "xdg-open";
         setenv("PATH", bin.c_str(), 1);  // only this folder: another xdg-open would be run instead
         open(links::File{notes, 3, std::nullopt});
         setenv("PATH", path.c_str(), 1);
+        // An env that finds no interpreter ends a moment later: its end asks for the frame.
+        ASSERT_TRUE(
+            eventually([&] { return f.app.cc.repaint->next_frame() != gui::Repaint::Clock::time_point::max(); }));
+        const std::string told = why.empty() ? "xdg-open isn't installed" : "xdg-open can't be run: " + why;
         EXPECT_TRUE(loop.drew([&] {
             return f.q->drawn_facts().notice ==
-                   "Nothing could open " + notes.string() + ":3 (" + c.why + "). Open it yourself.";
+                   "Nothing could open " + notes.string() + ":3 (" + told + "). Open it yourself.";
         })) << (f.q->notice ? f.q->notice->text : "no notice");
         f.q->notice.reset();
     }

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "diff/describe.h"
 #include "diff/git_repo.h"
+#include "support/unrunnable.h"
 
 namespace diff {
 namespace {
@@ -51,7 +51,8 @@ TEST(Collect, AFolderOutsideAnyRepositoryOrWithoutGitIsNotAGitProject) {
     // A folder that is gone is said to be gone, not to be outside git.
     const std::string missing = (home.root() / "missing").string();
     for (Mode mode : {Mode::Uncommitted, Mode::Branch})
-        EXPECT_EQ(collect(missing, mode).message, "The project folder " + missing + " is missing: it was moved, renamed or deleted.");
+        EXPECT_EQ(collect(missing, mode).message,
+                  "The project folder " + missing + " is missing: it was moved, renamed or deleted.");
 
     GitOptions no_git;
     no_git.program = (home.root() / "no-such-git").string();
@@ -60,14 +61,29 @@ TEST(Collect, AFolderOutsideAnyRepositoryOrWithoutGitIsNotAGitProject) {
     GitResult run = git(repo.folder(), {"status"}, no_git);
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.error, "git is not installed on this computer.");
+}
 
-    // There but not runnable: no "install git", which the person has.
-    GitOptions stuck;
-    stuck.program = (home.root() / "git").string();
-    { std::ofstream(stuck.program) << "#!/bin/sh\n"; }
-    run = git(repo.folder(), {"status"}, stuck);
-    EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.error, "git can't be started (" + stuck.program + " can't be run: it is not executable).");
+// The git on the PATH is there and can't be run: a repository is not said to be outside git, nor
+// git to be missing, which the person has; the window says what is wrong with it.
+TEST(Collect, AGitThatCannotRunIsSaidToBeOne) {
+    GitRepo repo;
+    repo.write("a.txt", "a\n");
+    repo.commit_all();
+    const std::filesystem::path bin = repo.home().root() / "bin";
+    const std::string path = std::getenv("PATH");
+    for (testing_support::Unrunnable way : testing_support::kUnrunnable) {
+        SCOPED_TRACE(testing_support::name_of(way));
+        const std::string why = testing_support::put_unrunnable(bin, "git", way);
+        setenv("PATH", bin.c_str(), 1);
+        const GitResult run = git(repo.folder(), {"status"});
+        const Loaded loaded = collect(repo.folder(), Mode::Uncommitted);
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.no_git, why.empty());
+        EXPECT_EQ(run.error, why.empty() ? "git is not installed on this computer." : "git can't be run: " + why + ".");
+        EXPECT_EQ(loaded.message, why.empty() ? kNotGit : run.error);
+        EXPECT_TRUE(loaded.files.empty());
+    }
 }
 
 TEST(Collect, UncommittedWorkAgainstTheLastCommit) {

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "support/eventually.h"
+#include "support/temp_home.h"
+#include "support/unrunnable.h"
 
 namespace process {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 using testing_support::alive;
 using testing_support::eventually;
 using testing_support::exists;
+using testing_support::write_file;
 
 Command sh(std::string script) { return Command({"sh", "-c", std::move(script)}); }
 
@@ -52,39 +55,77 @@ TEST(Runner, AppliesEnvironmentEditsFolderAndInput) {
     std::filesystem::remove_all(dir);
 }
 
-// A program that is missing is "not found"; one that is there without its execute bit, named by
-// its path or found on the PATH, "can't be run".
+// Nothing there is "not found"; a file that is there and can't be run, named by its path or found
+// on the PATH, is said to be one, with why; a start that fails for another reason says that.
 TEST(Runner, ReportsWhatCannotStart) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("runner-no-x-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    testing_support::TempHome home;
+    const std::filesystem::path folder = home.root() / "bin";
     const std::string not_program = folder / "qm-not-runnable";
-    std::ofstream(not_program) << "#!/bin/sh\nexit 0\n";
-    chmod(not_program.c_str(), 0644);
+    testing_support::put_unrunnable(folder, "qm-not-runnable", testing_support::Unrunnable::NotExecutable);
     std::filesystem::copy_file(not_program, folder / "true");
+    // An interpreter that is itself a script whose interpreter is missing; one without its
+    // execute bit; a file that is neither a program nor a #! script; a folder.
+    const std::filesystem::path inner = home.root() / "inner";
+    write_file(inner, "#!/qm/no/sh\n");
+    chmod(inner.c_str(), 0755);
+    const std::string nested = write_file(folder / "nested", "#!" + inner.string() + "\n");
+    chmod(nested.c_str(), 0755);
+    const std::string plain = write_file(folder / "plain", "#!" + not_program + "\n");
+    chmod(plain.c_str(), 0755);
+    const std::string text = write_file(folder / "text", "echo no shebang\n");
+    chmod(text.c_str(), 0755);
     auto on_path = [&](Command c, std::string path) {
         c.env.set("PATH", std::move(path));
         return c;
     };
+    using Kind = StartError::Kind;
     struct Case {
         Command command;
+        Kind kind;
         std::string error;
     } cases[] = {
-        {Command({"qm-no-such-program"}), "command not found: qm-no-such-program"},
-        {Command({not_program}), not_program + " can't be run: it is not executable"},
-        {on_path(Command({"qm-not-runnable"}), folder.string()),
-         "qm-not-runnable can't be run: " + not_program + " is not executable"},
-        {in_folder(Command({"/bin/true"}), "/qm/no/such/folder"), "/bin/true: No such file or directory"},
-        {Command{}, "no program given"},
+        {Command({"qm-no-such-program"}), Kind::Missing, "command not found: qm-no-such-program"},
+        {Command({(folder / "qm-none").string()}), Kind::Missing,
+         (folder / "qm-none").string() + ": No such file or directory"},
+        {Command({not_program}), Kind::CannotRun, not_program + " can't be run: it is not executable"},
+        {Command({nested}), Kind::CannotRun,
+         nested + " can't be run: it asks for the interpreter " + inner.string() +
+             ", which asks for the interpreter /qm/no/sh, which is missing"},
+        {Command({plain}), Kind::CannotRun,
+         plain + " can't be run: it asks for the interpreter " + not_program + ", which is not executable"},
+        {Command({text}), Kind::CannotRun,
+         text + " can't be run: it is neither a program nor a script that names its interpreter on a #! line"},
+        {Command({folder.string()}), Kind::CannotRun, folder.string() + " can't be run: it is a folder"},
+        {in_folder(Command({"/bin/true"}), "/qm/no/such/folder"), Kind::Failed,
+         "/bin/true can't be started in /qm/no/such/folder: No such file or directory"},
+        {Command{}, Kind::Failed, "no program given"},
     };
     for (const auto& c : cases) {
         Result r = run(c.command);
         ASSERT_TRUE(r.start_error) << c.error;
-        EXPECT_EQ(*r.start_error, c.error);
+        EXPECT_EQ(r.start_error->text, c.error);
+        EXPECT_EQ(r.start_error->kind, c.kind) << c.error;
     }
+    // Found on the PATH, in each way a program is there and can't be run, or isn't there.
+    for (testing_support::Unrunnable way : testing_support::kUnrunnable) {
+        SCOPED_TRACE(testing_support::name_of(way));
+        const std::string why = testing_support::put_unrunnable(folder, "qm-tool", way);
+        Result r = run(on_path(Command({"qm-tool", "--version"}), "/qm/no/such/folder:" + folder.string()));
+        ASSERT_TRUE(r.start_error);
+        EXPECT_EQ(r.start_error->missing(), why.empty());
+        EXPECT_EQ(r.start_error->text, why.empty() ? "command not found: qm-tool" : "qm-tool can't be run: " + why);
+        EXPECT_EQ(r.start_error->why, why);
+    }
+    // A script that env runs and that exits with 127 itself is no program that can't be run.
+    const std::string own = write_file(folder / "own", "#!/usr/bin/env sh\nexit 127\n");
+    chmod(own.c_str(), 0755);
+    Result r = run(Command({own}));
+    EXPECT_FALSE(r.start_error) << r.start_error->text;
+    EXPECT_EQ(r.exit_code, 127);
     // As in a shell, one that can be run later on the PATH is run.
     EXPECT_TRUE(run(on_path(Command({"true"}), folder.string() + ":/usr/bin:/bin")).ok());
-    std::filesystem::remove_all(folder);
+    std::filesystem::create_symlink("/qm/no/such/target", folder / "ls");
+    EXPECT_TRUE(run(on_path(Command({"ls"}), folder.string() + ":/usr/bin:/bin")).ok());
 }
 
 TEST(Runner, TimeLimitKillsTheWholeGroup) {
@@ -209,9 +250,10 @@ TEST(Runner, DetachedChildrenAreReapedWithoutAWait) {
     EXPECT_TRUE(eventually([&] { return !slow->running(); }));
     EXPECT_FALSE(exists(slow->pid()));
 
-    std::string error;
+    StartError error;
     EXPECT_FALSE(start_detached(Command({"qm-no-such-program"}), &error).has_value());
-    EXPECT_EQ(error, "command not found: qm-no-such-program");
+    EXPECT_EQ(error.text, "command not found: qm-no-such-program");
+    EXPECT_TRUE(error.missing());
 }
 
 // Whoever started a detached child hears how it ended, once it is reaped: no zombie is left for

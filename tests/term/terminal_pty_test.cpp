@@ -15,6 +15,7 @@
 
 #include "process/reaper.h"
 #include "support/eventually.h"
+#include "support/unrunnable.h"
 #include "term/child_setup.h"
 #include "term/grid_limits.h"
 #include "term/terminal.h"
@@ -320,7 +321,8 @@ TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
 TEST_F(TerminalPty, TheShellStartsCleanOnItsOwnTerminal) {
     // What this program carries must not reach the shell: an ignored and a blocked signal, and a
     // descriptor opened without close-on-exec.
-    struct sigaction ignore {}, old_pipe {};
+    struct sigaction ignore {
+    }, old_pipe{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old_pipe);
     sigset_t usr1, old_mask;
@@ -401,11 +403,16 @@ TEST_F(TerminalPty, AProgramThatPrintsAndEndsAtOnceIsSeenEnding) {
 }
 
 TEST_F(TerminalPty, FailedStartShowsTheRedLine) {
+    const std::string bad_shell = (home_ / "shell").string();
+    testing_support::put_unrunnable(home_, "shell", testing_support::Unrunnable::BadInterpreter);
     struct Case {
         std::string shell, cwd, error;
     } cases[] = {
         {"/bin/bash", "/qm/missing/folder", "the project folder is missing: /qm/missing/folder"},
         {"/qm/no/shell", home_.string(), "/qm/no/shell: No such file or directory"},
+        // There and not runnable: said as such, with why.
+        {bad_shell, home_.string(),
+         bad_shell + " can't be run: it asks for the interpreter /qm/no/such/interpreter, which is missing"},
     };
     for (const auto& c : cases) {
         setenv("SHELL", c.shell.c_str(), 1);

@@ -33,9 +33,9 @@ protected:
                                   "-L", "module-null-sink sink_name=desk sink_properties='device.description=Desk "
                                         "device.form_factor=speaker'"});
         command.env.set("HOME", home.home().string()).set("XDG_RUNTIME_DIR", (home.root() / "run").string());
-        std::string error;
+        process::StartError error;
         server = process::start_detached(command, &error);
-        if (!server) GTEST_SKIP() << "PulseAudio could not be started here: " << error;
+        if (!server) GTEST_SKIP() << "PulseAudio could not be started here: " << error.text;
         setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
         if (!eventually([&] { return voice::default_sink_description(200ms).has_value(); }, 10s))
             GTEST_SKIP() << "The private PulseAudio did not come up (not installed, or refused to run here)";
