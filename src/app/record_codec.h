@@ -293,7 +293,8 @@ constexpr bool kRequired = true;
 
 // A number as a ranged key keeps it: the nearest end of [Lo, Hi]; a float that is not finite takes
 // the member's default, as in any other float key.
-template <auto M, auto Lo, auto Hi>
+// The ends are named constants, by reference: not every compiler takes a float as a template value.
+template <auto M, const auto& Lo, const auto& Hi>
 typename MemberTraits<decltype(M)>::type in_range(typename MemberTraits<decltype(M)>::type v) {
     using R = typename MemberTraits<decltype(M)>::record;
     if constexpr (std::is_floating_point_v<decltype(v)>)
@@ -303,12 +304,12 @@ typename MemberTraits<decltype(M)>::type in_range(typename MemberTraits<decltype
 
 // A number key kept within [Lo, Hi], read or written (in_range). The value's type is read as
 // strictly as any other key's: only the range is forgiven.
-template <auto M, auto Lo, auto Hi>
+template <auto M, const auto& Lo, const auto& Hi>
 constexpr Field<typename MemberTraits<decltype(M)>::record> ranged(std::string_view key) {
     using R = typename MemberTraits<decltype(M)>::record;
     using T = typename MemberTraits<decltype(M)>::type;
-    static_assert(std::is_same_v<decltype(Lo), const T> || std::is_same_v<decltype(Lo), T>);
-    static_assert(std::is_same_v<decltype(Hi), const T> || std::is_same_v<decltype(Hi), T>);
+    static_assert(std::is_same_v<std::remove_cvref_t<decltype(Lo)>, T>);
+    static_assert(std::is_same_v<std::remove_cvref_t<decltype(Hi)>, T>);
     static_assert(Lo <= Hi);
     return {key, false, [](const json::Value& v, R& r) { r.*M = in_range<M, Lo, Hi>(Codec<T>::read(v)); },
             [](const R& r, FloatStyle s) -> Out { return Codec<T>::write(in_range<M, Lo, Hi>(r.*M), s); }};

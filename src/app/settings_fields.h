@@ -46,7 +46,7 @@ struct Fields<Settings> {
         field<&S::needs_sound_name>("needs_sound_name"),
         field<&S::finish_note>("finish_note"),
         field<&S::open_with>("open_with"),
-        ranged<&S::diff_palette, std::uint8_t(0), kDiffPaletteLast>("diff_palette"),
+        ranged<&S::diff_palette, kDiffPaletteFirst, kDiffPaletteLast>("diff_palette"),
         field<&S::update_check>("update_check"),
         field<&S::skipped_version>("skipped_version"),
         field<&S::last_version>("last_version"),

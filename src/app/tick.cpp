@@ -116,7 +116,11 @@ void Quillmesh::tick() {
                 tell(project, tab, said);
                 tab.was_working = true;
             } else if (tab.was_working) {
-                bool worked = saturating(now, tab.work_started_ms) > kFinishedAfterMs;
+                // A stretch the echo of typing kept going ended with the agent's own last work.
+                std::uint64_t ended = now;
+                if (tab.terminal)
+                    ended = std::min(ended, tab.terminal->last_own_work_ms() + term::kWorkingWindowMs);
+                bool worked = saturating(ended, tab.work_started_ms) > kFinishedAfterMs;
                 if (worked && !seen(tab) && !tab.asking) {
                     tab.unseen_finish = true;
                     if (settings.notify && tab.kind != TabKind::Shell && !project.muted)

@@ -37,6 +37,7 @@ struct Terminal::Shared {
     Activity activity;                        // under screen_mutex
     TypingAnswers typing;                     // under screen_mutex
     std::atomic<uint64_t> last_output_ms{0};  // the activity's last work, for readers without the lock
+    std::atomic<uint64_t> last_own_work_ms{0};  // the same less what kept work going while keys were typed
     std::atomic<uint64_t> screen_changes{0};
     std::atomic<uint64_t> first_change_ms{0};  // the first change since it was last taken (0: none)
     std::atomic<bool> exited{false};
@@ -116,6 +117,7 @@ struct Terminal::Shared {
     void note_output(uint64_t now) {
         if (!typing.seen(activity, screen.live_digest(), now, [&] { return screen.live_text(); })) return;
         last_output_ms = activity.last_work_ms();
+        last_own_work_ms = typing.own_work_ms();
         ++screen_changes;
         uint64_t none = 0;
         first_change_ms.compare_exchange_strong(none, std::max<uint64_t>(now, 1));
@@ -520,8 +522,12 @@ uint64_t Terminal::last_output_ms() const { return shared_->last_output_ms.load(
 void Terminal::set_last_output_ms(uint64_t ms) {
     std::lock_guard lock(shared_->screen_mutex);
     shared_->activity.set_last_work_ms(ms);
+    shared_->typing.set_own_work_ms(ms);
     shared_->last_output_ms = ms;
+    shared_->last_own_work_ms = ms;
 }
+
+uint64_t Terminal::last_own_work_ms() const { return shared_->last_own_work_ms.load(); }
 
 uint64_t Terminal::screen_changes() const { return shared_->screen_changes.load(); }
 

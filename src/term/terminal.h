@@ -215,6 +215,8 @@ public:
     size_t replies_waiting() const;
     // When output last changed the screen in a way that is work (see Activity); 0: not yet.
     uint64_t last_output_ms() const;
+    // The same, less output that only kept that work going while the user typed (its echo).
+    uint64_t last_own_work_ms() const;
     // For terminals without a process (demo scenes, tests): when their "output" happened.
     void set_last_output_ms(uint64_t ms);
     // Counts the times output changed the screen's text: its readers look again when it moved.

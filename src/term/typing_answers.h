@@ -24,12 +24,21 @@ public:
     // Output came: `activity` judges it as Activity::seen does, and what only answers keys is
     // taken back from its work. True when the screen's text changed.
     template <class Text>
-    bool seen(Activity& activity, uint64_t digest, uint64_t now_ms, Text&& text) const {
+    bool seen(Activity& activity, uint64_t digest, uint64_t now_ms, Text&& text) {
         const uint64_t worked = activity.last_work_ms();
         if (!activity.seen(digest, now_ms, std::forward<Text>(text))) return false;
-        if (activity.last_work_ms() != worked && !work(worked, now_ms)) activity.set_last_work_ms(worked);
+        if (activity.last_work_ms() != worked) {
+            if (worked == 0 || now_ms >= until_ms_)
+                own_ms_ = activity.last_work_ms();
+            else if (!work(worked, now_ms))
+                activity.set_last_work_ms(worked);
+        }
         return true;
     }
+    // The program's own last work: output that only kept a stretch going while keys were typed
+    // is left out, so a short answer followed at once by a long draft stays a short stretch.
+    uint64_t own_work_ms() const { return own_ms_; }
+    void set_own_work_ms(uint64_t ms) { own_ms_ = ms; }
 
 private:
     // Whether output at `now_ms` that Activity took for work is the program's, its last work
@@ -37,6 +46,7 @@ private:
     bool work(uint64_t last_work_ms, uint64_t now_ms) const;
 
     uint64_t until_ms_ = 0;  // output before then answers what was typed
+    uint64_t own_ms_ = 0;
 };
 
 }  // namespace term

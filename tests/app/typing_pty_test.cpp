@@ -146,3 +146,26 @@ TEST_F(TypingPty, TypingWhileTheAgentWorksKeepsItsWorkWhole) {
     EXPECT_NE(tab.terminal->screen_text().find("working 80"), std::string::npos);
     EXPECT_TRUE(tab.unseen_finish);
 }
+
+// A short answer, and a long draft begun the moment it ends: the echo keeps the stretch going, but
+// the agent itself worked for a moment only.
+TEST_F(TypingPty, ADraftBegunAsAShortAnswerEndsLeavesItAShortStretch) {
+    setenv("FAKE_AGENT_WORK_PAUSE", "0.2", 1);
+    app::Tab& tab = start();
+    unsetenv("FAKE_AGENT_WORK_PAUSE");
+    type("/work 10\r", 20ms);
+    ASSERT_TRUE(run([&] { return tab.terminal->screen_text().find("working 10") != std::string::npos; }))
+        << tab.terminal->screen_text();
+    type(draft(), 50ms);
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("line 20") != std::string::npos; }))
+        << tab.terminal->screen_text();
+    q->active = 0;
+    const std::uint64_t typed = term::now_ms();
+    run([&] { return term::now_ms() > typed + 2 * app::kWorkingWindowMs; });
+    app.clock.ms = term::now_ms() + 10'000;
+    q->tick();
+
+    EXPECT_FALSE(tab.unseen_finish);
+    EXPECT_TRUE(notes.empty()) << notes[0];
+    EXPECT_TRUE(sounds.empty());
+}
