@@ -7,6 +7,7 @@
 #include "limits/limits.h"
 #include "term/clock.h"
 #include "term/terminal.h"
+#include "term/typing_answers.h"
 #include "utf8_text/utf8_text.h"
 
 namespace app {
@@ -18,8 +19,9 @@ constexpr std::uint64_t kContinueAfterMs = 60'000;
 // An agent's own continue comes about a minute after the reset it shows to the minute: without
 // any work by two minutes past, it did not happen.
 constexpr std::uint64_t kOwnContinueDueMs = 120'000;
-// How long typed text may take to show in the input line; output after that is the agent's own.
-constexpr std::uint64_t kLandingMs = 3'000;
+// How long typed text may take to show in the input line; output after that is the agent's own
+// (the terminal's own rule for what answers typing).
+constexpr std::uint64_t kLandingMs = term::kAnswerMs;
 // Work that ends a limit lasts longer than one redraw (which counts as work for its 1.8 s): the
 // agent redraws its footer as the reset passes without doing anything.
 constexpr std::uint64_t kWorkedMs = 3'000;

@@ -405,8 +405,7 @@ void type_into(std::string& line, std::string_view bytes, size_t cap) {
 void Terminal::note_typing(std::string_view bytes, std::optional<std::string_view> sent_text) {
     // Keys for a program the command opened (an editor) are no part of the command's turns.
     if (shared_->held) return;
-    // Enter, alone or after what it sends (not a key with Alt, which starts with Esc).
-    if (!bytes.ends_with('\r') || bytes.starts_with('\x1b')) {
+    if (!ends_with_enter(bytes)) {
         type_into(typed_since_enter_, bytes, kTypedKept);
         return;
     }
