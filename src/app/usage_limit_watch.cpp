@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/save_file.h"
+#include "app/usage_limit_settle.h"
 #include "app/tab.h"
 #include "limits/limits.h"
 #include "term/clock.h"
@@ -133,24 +134,6 @@ std::uint64_t step_due(const Tab& tab) {
 
 bool screen_changed(const Tab& tab) { return tab.terminal->screen_changes() != tab.limit_read_changes; }
 
-// This reset is dealt with: continued, or left to the user.
-void settle(Tab& tab) {
-    tab.continued_reset_ms = tab.limit_reset_ms;
-    tab.limit_waiting = false;
-    tab.continue_typed_ms = tab.limit_worked_ms = 0;
-}
-
-std::string continuing(const Tab& tab) { return tab.display_title() + " is continuing after its usage limit."; }
-
-// Left to the user: the tab shows Your move until they type or the agent works.
-bool leave_to_user(Tab& tab, std::uint64_t now, std::vector<std::string>& notes, const char* why) {
-    settle(tab);
-    tab.limit_reset_waits_ms = now;
-    tab.asking = true;
-    notes.push_back("The usage limit of " + tab.display_title() + " has reset. " + why);
-    return true;
-}
-
 // Text in the input line drawn faint is the agent's placeholder ("Ask Codex to do anything"), not
 // the user's: it goes when something is typed.
 bool faint_placeholder(const term::Terminal& terminal, const std::string& text) {
@@ -178,6 +161,22 @@ bool faint_placeholder(const term::Terminal& terminal, const std::string& text) 
 }
 
 }  // namespace
+
+void settle(Tab& tab) {
+    tab.continued_reset_ms = tab.limit_reset_ms;
+    tab.limit_waiting = false;
+    tab.continue_typed_ms = tab.limit_worked_ms = 0;
+}
+
+std::string continuing(const Tab& tab) { return tab.display_title() + " is continuing after its usage limit."; }
+
+bool leave_to_user(Tab& tab, std::uint64_t now, std::vector<std::string>& notes, const char* why) {
+    settle(tab);
+    tab.limit_reset_waits_ms = now;
+    tab.asking = true;
+    notes.push_back("The usage limit of " + tab.display_title() + " has reset. " + why);
+    return true;
+}
 
 bool usage_limit_kept(const Tab& tab) { return tab.limit_waiting || tab.limit_reset_ms; }
 
@@ -281,22 +280,6 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     tab.terminal->write("continue");
     tab.continue_typed_ms = now;
     return false;
-}
-
-bool typed_continue_pending(const Tab& tab) { return tab.limit_waiting && tab.continue_typed_ms; }
-
-bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
-    const std::string screen = tab.terminal->screen_text();
-    if (limits::input_line(screen) == "continue") {
-        tab.terminal->write("\r");
-        settle(tab);
-        notes.push_back(continuing(tab));
-        return false;
-    }
-    // A program the agent opened meanwhile held its terminal: the typed text shows once it is gone.
-    const std::uint64_t typed = std::max(tab.continue_typed_ms, tab.limit_held_ms);
-    if (!limits::asks_you(screen) && now < limits::later(typed, kLandingMs)) return false;
-    return leave_to_user(tab, now, notes, "It waits for your answer.");
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
