@@ -69,13 +69,14 @@ struct Tab : TabSave {
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // Where the kept limit's message last showed: in which terminal, the number of its line there,
-    // on which screen, after how many clears of the main screen. None until it shows in the
-    // running terminal.
+    // on which screen, after how many clears of the main screen and whole redraws. None until it
+    // shows in the running terminal.
     struct LimitSeen {
         std::uint64_t terminal = 0;
         std::uint64_t line = 0;
         bool alt = false;
         std::uint64_t clears = 0;
+        std::uint64_t redraws = 0;
     };
     std::optional<LimitSeen> limit_seen;
     std::uint64_t limit_turn = 0;       // the last turn sent (term::Turn::serial) when the kept limit came
@@ -88,6 +89,8 @@ struct Tab : TabSave {
     std::uint64_t limit_read_changes = 0;
     // A program the agent opened (an editor) last held its terminal then: nothing of it is the agent's.
     std::uint64_t limit_held_ms = 0;
+    // The reset whose due continue was told to wait for a program the agent opened.
+    std::uint64_t limit_held_told_reset_ms = 0;
     // The next start carries on with the tab's own conversation whatever the resume setting says
     // (a worker restarted by its lead: its task was handed over once, at its first start).
     bool resume_next_start = false;

@@ -158,7 +158,10 @@ void Quillmesh::tick() {
                 };
                 const bool pending = typed_continue_pending(tab);
                 const bool look_now = usage_limit_look_now(tab, now, frame_ % 45 == 0);
-                if ((pending || look_now) && !usage_limit_held(tab, now)) {
+                if ((pending || look_now) && usage_limit_held(tab, now)) {
+                    look(usage_limit_due_while_held);
+                    tell(project, tab, said);
+                } else if (pending || look_now) {
                     // Typed only into the agent itself: once it has ended, its tab's shell would run "continue".
                     if (!tab.terminal->command_in_foreground()) {
                         tab.continue_typed_ms = 0;

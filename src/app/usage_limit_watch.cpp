@@ -60,8 +60,10 @@ bool sent_since(const Tab& tab) { return turn_since(tab) || tab.limit_agent_turn
 // the agent shows in short): on the main screen, whose lines keep their numbers, below the line
 // Enter was pressed on and below where the kept message stood, unless the screen was cleared since
 // (all on it is drawn anew then); on the alternate screen, where the agent draws within its rows,
-// below where the kept message stood. Otherwise it is the kept one drawn again: a limit missed
-// costs less than "continue" typed into a conversation that has none.
+// below where the kept message stood. Where a line stands counts only while the screen was not
+// drawn anew whole since (a resize, a clear): the agent then draws its conversation again, the kept
+// message wherever it now fits. Otherwise it is the kept one drawn again: a limit missed costs
+// less than "continue" typed into a conversation that has none.
 bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits::LimitMessage& message,
                   std::uint64_t line) {
     if (!sent_since(tab)) return false;
@@ -73,6 +75,7 @@ bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits
     if (turned)
         if (auto sent = limits::sent_line(screen.text, limits::sent_text(turn.text, turn.typed)))
             return *sent < message.line;
+    if ((turned && turn.redraws != screen.redraws) || (seen && seen->redraws != screen.redraws)) return false;
     if (screen.alt) return !seen || line > seen->line;
     if (!turned && !seen) return false;
     std::uint64_t below = 0;
@@ -134,6 +137,14 @@ std::uint64_t step_due(const Tab& tab) {
 
 bool screen_changed(const Tab& tab) { return tab.terminal->screen_changes() != tab.limit_read_changes; }
 
+// When the agent's own output (not the echo of the user's keys, nor what a program it opened
+// draws) has stopped long enough: its screen is read only then. What scrolls past while it works
+// (a limit quoted in a grep or a test's log) is none of its own limit, which is the last thing
+// it draws.
+std::uint64_t quiet_from(const Tab& tab) {
+    return limits::later(tab.terminal->last_own_work_ms(), term::kWorkingWindowMs);
+}
+
 // Text in the input line drawn faint is the agent's placeholder ("Ask Codex to do anything"), not
 // the user's: it goes when something is typed.
 bool faint_placeholder(const term::Terminal& terminal, const std::string& text) {
@@ -187,6 +198,7 @@ bool usage_limit_held(Tab& tab, std::uint64_t now) {
 }
 
 bool usage_limit_look_now(const Tab& tab, std::uint64_t now, bool periodic) {
+    if (now < quiet_from(tab)) return false;
     const std::uint64_t due = step_due(tab);
     return periodic || (screen_changed(tab) && now >= limits::later(tab.limit_read_ms, kReadEveryMs)) ||
            (due && now >= due);
@@ -198,33 +210,43 @@ std::uint64_t usage_limit_next_look(const Tab& tab, std::uint64_t now) {
         const std::uint64_t read = limits::later(tab.limit_read_ms, kReadEveryMs);
         if (!next || read < next) next = read;
     }
+    if (next) next = std::max(next, quiet_from(tab));
     return next > now ? next : 0;
 }
 
 void usage_limit_passed(Tab& tab, std::uint64_t now) { look_taken(tab, now); }
 
+bool usage_limit_due_while_held(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    if (!tab.limit_waiting || now < limits::later(tab.limit_reset_ms, kContinueAfterMs) ||
+        tab.limit_held_told_reset_ms == tab.limit_reset_ms)
+        return false;
+    tab.limit_held_told_reset_ms = tab.limit_reset_ms;
+    notes.push_back("The usage limit of " + tab.display_title() +
+                    " has reset. It will continue once the program it opened is closed.");
+    return false;
+}
+
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
-    // When the limit came: also when this look is late (the agent's terminal was held meanwhile).
+    if (now < quiet_from(tab)) return false;
+    // When the limit came: also when this look is late (the agent worked or its terminal was held
+    // meanwhile).
     std::uint64_t came = look_taken(tab, now);
     const term::NumberedText shown = tab.terminal->numbered_screen_text();
     const std::string& screen = shown.text;
-    // A working agent's limit is noticed as it shows; what it comes to waits until the agent is
-    // quiet, its screen counted as not read till then.
-    const bool working = tab.status(now) == TabStatus::Working;
-    if (working) --tab.limit_read_changes;
-    // Its own continue taken up: the footer that said it would is gone and it worked.
-    if (!working && tab.limit_waiting && agent_went_on(tab) && !limits::continues_by_itself(screen)) {
-        settle(tab);
+    // Its own continue taken up: it went to the model, and what shows below the kept limit now
+    // answers it. With the footer that said it would gone, it goes on; with a footer again, it
+    // was answered with another limit.
+    if (tab.limit_waiting && agent_went_on(tab)) {
         tab.limit_agent_turn = true;
-        notes.push_back(continuing(tab));
+        if (!limits::continues_by_itself(screen)) {
+            settle(tab);
+            notes.push_back(continuing(tab));
+        }
     }
     if (auto message = limits::limit_message(screen)) {
         const std::uint64_t line = message->line < shown.numbers.size() ? shown.numbers[message->line] : 0;
         const bool fresh = !tab.limit_reset_ms || answers_turn(tab, shown, *message, line);
-        // The kept one shown while the agent works (a resumed conversation's start-up) is read once
-        // it is quiet: work before it showed is not the agent going on after it.
-        if (working && !fresh) return false;
-        tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt, shown.clears};
+        tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt, shown.clears, shown.redraws};
         tab.limit_shown = limit_text(message->shown);
         tab.limit_missed_ms = 0;
         if (fresh) {
@@ -239,9 +261,9 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
             notes.push_back(tab.display_title() + " hit its usage limit. It will continue " +
                             limits::when(tab.limit_reset_ms, now) + ".");
         }
-        if (working || !tab.limit_waiting) return false;
+        if (!tab.limit_waiting) return false;
     } else {
-        if (working || !tab.limit_waiting) return false;
+        if (!tab.limit_waiting) return false;
         // The other screen than its message's shows another program (an editor opened from the
         // agent) or the agent's own for a while: nothing is told from it, nor typed into it.
         if (seen_in_terminal(tab) && tab.limit_seen->alt != shown.alt) return false;
@@ -323,7 +345,7 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_shown.clear();
     tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = tab.limit_reset_waits_ms = 0;
     tab.limit_seen.reset();
-    tab.limit_turn = tab.limit_missed_ms = tab.limit_held_ms = 0;
+    tab.limit_turn = tab.limit_missed_ms = tab.limit_held_ms = tab.limit_held_told_reset_ms = 0;
     tab.limit_agent_turn = false;
 }
 

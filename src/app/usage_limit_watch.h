@@ -12,8 +12,9 @@ namespace app {
 
 struct Tab;
 
-// Whether to look at the tab's screen now: it changed since the last look and a second has passed
-// since that one (a busy agent is read once a second), a step of the kept limit fell due since, or
+// Whether to look at the tab's screen now: the agent's own output has stopped (its echo of the
+// user's keys aside), and it changed since the last look and a second has passed since that one
+// (a draft being typed is read once a second), a step of the kept limit fell due since, or
 // `periodic` asks.
 bool usage_limit_look_now(const Tab& tab, std::uint64_t now_ms, bool periodic);
 // When the next look is due with nothing more drawn; 0: none after `now_ms`.
@@ -28,9 +29,12 @@ bool usage_limit_kept(const Tab& tab);
 // at, settled or typed then, and none of what it draws is the agent's.
 bool usage_limit_held(Tab& tab, std::uint64_t now_ms);
 
+// The continue fell due while a program the agent opened holds its terminal: told once. The
+// continue follows once the program is gone. False.
+bool usage_limit_due_while_held(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
+
 // One look at the agent's screen (not while usage_limit_held). Appends the texts of the
-// notifications to send to `notes`. A limit shown is noticed at once, also while the agent works;
-// what it comes to waits until the agent is quiet. True when the limit has reset but a menu or a
+// notifications to send to `notes`. Nothing is read while the agent's own output goes on. True when the limit has reset but a menu or a
 // question is on screen, no input line, or text the user left in it: the agent waits for the user.
 bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 

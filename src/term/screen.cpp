@@ -120,7 +120,10 @@ struct Screen::Callbacks {
             g.fill(uint16_t(r), uint16_t(rect.start_col), uint16_t(rect.end_col), blank);
             if (rect.end_col >= g.cols()) g.set_wrapped(uint16_t(r), false);
         }
-        if (!s.alt_active_ && clears_all(s, rect)) ++s.main_clears_;
+        if (clears_all(s, rect)) {
+            ++s.redraws_;
+            if (!s.alt_active_) ++s.main_clears_;
+        }
         return 1;
     }
     // The whole screen erased: at once (ED 2), or below a cursor at its top left (ED 0 there comes
@@ -184,6 +187,7 @@ struct Screen::Callbacks {
                 if (bool(val->boolean) != s.alt_active_) {
                     s.alt_active_ = val->boolean;
                     s.wrap_pending_ = false;
+                    ++s.redraws_;
                     if (s.alt_active_) s.alt_.clear(Cell{});
                 }
                 break;
@@ -420,6 +424,7 @@ void Screen::resize(uint16_t rows, uint16_t cols) {
         guard_.string_cancelled();
     }
     vterm_set_size(vt_, rows, cols);
+    ++redraws_;
     clamp_margins();
     clamp_cursor();
     std::string reentry = guard_.reentry();

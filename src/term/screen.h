@@ -70,6 +70,9 @@ public:
     // How often the main screen was cleared whole: what stands on it after a clear was all drawn
     // after it, whatever the numbers of its rows.
     uint64_t main_clears() const { return main_clears_; }
+    // How often the program had to draw its whole screen anew: a resize, a switch of screens, a clear
+    // of either. Where a line stands after one says nothing of when it was drawn.
+    uint64_t redraws() const { return redraws_; }
     // A live row's cells before column `end` as text, with the faint ones left blank.
     std::string live_row_unfaint(uint16_t r, uint16_t end) const;
     // TextDigest of live_text(), worked out afresh only for the rows whose cells changed.
@@ -168,6 +171,7 @@ private:
     Grid alt_;
     bool alt_active_ = false;
     uint64_t main_clears_ = 0;
+    uint64_t redraws_ = 0;
     Scrollback scrollback_;
     size_t view_offset_ = 0;
     Clusters clusters_;

@@ -421,6 +421,7 @@ void Terminal::note_typing(std::string_view bytes, std::optional<std::string_vie
         turn_.line = screen->live_first_number() + cursor.row;
         turn_.alt = screen->modes().alt_screen;
         turn_.clears = screen->main_clears();
+        turn_.redraws = screen->redraws();
         if (!sent_text) turn_.text = screen->live_row_unfaint(cursor.row, cursor.col);
     }
     if (sent_text) turn_.text = *sent_text;
@@ -485,6 +486,7 @@ NumberedText Terminal::numbered_screen_text() const {
     out.text = screen->live_text();
     out.alt = screen->modes().alt_screen;
     out.clears = screen->main_clears();
+    out.redraws = screen->redraws();
     const uint64_t first = screen->live_first_number();
     for (uint16_t row : screen->live_line_rows()) out.numbers.push_back(first + row);
     return out;

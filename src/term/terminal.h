@@ -52,6 +52,7 @@ struct NumberedText {
     std::vector<uint64_t> numbers;  // one a line of `text`
     bool alt = false;               // the alternate screen, whose numbers count from its top
     uint64_t clears = 0;            // Screen::main_clears
+    uint64_t redraws = 0;           // Screen::redraws
 };
 
 // Enter sent to the program: what its input line showed then, and where.
@@ -61,6 +62,7 @@ struct Turn {
     uint64_t line = 0;    // the number of the cursor's row (NumberedText::numbers)
     bool alt = false;     // on the alternate screen
     uint64_t clears = 0;  // Screen::main_clears then: lines drawn below `line` since came after it
+    uint64_t redraws = 0;  // Screen::redraws then: where lines stand now tells nothing once it moved
     std::string text;     // the cursor's row up to the cursor, without faint text, or the message submitted
     // The text typed since the Enter before (keys, pastes; a line break for Shift+Enter and in a
     // paste), or the message submitted.

@@ -516,24 +516,64 @@ TEST_F(UsageLimitTurns, AnEnterInAnEditorDoesNotHideTheMessageSentBeforeIt) {
     EXPECT_TRUE(typed.empty()) << typed[0];
 }
 
-// The limit answers a message, and the user at once writes a draft of 20 lines that pushes it off
-// the lines a limit is read in, while the echo keeps the agent counted as working. It is noticed as
-// it shows, and at its reset the draft is the user's unsent text.
-TEST_F(UsageLimitTurns, ALimitIsReadAsItShowsWhileTheAgentWorks) {
+// The agent at work prints a limit's words among its output (a grep, a test's log), then much
+// more, and finishes with nothing sent. Those words are none of its own limit: nothing is told,
+// kept or typed, however long after.
+TEST_F(UsageLimitTurns, LimitWordsInTheAgentsWorkAreNotItsLimit) {
+    const char* quotes[] = {
+        "notes/limits.txt:1: You've hit your 5-hour limit \u00b7 resets 11:19pm (UTC)",
+        "Rate limit reached for requests \u00b7 try again in 20s",
+    };
+    for (const char* quote : quotes) {
+        SCOPED_TRACE(quote);
+        notes.clear();
+        typed.clear();
+        project("work" + std::to_string(&quote - quotes), app::TabKind::Claude);
+        Knobs knobs({{"FAKE_AGENT_WORK_QUOTE", quote}, {"FAKE_AGENT_WORK_PAUSE", "0.03"}});
+        app::Tab& tab = start("\n>");
+        user(tab, "/work 80");
+        ASSERT_TRUE(run(120 * kSecond, [&] {
+            return tab.terminal->screen_text().find("working 80\n>") != std::string::npos &&
+                   tab.status(term::now_ms()) != app::TabStatus::Working;
+        })) << tab.terminal->screen_text();
+        run(3 * kSecond);
+        look_at(term::now_ms() + 2 * kHour);
+        EXPECT_TRUE(notes.empty()) << notes[0];
+        EXPECT_TRUE(typed.empty()) << typed[0];
+        EXPECT_FALSE(tab.limit_waiting);
+        EXPECT_EQ(tab.limit_reset_ms, 0u);
+        tab.stop();
+    }
+}
+
+// The agent's answer ends with its limit, and the user begins a draft at once. The echo of their
+// keys is no work of the agent's: the limit is read once the agent's own output has stopped, while
+// the draft is still being written and the limit still shows above it. At the reset the draft is
+// the user's unsent text.
+TEST_F(UsageLimitTurns, ALimitIsReadOnceTheAgentStopsWhileADraftBegunAtOnceGoesOn) {
     project("soon", app::TabKind::Claude);
     const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
     const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
-    Knobs knobs({{"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_ANSWER_LIMIT", "1"}});
+    Knobs knobs({{"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_ANSWER_LIMIT", "1"}, {"FAKE_AGENT_ANSWER_SECONDS", "2"}});
     app::Tab& tab = start("\n>");
     user(tab, "go on");
     ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find(line + "\n>") != std::string::npos; }, 60s));
-    // The housekeeping's frame comes while the user writes.
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 20; ++i) lines.push_back("draft line " + std::to_string(i));
-    draft(tab, lines, [&] { tick_at(term::now_ms()); });
-    EXPECT_FALSE(limits::limit_message(tab.terminal->screen_text())) << tab.terminal->screen_text();
+    // A line of the draft every 300 ms or so, with the housekeeping's frames between, until the
+    // limit is noticed: a dozen lines keep it among the lines it is read in.
+    int drafted = 0;
+    while (notes.empty() && drafted < 12) {
+        if (drafted) {
+            keys(tab, "\x1b\r");
+            ASSERT_TRUE(eventually([&] { return drawn_above_the_cursor(tab, "draft line " + std::to_string(drafted)); }, 60s))
+                << tab.terminal->screen_text();
+        }
+        keys(tab, "draft line " + std::to_string(++drafted));
+        run(300);
+    }
+    EXPECT_LT(drafted, 12);
     EXPECT_EQ(tab.limit_reset_ms, reset);
     EXPECT_TRUE(tab.limit_waiting);
+    run(1 * kSecond);
     look_at(reset + kMinute);
     EXPECT_TRUE(typed.empty()) << typed[0];
     EXPECT_EQ(notes, (std::vector<std::string>{

@@ -396,3 +396,49 @@ TEST_F(UsageLimitWatch, AResetAtTheEndOfTimeIsNeverDue) {
     EXPECT_TRUE(typed.empty());
     EXPECT_TRUE(tab.limit_waiting);
 }
+
+// Continued at its reset and answered, then an empty Enter: nothing goes to the agent. A resize
+// makes it draw its conversation again, the kept message lower than before, on either screen and
+// without clearing it. Where it stands says nothing after a redraw: no new limit. Drawn lower with
+// nothing resized, it stands below what was sent, as an answer would.
+TEST_F(UsageLimitWatch, WhatIsDrawnAgainAfterAResizeIsNoNewLimitByWhereItStands) {
+    const std::uint64_t r = reset_moment();
+    const std::string limit = "  \u23bf  You've hit your 5-hour limit \u00b7 resets 4:44pm (UTC)\r\n";
+    const std::string hit = "agent hit its usage limit. It will continue at 16:44.";
+    const std::string continuing = "agent is continuing after its usage limit.";
+    struct Case {
+        const char* what;
+        bool alt;
+        bool resized;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"the alternate screen, resized", true, true, {hit, continuing}},
+        {"the main screen, resized", false, true, {hit, continuing}},
+        {"the alternate screen, nothing resized", true, false,
+         {hit, continuing, "agent hit its usage limit. It will continue on Tue 11 Jun at 16:44."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab tab = agent_tab();
+        std::vector<std::string> notes;
+        const auto draw = [&](const std::string& bytes) { tab.terminal->lock_screen()->feed(bytes); };
+        const std::string conversation = "\u276f hello\r\n" + limit + "\u276f continue\r\n  Carrying on.\r\n";
+        draw(c.alt ? "\x1b[?1049h" : "");
+        draw("\u276f hello\r\n" + limit + "\u276f ");
+        app::watch_usage_limit(tab, r - 10 * kMinute, notes);
+        app::watch_usage_limit(tab, r + kMinute, notes);
+        draw("continue");
+        app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
+        draw("\r\n  Carrying on.\r\n\u276f ");
+        app::watch_usage_limit(tab, r + 2 * kMinute, notes);
+
+        tab.terminal->write("\r");
+        tab.last_input_ms = r + 3 * kMinute;
+        if (c.resized) tab.terminal->resize(std::uint16_t(tab.terminal->rows - 3), std::uint16_t(tab.terminal->cols - 10), 0, 0);
+        // Drawn again from the top, three lines of what came before now above it.
+        draw("\x1b[H\x1b[Kearlier 1\r\n\x1b[Kearlier 2\r\n\x1b[Kearlier 3\r\n" + conversation + "\u276f \x1b[J");
+        app::watch_usage_limit(tab, r + 4 * kMinute, notes);
+        app::watch_usage_limit(tab, r + 24 * 60 * kMinute, notes);
+        EXPECT_EQ(notes, c.notes);
+    }
+}
