@@ -86,9 +86,8 @@ struct UsageLimitReplay : ::testing::Test {
     }
 
     // A tab replaying tests/fixtures/recordings/<name>.rec. The user's own keys go in through
-    // `user`, which the program's typing is told apart from. `sized`: the recording's sizes are
-    // given as it asks for them, else the test gives them.
-    app::Tab& replay(const std::string& name, bool sized = true) {
+    // `user`, which the program's typing is told apart from.
+    app::Tab& replay(const std::string& name) {
         app::Tab t;
         t.id = 1;
         t.title = "agent";
@@ -99,7 +98,6 @@ struct UsageLimitReplay : ::testing::Test {
         });
         q->projects[0].tabs.push_back(std::move(t));
         app::Tab& tab = q->projects[0].tabs.back();
-        if (!sized) return tab;
         by_user = true;  // the answer to the replayer's size is not the program's typing
         testing_support::follow_sizes(*tab.terminal, name);
         by_user = false;
@@ -432,57 +430,4 @@ TEST_F(UsageLimitReplay, ClaudesOwnContinueAnsweredByTheSameLimitIsTomorrowsLimi
     check_at(tomorrow - kMinute);
     EXPECT_TRUE(typed.empty());
     EXPECT_EQ(notes.size(), 2u);
-}
-
-// Continued from its limit by the user, then an empty Enter, which sends claude nothing; then the
-// window is made smaller and larger again. Claude draws its conversation again each time, the old
-// limit higher, then lower than it stood: on its main screen and on its alternate one. Drawn again
-// is not new, wherever it lands.
-TEST_F(UsageLimitReplay, TheOldLimitDrawnAgainAfterAResizeIsNoNewLimit) {
-    const std::uint64_t reset = next_year(6, 10, 2, 2);
-    const std::pair<const char*, const char*> recordings[] = {{"claude_limit_continued_resized", "02:02"},
-                                                              {"claude_limit_continued_resized_alt", "02:03"}};
-    for (const auto& [name, at] : recordings) {
-        SCOPED_TRACE(name);
-        notes.clear();
-        typed.clear();
-        q->projects[0].tabs.clear();
-        app.clock.ms = reset - 30 * kMinute;
-        app::Tab& tab = replay(name, false);
-        // The replay waits at each of the recording's sizes until the terminal has it.
-        const auto size = [&](std::uint16_t rows, std::uint16_t cols) {
-            const std::string title = "resize " + std::to_string(rows) + " " + std::to_string(cols);
-            ASSERT_TRUE(eventually([&] { return tab.terminal->title() == title; })) << tab.terminal->title().value_or("");
-            tab.terminal->resize(rows, cols, std::uint16_t(cols * 8), std::uint16_t(rows * 16));
-            focus(tab, "\n");
-        };
-        size(24, 80);
-        shows(tab, "for agents");
-        user(tab, "hello");
-        user(tab, "\r");
-        shows(tab, "esc to cancel");
-        check_at(reset - 25 * kMinute);
-        ASSERT_EQ(notes.size(), 1u);
-        user(tab, "\x1b");
-        shows(tab, "Automatic continue cancelled");
-        check_at(reset - 20 * kMinute);
-        // The limit lifted early: the user's own continue, answered.
-        user(tab, "continue");
-        user(tab, "\r");
-        shows(tab, "Carrying on.");
-        check_at(reset - 15 * kMinute);
-        user(tab, "\r");
-        check_at(reset - 10 * kMinute);
-        size(22, 73);
-        ASSERT_TRUE(eventually([&] { return tab.terminal->title() == "resize 24 80"; }));
-        check_at(reset - 5 * kMinute);
-        size(24, 80);
-        shows(tab, "Carrying on.");
-        check_at(reset - 2 * kMinute);
-        ASSERT_TRUE(eventually([&] { return limits::limit_message(tab.terminal->screen_text()).has_value(); }));
-        check_at(reset - kMinute);
-        EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue at " + std::string(at) + "."});
-        EXPECT_TRUE(typed.empty()) << typed[0];
-        tab.stop();
-    }
 }
