@@ -425,8 +425,9 @@ TEST_F(UsageLimitTurns, OutputWithNothingSentLeavesTheLimitWaitingUntilItsReset)
 // At a waiting limit the agent opens an editor (claude's Ctrl+G): a program of its own, the
 // agent's child, reading its terminal, drawn on the agent's own screen or on the other one. The
 // reset passes while it is open, Enter is pressed in it and it redraws a line every second: none
-// of that is the agent's, nothing is settled, typed or told. Once it is closed the watch goes on
-// as if it had not been there: "continue" into an empty input line, else the unsent-text notice.
+// of that is the agent's, nothing is settled or typed; the user is told once that the continue
+// waits for the program. Once it is closed the watch goes on as if it had not been there:
+// "continue" into an empty input line, else the unsent-text notice.
 TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
     const std::string unsent = "The usage limit of agent has reset. Your unsent text is still in its input line.";
     struct Case {
@@ -458,10 +459,12 @@ TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
         // The reset passes while the editor is open.
         tab.limit_reset_ms = term::now_ms() - 2 * kMinute;
         for (const std::string& text : c.lines) user(tab, text);
+        const std::string held = "The usage limit of agent has reset. It will continue once the program it opened is closed.";
+        ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
         run(4 * kSecond);
         EXPECT_TRUE(tab.limit_waiting);
         EXPECT_TRUE(typed.empty()) << typed[0];
-        EXPECT_EQ(notes, std::vector<std::string>{hit});
+        EXPECT_EQ(notes, (std::vector<std::string>{hit, held}));
         EXPECT_TRUE(tab.terminal->program_holds());
 
         user(tab, ":wq");
@@ -470,11 +473,11 @@ TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
             ASSERT_TRUE(run(60 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))
                 << tab.terminal->screen_text();
             EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
-            EXPECT_EQ(notes, (std::vector<std::string>{hit, "agent is continuing after its usage limit."}));
+            EXPECT_EQ(notes, (std::vector<std::string>{hit, held, "agent is continuing after its usage limit."}));
         } else {
-            ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+            ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 3; })) << tab.terminal->screen_text();
             EXPECT_TRUE(typed.empty()) << typed[0];
-            EXPECT_EQ(notes, (std::vector<std::string>{hit, unsent}));
+            EXPECT_EQ(notes, (std::vector<std::string>{hit, held, unsent}));
         }
         EXPECT_FALSE(tab.limit_waiting);
         tab.stop();
