@@ -66,6 +66,17 @@ struct Tab : TabSave {
     std::uint64_t asked_ms = 0;         // when `asking` was last read
     bool unseen_finish = false;         // finished while the user was not looking
     std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
+    // The keys that send the typed "continue" (typed_continue.cpp): for the one typed at `typed_ms`,
+    // how many Enters went, when the last key went and the screen's changes then, whether it was a
+    // Backspace taking back a line break, and the screen's changes as last seen with when they came.
+    struct ContinueKeys {
+        std::uint64_t typed_ms = 0;
+        int enters = 0;
+        bool mending = false;
+        std::uint64_t key_ms = 0, key_changes = 0;
+        std::uint64_t changes = 0, changed_ms = 0;
+    };
+    ContinueKeys continue_keys;
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // Where the kept limit's message last showed: in which terminal, the number of its line there,

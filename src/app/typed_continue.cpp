@@ -1,5 +1,8 @@
-// "continue" typed into an agent after its usage limit reset: Enter once it shows in the input line.
+// "continue" typed into an agent after its usage limit reset, sent with Enter once the agent's input
+// has settled, and counted only once the agent took it: its input line no longer holds it, or it
+// works on. An Enter the agent took as a line break in its input is taken back and pressed again.
 #include <algorithm>
+#include <string_view>
 
 #include "app/tab.h"
 #include "app/usage_limit_settle.h"
@@ -7,29 +10,120 @@
 #include "limits/limits.h"
 #include "term/terminal.h"
 #include "term/typing_answers.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
 namespace {
-// How long typed text may take to show in the input line (the terminal's own rule for what
+constexpr std::string_view kTyped = "continue";
+// How long typed text, or the answer to a key, may take to show (the terminal's own rule for what
 // answers typing).
 constexpr std::uint64_t kLandingMs = term::kAnswerMs;
+// Codex takes an Enter that follows typed text closely as a line break in its input. Measured
+// against codex 0.177.3 with "continue" written at once: its text showed 20 to 140 ms after the
+// write; Enter up to 104 ms after it showed gave a line break, 110 ms gave either, 150 ms and
+// more sent it. Enter waits until the screen has stood still this long after the text showed,
+// twice that; claude takes Enter at once and loses only a moment.
+constexpr std::uint64_t kSettledMs = 300;
+// Enters for one continue at most: the first, and two more after a line break taken back.
+constexpr int kEnters = 3;
+
+const char* const kNotSent = "The typed continue was not sent; it is still in its input line.";
+
+// The row as shown, without the white space and box edges around it.
+std::string_view inner(std::string_view row) {
+    row = utf8_text::trim(row);
+    constexpr std::string_view kEdge = "\u2502";
+    while (row.starts_with(kEdge)) row = utf8_text::trim(row.substr(kEdge.size()));
+    while (row.ends_with(kEdge)) row = utf8_text::trim(row.substr(0, row.size() - kEdge.size()));
+    return row;
+}
+
+// Where the typed text stands against the cursor, which the agents keep in their input.
+enum class AtCursor {
+    Elsewhere,
+    After,       // the cursor right after it: it is still in the input
+    LineBreak,   // the cursor on the row under it with nothing before it there, more of the input box
+                 // drawn below: a line break after it in the input
+};
+
+AtCursor typed_at_cursor(const term::Terminal& terminal) {
+    auto screen = terminal.lock_screen();
+    if (!screen) return AtCursor::Elsewhere;
+    const term::CursorPos cursor = screen->cursor();
+    const std::string before = screen->live_row_unfaint(cursor.row, cursor.col);
+    if (inner(before).ends_with(kTyped)) return AtCursor::After;
+    if (cursor.row == 0 || !inner(before).empty() ||
+        !inner(screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols())).ends_with(kTyped))
+        return AtCursor::Elsewhere;
+    // A program that prints the line it read (a plain prompt) leaves the cursor under it with
+    // nothing below.
+    for (std::uint16_t r = cursor.row + 1; r < screen->rows(); ++r)
+        if (!inner(screen->live_row_unfaint(r, screen->cols())).empty()) return AtCursor::LineBreak;
+    return AtCursor::Elsewhere;
+}
+
+void press(Tab& tab, std::string_view key, std::uint64_t now) {
+    Tab::ContinueKeys& keys = tab.continue_keys;
+    tab.terminal->write(key);
+    keys.mending = key == "\x7f";
+    if (!keys.mending) ++keys.enters;
+    keys.key_ms = now;
+    keys.key_changes = keys.changes;
+}
 }  // namespace
 
 bool typed_continue_pending(const Tab& tab) { return tab.limit_waiting && tab.continue_typed_ms; }
 
+bool typed_continue_worked_on(const Tab& tab, std::uint64_t now) {
+    const Tab::ContinueKeys& keys = tab.continue_keys;
+    return keys.typed_ms == tab.continue_typed_ms && keys.enters && now >= limits::later(keys.key_ms, kLandingMs);
+}
+
 bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    Tab::ContinueKeys& keys = tab.continue_keys;
+    const std::uint64_t changes = tab.terminal->screen_changes();
+    if (keys.typed_ms != tab.continue_typed_ms)
+        keys = {.typed_ms = tab.continue_typed_ms, .changes = changes, .changed_ms = now};
+    if (changes != keys.changes) {
+        keys.changes = changes;
+        keys.changed_ms = now;
+    }
+    const bool settled = now >= limits::later(keys.changed_ms, kSettledMs);
     const std::string screen = tab.terminal->screen_text();
-    if (limits::input_line(screen) == "continue") {
-        tab.terminal->write("\r");
+    const std::optional<std::string> line = limits::input_line(screen);
+    const bool holds = line && *line == kTyped;
+
+    // A program the agent opened meanwhile held its terminal: what was typed shows once it is gone.
+    if (!keys.enters) {
+        const std::uint64_t typed = std::max(tab.continue_typed_ms, tab.limit_held_ms);
+        if (holds) {
+            if (settled || now >= limits::later(typed, kLandingMs)) press(tab, "\r", now);
+            return false;
+        }
+        if (!limits::asks_you(screen) && now < limits::later(typed, kLandingMs)) return false;
+        return leave_to_user(tab, now, notes, "It waits for your answer.");
+    }
+
+    // A key went: judged once the agent answered it and its screen has settled, or once an answer
+    // has had time to come.
+    const std::uint64_t pressed = std::max(keys.key_ms, tab.limit_held_ms);
+    if (!(changes != keys.key_changes && settled) && now < limits::later(pressed, kLandingMs)) return false;
+    // Still in the input line: the input line holds it, where the cursor is.
+    const AtCursor at = holds ? typed_at_cursor(*tab.terminal) : AtCursor::Elsewhere;
+    if (at == AtCursor::Elsewhere) {
         settle(tab);
         notes.push_back(continuing(tab));
         return false;
     }
-    // A program the agent opened meanwhile held its terminal: the typed text shows once it is gone.
-    const std::uint64_t typed = std::max(tab.continue_typed_ms, tab.limit_held_ms);
-    if (!limits::asks_you(screen) && now < limits::later(typed, kLandingMs)) return false;
-    return leave_to_user(tab, now, notes, "It waits for your answer.");
+    if (at == AtCursor::LineBreak) {
+        if (keys.mending) return leave_to_user(tab, now, notes, kNotSent);
+        press(tab, "\x7f", now);
+        return false;
+    }
+    if (keys.enters >= kEnters) return leave_to_user(tab, now, notes, kNotSent);
+    press(tab, "\r", now);
+    return false;
 }
 
 }  // namespace app

@@ -329,8 +329,8 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
         tab.limit_agent_turn = true;
     }
     if (tab.continue_typed_ms) {
-        // Before this the output may be no more than the typed text shown.
-        if (now < limits::later(tab.continue_typed_ms, kLandingMs)) return;
+        // Until then the output may be no more than the typed text, and the keys that send it, shown.
+        if (!typed_continue_worked_on(tab, now)) return;
         notes.push_back(continuing(tab));
     } else if (now >= tab.limit_reset_ms) {
         // The agent went on after the reset by itself (or the user told it to).

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <functional>
+#include <thread>
 
 #include "app/save_file.h"
+#include "app/usage_limit_watch.h"
 #include "gui/repaint.h"
 #include "limits/limits.h"
 #include "support/eventually.h"
@@ -126,6 +130,31 @@ struct UsageLimitReplay : ::testing::Test {
         q->set_frame(frame);
         q->tick();
     }
+    // Frames every 50 ms, as the housekeeping asks for while typed "continue" waits, on the test's
+    // clock from `from` on at the pace of the real one the replay plays at, until `done` holds.
+    bool frames_until(std::uint64_t from, const std::function<bool()>& done) {
+        const auto start = std::chrono::steady_clock::now();
+        return eventually([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto passed = std::chrono::steady_clock::now() - start;
+            app.clock.ms = from + std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(passed).count());
+            frame += 1 + ((frame + 1) % 45 == 0);
+            q->set_frame(frame);
+            q->tick();
+            return done();
+        });
+    }
+    // Typed "continue" showed in the input line: Enter once the input has settled, and the agent
+    // is said to continue once it took it.
+    void enter_follows(app::Tab& tab, std::uint64_t from) {
+        ASSERT_TRUE(frames_until(from, [&] { return typed.size() == 2; })) << tab.terminal->screen_text();
+        EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+        const size_t told = notes.size();
+        ASSERT_TRUE(frames_until(app.clock.ms, [&] { return !app::typed_continue_pending(tab); }))
+            << tab.terminal->screen_text();
+        ASSERT_EQ(notes.size(), told + 1);
+        EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
+    }
 
 private:
     bool by_user = false;
@@ -188,19 +217,15 @@ TEST_F(UsageLimitReplay, ClaudesLimitIsKeptAfterItsOwnContinueIsCancelledAndCont
         EXPECT_TRUE(typed.empty());
         EXPECT_EQ(notes.size(), 1u);
 
-        // "continue" goes into the input line; Enter only once it shows there, looked for on the
-        // next ticks, which the housekeeping asks for at once.
+        // "continue" goes into the input line; Enter only once it shows there and the input has
+        // settled, looked for on the next ticks, which the housekeeping asks for at once.
         app.cc.repaint->wake_taken();
         check_at(c.continue_at);
         EXPECT_EQ(typed, std::vector<std::string>{"continue"});
         EXPECT_LE(app.cc.repaint->next_wake(), gui::Repaint::Clock::now() + std::chrono::milliseconds(50));
         EXPECT_EQ(notes.size(), 1u);
         shows(tab, "\u276f\u00a0continue");  // claude puts a no-break space after its mark
-        app.clock.ms = c.continue_at + 50;
-        q->set_frame(++frame);  // not a usage-limit look of every 45th frame
-        q->tick();
-        EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
-        EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
+        enter_follows(tab, c.continue_at);
         shows(tab, "Carrying on.");
 
         // The limit's words are still on screen: nothing more.
@@ -269,7 +294,7 @@ TEST_F(UsageLimitReplay, ClaudesWeeklyLimitInAFreshConversation) {
         check_at(reset + kMinute);
         if (c.stop_and_wait) {
             shows(tab, "\u276f\u00a0continue");  // claude puts a no-break space after its mark
-            check_at(reset + kMinute + 45'000);
+            enter_follows(tab, reset + kMinute);
             shows(tab, "Carrying on.");
         }
         check_at(reset + 2 * kMinute);
