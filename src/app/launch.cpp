@@ -156,6 +156,9 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         }
     }
     if (!resumes_own) forget_usage_limit(tab);
+    // The prompt goes on the command line unless the tab's own conversation is taken up again
+    // (a resumed Claude conversation holds it already, see above).
+    const bool prompt_sent = tab.first_prompt && !resumes_own;
 
     std::string command = launch_command(project, tab);
     std::weak_ptr<gui::Repaint> repaint = repaint_;
@@ -169,6 +172,10 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
             if (auto r = repaint.lock()) r->request_output();
         }, size);
     tab.started_ms = now_ms();
+    // A prompt handed over at start is the tab's first input: the agent's conversation begins with
+    // it, and binding looks for that conversation from a first input on. Only the first-input time
+    // moves: the last one tells what the user typed.
+    if (prompt_sent && tab.first_input_ms == 0) tab.first_input_ms = tab.started_ms;
     tab.resume_next_start = false;
     if (tab.first_prompt && !prompt_kept_until_held) {
         tab.first_prompt.reset();  // a restart must not send it again

@@ -1,6 +1,12 @@
 // A tab's agent started for real: a login shell on a pseudo-terminal running the fake claude.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
+#include <initializer_list>
+#include <regex>
+#include <thread>
+
 #include "app/save_file.h"
 #include "context/context.h"
 #include "support/eventually.h"
@@ -8,10 +14,56 @@
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "support/unrunnable.h"
+#include "term/clock.h"
 #include "term/terminal.h"
 
 using testing_support::eventually;
 using testing_support::fake_runs;
+
+namespace {
+
+// Environment variables set for a test's scope (the fakes' knobs, the time zone).
+struct Env {
+    std::vector<std::string> names;
+    Env(std::initializer_list<std::pair<std::string, std::string>> values) {
+        for (const auto& [name, value] : values) {
+            setenv(name.c_str(), value.c_str(), 1);
+            names.push_back(name);
+        }
+        tzset();
+    }
+    ~Env() {
+        for (const auto& name : names) unsetenv(name.c_str());
+        tzset();
+    }
+};
+
+// The session id a fake agent shows as it starts; empty before it shows.
+std::string shown_session(const term::Terminal& terminal) {
+    static const std::regex session("session:? ([0-9a-f-]{36})");
+    const std::string screen = terminal.screen_text();
+    std::smatch found;
+    return std::regex_search(screen, found, session) ? found[1].str() : std::string();
+}
+
+// Frames of the housekeeping on the clock the terminals stamp their output with, every 50 ms
+// until `done` holds.
+bool frames_until(app::Quillmesh& q, testing_support::ManualClock& clock, const std::function<bool()>& done) {
+    static std::uint64_t frame = 0;
+    return testing_support::eventually(
+        [&] {
+            const std::uint64_t now = term::now_ms();
+            clock.advance(std::chrono::milliseconds(now > clock.ms ? now - clock.ms : 0));
+            q.set_frame(++frame);
+            q.tick();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return false;
+        },
+        std::chrono::seconds(60));
+}
+
+}  // namespace
 
 TEST(LaunchPty, TheAgentGetsTheSavedSessionAndThePromptOnce) {
     testing_support::TempHome home;
@@ -121,4 +173,96 @@ TEST(LaunchPty, AnAgentThatIsThereButCannotRunIsSaidToBeOne) {
         EXPECT_EQ(tab.status(q->now_ms()), app::TabStatus::Ended);
     }
     setenv("SHELL", shell.c_str(), 1);
+}
+
+// The user's own arguments pick the conversation, so claude is given no session id; a worker's
+// task goes on its command line and nothing is ever typed into it. The task is its first input:
+// the tab is bound to the conversation it began, and nothing counts as typed.
+TEST(LaunchPty, AClaudeTabWhoseArgumentsPickTheSessionIsBoundFromThePromptItWasStartedWith) {
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    auto q = app.start();
+    testing_support::add_fake_claude_project(*q, home.root());
+    q->settings.claude_args = "--continue";
+    app::Tab& tab = q->projects[0].tabs[0];
+    tab.first_prompt = "fix the button";
+    app.clock.ms = term::now_ms();
+
+    q->ensure_started(0, 0);
+    ASSERT_TRUE(tab.terminal);
+    ASSERT_TRUE(eventually([&] { return !shown_session(*tab.terminal).empty(); })) << tab.terminal->screen_text();
+    EXPECT_FALSE(tab.session_id);
+    ASSERT_TRUE(frames_until(*q, app.clock, [&] { return tab.session_id.has_value(); }));
+    EXPECT_EQ(*tab.session_id, shown_session(*tab.terminal));
+    EXPECT_EQ(tab.last_input_ms, 0u);
+}
+
+// A Codex tab started with a first prompt (a lead's task, the state's first prompt) and never typed
+// into hits a usage limit in answer to it. It is bound to its conversation like a tab typed into,
+// so the next start of the program resumes that conversation and keeps the limit waiting.
+TEST(LaunchPty, ACodexTabStartedWithAPromptResumesItsConversationAndItsLimitAfterARestart) {
+    Env utc{{"TZ", "UTC"}};
+    testing_support::TempHome home;
+    testing_support::TestApp app;
+    std::vector<std::string> notes;
+    const auto start_app = [&] {
+        app::Services s = app.services();
+        s.notify = [&notes](const std::string&, const std::string& body, std::uint64_t) {
+            if (!body.starts_with("Your move: ")) notes.push_back(body);
+        };
+        auto started = app.start_with(s);
+        started->settings.codex_cmd = testing_support::fake_agent("codex").string();
+        return started;
+    };
+    auto q = start_app();
+    auto folder = home.root() / "site";
+    std::filesystem::create_directories(folder);
+    q->add_project(folder.string());
+    q->projects[0].tabs[0].kind = app::TabKind::Codex;
+    q->projects[0].tabs[0].title = "agent";
+    q->projects[0].tabs[0].custom_title = true;
+    q->projects[0].tabs[0].first_prompt = "fix the button";
+
+    // Its answer to the prompt is a limit that resets two hours on, at a time of day.
+    app.clock.ms = term::now_ms();
+    const std::time_t reset = std::time_t(app.clock.ms / 1000 + 2 * 3600);
+    std::tm tm{};
+    gmtime_r(&reset, &tm);
+    char at[16];
+    std::strftime(at, sizeof at, "%I:%M %p", &tm);
+    const std::string limit =
+        std::string("\u25a0 You\u2019ve hit your usage limit. Try again at ") + (at[0] == '0' ? at + 1 : at) + ".";
+    Env knobs{{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", limit}};
+
+    q->ensure_started(0, 0);
+    app::Tab& tab = q->projects[0].tabs[0];
+    ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("Try again") != std::string::npos; }))
+        << tab.terminal->screen_text();
+    const std::string id = shown_session(*tab.terminal);
+    ASSERT_FALSE(id.empty()) << tab.terminal->screen_text();
+    ASSERT_TRUE(frames_until(*q, app.clock, [&] { return tab.limit_waiting; })) << tab.terminal->screen_text();
+    ASSERT_TRUE(frames_until(*q, app.clock, [&] { return tab.session_id.has_value(); }));
+    EXPECT_EQ(*tab.session_id, id);
+    const std::uint64_t kept_reset = tab.limit_reset_ms;
+
+    // Quit, and start again: the conversation resumed, its limit still waiting for its reset.
+    q->wait_for_saves();
+    q.reset();
+    notes.clear();
+    q = start_app();
+    app::Tab& again = q->projects[0].tabs[0];
+    q->ensure_started(0, 0);
+    auto records = home.home() / ".fake-agents";
+    ASSERT_TRUE(eventually([&] { return fake_runs(records, "codex").size() == 2; }));
+    EXPECT_EQ(fake_runs(records, "codex")[1].argv, (std::vector<std::string>{"resume", id}));
+    ASSERT_TRUE(eventually([&] { return again.terminal->screen_text().find("Try again") != std::string::npos; }))
+        << again.terminal->screen_text();
+    // Its start-up over, and a while after, as long as a limit on the screen takes to be read.
+    ASSERT_TRUE(frames_until(*q, app.clock, [&] { return again.status(term::now_ms()) != app::TabStatus::Working; }));
+    const std::uint64_t quiet = term::now_ms();
+    frames_until(*q, app.clock, [&] { return term::now_ms() > quiet + 3000; });
+    EXPECT_EQ(again.session_id, id);
+    EXPECT_TRUE(again.limit_waiting);
+    EXPECT_EQ(again.limit_reset_ms, kept_reset);
+    for (const auto& note : notes) EXPECT_EQ(note.find("usage limit"), std::string::npos) << note;
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/eventually.h"
+#include "support/shift_enter.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/clock.h"
@@ -65,12 +66,21 @@ struct TypingPty : ::testing::Test {
     }
     // Keys as the keyboard hands them over, a frame after each.
     void type(std::string_view text, std::chrono::milliseconds apart) {
+        std::size_t line = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            // A line break in a draft is Shift+Enter.
-            agent().terminal->write(text[i] == '\n' ? std::string_view("\x1b\r") : text.substr(i, 1));
+            // A line break in a draft is Shift+Enter; the next line is typed once the agent drew the
+            // last one again above it, as a person sees it do before going on.
+            const bool shift_enter = text[i] == '\n';
+            agent().terminal->write(shift_enter ? std::string_view("\x1b\r") : text.substr(i, 1));
             agent().last_input_ms = term::now_ms();
             std::this_thread::sleep_for(apart);
             frame_now();
+            if (shift_enter) {
+                const std::string_view sent = text.substr(line, i - line);
+                ASSERT_TRUE(run([&] { return testing_support::drawn_above_the_cursor(*agent().terminal, sent); }))
+                    << agent().terminal->screen_text();
+                line = i + 1;
+            }
         }
     }
     bool ever(app::TabStatus status) const {
