@@ -15,7 +15,10 @@ namespace app {
 
 void Quillmesh::start_picker(const std::shared_ptr<PickedFolder>& slot, std::string what,
                              std::vector<std::string> argv) {
-    std::thread([slot, repaint = repaint_, what = std::move(what), command = process::Command(std::move(argv))] {
+    process::Command command(std::move(argv));
+    // A chooser left on screen after the program quit would take a pick that goes nowhere.
+    command.ends_at_quit = true;
+    std::thread([slot, repaint = repaint_, what = std::move(what), command = std::move(command)] {
         process::Result result = process::run(command);
         Picked answer;
         if (result.ok()) {

@@ -1,16 +1,13 @@
 #include "app/folder_presence.h"
 
-#include <filesystem>
-
 namespace app {
 
-bool FolderPresence::missing(const std::string& path, Instant now) {
+process::FolderState FolderPresence::state(const std::string& path, Instant now) {
     auto it = seen_.find(path);
-    if (it != seen_.end() && now - it->second.at < kRecheck) return it->second.missing;
-    std::error_code ec;
-    const bool gone = !std::filesystem::is_directory(path, ec);
-    seen_[path] = {gone, now};
-    return gone;
+    if (it != seen_.end() && now - it->second.at < kRecheck) return it->second.state;
+    const process::FolderState state = process::folder_state(path);
+    seen_[path] = {state, now};
+    return state;
 }
 
 }  // namespace app

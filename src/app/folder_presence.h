@@ -6,18 +6,21 @@
 #include <string>
 
 #include "clock/clock.h"
+#include "process/folder_state.h"
 
 namespace app {
 
 class FolderPresence {
 public:
     static constexpr auto kRecheck = std::chrono::seconds(3);
-    // True when the path is not a folder (gone, or a file now).
-    bool missing(const std::string& path, Instant now);
+    // How the folder was at the last look, looked at again once that is kRecheck old.
+    process::FolderState state(const std::string& path, Instant now);
+    // True when the path is no folder now (gone, something else there, or out of reach).
+    bool missing(const std::string& path, Instant now) { return !state(path, now).folder(); }
 
 private:
     struct Seen {
-        bool missing = false;
+        process::FolderState state;
         Instant at;
     };
     std::map<std::string, Seen> seen_;

@@ -88,9 +88,21 @@ std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t 
 }
 
 std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git,
-                                bool folder_missing) {
+                                const process::FolderState& folder) {
     std::string text = folder_without_home;
-    if (folder_missing) text += "\nThis folder is missing: it was moved, renamed or deleted.";
+    switch (folder.kind) {
+        case process::FolderState::Kind::Folder:
+            break;
+        case process::FolderState::Kind::Missing:
+            text += "\nThis folder is missing: it was moved, renamed or deleted.";
+            break;
+        case process::FolderState::Kind::NotAFolder:
+            text += "\nSomething other than a folder is at this path.";
+            break;
+        case process::FolderState::Kind::Unreachable:
+            text += "\nThis folder " + process::folder_fault(folder) + ".";
+            break;
+    }
     if (std::optional<std::string> line = git ? git->describe() : std::nullopt) text += "\n" + *line;
     if (git && git->is_repo && git->linked && git->behind > 0) text += "\nRight-click to get GitHub's updates";
     return text + "\nDrag to change the order · right-click for pin and colour";

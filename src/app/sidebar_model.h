@@ -17,6 +17,7 @@
 #include "git_sync/git_sync.h"
 #include "gui/color.h"
 #include "gui/layout.h"
+#include "process/folder_state.h"
 #include "subagents/subagent.h"
 
 namespace app {
@@ -60,10 +61,10 @@ bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms);
 // to come (and its day, when not today), else the status.
 std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms, std::uint64_t now_ms);
 
-// A project row's hover text: the folder (and that it is missing), the git line when the folder is
-// a repository, and how to get GitHub's new commits when there are some.
+// A project row's hover text: the folder (and what is wrong with it when it is no folder now), the
+// git line when the folder is a repository, and how to get GitHub's new commits when there are some.
 std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git,
-                                bool folder_missing = false);
+                                const process::FolderState& folder = {});
 
 // The git marks of a project row, right to left: GitHub's new commits, commits not pushed yet, and
 // a dot for files changed and not committed. None without a state or outside a repository.

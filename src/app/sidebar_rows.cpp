@@ -131,7 +131,9 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     float x = r.x1 - 10;
     // The marks follow the word rather than being drawn over it.
     // The demo scene's folders are only names.
-    const bool folder_missing = !screenshot_mode() && folder_presence_.missing(p.path, now());
+    const process::FolderState folder =
+        screenshot_mode() ? process::FolderState{} : folder_presence_.state(p.path, now());
+    const bool folder_missing = !folder.folder();
     if (folder_missing || p.closed || p.muted) {
         const char* word = folder_missing ? "missing" : p.closed ? "closed" : "muted";
         theme::text(dl, {x, m}, Align::Right, word, 10.5f, folder_missing ? t.red : t.text_faint);
@@ -181,7 +183,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     dl->PopClipRect();
 
     if (hovered && !dragged_project)
-        ImGui::SetTooltip("%s", project_row_tooltip(context::without_home(p.path), git, folder_missing).c_str());
+        ImGui::SetTooltip("%s", project_row_tooltip(context::without_home(p.path), git, folder).c_str());
     // A press that became a drag is no click, even when it ends on its own row.
     if (clicked && !dragged_project) requests.select_project = j;
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("project-menu");

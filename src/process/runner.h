@@ -33,7 +33,7 @@ struct Command {
     // What the command leaves behind in its group (a shell's background jobs) is killed when it
     // ends, not only on the time limit.
     bool kill_leftovers = false;
-    // A probe: killed with its group when the program quits (see end_probes).
+    // A probe, or a dialog of its own: killed with its group when the program quits (see end_probes).
     bool ends_at_quit = false;
 };
 

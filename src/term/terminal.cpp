@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "process/exec_image.h"
+#include "process/folder_state.h"
 #include "term/activity.h"
 #include "term/child_setup.h"
 #include "term/clock.h"
@@ -284,11 +284,6 @@ std::vector<std::string> process_arguments(pid_t pid) {
     return out;
 }
 
-bool is_folder(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 namespace {
@@ -322,8 +317,8 @@ std::unique_ptr<Terminal> Terminal::spawn(const std::string& command, const std:
     auto t = blank();
     t->cwd_ = cwd;
     if (size != GridSize{}) t->resize(size.rows, size.cols, 0, 0);  // no child yet: the model only
-    if (!is_folder(cwd)) {
-        t->fail("the project folder is missing: " + cwd);
+    if (const auto folder = process::folder_state(cwd); !folder.folder()) {
+        t->fail("the project folder " + process::folder_fault(folder) + ": " + cwd);
         return t;
     }
     std::vector<std::string> inherited;

@@ -1,8 +1,10 @@
-// Quitting with many shell tabs whose login profile starts jobs that shrug off a hang-up: the
-// quit path leaves none of them running, whichever tab was stopped last.
+// Quitting with many shell tabs whose login profile starts jobs that shrug off a hang-up, or with
+// the folder chooser open: the quit path leaves none of them running, whichever tab was stopped
+// last.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -86,6 +88,35 @@ TEST(QuitChildren, NothingTheTabsStartedOutlivesTheQuit) {
     EXPECT_EQ(marked(entry), std::vector<pid_t>{});
 
     for (pid_t p : marked(entry)) kill(p, SIGKILL);  // a failed run leaves nothing either
+}
+
+}  // namespace
+
+namespace {
+
+// The folder chooser open at a quit from the window is ended with the program, as it is at a
+// quit signal: nothing the program started outlives it.
+TEST(QuitChildren, TheOpenFolderChooserEndsWithTheProgram) {
+    testing_support::TempHome home;
+    const auto marks = home.root() / "chooser";
+    const auto chooser = testing_support::write_file(
+        home.root() / "bin" / "zenity", "#!/bin/sh\necho $$ > '" + marks.string() + "'\nwhile :; do sleep 0.1; done\n");
+    fs::permissions(chooser, fs::perms::owner_all);
+    testing_support::TestApp app;
+    auto q = app.start();
+    q->action_services.folder_chooser = chooser.string();
+    q->open_project_dialog();
+    pid_t shown = 0;
+    ASSERT_TRUE(testing_support::eventually([&] {
+        std::ifstream in(marks);
+        return bool(in >> shown);
+    }));
+    ASSERT_TRUE(testing_support::alive(shown));
+
+    q->on_exit();
+    EXPECT_FALSE(testing_support::alive(shown)) << "the chooser outlived the program";
+    q.reset();
+    kill(shown, SIGKILL);  // a failed run leaves nothing either
 }
 
 }  // namespace

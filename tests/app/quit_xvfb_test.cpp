@@ -1,9 +1,13 @@
 // The real program, quit with SIGTERM while its tabs and an agent-tool probe run things that
-// ignore hang-ups: nothing of them is left once it has exited.
+// ignore hang-ups, or with any quit signal while its folder chooser is open: nothing of them is
+// left once it has exited.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <string>
 
 #include "process/runner.h"
 #include "support/eventually.h"
@@ -61,4 +65,42 @@ TEST(Quit, NothingTheTabsOrAProbeStartedOutlivesTheProgram) {
     ASSERT_TRUE(eventually([&] { return !program->running(); }));
     for (pid_t p : started) EXPECT_FALSE(alive(p)) << "process " << p << " outlived the program";
     for (pid_t p : started) kill(p, SIGKILL);  // a failed run leaves nothing either
+}
+
+// A chooser still on screen after the program is gone would take a pick that goes nowhere.
+TEST(Quit, AQuitSignalEndsTheOpenFolderChooser) {
+    if (!testing_support::have_display()) GTEST_SKIP() << "no display";
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        testing_support::TempHome home;
+        // Stands in for zenity: notes its pid and waits, as the chooser waits for a pick.
+        const auto marks = home.root() / "chooser";
+        const auto chooser = testing_support::write_file(
+            home.root() / "bin" / "zenity", "#!/bin/sh\necho $$ > '" + marks.string() + "'\nwhile :; do sleep 0.1; done\n");
+        std::filesystem::permissions(chooser, std::filesystem::perms::owner_all);
+        process::Command command({QUILLMESH_BINARY});
+        command.env.set("PATH", chooser.parent_path().string() + ":" + std::getenv("PATH"));
+        auto program = process::start_detached(command);
+        ASSERT_TRUE(program);
+        const std::string pid = std::to_string(program->pid());
+        // Super+O opens the chooser once the window takes keys; another press while it is open
+        // starts no second one.
+        auto press = [&] {
+            process::Command find({"xdotool", "search", "--sync", "--pid", pid});
+            find.timeout_ms = 5000;
+            const std::string window = process::run(find).out;
+            if (window.empty()) return false;
+            process::Command key({"xdotool", "windowfocus", "--sync", window.substr(0, window.find('\n')), "key", "super+o"});
+            key.timeout_ms = 5000;
+            process::run(key);
+            return eventually([&] { return pids_in(marks).size() == 1; }, std::chrono::seconds(1));
+        };
+        ASSERT_TRUE(eventually(press, std::chrono::seconds(60)));
+        const pid_t shown = pids_in(marks).front();
+
+        kill(program->pid(), sig);
+        ASSERT_TRUE(eventually([&] { return !program->running(); }));
+        EXPECT_FALSE(alive(shown)) << "the chooser outlived the program";
+        kill(shown, SIGKILL);  // a failed run leaves nothing either
+    }
 }

@@ -2,9 +2,11 @@
 // where a dragged row lands and how it moves.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "app/folder_presence.h"
 #include "app/sidebar_model.h"
@@ -268,9 +270,15 @@ TEST(SidebarModel, GitMarksAndTheTooltipFollowTheRepositoryState) {
         EXPECT_EQ(app::git_marks(c.git), c.marks) << c.tooltip;
         EXPECT_EQ(app::project_row_tooltip("~/site", c.git), c.tooltip);
     }
-    // A folder that is gone says so first.
-    EXPECT_EQ(app::project_row_tooltip("~/site", std::nullopt, true),
-              "~/site\nThis folder is missing: it was moved, renamed or deleted." + drag);
+    // A path that is no folder now says first what is true of it.
+    using Folder = process::FolderState::Kind;
+    const std::pair<process::FolderState, std::string> folders[] = {
+        {{Folder::Missing, ENOENT}, "This folder is missing: it was moved, renamed or deleted."},
+        {{Folder::NotAFolder, 0}, "Something other than a folder is at this path."},
+        {{Folder::Unreachable, EACCES}, "This folder can't be reached (Permission denied)."},
+    };
+    for (const auto& [folder, line] : folders)
+        EXPECT_EQ(app::project_row_tooltip("~/site", std::nullopt, folder), "~/site\n" + line + drag);
 }
 
 TEST(FolderPresence, AFolderGoneIsSeenWithinTheRecheckTime) {
@@ -283,6 +291,10 @@ TEST(FolderPresence, AFolderGoneIsSeenWithinTheRecheckTime) {
     std::filesystem::remove(folder);
     EXPECT_FALSE(presence.missing(folder.string(), t + std::chrono::seconds(1)));  // not looked at again yet
     EXPECT_TRUE(presence.missing(folder.string(), t + app::FolderPresence::kRecheck));
+    EXPECT_EQ(presence.state(folder.string(), t + app::FolderPresence::kRecheck).kind,
+              process::FolderState::Kind::Missing);
     testing_support::write_file(folder, "a file now");
     EXPECT_TRUE(presence.missing(folder.string(), t + 3 * app::FolderPresence::kRecheck));
+    EXPECT_EQ(presence.state(folder.string(), t + 3 * app::FolderPresence::kRecheck).kind,
+              process::FolderState::Kind::NotAFolder);
 }

@@ -405,10 +405,18 @@ TEST_F(TerminalPty, AProgramThatPrintsAndEndsAtOnceIsSeenEnding) {
 TEST_F(TerminalPty, FailedStartShowsTheRedLine) {
     const std::string bad_shell = (home_ / "shell").string();
     testing_support::put_unrunnable(home_, "shell", testing_support::Unrunnable::BadInterpreter);
+    // The project folder there but no folder, below a file, and out of reach (a link to itself).
+    const std::string file = testing_support::write_file(home_ / "afile", "").string();
+    const std::filesystem::path loop = home_ / "loop";
+    std::filesystem::create_symlink(loop.filename(), loop);
     struct Case {
         std::string shell, cwd, error;
     } cases[] = {
         {"/bin/bash", "/qm/missing/folder", "the project folder is missing: /qm/missing/folder"},
+        {"/bin/bash", file, "the project folder is not a folder: " + file},
+        {"/bin/bash", file + "/sub", "the project folder is missing: " + file + "/sub"},
+        {"/bin/bash", loop.string(),
+         "the project folder can't be reached (Too many levels of symbolic links): " + loop.string()},
         {"/qm/no/shell", home_.string(), "/qm/no/shell: No such file or directory"},
         // There and not runnable: said as such, with why.
         {bad_shell, home_.string(),
