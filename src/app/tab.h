@@ -65,7 +65,7 @@ struct Tab : TabSave {
     std::uint64_t asked_changes = 0;    // the terminal's screen changes when `asking` was read
     std::uint64_t asked_ms = 0;         // when `asking` was last read
     bool unseen_finish = false;         // finished while the user was not looking
-    std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows in the input line
+    std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows and has settled
     // The keys that send the typed "continue" (typed_continue.cpp): for the one typed at `typed_ms`,
     // how many Enters went, when the last key went and the screen's changes then, whether it was a
     // Backspace taking back a line break, and the screen's changes as last seen with when they came.

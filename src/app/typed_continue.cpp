@@ -25,7 +25,8 @@ constexpr std::uint64_t kLandingMs = term::kAnswerMs;
 // more sent it. Enter waits until the screen has stood still this long after the text showed,
 // twice that; claude takes Enter at once and loses only a moment.
 constexpr std::uint64_t kSettledMs = 300;
-// Enters for one continue at most: the first, and two more after a line break taken back.
+// Enters for one continue at most: the first and two more, after a line break taken back or an
+// Enter the agent did not answer.
 constexpr int kEnters = 3;
 
 const char* const kNotSent = "The typed continue was not sent; it is still in its input line.";
@@ -94,7 +95,9 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
     const std::optional<std::string> line = limits::input_line(screen);
     const bool holds = line && *line == kTyped;
 
-    // A program the agent opened meanwhile held its terminal: what was typed shows once it is gone.
+    // Enter once the text shows in the input line, where a menu opened meanwhile would take it as a
+    // choice, and the screen has settled. A program the agent opened meanwhile held its terminal:
+    // the text shows once it is gone.
     if (!keys.enters) {
         const std::uint64_t typed = std::max(tab.continue_typed_ms, tab.limit_held_ms);
         if (holds) {
@@ -106,10 +109,10 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
     }
 
     // A key went: judged once the agent answered it and its screen has settled, or once an answer
-    // has had time to come.
+    // has had time to come. It is still there when the input line holds it with the cursor after
+    // it or on a line break under it; anything else is the agent gone on with it.
     const std::uint64_t pressed = std::max(keys.key_ms, tab.limit_held_ms);
     if (!(changes != keys.key_changes && settled) && now < limits::later(pressed, kLandingMs)) return false;
-    // Still in the input line: the input line holds it, where the cursor is.
     const AtCursor at = holds ? typed_at_cursor(*tab.terminal) : AtCursor::Elsewhere;
     if (at == AtCursor::Elsewhere) {
         settle(tab);
