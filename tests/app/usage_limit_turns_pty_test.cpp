@@ -13,6 +13,7 @@
 #include "app/usage_limit_watch.h"
 #include "limits/limits.h"
 #include "support/eventually.h"
+#include "support/shift_enter.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
 #include "term/clock.h"
@@ -145,22 +146,13 @@ struct UsageLimitTurns : ::testing::Test {
         std::filesystem::create_directories(home.home() / ".fake-agents");
         std::ofstream(home.home() / ".fake-agents" / ("claude." + what)).flush();
     }
-    // A line of a draft sent on with Shift+Enter: the echo of the keys came, and the agent drew the
-    // line again without its Esc and went on a row below, so the next keys land there.
-    static bool drawn_above_the_cursor(app::Tab& tab, const std::string& text) {
-        auto screen = tab.terminal->lock_screen();
-        const term::CursorPos cursor = screen->cursor();
-        if (cursor.row == 0 || cursor.col != 2) return false;
-        const std::string above = screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols());
-        return above.find(text) != std::string::npos && above.find("^[") == std::string::npos;
-    }
     // Types a draft of several lines, each sent on with Shift+Enter, the last left unsent.
     void draft(app::Tab& tab, const std::vector<std::string>& lines, const std::function<void()>& each = [] {}) {
         for (size_t i = 0; i < lines.size(); ++i) {
             keys(tab, lines[i]);
             if (i + 1 == lines.size()) break;
             keys(tab, "\x1b\r");
-            ASSERT_TRUE(eventually([&] { return drawn_above_the_cursor(tab, lines[i]); }, 60s)) << tab.terminal->screen_text();
+            ASSERT_TRUE(eventually([&] { return testing_support::drawn_above_the_cursor(*tab.terminal, lines[i]); }, 60s)) << tab.terminal->screen_text();
             each();
         }
         ASSERT_TRUE(eventually([&] {
@@ -567,7 +559,7 @@ TEST_F(UsageLimitTurns, ALimitIsReadOnceTheAgentStopsWhileADraftBegunAtOnceGoesO
     while (notes.empty() && drafted < 12) {
         if (drafted) {
             keys(tab, "\x1b\r");
-            ASSERT_TRUE(eventually([&] { return drawn_above_the_cursor(tab, "draft line " + std::to_string(drafted)); }, 60s))
+            ASSERT_TRUE(eventually([&] { return testing_support::drawn_above_the_cursor(*tab.terminal, "draft line " + std::to_string(drafted)); }, 60s))
                 << tab.terminal->screen_text();
         }
         keys(tab, "draft line " + std::to_string(++drafted));
