@@ -217,3 +217,34 @@ TEST_F(Openers, XdgOpenFindingNothingPastItsWatchIsStillTold) {
 }
 
 }  // namespace
+
+// As it was met: a file clicked in the explorer, with an xdg-open first on the PATH whose
+// interpreter is missing and a runnable one after it (which must not be run in its place); nobody
+// touches the mouse afterwards.
+TEST_F(Openers, AFileClickedInTheExplorerWithABrokenOpenerFirstOnThePathIsTold) {
+    f.q->hide_sidebar = true;
+    f.q->show_explorer = true;
+    const fs::path folder = f.project_with({app::TabKind::Shell}).path;
+    const fs::path notes = write_file(folder / "notes.md", "# notes\n");
+    ASSERT_TRUE(eventually([&] {
+        f.frames();
+        return !f.q->explorer.folders->reading() && f.q->explorer.list_area.y1 > f.q->explorer.list_area.y0;
+    }));
+    f.frames(2);
+    const std::string why =
+        testing_support::put_unrunnable(f.home.root() / "bin", "xdg-open", testing_support::Unrunnable::BadInterpreter);
+    f.q->action_services.opener = "xdg-open";
+    const std::string path = getenv("PATH");
+    setenv("PATH", ((f.home.root() / "bin").string() + ":" + path).c_str(), 1);
+    const float x = 40, y = f.q->explorer.list_area.y0 + 11;
+    f.imgui.push(gui::Event::pointer_moved(x, y));
+    f.imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, true, x, y));
+    f.imgui.push(gui::Event::pointer_button(gui::PointerButton::Primary, false, x, y));
+    f.frames(1);
+    const bool told = loop.drew([&] {
+        return f.q->drawn_facts().notice ==
+               "Nothing could open " + notes.string() + " (xdg-open can't be run: " + why + "). Open it yourself.";
+    });
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(told) << (f.q->notice ? f.q->notice->text : "no notice");
+}
