@@ -168,6 +168,8 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
             if (auto r = repaint.lock()) r->request_output();
         }, size);
+    // What an agent opens (an editor for a prompt) is told from the agent by the name it goes by.
+    if (tab.kind != TabKind::Shell) tab.terminal->watch_holders(tab.kind == TabKind::Codex ? "codex" : "claude");
     tab.started_ms = now_ms();
     tab.resume_next_start = false;
     if (tab.first_prompt && !prompt_kept_until_held) {
