@@ -145,9 +145,6 @@ void Quillmesh::tick() {
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || !live_process(tab)) continue;
-                // What is sent to an agent whose limit is kept counts, but not what goes to an
-                // editor it opened.
-                tab.terminal->watch_holders(usage_limit_kept(tab));
                 std::vector<std::string> said;
                 // One look at the tab's screen, noting whether what is kept of its limit changed.
                 const auto look = [&](auto watch) {

@@ -6,6 +6,7 @@
 #include "app/usage_limit_settle.h"
 #include "app/tab.h"
 #include "limits/limits.h"
+#include "term/activity.h"
 #include "term/clock.h"
 #include "term/terminal.h"
 #include "term/typing_answers.h"
@@ -192,7 +193,11 @@ bool leave_to_user(Tab& tab, std::uint64_t now, std::vector<std::string>& notes,
 bool usage_limit_kept(const Tab& tab) { return tab.limit_waiting || tab.limit_reset_ms; }
 
 bool usage_limit_held(Tab& tab, std::uint64_t now) {
-    if (!tab.terminal || !tab.terminal->program_holds()) return false;
+    if (!tab.terminal) return false;
+    if (!tab.terminal->program_holds()) {
+        // What it showed may still be on screen until the agent has drawn its own again.
+        return tab.limit_held_ms && now < limits::later(tab.limit_held_ms, term::kRedrawSettleMs);
+    }
     tab.limit_held_ms = now;
     return true;
 }
@@ -257,6 +262,9 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
             tab.limit_agent_turn = false;
             tab.limit_waiting = true;
             tab.limit_reset_ms = reset_of(tab, *message, came, now);
+            // Only the agent draws its limit: what reads its terminal and started after it, it opened.
+            const std::uint64_t ago = now > came ? now - came : 0, clock = term::now_ms();
+            tab.terminal->agent_showed_at(clock > ago ? clock - ago : 0);
             tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
             notes.push_back(tab.display_title() + " hit its usage limit. It will continue " +
                             limits::when(tab.limit_reset_ms, now) + ".");
@@ -305,13 +313,10 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
 }
 
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
-    // A program the agent opened draws its own screen: none of it is the agent's work.
-    if (usage_limit_held(tab, now)) return;
     // The echo of the user's keys, and what the agent redraws for them (claude after Esc), is not
-    // its work: only output that goes on after them is, nor is its redraw once a program it opened
-    // has left the terminal.
-    const std::uint64_t own_from =
-        std::max({tab.work_started_ms, limits::later(tab.last_input_ms, kLandingMs), tab.limit_held_ms});
+    // its work: only output that goes on after them is. (What a program it opened shows, and its
+    // redraw as that program leaves, the terminal tells as none.)
+    const std::uint64_t own_from = std::max(tab.work_started_ms, limits::later(tab.last_input_ms, kLandingMs));
     if (now < own_from) return;
     if (tab.limit_waiting) tab.limit_worked_ms = now;
     if (now < limits::later(own_from, kWorkedMs)) return;

@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace process {
 
@@ -27,7 +28,7 @@ struct Stat {
     unsigned long long start = 0;  // clock ticks after boot
 };
 
-// A small file read whole with plain calls: this runs several times a second.
+// A small file read whole with plain calls.
 std::optional<std::string> read_small(const char* path) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -97,39 +98,123 @@ bool reads_terminal(pid_t pid, const Stat& s, dev_t tty) {
     return st.st_rdev == makedev(5, 0) && major_of == major(tty) && minor_of == minor(tty);
 }
 
+std::string comm_of(pid_t pid) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%d/comm", int(pid));
+    std::string text = read_small(path).value_or(std::string());
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::vector<std::string> argv_of(pid_t pid) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%d/cmdline", int(pid));
+    std::vector<std::string> out;
+    const std::string text = read_small(path).value_or(std::string());
+    for (size_t at = 0; at < text.size() && out.size() < 2;) {
+        size_t end = text.find('\0', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string_view file_name(std::string_view path) {
+    if (auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    return path;
+}
+
+// `file` is `name`, or `name` with an ending a launcher gives its program or script.
+bool is_named(std::string_view file, std::string_view name) {
+    if (!file.starts_with(name)) return false;
+    file.remove_prefix(name.size());
+    return file.empty() || file == ".exe" || file == ".js" || file == ".cjs" || file == ".mjs";
+}
+
+// Programs that run a script named by their first argument (`node /usr/bin/codex`, a script
+// started through `env`).
+bool runs_script(std::string_view program) {
+    program = file_name(program);
+    for (std::string_view runner : {"node", "nodejs", "bun", "deno", "sh", "bash", "dash", "zsh"})
+        if (program == runner) return true;
+    return program.starts_with("python");
+}
+
+// Milliseconds since the epoch at which the system booted: process start times count from then.
+std::uint64_t boot_ms() {
+    timespec real {}, boot {};
+    clock_gettime(CLOCK_REALTIME, &real);
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    const auto ms = [](const timespec& t) { return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1'000'000; };
+    return ms(real) > ms(boot) ? ms(real) - ms(boot) : 0;
+}
+
 }  // namespace
 
-std::vector<pid_t> terminal_holders(pid_t shell, pid_t group, dev_t tty) {
-    std::vector<pid_t> holders;
+bool goes_by(const std::string& name, const std::string& comm, const std::vector<std::string>& argv) {
+    if (name.empty()) return false;
+    if (is_named(comm, name)) return true;
+    if (!argv.empty() && is_named(file_name(argv[0]), name)) return true;
+    return argv.size() > 1 && runs_script(argv[0]) && is_named(file_name(argv[1]), name);
+}
+
+std::vector<Holder> terminal_holders(pid_t shell, pid_t group, dev_t tty, const AgentMark& agent) {
+    std::vector<Holder> holders;
     if (group <= 0 || group == shell) return holders;
     auto leader = stat_of(group);
     if (!leader || leader->state == 'Z') return holders;
+    static const long ticks_per_second = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
+    const std::uint64_t booted = boot_ms();
+    const auto started = [&](const Stat& s) { return booted + s.start * 1000 / std::uint64_t(ticks_per_second); };
     if (leader->parent != shell) {
-        if (reads_terminal(group, *leader, tty)) holders.push_back(group);
+        if (reads_terminal(group, *leader, tty)) holders.push_back({group, started(*leader)});
         return holders;
     }
-    static const long ticks_per_second = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
-    const unsigned long long later_ticks = kOpenedLaterMs * (unsigned long long)ticks_per_second / 1000;
     struct Node {
         pid_t pid;
-        unsigned long long start;
-        bool opened;  // it or an ancestor below the leader was opened later by its parent
+        size_t parent;  // index; the leader's is its own
+        std::uint64_t started_ms;
+        bool reads;
+        bool named;          // goes by the agent's name
+        bool below = false;  // some process above it goes by it
+        bool above = false;  // it or some process below it goes by it
     };
-    std::vector<Node> nodes{{group, leader->start, false}};
+    const auto named = [&](pid_t pid) {
+        std::string comm = comm_of(pid);
+        if (goes_by(agent.name, comm, {})) return true;
+        return !agent.name.empty() && goes_by(agent.name, comm, argv_of(pid));
+    };
+    std::vector<Node> nodes{{group, 0, started(*leader), reads_terminal(group, *leader, tty), named(group)}};
     std::vector<pid_t> children;
+    bool any_named = nodes[0].named;
     for (size_t i = 0; i < nodes.size() && nodes.size() < kMostProcesses; ++i) {
         children.clear();
-        const Node parent = nodes[i];
-        children_of(parent.pid, children);
+        children_of(nodes[i].pid, children);
         for (pid_t child : children) {
             auto s = stat_of(child);
             if (!s || s->state == 'Z' || s->group != group) continue;
-            const bool opened = parent.opened || s->start >= parent.start + later_ticks;
-            nodes.push_back({child, s->start, opened});
-            if (opened && reads_terminal(child, *s, tty)) holders.push_back(child);
+            const bool is_agent = named(child);
+            any_named = any_named || is_agent;
+            nodes.push_back({child, i, started(*s), reads_terminal(child, *s, tty), is_agent});
+            nodes.back().below = nodes[i].below || nodes[i].named;
             if (nodes.size() >= kMostProcesses) break;
         }
     }
+    if (any_named) {
+        // Children come after their parents: from the last, each tells its parent.
+        for (size_t i = nodes.size(); i-- > 0;) {
+            nodes[i].above = nodes[i].above || nodes[i].named;
+            if (i > 0 && nodes[i].above) nodes[nodes[i].parent].above = true;
+        }
+        for (const Node& n : nodes)
+            if (n.reads && n.below && !n.above) holders.push_back({n.pid, n.started_ms});
+        return holders;
+    }
+    // No process goes by the agent's name: told by when each started.
+    if (agent.anchor_ms == 0) return holders;
+    for (const Node& n : nodes)
+        if (n.reads && n.started_ms > agent.anchor_ms) holders.push_back({n.pid, n.started_ms});
     return holders;
 }
 

@@ -20,6 +20,7 @@
 #include "term/child_setup.h"
 #include "term/clock.h"
 #include "term/grid_limits.h"
+#include "term/held_work.h"
 #include "term/holder_watch.h"
 #include "term/pty.h"
 #include "term/pty_watch.h"
@@ -36,14 +37,19 @@ struct Terminal::Shared {
     bool broken = false;  // feeding failed part-way: the model can no longer be trusted
     Activity activity;                        // under screen_mutex
     TypingAnswers typing;                     // under screen_mutex
+    HeldWork held_work;                       // under screen_mutex
     std::atomic<uint64_t> last_output_ms{0};  // the activity's last work, for readers without the lock
     std::atomic<uint64_t> last_own_work_ms{0};  // the same less what kept work going while keys were typed
     std::atomic<uint64_t> screen_changes{0};
     std::atomic<uint64_t> first_change_ms{0};  // the first change since it was last taken (0: none)
     std::atomic<bool> exited{false};
     std::atomic<bool> shown{false};  // drawn in the last frame: its output asks for frames
-    std::atomic<bool> watch_holders{false};  // asked to look for a program holding the terminal
-    std::atomic<bool> held{false};           // what the last look found
+    std::atomic<bool> watch_holders{false};  // the agent is known: programs it opens are looked for
+    std::atomic<bool> held{false};           // what the last look found: a program holds the terminal
+    std::atomic<bool> keys_to_program{false};  // or one that does not count yet, seen on two looks
+    std::atomic<bool> keys{false};           // keys went to the program (the I/O thread takes it)
+    std::mutex mark_mutex;
+    process::AgentMark mark;  // under mark_mutex
 
     // Every byte for the child goes through the outbox, in order. A chunk with a pause waits
     // that long after everything before it has been written (the Enter after a message).
@@ -116,11 +122,34 @@ struct Terminal::Shared {
     // changed are read again.
     void note_output(uint64_t now) {
         if (!typing.seen(activity, screen.live_digest(), now, [&] { return screen.live_text(); })) return;
-        last_output_ms = activity.last_work_ms();
-        last_own_work_ms = typing.own_work_ms();
+        if (auto work = held_work.output({activity.last_work_ms(), typing.own_work_ms()},
+                                         [&] { return screen.live_text(); }))
+            tell(*work);
         ++screen_changes;
         uint64_t none = 0;
         first_change_ms.compare_exchange_strong(none, std::max<uint64_t>(now, 1));
+    }
+    void tell(Work work) {
+        last_output_ms = work.all;
+        last_own_work_ms = work.own;
+    }
+    // One look for a program the agent opened, and what it changes of the work told.
+    void look_for_holders(HolderWatch& holders, HolderWatch::Clock::time_point at) {
+        process::AgentMark agent;
+        {
+            std::lock_guard lock(mark_mutex);
+            agent = mark;
+        }
+        // Without a sign of the agent's own, its last output before now tells it from what came after.
+        if (!agent.anchor_ms) agent.anchor_ms = last_own_work_ms;
+        const HolderWatch::Found found = holders.look(at, agent);
+        std::lock_guard lock(screen_mutex);
+        held = found.held;
+        keys_to_program = found.seen_again;
+        if (broken) return;
+        if (auto work = held_work.looked(found, activity, typing, now_ms(),
+                                         [&] { return screen.recent_text(screen.rows()); }))
+            tell(*work);
     }
     void queue(std::string_view bytes, uint32_t pause_ms = 0) {
         if (bytes.empty()) return;
@@ -183,16 +212,17 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, pid_t shell, 
         const bool watching = shared->watch_holders;
         if (watching) {
             const int look_in = holders.due_in_ms(HolderWatch::Clock::now());
-            wait_ms = wait_ms < 0 ? look_in : std::min(wait_ms, look_in);
+            if (look_in >= 0) wait_ms = wait_ms < 0 ? look_in : std::min(wait_ms, look_in);
         }
         PtyWatch::Ready ready = watch.wait(wait_ms);
         if (ready.failed) break;
         if (ready.woken && shared->stopping) return;
+        // Looked for before the output is judged: what a program just opened drew is none of the
+        // agent's work.
         if (watching) {
-            shared->held = holders.look(HolderWatch::Clock::now());
-        } else {
-            holders.reset();
-            shared->held = false;
+            const auto at = HolderWatch::Clock::now();
+            if (shared->keys.exchange(false)) holders.keyed(at);
+            if (holders.due(at, more || ready.output)) shared->look_for_holders(holders, at);
         }
         hung_up = hung_up || ready.hangup;
         if (!more && !ready.output) continue;  // writing happens at the top of the loop
@@ -247,6 +277,7 @@ void Terminal::io_loop(std::shared_ptr<Shared> shared, int master, pid_t shell, 
             if (!shared->broken) shared->note_output(now_ms());
         }
         if (fed) {
+            holders.saw_output(HolderWatch::Clock::now());
             // Output nobody sees draws nothing: the housekeeping picks up the status it changes.
             if (repaint && shared->shown) repaint();
         }
@@ -356,17 +387,25 @@ bool ends_with_enter(std::string_view bytes) { return bytes.ends_with('\r') && !
 
 void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std::string_view> sent_text) {
     if (bytes.empty()) return;
-    note_typing(bytes, sent_text);
+    // Keys for a program the agent opened (an editor), also in its first moments, are no part of the
+    // agent's turns, and what answers them is no work of the agent's even after Enter. A reader of
+    // the terminal found on one look only is taken for none: an agent's own short command would
+    // otherwise cost a turn.
+    const bool program = shared_->held || shared_->keys_to_program;
+    if (!program) note_typing(bytes, sent_text);
     {
         // What the program draws in answer to keys is not its work; after Enter it is.
         std::lock_guard lock(shared_->screen_mutex);
-        if (ends_with_enter(bytes))
+        if (ends_with_enter(bytes) && !program)
             shared_->typing.sent();
         else
             shared_->typing.typed(now_ms());
     }
     if (observer_) observer_(bytes);
-    if (pty_ && !exited()) shared_->queue(bytes, pause_ms);
+    if (pty_ && !exited()) {
+        shared_->keys = true;  // a program may have come for them, or with them
+        shared_->queue(bytes, pause_ms);
+    }
 }
 
 namespace {
@@ -398,8 +437,6 @@ void type_into(std::string& line, std::string_view bytes, size_t cap) {
 }  // namespace
 
 void Terminal::note_typing(std::string_view bytes, std::optional<std::string_view> sent_text) {
-    // Keys for a program the command opened (an editor) are no part of the command's turns.
-    if (shared_->held) return;
     if (!ends_with_enter(bytes)) {
         type_into(typed_since_enter_, bytes, kTypedKept);
         return;
@@ -499,10 +536,18 @@ void Terminal::frame_done(bool window_shows) {
 
 bool Terminal::shown() const { return shared_->shown.load(); }
 
-void Terminal::watch_holders(bool on) {
-    if (!pty_ || shared_->watch_holders.exchange(on) == on) return;
-    if (!on) shared_->held = false;
-    shared_->wake();
+void Terminal::watch_holders(std::string agent) {
+    if (!pty_) return;
+    {
+        std::lock_guard lock(shared_->mark_mutex);
+        shared_->mark.name = std::move(agent);
+    }
+    shared_->watch_holders = true;
+}
+
+void Terminal::agent_showed_at(uint64_t ms) {
+    std::lock_guard lock(shared_->mark_mutex);
+    shared_->mark.anchor_ms = ms;
 }
 
 bool Terminal::program_holds() const { return shared_->held.load(); }
@@ -519,8 +564,8 @@ void Terminal::set_last_output_ms(uint64_t ms) {
     std::lock_guard lock(shared_->screen_mutex);
     shared_->activity.set_last_work_ms(ms);
     shared_->typing.set_own_work_ms(ms);
-    shared_->last_output_ms = ms;
-    shared_->last_own_work_ms = ms;
+    shared_->held_work.told({ms, ms});
+    shared_->tell({ms, ms});
 }
 
 uint64_t Terminal::last_own_work_ms() const { return shared_->last_own_work_ms.load(); }

@@ -182,12 +182,18 @@ public:
     std::string screen_text() const;
     NumberedText numbered_screen_text() const;
     // The last Enter sent to the program, by keys, submit() or write(); not one typed while a
-    // program it opened holds the terminal.
+    // program it opened holds the terminal, or is about to count as holding it.
     const Turn& last_turn() const { return turn_; }
-    // Looks, a few times a second while on, whether a program the command opened holds the
-    // terminal (an editor it started for the user to write in): what is typed and shown then is
-    // that program's, not the command's. Off: nothing is looked at and nothing holds it.
-    void watch_holders(bool on);
+    // From now on looks, whenever the answer can change what is told, whether a program the agent
+    // opened holds the terminal (an editor it started for the user to write in): what is typed then
+    // is that program's, and what is shown no work of the agent's. `agent`: the name the agent's
+    // process goes by (process::AgentMark). Never called (a shell): nothing holds it.
+    void watch_holders(std::string agent);
+    // The agent showed something only it draws (its usage limit) at `ms` (ms since the epoch): for
+    // an agent whose process goes by another name, what reads the terminal and started after it is a
+    // program it opened.
+    void agent_showed_at(uint64_t ms);
+    // A program the agent opened has held the terminal for a moment, and still does.
     bool program_holds() const;
     // Tells this terminal from every other of the run (numbers of lines belong to one terminal).
     uint64_t serial() const { return serial_; }
@@ -215,7 +221,8 @@ public:
     bool exited() const;
     // Bytes of answers to the program's queries that wait for it to read them (capped).
     size_t replies_waiting() const;
-    // When output last changed the screen in a way that is work (see Activity); 0: not yet.
+    // When output last changed the screen in a way that is work (see Activity), less what a
+    // program the agent opened showed (HeldWork); 0: not yet.
     uint64_t last_output_ms() const;
     // The same, less output that only kept that work going while the user typed (its echo).
     uint64_t last_own_work_ms() const;

@@ -13,6 +13,7 @@
 #include "app/usage_limit_watch.h"
 #include "limits/limits.h"
 #include "support/eventually.h"
+#include "support/knobs.h"
 #include "support/shift_enter.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -39,19 +40,7 @@ std::string clock_words(std::uint64_t ms, const char* format = "%I:%M%P") {
 
 std::uint64_t minute_of(std::uint64_t ms) { return ms / kMinute * kMinute; }
 
-// The knobs of a fake agent's start; unset again at the end of the scope.
-struct Knobs {
-    std::vector<std::string> names;
-    explicit Knobs(const std::vector<std::pair<std::string, std::string>>& knobs) {
-        for (const auto& [name, value] : knobs) {
-            setenv(name.c_str(), value.c_str(), 1);
-            names.push_back(name);
-        }
-    }
-    ~Knobs() {
-        for (const auto& name : names) unsetenv(name.c_str());
-    }
-};
+using testing_support::Knobs;
 
 struct UsageLimitTurns : ::testing::Test {
     testing_support::TempHome home;
@@ -414,11 +403,12 @@ TEST_F(UsageLimitTurns, OutputWithNothingSentLeavesTheLimitWaitingUntilItsReset)
     }
 }
 
-// At a waiting limit the agent opens an editor (claude's Ctrl+G): a program of its own, the
-// agent's child, reading its terminal, drawn on the agent's own screen or on the other one. The
-// reset passes while it is open, Enter is pressed in it and it redraws a line every second: none
-// of that is the agent's, nothing is settled or typed; the user is told once that the continue
-// waits for the program. Once it is closed the watch goes on as if it had not been there:
+// At a waiting limit the agent opens an editor (claude's Ctrl+G), as soon as the limit was read,
+// seconds after the agent started: a program of its own, the agent's child, reading its terminal,
+// drawn on the agent's own screen or on the other one. The reset passes while it is open, Enter is
+// pressed in it and it redraws a line every second: none of that is the agent's, nothing is
+// settled or typed; the user is told once that the continue waits for the program. Once it is
+// closed the watch goes on as if it had not been there:
 // "continue" into an empty input line, else the unsent-text notice.
 TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
     const std::string unsent = "The usage limit of agent has reset. Your unsent text is still in its input line.";
@@ -442,7 +432,7 @@ TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
         const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
         Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
                      {"FAKE_AGENT_LIMIT_TEXT", line},
-                     {"FAKE_AGENT_LATER", std::string("4 editor ") + c.screen + " " + c.every + " cue"}});
+                     {"FAKE_AGENT_LATER", std::string("0 editor ") + c.screen + " " + c.every + " cue"}});
         app::Tab& tab = start(line.substr(0, 20));
         ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); }));
         const std::string hit = "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".";
@@ -491,7 +481,7 @@ TEST_F(UsageLimitTurns, AnEnterInAnEditorDoesNotHideTheMessageSentBeforeIt) {
                  {"FAKE_AGENT_LIMIT_TEXT", line},
                  {"FAKE_AGENT_ANSWER_LIMIT", "1"},
                  {"FAKE_AGENT_ANSWER_SECONDS", "cue"},
-                 {"FAKE_AGENT_LATER", "4 editor alt 0 cue"}});
+                 {"FAKE_AGENT_LATER", "0 editor alt 0 cue"}});
     app::Tab& tab = start(line.substr(0, 20));
     user(tab, "go on");
     ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking") != std::string::npos; }));

@@ -247,31 +247,47 @@ TEST_F(TerminalPty, FloodWhileFramesHoldTheScreenArrivesInOrder) {
     for (int i = 0; i < kLines; ++i) ASSERT_EQ(numbers[i], i + 1);
 }
 
-// A program the command opens some seconds after it started, reading the terminal (an editor an
-// agent opens for the user), holds the terminal while it runs: what is typed meanwhile is no turn
-// of the command's. A wrapper's program started at once, one opened later that reads something
-// else, short commands that read the terminal for a moment, and anything while nobody asks, do not.
-TEST_F(TerminalPty, AProgramTheCommandOpensLaterHoldsTheTerminal) {
-    const std::string editor = "bash -c 'sleep 4; echo OPENED; cat; echo CLOSED; sleep 100'";
+// A program the agent opens that reads the terminal (an editor it opens for the user) holds the
+// terminal while it runs, however soon it was opened: what is typed meanwhile is no turn of the
+// agent's. The agent is the process that goes by its name; it never holds the terminal, also when a
+// launcher started it late. Without a process of that name, a reader started after the agent's
+// last output is a program it opened, one there before it the agent. A program that reads
+// something else, short commands that read the terminal for a moment, and anything in a terminal
+// not watched, do not hold it.
+TEST_F(TerminalPty, AProgramTheAgentOpensHoldsTheTerminal) {
+    // An agent named after its tool, as the real ones are; its own reading is bash's `read`.
+    const std::string agent = "printf claude > /proc/$$/comm; ";
+    const std::string editor = "bash -c '" + agent +
+                               "echo OPENED; cat <&0 & sleep 1 < /dev/null; echo EDITOR; wait; echo CLOSED; "
+                               "while read -r line; do :; done'";
     struct Case {
         const char* what;
         std::string command;
         bool watched;
         bool holds;
     } cases[] = {
-        {"an editor opened later", editor, true, true},
-        {"not looked for", editor, false, false},
-        {"a wrapper's program, started at once", "bash -c \"bash -c 'echo OPENED; cat; true'; true\"", true, false},
-        {"opened later, reading something else", "bash -c 'sleep 4; echo OPENED; sleep 100 < /dev/null; true'", true,
+        {"an editor the agent opens at once", editor, true, true},
+        {"not watched", editor, false, false},
+        {"the agent, started late by a launcher",
+         "bash -c \"sleep 4 < /dev/null; bash -c '" + agent + "echo OPENED; while read -r line; do :; done'; true\"",
+         true, false},
+        {"opened by the agent, reading something else",
+         "bash -c '" + agent + "echo OPENED; sleep 100 < /dev/null & sleep 1 < /dev/null; echo EDITOR; wait'", true,
          false},
         {"short commands that read the terminal",
-         "bash -c 'sleep 4; echo OPENED; while :; do stty size > /dev/null; sleep 0.05 < /dev/null; done'", true,
+         "bash -c '" + agent +
+             "echo OPENED; while :; do stty size > /dev/null; printf .; sleep 0.05 < /dev/null; done'",
+         true, false},
+        {"another agent's editor, opened after its output",
+         "bash -c 'echo OPENED; sleep 1 < /dev/null; cat <&0 & sleep 1 < /dev/null; echo EDITOR; wait'", true, true},
+        {"another agent's program, there before its output",
+         "bash -c 'cat <&0 & sleep 1 < /dev/null; echo OPENED; sleep 1 < /dev/null; echo EDITOR; wait'", true,
          false},
     };
     std::vector<std::unique_ptr<Terminal>> terminals;
     for (const Case& c : cases) {
         terminals.push_back(start(c.command));
-        terminals.back()->watch_holders(c.watched);
+        if (c.watched) terminals.back()->watch_holders("claude");
     }
     std::vector<bool> held(std::size(cases), false);
     const auto sample = [&] {
@@ -282,10 +298,10 @@ TEST_F(TerminalPty, AProgramTheCommandOpensLaterHoldsTheTerminal) {
     Terminal& holding = *terminals[0];
     ASSERT_TRUE(eventually([&] {
         sample();
-        return holding.program_holds();
+        return held[0] && held[5];
     }));
-    // A moment more for the others to be looked at while their programs run.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // A while more for the others to be looked at while their programs run.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     ASSERT_TRUE(eventually([&] {
         sample();
         return std::chrono::steady_clock::now() > until;
@@ -302,8 +318,6 @@ TEST_F(TerminalPty, AProgramTheCommandOpensLaterHoldsTheTerminal) {
     holding.write("after it\r");
     EXPECT_GT(holding.last_turn().serial, turn);
     EXPECT_EQ(holding.last_turn().typed, "after it");
-    holding.watch_holders(false);
-    EXPECT_FALSE(holding.program_holds());
 }
 
 TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
