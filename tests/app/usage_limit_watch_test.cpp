@@ -222,7 +222,9 @@ TEST_F(UsageLimitWatch, ALimitIsNewOnlyBelowSomethingSentAfterTheKeptOne) {
           {What::Look, r + kMinute},
           {What::Draw, 0, "continue"},
           {What::Look, r + kMinute + kSecond},
+          {What::Look, r + kMinute + 2 * kSecond},
           {What::Draw, 0, "\r\n" + limit + "\u276f "},
+          {What::Look, r + kMinute + 6 * kSecond},
           {What::Look, r + kMinute + 11 * kSecond}},
          {hit, continuing, hit_tomorrow},
          {"continue", "\r"}},
@@ -232,8 +234,10 @@ TEST_F(UsageLimitWatch, ALimitIsNewOnlyBelowSomethingSentAfterTheKeptOne) {
           {What::Look, r + kMinute},
           {What::Draw, 0, "continue"},
           {What::Look, r + kMinute + kSecond},
+          {What::Look, r + kMinute + 2 * kSecond},
           {What::Draw, 0, "\r\n" + no_time + "\u276f "},
-          {What::Look, r + kMinute + 2 * kSecond}},
+          {What::Look, r + kMinute + 6 * kSecond},
+          {What::Look, r + kMinute + 7 * kSecond}},
          {hit, continuing, hit_in_an_hour},
          {"continue", "\r"}},
         {"the user's message answered by the limit at once",
@@ -363,8 +367,11 @@ TEST_F(UsageLimitWatch, TheKeptLimitPrintedAgainAfterATurnNotShownAsSentIsNoNewL
         app::watch_usage_limit(tab, r - 10 * kMinute, notes);
         app::watch_usage_limit(tab, r + kMinute, notes);
         draw("continue");
+        // Enter once the input has settled; taken once the input line no longer holds it.
         app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
+        app::watch_typed_continue(tab, r + kMinute + 2 * kSecond, notes);
         draw("\r\n  Carrying on.\r\n\u276f ");
+        app::watch_typed_continue(tab, r + kMinute + 6 * kSecond, notes);
         app::watch_usage_limit(tab, r + 2 * kMinute, notes);
 
         draw(c.input);
