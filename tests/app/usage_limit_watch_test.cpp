@@ -435,8 +435,11 @@ TEST_F(UsageLimitWatch, WhatIsDrawnAgainAfterAResizeIsNoNewLimitByWhereItStands)
         app::watch_usage_limit(tab, r - 10 * kMinute, notes);
         app::watch_usage_limit(tab, r + kMinute, notes);
         draw("continue");
+        // Enter once the input has settled; taken once the input line no longer holds it.
         app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
+        app::watch_typed_continue(tab, r + kMinute + 2 * kSecond, notes);
         draw("\r\n  Carrying on.\r\n\u276f ");
+        app::watch_typed_continue(tab, r + kMinute + 6 * kSecond, notes);
         app::watch_usage_limit(tab, r + 2 * kMinute, notes);
 
         tab.terminal->write("\r");
