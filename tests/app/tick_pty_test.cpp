@@ -6,8 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/usage_limit_watch.h"
 #include "limits/limits.h"
 #include "process/shell_quote.h"
+#include "support/continue_frames.h"
 #include "support/eventually.h"
 #include "support/fake_agents.h"
 #include "support/replay_terminal.h"
@@ -175,11 +177,16 @@ TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
         using Typed = std::vector<std::pair<std::uint64_t, std::string>>;
         EXPECT_EQ(typed, (Typed{{c.reset + minute, "continue"}}));
         EXPECT_EQ(notes.size(), 1u);
-        // Enter once the text shows in the agent's input line.
+        // Enter once the text shows in the agent's input line and has settled; it continues once it
+        // took it.
         ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("> continue") != std::string::npos; }))
             << tab.terminal->screen_text();
-        check_at(c.reset + minute + 45'000);
-        EXPECT_EQ(typed, (Typed{{c.reset + minute, "continue"}, {c.reset + minute + 45'000, "\r"}}));
+        const std::uint64_t shown = c.reset + minute + 45'000;
+        ASSERT_TRUE(testing_support::frames_until(*q, app.clock, frame, shown,
+                                                  [&] { return !app::typed_continue_pending(tab); }));
+        ASSERT_EQ(typed.size(), 2u);
+        EXPECT_EQ(typed[1].second, "\r");
+        EXPECT_GE(typed[1].first, shown);
         EXPECT_EQ(notes.back(), name + " is continuing after its usage limit.");
         EXPECT_FALSE(tab.limit_waiting);
         // The agent got it as one line of input.
@@ -417,11 +424,12 @@ TEST_F(TickPty, ALimitKeepsWhatItCameToOverARestart) {
             q->set_frame(frame += 45);
             q->tick();
         };
-        // Typed "continue" shows in the input line, then Enter follows.
+        // Typed "continue" shows in the input line, then Enter follows, and the agent takes it.
         const auto enter_follows = [&](app::Tab& tab) {
             ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("> continue") != std::string::npos; }))
                 << tab.terminal->screen_text();
-            check_at(app.clock.ms + 1000);
+            ASSERT_TRUE(testing_support::frames_until(*q, app.clock, frame, app.clock.ms + 1000,
+                                                      [&] { return !app::typed_continue_pending(tab); }));
             EXPECT_FALSE(tab.limit_waiting);
         };
 
@@ -559,7 +567,8 @@ TEST_F(TickPty, ALimitAfterWorkPastTheKeptOneIsNewWhateverItsTimeReads) {
         EXPECT_EQ(typed_at, std::vector<std::uint64_t>{c.reset + minute});
         ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("> continue") != std::string::npos; }))
             << tab.terminal->screen_text();
-        check_at(c.reset + 2 * minute);
+        ASSERT_TRUE(testing_support::frames_until(*q, app.clock, frame, c.reset + 2 * minute,
+                                                  [&] { return !app::typed_continue_pending(tab); }));
         EXPECT_EQ(notes.back(), name + " is continuing after its usage limit.");
         check_at(c.reset + 3 * hour);
         EXPECT_EQ(typed_at.size(), 1u);

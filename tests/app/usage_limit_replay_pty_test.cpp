@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
-#include <functional>
-#include <thread>
 
 #include "app/save_file.h"
 #include "app/usage_limit_watch.h"
 #include "gui/repaint.h"
 #include "limits/limits.h"
+#include "support/continue_frames.h"
 #include "support/eventually.h"
 #include "support/replay_terminal.h"
 #include "support/temp_home.h"
@@ -130,27 +128,15 @@ struct UsageLimitReplay : ::testing::Test {
         q->set_frame(frame);
         q->tick();
     }
-    // Frames every 50 ms, as the housekeeping asks for while typed "continue" waits, on the test's
-    // clock from `from` on at the pace of the real one the replay plays at, until `done` holds.
-    bool frames_until(std::uint64_t from, const std::function<bool()>& done) {
-        const auto start = std::chrono::steady_clock::now();
-        return eventually([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const auto passed = std::chrono::steady_clock::now() - start;
-            app.clock.ms = from + std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(passed).count());
-            frame += 1 + ((frame + 1) % 45 == 0);
-            q->set_frame(frame);
-            q->tick();
-            return done();
-        });
-    }
     // Typed "continue" showed in the input line: Enter once the input has settled, and the agent
     // is said to continue once it took it.
     void enter_follows(app::Tab& tab, std::uint64_t from) {
-        ASSERT_TRUE(frames_until(from, [&] { return typed.size() == 2; })) << tab.terminal->screen_text();
+        ASSERT_TRUE(testing_support::frames_until(*q, app.clock, frame, from, [&] { return typed.size() == 2; }))
+            << tab.terminal->screen_text();
         EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
         const size_t told = notes.size();
-        ASSERT_TRUE(frames_until(app.clock.ms, [&] { return !app::typed_continue_pending(tab); }))
+        ASSERT_TRUE(testing_support::frames_until(*q, app.clock, frame, app.clock.ms,
+                                                  [&] { return !app::typed_continue_pending(tab); }))
             << tab.terminal->screen_text();
         ASSERT_EQ(notes.size(), told + 1);
         EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
