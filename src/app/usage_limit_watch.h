@@ -38,8 +38,9 @@ bool usage_limit_due_while_held(Tab& tab, std::uint64_t now_ms, std::vector<std:
 // question is on screen, no input line, or text the user left in it: the agent waits for the user.
 bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
-// "continue" was typed: Enter once it shows in the input line. Looked at on every tick until then
-// (`typed_continue_pending`). True when it never showed and the agent waits for the user.
+// "continue" was typed (typed_continue.cpp): Enter once it shows in the input line and the input
+// has settled, counted once the agent took it. Looked at on every tick until then
+// (`typed_continue_pending`). True when it is left to the user.
 bool watch_typed_continue(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 bool typed_continue_pending(const Tab& tab);
 
