@@ -74,6 +74,22 @@ std::uint64_t reset_moment() {
     return std::uint64_t(timegm(&t)) * 1000;
 }
 
+// "hello" answered by `limit` (reset at `r`), continued a minute after the reset by the typed
+// "continue", which the agent takes ("Carrying on.").
+void hello_continued(app::Tab& tab, const std::string& limit, std::uint64_t r, std::vector<std::string>& notes) {
+    const auto draw = [&](const std::string& bytes) { tab.terminal->lock_screen()->feed(bytes); };
+    draw("\u276f hello\r\n" + limit + "\u276f ");
+    app::watch_usage_limit(tab, r - 10 * kMinute, notes);
+    app::watch_usage_limit(tab, r + kMinute, notes);
+    draw("continue");
+    // Enter once the input has settled; taken once the input line no longer holds it.
+    app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
+    app::watch_typed_continue(tab, r + kMinute + 2 * kSecond, notes);
+    draw("\r\n  Carrying on.\r\n\u276f ");
+    app::watch_typed_continue(tab, r + kMinute + 6 * kSecond, notes);
+    app::watch_usage_limit(tab, r + 2 * kMinute, notes);
+}
+
 }  // namespace
 
 TEST_F(UsageLimitWatch, TheAgentsOwnContinueIsLeftToItAndTheUsersTextIsNeverAddedTo) {
@@ -363,16 +379,7 @@ TEST_F(UsageLimitWatch, TheKeptLimitPrintedAgainAfterATurnNotShownAsSentIsNoNewL
         app::Tab tab = agent_tab();
         std::vector<std::string> notes;
         const auto draw = [&](const std::string& bytes) { tab.terminal->lock_screen()->feed(bytes); };
-        draw("\u276f hello\r\n" + limit + "\u276f ");
-        app::watch_usage_limit(tab, r - 10 * kMinute, notes);
-        app::watch_usage_limit(tab, r + kMinute, notes);
-        draw("continue");
-        // Enter once the input has settled; taken once the input line no longer holds it.
-        app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
-        app::watch_typed_continue(tab, r + kMinute + 2 * kSecond, notes);
-        draw("\r\n  Carrying on.\r\n\u276f ");
-        app::watch_typed_continue(tab, r + kMinute + 6 * kSecond, notes);
-        app::watch_usage_limit(tab, r + 2 * kMinute, notes);
+        hello_continued(tab, limit, r, notes);
 
         draw(c.input);
         for (const std::string& keys : c.keys) tab.terminal->write(keys);
@@ -431,16 +438,7 @@ TEST_F(UsageLimitWatch, WhatIsDrawnAgainAfterAResizeIsNoNewLimitByWhereItStands)
         const auto draw = [&](const std::string& bytes) { tab.terminal->lock_screen()->feed(bytes); };
         const std::string conversation = "\u276f hello\r\n" + limit + "\u276f continue\r\n  Carrying on.\r\n";
         draw(c.alt ? "\x1b[?1049h" : "");
-        draw("\u276f hello\r\n" + limit + "\u276f ");
-        app::watch_usage_limit(tab, r - 10 * kMinute, notes);
-        app::watch_usage_limit(tab, r + kMinute, notes);
-        draw("continue");
-        // Enter once the input has settled; taken once the input line no longer holds it.
-        app::watch_typed_continue(tab, r + kMinute + kSecond, notes);
-        app::watch_typed_continue(tab, r + kMinute + 2 * kSecond, notes);
-        draw("\r\n  Carrying on.\r\n\u276f ");
-        app::watch_typed_continue(tab, r + kMinute + 6 * kSecond, notes);
-        app::watch_usage_limit(tab, r + 2 * kMinute, notes);
+        hello_continued(tab, limit, r, notes);
 
         tab.terminal->write("\r");
         tab.last_input_ms = r + 3 * kMinute;
