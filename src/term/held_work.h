@@ -22,8 +22,9 @@ struct Work {
 // to write in) is that program's, not the agent's work: the work told goes back to what it was
 // before the program started, also for what the program drew before a look found it and before it
 // had stayed long enough to count. Till then nothing more is told; a program that goes within that
-// moment (a short command) took nothing: what came meanwhile is told as judged. What the agent draws again of its screen as a program
-// leaves is no work either, as after a resize (Activity::resizing).
+// moment (a short command) took nothing: what came meanwhile is told as judged. What the agent
+// draws again of its screen as a program leaves is no work either, as after a resize
+// (Activity::resizing).
 class HeldWork {
 public:
     // Output changed the screen; `judged`: the agent's work as Activity and TypingAnswers judge it
