@@ -190,8 +190,6 @@ bool leave_to_user(Tab& tab, std::uint64_t now, std::vector<std::string>& notes,
     return true;
 }
 
-bool usage_limit_kept(const Tab& tab) { return tab.limit_waiting || tab.limit_reset_ms; }
-
 bool usage_limit_held(Tab& tab, std::uint64_t now) {
     if (!tab.terminal) return false;
     if (!tab.terminal->program_holds()) {

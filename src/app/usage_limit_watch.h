@@ -23,8 +23,6 @@ std::uint64_t usage_limit_next_look(const Tab& tab, std::uint64_t now_ms);
 // waits as after one.
 void usage_limit_passed(Tab& tab, std::uint64_t now_ms);
 
-// A limit is kept for the tab: what is sent to it decides whether a limit shown is new.
-bool usage_limit_kept(const Tab& tab);
 // A program the agent opened (an editor) holds its terminal (noted on the tab). Nothing is looked
 // at, settled or typed then, and none of what it draws is the agent's.
 bool usage_limit_held(Tab& tab, std::uint64_t now_ms);

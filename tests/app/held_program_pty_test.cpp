@@ -54,12 +54,7 @@ struct HeldProgram : ::testing::Test {
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        app::Services s = app.services();
-        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) {
-            if (!body.starts_with("Your move: ")) notes.push_back(body);
-        };
-        s.play_sound = [this](const std::string& name) { sounds.push_back(name); };
-        q = app.start_with(s);
+        q = app.start_with(app.noting(notes, &sounds));
         q->settings.claude_cmd = testing_support::fake_agent("claude").string();
         // The project in front, whose tab is the one seen.
         std::filesystem::create_directories(home.root() / "front");

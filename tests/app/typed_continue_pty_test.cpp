@@ -33,12 +33,7 @@ struct TypedContinue : ::testing::Test {
     std::uint64_t frame = 0;
 
     void SetUp() override {
-        app::Services s = app.services();
-        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) {
-            if (!body.starts_with("Your move: ")) notes.push_back(body);
-        };
-        s.play_sound = [](const std::string&) {};
-        q = app.start_with(s);
+        q = app.start_with(app.noting(notes));
         q->settings.codex_cmd = testing_support::fake_agent("codex").string();
     }
 

@@ -58,13 +58,7 @@ struct UsageLimitReplay : ::testing::Test {
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        app::Services s = app.services();
-        // The notes about the limit; a menu read as a question brings its own "Your move: …" too.
-        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) {
-            if (!body.starts_with("Your move: ")) notes.push_back(body);
-        };
-        s.play_sound = [this](const std::string& name) { sounds.push_back(name); };
-        q = app.start_with(s);
+        q = app.start_with(app.noting(notes, &sounds));
         q->projects.push_back(app::Project::for_folder(home.root().string()));
         q->projects[0].name = "web";
     }

@@ -53,12 +53,7 @@ struct UsageLimitTurns : ::testing::Test {
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        app::Services s = app.services();
-        s.notify = [this](const std::string&, const std::string& body, std::uint64_t) {
-            if (!body.starts_with("Your move: ")) notes.push_back(body);
-        };
-        s.play_sound = [](const std::string&) {};
-        q = app.start_with(s);
+        q = app.start_with(app.noting(notes));
         q->settings.claude_cmd = testing_support::fake_agent("claude").string();
         q->settings.codex_cmd = testing_support::fake_agent("codex").string();
     }

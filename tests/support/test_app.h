@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/quillmesh.h"
 #include "support/fake_agents.h"
@@ -25,6 +26,19 @@ struct TestApp {
         s.start_workers = nullptr;  // no listening socket unless a test asks for one
         s.git_checker = false;      // tests run the git checker's rounds themselves
         s.updates.reset();          // no check reaches a release site unless a test names one
+        return s;
+    }
+
+    // The same, the bodies of the notifications (less the "Your move: …" a question brings) noted in
+    // `notes`, and the sounds' names in `sounds` (none: not played).
+    app::Services noting(std::vector<std::string>& notes, std::vector<std::string>* sounds = nullptr) {
+        app::Services s = services();
+        s.notify = [&notes](const std::string&, const std::string& body, std::uint64_t) {
+            if (!body.starts_with("Your move: ")) notes.push_back(body);
+        };
+        s.play_sound = [sounds](const std::string& name) {
+            if (sounds) sounds->push_back(name);
+        };
         return s;
     }
 
