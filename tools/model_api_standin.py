@@ -7,9 +7,10 @@
   model_api_standin.py PORT codex RESET_EPOCH|none [daily]
 
 With tool|question|slow every streamed request of Claude's main conversation (the one that offers
-many tools) gets a fixed answer: `tool` asks to run a Bash command that needs permission,
-`question` asks a question with the question tool, `slow` answers after FIRST_DELAY seconds word
-by word, WORD_DELAY apart. A request carrying a tool's result, and the side requests (titles and
+many tools) gets a fixed answer: `tool` asks to run a Bash command that needs permission
+(`rm -f old.log`, or the command in STANDIN_BASH_COMMAND when that is set), `question` asks a
+question with the question tool, `slow` answers after FIRST_DELAY seconds word by word,
+WORD_DELAY apart. A request carrying a tool's result, and the side requests (titles and
 the like), get "Done.".
 
 With `lead` the main conversation is a lead that directs one worker through Quillmesh's workers
@@ -107,6 +108,10 @@ def answer_blocks(request):
     if ARGS[0] == "lead":
         return lead_blocks(request)
     if ARGS[0] == "tool":
+        command = os.environ.get("STANDIN_BASH_COMMAND")
+        if command:
+            return [("text", "I will run `%s`." % command),
+                    ("tool_use", "Bash", {"command": command, "description": "Run " + command})]
         return [("text", "I will remove the old log."),
                 ("tool_use", "Bash", {"command": "rm -f old.log", "description": "Remove the old log"})]
     if ARGS[0] == "question":
