@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "answers/follow_file.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "conversations/conversations.h"
@@ -47,12 +48,17 @@ void sessions(std::string_view data) {
     (void)context::last_reply(kProject, kSession);
     (void)context::find_new_session(kProject, 0, {});
     (void)conversations::scan(kProject, {kSession}, {}, 0);
+    answers::FollowFile claude_answers(answers::Agent::Claude, claude_file);
+    (void)claude_answers.read();
     (void)subagents::steps(claude_file);
     write(*claude_dir / kSession / "subagents" / "agent-a1b2c3.jsonl", data);
     (void)subagents::list_at(kProject, kSession, 0);
 
     write(h / ".codex" / "sessions" / "2025" / "01" / "02" / "rollout-2025-01-02T03-04-05-x.jsonl", data);
     (void)codex::find_new_session(kProject, 0, {});
+    answers::FollowFile codex_answers(answers::Agent::Codex, h / ".codex" / "sessions" / "2025" / "01" / "02" /
+                                                              "rollout-2025-01-02T03-04-05-x.jsonl");
+    (void)codex_answers.read();
     (void)codex::parse_ts(data);
 }
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "agents/agents.h"
+#include "answers/watch.h"
 #include "app/actions.h"
 #include "app/conv_cache.h"
 #include "app/drops.h"
@@ -258,6 +259,9 @@ public:
     // 1.5 s; never in screenshot mode.
     void binding_pass();
     void wake_for_branches();
+    // Follows the conversation files of the running agents bound to one, and hands each tab what
+    // was read of its own (answer_files.cpp).
+    void follow_answers();
     // The per-frame watchman: tab status changes and their signals, usage limits, keep-awake,
     // binding, the periodic save.
     void tick();
@@ -597,6 +601,7 @@ private:
         std::optional<KeyMessage> message;  // set once the keyring answered
     };
     std::shared_ptr<KeyJob> key_job_;
+    std::unique_ptr<answers::Watch> answer_watch_;  // started once an agent is bound to its file
     unsigned key_field_id_ = 0;  // the key field's ImGui id
     // A picker's answer: a path, none when cancelled, and why no chooser could be shown.
     struct Picked {

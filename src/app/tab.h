@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/answers.h"
 #include "app/save_file.h"
 #include "app/terminal_facts.h"
 #include "compose/compose.h"
@@ -69,14 +70,24 @@ struct Tab : TabSave {
     // The keys that send the typed "continue" (typed_continue.cpp): for the one typed at `typed_ms`,
     // how many Enters went, when the last key went and the screen's changes then, whether it was a
     // Backspace taking back a line break, and the screen's changes as last seen with when they came.
+    // Where the agent records its answers: when the text left its input line, and whether its
+    // conversation file shows it arrived.
     struct ContinueKeys {
         std::uint64_t typed_ms = 0;
         int enters = 0;
         bool mending = false;
         std::uint64_t key_ms = 0, key_changes = 0;
         std::uint64_t changes = 0, changed_ms = 0;
+        std::uint64_t gone_ms = 0;
+        bool arrived = false;
     };
     ContinueKeys continue_keys;
+    // What the agent's own conversation file says of its answers, while the tab is bound to one
+    // (read on answers::Watch's thread); none before the first read.
+    std::shared_ptr<const answers::Latest> answered;
+    // When the kept limit was written in that file, which tells it from a newer one; 0 while it
+    // was not read there this run.
+    std::uint64_t limit_entry_ms = 0;
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // Where the kept limit's message last showed: in which terminal, the number of its line there,

@@ -140,6 +140,7 @@ void Quillmesh::tick() {
     // to the user. A screen is read when it changed, or when a step of its limit falls due; typed
     // "continue" is looked for on every tick, so that Enter follows it at once.
     if (settings.auto_resume && !screenshot_mode()) {
+        follow_answers();
         bool landing = false;
         std::uint64_t next_look = 0;
         for (Project& project : projects) {
@@ -153,26 +154,34 @@ void Quillmesh::tick() {
                     limits_changed = limits_changed || kept_limit(tab) != before;
                     return waits;
                 };
+                // Where the agent records its answers, its limits are read there, whatever its
+                // terminal shows; the screen only tells whether "continue" may be typed.
+                const bool answered = answers_recorded(tab);
+                if (answered) look([](Tab& t, std::uint64_t at, std::vector<std::string>& out) {
+                    read_answered_limit(t, at, out);
+                    return false;
+                });
                 const bool pending = typed_continue_pending(tab);
-                const bool look_now = usage_limit_look_now(tab, now, frame_ % 45 == 0);
+                const bool look_now =
+                    answered ? answered_continue_due(tab, now) : usage_limit_look_now(tab, now, frame_ % 45 == 0);
                 if ((pending || look_now) && usage_limit_held(tab, now)) {
                     look(usage_limit_due_while_held);
-                    tell(project, tab, said);
                 } else if (pending || look_now) {
                     // Typed only into the agent itself: once it has ended, its tab's shell would run "continue".
                     if (!tab.terminal->command_in_foreground()) {
                         tab.continue_typed_ms = 0;
                         usage_limit_passed(tab, now);
                     } else {
-                        const bool waits_for_user = look(pending ? watch_typed_continue : watch_usage_limit);
-                        landing = landing || typed_continue_pending(tab);
-                        tell(project, tab, said);
+                        const bool waits_for_user =
+                            look(pending ? watch_typed_continue : answered ? continue_answered_limit : watch_usage_limit);
+                        landing = landing || continue_keys_pending(tab);
                         if (waits_for_user && !project.muted)
                             asking.emplace_back(project.name + " \u00b7 " + tab.display_title(), tab.id);
                     }
                 }
-                if (const std::uint64_t next = usage_limit_next_look(tab, now); next && (!next_look || next < next_look))
-                    next_look = next;
+                tell(project, tab, said);
+                const std::uint64_t next = answered ? answered_next_look(tab, now) : usage_limit_next_look(tab, now);
+                if (next && (!next_look || next < next_look)) next_look = next;
             }
         }
         if (landing && repaint_) repaint_->wake_after(kLandingLookMs);

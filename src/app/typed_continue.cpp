@@ -76,12 +76,23 @@ void press(Tab& tab, std::string_view key, std::uint64_t now) {
 
 bool typed_continue_pending(const Tab& tab) { return tab.limit_waiting && tab.continue_typed_ms; }
 
+namespace {
+// Where the agent records its answers, its file tells the rest once the text has gone.
+bool handed_over(const Tab& tab) {
+    const Tab::ContinueKeys& keys = tab.continue_keys;
+    return keys.typed_ms == tab.continue_typed_ms && (keys.gone_ms || keys.arrived);
+}
+}  // namespace
+
+bool continue_keys_pending(const Tab& tab) { return typed_continue_pending(tab) && !handed_over(tab); }
+
 bool typed_continue_worked_on(const Tab& tab, std::uint64_t now) {
     const Tab::ContinueKeys& keys = tab.continue_keys;
     return keys.typed_ms == tab.continue_typed_ms && keys.enters && now >= limits::later(keys.key_ms, kLandingMs);
 }
 
 bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
+    if (handed_over(tab)) return false;
     Tab::ContinueKeys& keys = tab.continue_keys;
     const std::uint64_t changes = tab.terminal->screen_changes();
     if (keys.typed_ms != tab.continue_typed_ms)
@@ -115,6 +126,11 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
     if (!(changes != keys.key_changes && settled) && now < limits::later(pressed, kLandingMs)) return false;
     const AtCursor at = holds ? typed_at_cursor(*tab.terminal) : AtCursor::Elsewhere;
     if (at == AtCursor::Elsewhere) {
+        // Counted once the conversation shows it arrived, where it records what was sent.
+        if (answers_recorded(tab)) {
+            keys.gone_ms = now;
+            return false;
+        }
         settle(tab);
         notes.push_back(continuing(tab));
         return false;

@@ -16,19 +16,12 @@ namespace app {
 
 namespace {
 
-constexpr std::uint64_t kLimitFallbackMs = 3'600'000;
-constexpr std::uint64_t kContinueAfterMs = 60'000;
-// An agent's own continue comes about a minute after the reset it shows to the minute: without
-// any work by two minutes past, it did not happen.
-constexpr std::uint64_t kOwnContinueDueMs = 120'000;
 // How long typed text may take to show in the input line; output after that is the agent's own
 // (the terminal's own rule for what answers typing).
 constexpr std::uint64_t kLandingMs = term::kAnswerMs;
 // Work that ends a limit lasts longer than one redraw (which counts as work for its 1.8 s): the
 // agent redraws its footer as the reset passes without doing anything.
 constexpr std::uint64_t kWorkedMs = 3'000;
-// A limit's message missed this long, over two looks, is gone from its conversation.
-constexpr std::uint64_t kMissedForMs = 2'000;
 // A screen that keeps changing (a busy agent, a draft being typed) is read once a second: a limit
 // is noticed soon after it shows, before more output pushes it off the lines read.
 constexpr std::uint64_t kReadEveryMs = 1'000;
@@ -47,9 +40,6 @@ const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
     return seen_in_terminal(tab) && tab.limit_seen->alt == alt ? &*tab.limit_seen : nullptr;
 }
 
-// Enter pressed since the kept limit came. One pressed in a program the agent opened is none
-// (term::Terminal::last_turn).
-bool turn_since(const Tab& tab) { return tab.terminal->last_turn().serial > tab.limit_turn; }
 
 // Something went to the agent since the kept limit came: the user's message, the typed
 // "continue", or its own continue. Only an answer to that can be another limit; start-up output,
@@ -91,19 +81,27 @@ bool answers_turn(const Tab& tab, const term::NumberedText& screen, const limits
     return line > below;
 }
 
-// The reset a limit names. A time of day is read against when the limit came, not when it happened
-// to be looked at: one reached after it came is today's. One in answer to something sent comes
-// after the kept one: a time of day already reached when it came is tomorrow's, and a date
-// already past (or none) is an hour from now, as continuing it at once would only bring it again.
-std::uint64_t reset_of(const Tab& tab, const limits::LimitMessage& message, std::uint64_t came, std::uint64_t now) {
-    limits::Limit limit = limits::read_shown(message.reset, came, now);
+}  // namespace
+
+bool turn_since(const Tab& tab) { return tab.terminal->last_turn().serial > tab.limit_turn; }
+
+std::uint64_t quiet_from(const Tab& tab) {
+    return limits::later(tab.terminal->last_own_work_ms(), term::kWorkingWindowMs);
+}
+
+std::uint64_t reset_of(const Tab& tab, std::string_view phrase, std::uint64_t came, std::uint64_t now) {
+    limits::Limit limit = limits::read_shown(phrase, came, now);
     if (!tab.limit_reset_ms)
         return limit.kind == limits::Limit::Kind::At ? limit.at_ms : limits::later(now, kLimitFallbackMs);
-    if (limit.kind == limits::Limit::Kind::At && limit.at_ms <= came)
-        limit = limits::read_shown(message.reset, limits::later(came, kContinueAfterMs + 1'000), now);
-    if (limit.kind == limits::Limit::Kind::NoTime || limit.at_ms <= came) return limits::later(now, kLimitFallbackMs);
+    if (limit.kind == limits::Limit::Kind::At && limit.at_ms <= came &&
+        limit.at_ms / kMinuteMs == tab.limit_reset_ms / kMinuteMs)
+        limit = limits::read_shown(phrase, limits::later(came, kContinueAfterMs + 1'000), now);
+    if (limit.kind == limits::Limit::Kind::NoTime || limits::later(limit.at_ms, kMinuteMs) <= came)
+        return limits::later(now, kLimitFallbackMs);
     return limit.at_ms;
 }
+
+namespace {
 
 // `at` on the terminals' clock (term::now_ms) as a moment on the watch's clock `now`: how long
 // ago it was counts.
@@ -138,13 +136,6 @@ std::uint64_t step_due(const Tab& tab) {
 
 bool screen_changed(const Tab& tab) { return tab.terminal->screen_changes() != tab.limit_read_changes; }
 
-// When the agent's own output (not the echo of the user's keys, nor what a program it opened
-// draws) has stopped long enough: its screen is read only then. What scrolls past while it works
-// (a limit quoted in a grep or a test's log) is none of its own limit, which is the last thing
-// it draws.
-std::uint64_t quiet_from(const Tab& tab) {
-    return limits::later(tab.terminal->last_own_work_ms(), term::kWorkingWindowMs);
-}
 
 // Text in the input line drawn faint is the agent's placeholder ("Ask Codex to do anything"), not
 // the user's: it goes when something is typed.
@@ -229,6 +220,18 @@ bool usage_limit_due_while_held(Tab& tab, std::uint64_t now, std::vector<std::st
     return false;
 }
 
+void keep_new_limit(Tab& tab, std::uint64_t reset, std::uint64_t came_on_clock, std::uint64_t now,
+                    std::vector<std::string>& notes) {
+    tab.limit_turn = tab.terminal->last_turn().serial;
+    tab.limit_agent_turn = false;
+    tab.limit_waiting = true;
+    tab.limit_reset_ms = reset;
+    // Only the agent draws its limit: what reads its terminal and started after it, it opened.
+    tab.terminal->agent_showed_at(came_on_clock);
+    tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
+    notes.push_back(tab.display_title() + " hit its usage limit. It will continue " + limits::when(reset, now) + ".");
+}
+
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
     if (now < quiet_from(tab)) return false;
     // When the limit came: also when this look is late (the agent worked or its terminal was held
@@ -256,16 +259,8 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
             // It came after what it answers.
             const term::Turn& turn = tab.terminal->last_turn();
             if (turn_since(tab) && turn.ms) came = std::max(came, on_clock(turn.ms, now));
-            tab.limit_turn = turn.serial;
-            tab.limit_agent_turn = false;
-            tab.limit_waiting = true;
-            tab.limit_reset_ms = reset_of(tab, *message, came, now);
-            // Only the agent draws its limit: what reads its terminal and started after it, it opened.
             const std::uint64_t ago = now > came ? now - came : 0, clock = term::now_ms();
-            tab.terminal->agent_showed_at(clock > ago ? clock - ago : 0);
-            tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
-            notes.push_back(tab.display_title() + " hit its usage limit. It will continue " +
-                            limits::when(tab.limit_reset_ms, now) + ".");
+            keep_new_limit(tab, reset_of(tab, message->reset, came, now), clock > ago ? clock - ago : 0, now, notes);
         }
         if (!tab.limit_waiting) return false;
     } else {
@@ -284,6 +279,10 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
             return false;
         }
     }
+    return continue_when_free(tab, now, screen, notes);
+}
+
+bool continue_when_free(Tab& tab, std::uint64_t now, const std::string& screen, std::vector<std::string>& notes) {
     // The agent continues by itself: that is left to it.
     if (limits::continues_by_itself(screen)) {
         tab.own_continue_ms = now;
@@ -294,9 +293,7 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     if (now < limits::later(tab.limit_reset_ms, kContinueAfterMs)) return false;
     // Its own continue went from the screen without the user's keys (Esc cancels it): the agent
     // takes it up, which shows as work after the reset. Without any, it is given until it was due.
-    if (tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms &&
-        now < limits::later(tab.limit_reset_ms, kOwnContinueDueMs))
-        return false;
+    if (own_continue_pending(tab, now)) return false;
 
     if (limits::asks_you(screen)) return leave_to_user(tab, now, notes, "It waits for your answer.");
     const std::optional<std::string> line = limits::input_line(screen);
@@ -310,6 +307,11 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
     return false;
 }
 
+bool own_continue_pending(const Tab& tab, std::uint64_t now) {
+    return tab.own_continue_ms && tab.last_input_ms < tab.own_continue_ms &&
+           now < limits::later(tab.limit_reset_ms, kOwnContinueDueMs);
+}
+
 void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
     // The echo of the user's keys, and what the agent redraws for them (claude after Esc), is not
     // its work: only output that goes on after them is. (What a program it opened shows, and its
@@ -319,7 +321,8 @@ void usage_limit_saw_work(Tab& tab, std::uint64_t now, std::vector<std::string>&
     if (tab.limit_waiting) tab.limit_worked_ms = now;
     if (now < limits::later(own_from, kWorkedMs)) return;
     tab.limit_reset_waits_ms = 0;
-    if (!tab.limit_waiting) return;
+    // Where the agent records its answers, they tell what came of its limit.
+    if (!tab.limit_waiting || answers_recorded(tab)) return;
     // Work in answer to something sent goes past the limit. With nothing sent, an agent at its
     // limit cannot go on before the reset: output then is a repaint, or a job of its own printing
     // beside the limit. After the reset, work once the limit showed in this terminal is the agent
@@ -350,6 +353,7 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_seen.reset();
     tab.limit_turn = tab.limit_missed_ms = tab.limit_held_ms = tab.limit_held_told_reset_ms = 0;
     tab.limit_agent_turn = false;
+    tab.limit_entry_ms = 0;
 }
 
 }  // namespace app

@@ -41,11 +41,28 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>&
 // (`typed_continue_pending`). True when it is left to the user.
 bool watch_typed_continue(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 bool typed_continue_pending(const Tab& tab);
+// Keys of the typed continue may still go: not once the agent's conversation file has been left
+// to tell whether it arrived.
+bool continue_keys_pending(const Tab& tab);
 
 // The agent is working at `now_ms`: once its own output (not the echo of the user's keys) has
 // lasted a while in answer to something sent, or after the reset, a limit seen before is over and
 // "continue" typed earlier has been taken.
 void usage_limit_saw_work(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
+
+// Where the tab's conversation file records the agent's answers, its limits are read there and
+// not from its screen: a quote of one or a footer redrawn is none, a resize or a program on top
+// changes nothing (answered_limit.cpp).
+bool answers_recorded(const Tab& tab);
+// What the file says of the kept limit: a new one kept and told, one answered over, a typed
+// continue that arrived. Nothing is typed.
+void read_answered_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
+// The continue of a limit read from the file is due: nothing went to the agent since.
+bool answered_continue_due(const Tab& tab, std::uint64_t now_ms);
+// When it falls due with nothing more written; 0: none after `now_ms`.
+std::uint64_t answered_next_look(const Tab& tab, std::uint64_t now_ms);
+// The due continue, as far as the agent's screen lets it. True when left to the user.
+bool continue_answered_limit(Tab& tab, std::uint64_t now_ms, std::vector<std::string>& notes);
 
 // The tab starts a new conversation: no limit of the old one is waited for or shown any more.
 void forget_usage_limit(Tab& tab);

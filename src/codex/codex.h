@@ -21,7 +21,9 @@ bool safe(std::string_view text);
 // Up to `limit` day folders (sessions/<year>/<month>/<day>), newest first by name.
 std::vector<std::filesystem::path> recent_day_dirs(const std::filesystem::path& sessions, std::size_t limit);
 
-// Whether a session file "…-<id>.jsonl" exists in the newest 400 day folders.
+// The session file "…-<id>.jsonl" in the newest 400 day folders; none when there is none.
+std::optional<std::filesystem::path> session_file(std::string_view id);
+// Whether there is one.
 bool session_exists(std::string_view id);
 
 // The session the project's new Codex process created: of the session files in the newest 3 day

@@ -34,17 +34,19 @@ std::vector<std::filesystem::path> recent_day_dirs(const std::filesystem::path& 
     return days;
 }
 
-bool session_exists(std::string_view id) {
+std::optional<std::filesystem::path> session_file(std::string_view id) {
     auto dir = home();
-    if (!safe(id) || !dir) return false;
+    if (!safe(id) || !dir) return std::nullopt;
     const std::string suffix = "-" + std::string(id) + ".jsonl";
     for (const auto& day : recent_day_dirs(*dir / "sessions", 400)) {
         safe_file::FolderScan scan(day);
         while (auto name = scan.next())
             // Only a regular file is a session the tool can resume.
-            if (name->ends_with(suffix) && scan.regular_mtime_ms()) return true;
+            if (name->ends_with(suffix) && scan.regular_mtime_ms()) return day / *name;
     }
-    return false;
+    return std::nullopt;
 }
+
+bool session_exists(std::string_view id) { return session_file(id).has_value(); }
 
 }  // namespace codex

@@ -11,6 +11,7 @@
 #include "process/shell_quote.h"
 #include "support/continue_frames.h"
 #include "support/eventually.h"
+#include "support/knobs.h"
 #include "support/fake_agents.h"
 #include "support/replay_terminal.h"
 #include "support/temp_home.h"
@@ -143,6 +144,9 @@ TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
         {"a written-out date", "Claude usage limit reached \u00b7 resets Jun 12, 9:30am",
          noon + 45 * hour + 30 * minute, on(noon + 45 * hour + 30 * minute)},
     };
+    // Its conversation file records none of its answers: the screen tells its limits, read on the
+    // housekeeping's clock.
+    testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         notes.clear();
@@ -513,6 +517,9 @@ TEST_F(TickPty, ALimitAfterWorkPastTheKeptOneIsNewWhateverItsTimeReads) {
         {"no time: an hour from when it is seen", "Usage limit reached. Try again later.", day1 + hour, looked + hour,
          "at 13:10"},
     };
+    // Its conversation file records none of its answers: the screen tells its limits, read on the
+    // housekeeping's clock.
+    testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::uint64_t frame = 45;

@@ -1,0 +1,175 @@
+// What the agents answered, read from lines of their conversation files and folded into the
+// latest state of a conversation's limit.
+#include <gtest/gtest.h>
+
+#include "answers/answers.h"
+
+using answers::Event;
+using Kind = answers::Event::Kind;
+
+namespace {
+
+constexpr std::uint64_t kAt = 1'765'772'343'512;  // 2025-12-15T04:19:03.512Z
+
+std::optional<Event> claude(const std::string& line) { return answers::claude_event(line); }
+
+}  // namespace
+
+TEST(ClaudeLines, WhatEachLineSaysOfTheTurn) {
+    const std::string stamp = R"J("timestamp":"2025-12-15T04:19:03.512Z")J";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<Event> event;
+    };
+    const Case cases[] = {
+        {"a usage limit with its reset",
+         R"J({"type":"assistant",)J" + stamp +
+             R"J(,"message":{"role":"assistant","content":[{"type":"text","text":"You've hit your 5-hour limit · resets 4:19am (UTC)"}]},"isApiErrorMessage":true,"error":"rate_limit","apiError":"usage_limit_reached","apiErrorParams":{"rate_limit_info":{"resetsAt":1765772384}}})J",
+         Event{Kind::Limit, kAt, "You've hit your 5-hour limit · resets 4:19am (UTC)", 1'765'772'384'000}},
+        {"a usage limit without a reset",
+         R"J({"type":"assistant",)J" + stamp +
+             R"J(,"message":{"content":[{"type":"text","text":"Limit reached"}]},"isApiErrorMessage":true,"error":"rate_limit"})J",
+         Event{Kind::Limit, kAt, "Limit reached", 0}},
+        {"another API error ends the turn as an answer",
+         R"J({"type":"assistant",)J" + stamp +
+             R"J(,"message":{"content":[{"type":"text","text":"API Error: overloaded"}]},"isApiErrorMessage":true,"error":"unknown"})J",
+         Event{Kind::Answer, kAt}},
+        {"an answer quoting a limit is an answer",
+         R"J({"type":"assistant",)J" + stamp +
+             R"J(,"message":{"content":[{"type":"text","text":"The file says: You've hit your 5-hour limit · resets 4:10am"}]}})J",
+         Event{Kind::Answer, kAt}},
+        {"a tool call is part of an answer",
+         R"J({"type":"assistant",)J" + stamp + R"J(,"message":{"content":[{"type":"tool_use","id":"t1","name":"Bash","input":{}}]}})J",
+         Event{Kind::Answer, kAt}},
+        {"a tool's output quoting a limit is nothing",
+         R"J({"type":"user",)J" + stamp +
+             R"J(,"message":{"role":"user","content":[{"type":"tool_result","tool_use_id":"t1","content":"You've hit your 5-hour limit · resets 4:10am (UTC)"}]}})J",
+         std::nullopt},
+        {"a message sent", R"J({"type":"user",)J" + stamp + R"J(,"message":{"role":"user","content":"continue"}})J",
+         Event{Kind::Sent, kAt, "continue"}},
+        {"a message sent in blocks",
+         R"J({"type":"user",)J" + stamp + R"J(,"message":{"role":"user","content":[{"type":"text","text":" hello "}]}})J",
+         Event{Kind::Sent, kAt, "hello"}},
+        {"its own continue",
+         R"J({"type":"user","isMeta":true,)J" + stamp +
+             R"J(,"message":{"role":"user","content":"Your claude.ai usage limit has reset. Continue the task you were working on."}})J",
+         Event{Kind::OwnContinue, kAt}},
+        {"another meta entry is nothing",
+         R"J({"type":"user","isMeta":true,)J" + stamp + R"J(,"message":{"role":"user","content":"Caveat: the messages below"}})J",
+         std::nullopt},
+        {"a local command is nothing",
+         R"J({"type":"user",)J" + stamp + R"J(,"message":{"role":"user","content":"<command-name>/clear</command-name>"}})J",
+         std::nullopt},
+        {"a sub-agent's line is nothing",
+         R"J({"type":"assistant","isSidechain":true,)J" + stamp +
+             R"J(,"message":{"content":[{"type":"text","text":"x"}]},"isApiErrorMessage":true,"error":"rate_limit"})J",
+         std::nullopt},
+        {"a summary is nothing", R"J({"type":"summary","summary":"Limits","leafUuid":"u"})J", std::nullopt},
+        {"not JSON", "{\"type\":\"assistant\",", std::nullopt},
+        {"fields of other types",
+         R"J({"type":"assistant","timestamp":7,"message":"text","isApiErrorMessage":"yes","error":["rate_limit"]})J",
+         Event{Kind::Answer, 0}},
+        {"a reset that is no time",
+         R"J({"type":"assistant",)J" + stamp +
+             R"J(,"message":{"content":[]},"isApiErrorMessage":true,"error":"rate_limit","apiErrorParams":{"rate_limit_info":{"resetsAt":-5}}})J",
+         Event{Kind::Limit, kAt, "", 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(claude(c.line), c.event) << c.name;
+}
+
+TEST(CodexLines, WhatEachLineSaysOfTheTurn) {
+    const std::string stamp = R"J("timestamp":"2025-12-15T04:19:03.512Z")J";
+    const std::string rates =
+        R"J({)J" + stamp +
+        R"J(,"type":"event_msg","payload":{"type":"token_count","info":null,"rate_limits":{"primary":{"used_percent":100.0,"window_minutes":300,"resets_at":1765772384},"secondary":{"used_percent":40.0,"window_minutes":10080,"resets_at":1766000000}}}})J";
+    const std::string limit =
+        R"J({)J" + stamp +
+        R"J(,"type":"event_msg","payload":{"type":"task_complete","last_agent_message":null,"error":{"message":"You've hit your usage limit. Upgrade to Pro or try again in 20 minutes."}}})J";
+    {
+        answers::CodexRates seen;
+        EXPECT_EQ(answers::codex_event(rates, seen), std::nullopt);
+        EXPECT_EQ(seen.reset_ms, 1'765'772'384'000u) << "the window used up";
+        EXPECT_EQ(answers::codex_event(limit, seen),
+                  (Event{Kind::Limit, kAt, "You've hit your usage limit. Upgrade to Pro or try again in 20 minutes.",
+                         1'765'772'384'000}));
+    }
+    struct Case {
+        const char* name;
+        std::string line;
+        std::optional<Event> event;
+    };
+    const Case cases[] = {
+        {"a limit with nothing recorded of its reset", limit,
+         Event{Kind::Limit, kAt, "You've hit your usage limit. Upgrade to Pro or try again in 20 minutes.", 0}},
+        {"a limit's error event",
+         R"J({)J" + stamp + R"J(,"type":"event_msg","payload":{"type":"error","message":"You've hit your usage limit."}})J",
+         Event{Kind::Limit, kAt, "You've hit your usage limit.", 0}},
+        {"another error ends the turn",
+         R"J({)J" + stamp + R"J(,"type":"event_msg","payload":{"type":"task_complete","error":{"message":"stream disconnected"}}})J",
+         Event{Kind::Answer, kAt}},
+        {"a turn complete", R"J({)J" + stamp + R"J(,"type":"event_msg","payload":{"type":"task_complete","last_agent_message":"Done."}})J",
+         Event{Kind::Answer, kAt}},
+        {"an agent message", R"J({)J" + stamp + R"J(,"type":"event_msg","payload":{"type":"agent_message","message":"Hi"}})J",
+         Event{Kind::Answer, kAt}},
+        {"a user message", R"J({)J" + stamp + R"J(,"type":"event_msg","payload":{"type":"user_message","message":"continue"}})J",
+         Event{Kind::Sent, kAt, "continue"}},
+        {"a user message item",
+         R"J({)J" + stamp +
+             R"J(,"type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"hello"}]}})J",
+         Event{Kind::Sent, kAt, "hello"}},
+        {"the environment handed to the model",
+         R"J({)J" + stamp +
+             R"J(,"type":"response_item","payload":{"type":"message","role":"user","content":[{"type":"input_text","text":"<environment_context>x</environment_context>"}]}})J",
+         std::nullopt},
+        {"a command's output quoting a limit",
+         R"J({)J" + stamp +
+             R"J(,"type":"response_item","payload":{"type":"function_call_output","call_id":"c","output":"You've hit your usage limit."}})J",
+         std::nullopt},
+        {"an assistant item quoting a limit",
+         R"J({)J" + stamp +
+             R"J(,"type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":"You've hit your usage limit."}]}})J",
+         Event{Kind::Answer, kAt}},
+        {"the session's first line", R"J({)J" + stamp + R"J(,"type":"session_meta","payload":{"id":"x"}})J", std::nullopt},
+        {"not JSON", "nope", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        answers::CodexRates none;
+        EXPECT_EQ(answers::codex_event(c.line, none), c.event) << c.name;
+    }
+}
+
+TEST(Latest, ALimitIsTheLatestUntilSomethingAnswersAfterIt) {
+    const Event limit{Kind::Limit, 10, "limit", 500};
+    const Event sent{Kind::Sent, 20, "continue"};
+    const Event own{Kind::OwnContinue, 25};
+    const Event answer{Kind::Answer, 30};
+    answers::Latest latest;
+    EXPECT_FALSE(latest.answers);
+    latest.add(sent);
+    EXPECT_FALSE(latest.answers) << "nothing answered yet";
+    latest.add(limit);
+    EXPECT_TRUE(latest.answers);
+    EXPECT_EQ(latest.limit, limit);
+    latest.add(sent);
+    latest.add(Event{Kind::Sent, 21, "later"});
+    latest.add(own);
+    EXPECT_EQ(latest.sent, sent) << "the first sent after the limit";
+    EXPECT_EQ(latest.own_continue, own);
+    // The answer to what was sent is another limit: a new one, with nothing sent after it yet.
+    const Event again{Kind::Limit, 40, "limit", 600};
+    latest.add(again);
+    EXPECT_EQ(latest.limit, again);
+    EXPECT_FALSE(latest.sent);
+    EXPECT_FALSE(latest.own_continue);
+    latest.add(answer);
+    EXPECT_FALSE(latest.limit);
+    EXPECT_EQ(latest.answer, answer);
+}
+
+TEST(Latest, OneLimitWrittenTwiceForOneTurnIsOne) {
+    answers::Latest latest;
+    latest.add(Event{Kind::Limit, 10, "You've hit your usage limit.", 0});
+    latest.add(Event{Kind::Limit, 11, "You've hit your usage limit. Try again in 5 minutes.", 700});
+    EXPECT_EQ(latest.limit, (Event{Kind::Limit, 10, "You've hit your usage limit. Try again in 5 minutes.", 700}));
+}

@@ -1,0 +1,166 @@
+// Usage limits read from what the fake agents answered, which they record in their conversation
+// files as the real ones do, while their screens do what threw the screen's reading off: a footer
+// redrawn where it stood, a whole redraw after a resize, a limit's words quoted in their work, an
+// editor opened as the limit shows.
+#include "app/limit_turns.h"
+
+using namespace std::chrono_literals;
+using namespace limit_turns;
+using testing_support::Knobs;
+
+namespace {
+
+std::string five_hour(std::uint64_t reset) {
+    return "You've hit your 5-hour limit \u00b7 resets " + clock_words(reset) + " (UTC)";
+}
+
+}  // namespace
+
+// The agent continues by itself after its reset (claude's own continue) and is answered by the
+// same limit for the next day, drawn over the old one's row or with the whole screen drawn again:
+// that is tomorrow's limit and nothing else. Answered by a reply, it is continuing.
+TEST_F(UsageLimitTurns, ItsOwnContinueAnsweredByTheSameLimitIsTomorrowsLimitWhereverItIsDrawn) {
+    struct Case {
+        const char* what;
+        const char* answer;
+        const char* draw;
+    } cases[] = {
+        {"the limit again, drawn in place", "limit", "place"},
+        {"the limit again, with the whole screen drawn again", "limit", "redraw"},
+        {"a reply", "reply", "place"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        project(std::string("own-") + c.answer + c.draw, app::TabKind::Claude);
+        // Its reset a minute ahead; its own continue comes 3 s after the limit (as it would after
+        // the reset).
+        const std::uint64_t reset = (term::now_ms() / kSecond + 60) * kSecond;
+        const std::string line = five_hour(reset);
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                     {"FAKE_AGENT_LIMIT_TEXT", line},
+                     {"FAKE_AGENT_LIMIT_RESET", std::to_string(reset / kSecond)},
+                     {"FAKE_AGENT_LATER", std::string("3 own-continue ") + c.answer + " " + c.draw}});
+        app::Tab& tab = start(line.substr(0, 20));
+        const std::string hit = "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".";
+        ASSERT_TRUE(run(20 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+        run(3 * kSecond);
+        if (std::string(c.answer) == "limit") {
+            const std::uint64_t tomorrow = reset + 24 * kHour;
+            EXPECT_EQ(notes, (std::vector<std::string>{
+                                 hit, "agent hit its usage limit. It will continue " + limits::when(tomorrow, term::now_ms()) + "."}));
+            EXPECT_TRUE(tab.limit_waiting);
+            EXPECT_EQ(tab.limit_reset_ms, tomorrow);
+        } else {
+            EXPECT_EQ(notes, (std::vector<std::string>{hit, "agent is continuing after its usage limit."}));
+            EXPECT_FALSE(tab.limit_waiting);
+        }
+        EXPECT_TRUE(typed.empty());
+        tab.stop();
+    }
+}
+
+// A limit continued, the user sends a message, and while the agent works on it the window is
+// resized (the agent draws its conversation again, or only its prompt): the answer is a new limit,
+// with a later reset. It is told, and continued at that reset.
+TEST_F(UsageLimitTurns, ANewLimitAfterAWholeRedrawIsTold) {
+    struct Case {
+        const char* what;
+        app::TabKind kind;
+        const char* repaint;  // the fake's repaint after a resize; empty: its prompt only
+    } cases[] = {
+        {"claude drawing its conversation again", app::TabKind::Claude, "0.5"},
+        {"codex drawing its prompt again", app::TabKind::Codex, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notes.clear();
+        typed.clear();
+        project(std::string("redraw-") + std::to_string(&c - cases), c.kind);
+        const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+        const std::string line = c.kind == app::TabKind::Codex
+                                     ? "\u25a0 You've hit your usage limit. Try again at " + clock_words(reset, "%I:%M %p") + "."
+                                     : five_hour(reset);
+        Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"},
+                     {"FAKE_AGENT_LIMIT_TEXT", line},
+                     {"FAKE_AGENT_ANSWER_LIMIT", "1"},
+                     {"FAKE_AGENT_ANSWER_SECONDS", "4"},
+                     {"FAKE_AGENT_REPAINT", c.repaint}});
+        app::Tab& tab = start(c.kind == app::TabKind::Codex ? std::string("Try again") : line.substr(0, 20));
+        ASSERT_TRUE(run(20 * kSecond, [&] { return notes.size() == 1; }));
+        // Continued at its reset (as the last run left it, say): settled.
+        tab.continued_reset_ms = tab.limit_reset_ms;
+        tab.limit_waiting = false;
+        user(tab, "go on");
+        ASSERT_TRUE(run(10 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking 1s") != std::string::npos; }))
+            << tab.terminal->screen_text();
+        tab.terminal->resize(tab.terminal->rows, std::uint16_t(tab.terminal->cols - 2), 0, 0);
+        ASSERT_TRUE(run(30 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+        run(3 * kSecond);
+        ASSERT_EQ(notes.size(), 2u);
+        EXPECT_TRUE(notes[1].starts_with("agent hit its usage limit. It will continue ")) << notes[1];
+        EXPECT_TRUE(tab.limit_waiting);
+        const std::uint64_t next = tab.limit_reset_ms;
+        look_at(next + kMinute);
+        EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+        tab.stop();
+    }
+}
+
+// Limit words in the agent's work, eight lines above the normal end of its answer, are no limit:
+// nothing told, kept or typed; a genuine limit after them is told with its own reset.
+TEST_F(UsageLimitTurns, LimitWordsItOnlyQuotedAreNoLimit) {
+    const std::uint64_t reset = minute_of(term::now_ms()) + 3 * kHour;
+    const std::string quotes[] = {"notes/limits.txt:1: You've hit your 5-hour limit \u00b7 resets 4:10am (UTC)",
+                                  "Rate limit reached \u00b7 try again in 20s"};
+    for (const std::string& quote : quotes) {
+        SCOPED_TRACE(quote);
+        notes.clear();
+        typed.clear();
+        project("quote" + std::to_string(&quote - quotes), app::TabKind::Claude);
+        Knobs knobs({{"FAKE_AGENT_WORK_QUOTE", quote}, {"FAKE_AGENT_LIMIT_TEXT", five_hour(reset)}});
+        app::Tab& tab = start("\n>");
+        user(tab, "/work 8");
+        ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("working 8") != std::string::npos; }));
+        run(4 * kSecond);
+        look_at(term::now_ms());
+        EXPECT_TRUE(notes.empty()) << notes[0];
+        EXPECT_FALSE(tab.limit_waiting);
+        EXPECT_EQ(tab.limit_reset_ms, 0u);
+        // Hours later the quote is still on screen; nothing is typed.
+        look_at(term::now_ms() + 2 * kHour);
+        EXPECT_TRUE(typed.empty());
+
+        user(tab, "/limit");
+        ASSERT_TRUE(run(20 * kSecond, [&] { return !notes.empty(); })) << tab.terminal->screen_text();
+        EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                                  limits::when(reset, term::now_ms()) + "."});
+        EXPECT_EQ(tab.limit_reset_ms, reset);
+        tab.stop();
+    }
+}
+
+// An editor the agent opens 0.3 s after its limit shows, long before its output has been quiet for
+// the screen to be read: the limit is told at once all the same, and nothing is typed into it.
+TEST_F(UsageLimitTurns, ALimitIsToldWhileAProgramOpenedAtOnceHoldsTheTerminal) {
+    project("editor-at-once", app::TabKind::Claude);
+    const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+    const std::string line = five_hour(reset);
+    Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_LATER", "0.3 editor alt 1"}});
+    app::Tab& tab = start(line.substr(0, 20));
+    ASSERT_TRUE(run(20 * kSecond, [&] { return !notes.empty(); }));
+    ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->program_holds(); }));
+    EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                              limits::when(reset, term::now_ms()) + "."});
+    // The reset passes with the editor open: told once, nothing typed into it.
+    tab.limit_reset_ms = term::now_ms() - 2 * kMinute;
+    ASSERT_TRUE(run(20 * kSecond, [&] { return notes.size() == 2; }));
+    EXPECT_EQ(notes[1], "The usage limit of agent has reset. It will continue once the program it opened is closed.");
+    EXPECT_TRUE(typed.empty());
+    user(tab, ":wq");
+    ASSERT_TRUE(run(30 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))
+        << tab.terminal->screen_text();
+    EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+    tab.stop();
+}
