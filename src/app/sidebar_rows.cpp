@@ -133,11 +133,10 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     // The demo scene's folders are only names.
     const process::FolderState folder =
         screenshot_mode() ? process::FolderState{} : folder_presence_.state(p.path, now());
-    const bool folder_missing = !folder.folder();
-    if (folder_missing || p.closed || p.muted) {
-        const char* word = folder_missing ? "missing" : p.closed ? "closed" : "muted";
-        theme::text(dl, {x, m}, Align::Right, word, 10.5f, folder_missing ? t.red : t.text_faint);
-        x -= theme::text_extent(word, 10.5f).x + 8;
+    const bool no_folder = !folder.folder();
+    if (const std::optional<RowWord> word = project_row_word(folder, p.closed, p.muted)) {
+        theme::text(dl, {x, m}, Align::Right, word->text, 10.5f, word->warning ? t.red : t.text_faint);
+        x -= theme::text_extent(word->text, 10.5f).x + 8;
     }
 
     const float s = size.icon, cx = r.x0 + 6 + s / 2;
@@ -146,7 +145,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     if (std::optional<project_icon::Icon> icon = project_icons.get(p.path, custom))
         icon_image(dl, *icon, {cx - s / 2, m - s / 2, cx + s / 2, m + s / 2}, t.light, p.closed);
     else
-        folder_glyph(dl, {cx, m}, s, p.closed || folder_missing ? t.text_faint : is_active ? t.attention : t.text_dim);
+        folder_glyph(dl, {cx, m}, s, p.closed || no_folder ? t.text_faint : is_active ? t.attention : t.text_dim);
 
     if (summary.working > 0) {
         theme::text(dl, {x, m}, Align::Right, std::to_string(summary.working), 11, t.working);

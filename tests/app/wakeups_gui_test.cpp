@@ -263,14 +263,23 @@ TEST(KeyringWait, APressWhileTheKeyringWaitsSaysWhatTheUnlockLeadsTo) {
     }
 }
 
-// A project folder removed outside is marked missing without input.
+// A project folder removed outside is marked missing without input, and a file put in its place
+// is marked as that.
 TEST_F(Wakeups, AFolderRemovedOutsideIsDrawnMissing) {
+    using Kind = process::FolderState::Kind;
     const fs::path folder = f.home.root() / "site";
     fs::create_directories(folder);
     add(folder);
-    ASSERT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{false}; }));
+    const auto drawn = [&](Kind kind) {
+        const auto& folders = f.q->drawn_facts().folders;
+        return folders.size() == 1 && folders[0].kind == kind;
+    };
+    ASSERT_TRUE(loop.drew([&] { return drawn(Kind::Folder); }));
     fs::remove_all(folder);
-    EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{true}; }, 10s))
+    EXPECT_TRUE(loop.drew([&] { return drawn(Kind::Missing); }, 10s))
+        << loop.frames << " frames, " << loop.wakes << " wake-ups";
+    write_file(folder, "a file now");
+    EXPECT_TRUE(loop.drew([&] { return drawn(Kind::NotAFolder); }, 10s))
         << loop.frames << " frames, " << loop.wakes << " wake-ups";
 }
 
