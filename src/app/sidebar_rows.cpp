@@ -150,7 +150,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     if (summary.working > 0) {
         theme::text(dl, {x, m}, Align::Right, std::to_string(summary.working), 11, t.working);
         draw_working_loop(dl, {x - 19, m}, 14, t.working, ImGui::GetTime());
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
         x -= 34;
     }
     if (summary.asking) {
@@ -161,7 +161,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
         theme::fill_rect(dl, pill, t.attention.scaled(float(0.14 + 0.1 * s)), round);
         theme::outline_rect(dl, pill, t.attention.scaled(float(0.35 + 0.25 * s)), round, 1);
         theme::text(dl, theme::centre_of(pill), Align::Centre, "Needs you", 11, t.attention);
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
         x = pill.x0 - 8;
     }
     if (summary.unseen) {
@@ -218,7 +218,7 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
     const TabStatus status = tab.status(now_ms());
     if (status == TabStatus::Working) {
         draw_working_loop(dl, {r.x0 + 30 + i, m}, 11, t.working, ImGui::GetTime());
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
     } else {
         dl->AddCircleFilled({r.x0 + 30 + i, m}, 3, status_color(t, status).to_imgui());
     }
@@ -258,7 +258,7 @@ void Quillmesh::subagent_row(std::size_t i, const subagents::SubAgent& agent, Si
     if (agent.running) {
         float pulse = float(0.45 + 0.55 * std::abs(std::sin(3 * ImGui::GetTime())));
         dl->AddCircleFilled({r.x0 + 44, m}, 2.5f, t.working.scaled(pulse).to_imgui());
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
     } else {
         theme::text(dl, {r.x0 + 44, m}, Align::Centre, "✓", 9.5f, t.text_faint);
     }
