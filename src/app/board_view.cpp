@@ -341,7 +341,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
                 if (auto r = rect_of(tab)) members.push_back({*r, tab.status(now_ms()) == TabStatus::Working});
         animate = board::draw_team(dl, *lr, members, t, time, b.zoom) || animate;
     }
-    if (animate && repaint_) repaint_->request_after(66);
+    if (animate && repaint_) repaint_->animate_after(66);
     dl->PopClipRect();
 
     // 9. Agent cards, bottom to top.
@@ -425,7 +425,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
         std::vector<subagents::Step> steps;
         if (b.zoom >= board::kLiveZoom) steps = sub_steps_cached(sa.agent.transcript);
         if (board::sub_card(r, sa.agent, steps, t, b.zoom, now_ms(), time)) hide = sa.agent.id;
-        if (sa.agent.running && repaint_) repaint_->request_after(120);
+        if (sa.agent.running && repaint_) repaint_->animate_after(120);
         if (board::SubCardSave* c = board::find_key(b.subs, sa.agent.id))
             move_and_size(*c, r, b.zoom, "sub-drag##" + sa.agent.id, "sub-size##" + sa.agent.id,
                           {r.x1 - 16, r.y1 - 16, r.x1, r.y1}, board::kSubMinW, board::kSubMinH);
@@ -454,7 +454,7 @@ Actions Quillmesh::board(const gui::Rect& area) {
             moving = board::draw_team(dl, *lrect, members, t, time, b.zoom) || moving;
         }
         dl->PopClipRect();
-        if (moving && repaint_) repaint_->request_after(66);
+        if (moving && repaint_) repaint_->animate_after(66);
         std::optional<std::string> hide_conv;
         for (const conversations::Conv& cv : convs) {
             auto rr = conv_rect(cv);

@@ -41,7 +41,7 @@ void Quillmesh::boot_splash(gui::FrameInput& input) {
     ImGui::InvisibleButton("##boot", ImVec2(content_.width(), content_.height()));
     doors::boot_screen(ImGui::GetWindowDrawList(), content_, t);
     end_floating();
-    if (repaint_) repaint_->request_after(30);
+    if (repaint_) repaint_->animate_after(30);
 }
 
 }  // namespace app

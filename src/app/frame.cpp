@@ -67,7 +67,7 @@ void Quillmesh::ui(ImGuiContext*, gui::FrameInput& input) {
 
     // The call time and the meter move only while the call is going; an ended or failed call
     // shows a still strip.
-    if (call && repaint_ && voice::going(call->state())) repaint_->request_after(100);
+    if (call && repaint_ && voice::going(call->state())) repaint_->animate_after(100);
     capture_step();
     frame_done(std::move(drawn));
     early_terminals_.reset();  // what the first frame did not take is not wanted

@@ -15,11 +15,12 @@ ShownFacts Quillmesh::shown_facts() {
     facts.tabs.reserve(tabs);
     facts.branches.reserve(projects.size());
     facts.projects.reserve(projects.size());
-    facts.missing.reserve(projects.size());
+    facts.folders.reserve(projects.size());
     facts.active = active;
     for (const Project& project : projects) {
         facts.projects.push_back(project.name);
-        facts.missing.push_back(!screenshot_mode() && folder_presence_.missing(project.path, Quillmesh::now()));
+        facts.folders.push_back(screenshot_mode() ? process::FolderState{}
+                                                  : folder_presence_.state(project.path, Quillmesh::now()));
         facts.branches.push_back(project.branch);
         for (const Tab& tab : project.tabs) {
             ShownFacts::TabFacts t{tab.id, tab.status(now), tab.display_title(), tab.limit_waiting, tab.session_id};

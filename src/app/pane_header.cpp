@@ -131,7 +131,7 @@ void Quillmesh::pane_header(PaneContext& c, gui::FrameInput& input) {
     c.dl->AddCircleFilled(dot, 4, status_color(t, c.status).to_imgui(), 16);
     if (auto ring = status_ring(c.status == TabStatus::Working, c.status == TabStatus::YourMove, ImGui::GetTime(), t)) {
         c.dl->AddCircle(dot, ring->radius, ring->color.to_imgui(), 24, ring->width);
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
     }
 
     HeaderState state{.multi_pane = c.multi_pane,

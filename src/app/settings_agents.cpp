@@ -57,7 +57,7 @@ void spinner(RowControl& at, gui::Color color, const std::shared_ptr<gui::Repain
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PathArcTo(c, 6, turn, turn + 4.4f, 20);
     dl->PathStroke(color.to_imgui(), 0, 2);
-    if (repaint) repaint->request_after(33);
+    if (repaint) repaint->animate_after(33);
 }
 
 }  // namespace

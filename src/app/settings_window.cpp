@@ -110,7 +110,7 @@ void Quillmesh::settings_window() {
         voice_key_message.reset();
     }
     if (changed) save();
-    if (take_widget_animation() && repaint_) repaint_->request_after(16);
+    if (take_widget_animation() && repaint_) repaint_->animate_after(16);
 }
 
 bool Quillmesh::settings_page_area(const gui::Rect& area) {

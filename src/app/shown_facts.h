@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/tab.h"
+#include "process/folder_state.h"
 
 namespace app {
 
@@ -25,7 +26,7 @@ struct ShownFacts {
         bool operator==(const TabFacts&) const = default;
     };
     std::vector<std::string> projects;  // names, in the sidebar's order
-    std::vector<bool> missing;          // whose folder is gone
+    std::vector<process::FolderState> folders;  // what is at each project's path
     std::size_t active = 0;
     std::vector<TabFacts> tabs;
     std::vector<std::optional<std::string>> branches;

@@ -87,6 +87,22 @@ std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t 
     return std::string(status_word(status));
 }
 
+std::optional<RowWord> project_row_word(const process::FolderState& folder, bool closed, bool muted) {
+    switch (folder.kind) {
+        case process::FolderState::Kind::Folder:
+            break;
+        case process::FolderState::Kind::Missing:
+            return RowWord{"missing", true};
+        case process::FolderState::Kind::NotAFolder:
+            return RowWord{"not a folder", true};
+        case process::FolderState::Kind::Unreachable:
+            return RowWord{"unreachable", true};
+    }
+    if (closed) return RowWord{"closed"};
+    if (muted) return RowWord{"muted"};
+    return std::nullopt;
+}
+
 std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git,
                                 const process::FolderState& folder) {
     std::string text = folder_without_home;

@@ -61,6 +61,16 @@ bool subagent_listed(const subagents::SubAgent& agent, std::uint64_t now_ms);
 // to come (and its day, when not today), else the status.
 std::string tab_row_tooltip(TabStatus status, bool limit_waiting, std::uint64_t reset_ms, std::uint64_t now_ms);
 
+// The word at the right of a project row: what is at its path when that is no folder ("missing",
+// "not a folder", "unreachable"), in the warning colour, else "closed" or "muted"; none for an
+// open project in its folder.
+struct RowWord {
+    std::string_view text;
+    bool warning = false;
+    bool operator==(const RowWord&) const = default;
+};
+std::optional<RowWord> project_row_word(const process::FolderState& folder, bool closed, bool muted);
+
 // A project row's hover text: the folder (and what is wrong with it when it is no folder now), the
 // git line when the folder is a repository, and how to get GitHub's new commits when there are some.
 std::string project_row_tooltip(const std::string& folder_without_home, const std::optional<git_sync::GitState>& git,

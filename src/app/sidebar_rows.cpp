@@ -133,11 +133,10 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     // The demo scene's folders are only names.
     const process::FolderState folder =
         screenshot_mode() ? process::FolderState{} : folder_presence_.state(p.path, now());
-    const bool folder_missing = !folder.folder();
-    if (folder_missing || p.closed || p.muted) {
-        const char* word = folder_missing ? "missing" : p.closed ? "closed" : "muted";
-        theme::text(dl, {x, m}, Align::Right, word, 10.5f, folder_missing ? t.red : t.text_faint);
-        x -= theme::text_extent(word, 10.5f).x + 8;
+    const bool no_folder = !folder.folder();
+    if (const std::optional<RowWord> word = project_row_word(folder, p.closed, p.muted)) {
+        theme::text(dl, {x, m}, Align::Right, word->text, 10.5f, word->warning ? t.red : t.text_faint);
+        x -= theme::text_extent(word->text, 10.5f).x + 8;
     }
 
     const float s = size.icon, cx = r.x0 + 6 + s / 2;
@@ -146,12 +145,12 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
     if (std::optional<project_icon::Icon> icon = project_icons.get(p.path, custom))
         icon_image(dl, *icon, {cx - s / 2, m - s / 2, cx + s / 2, m + s / 2}, t.light, p.closed);
     else
-        folder_glyph(dl, {cx, m}, s, p.closed || folder_missing ? t.text_faint : is_active ? t.attention : t.text_dim);
+        folder_glyph(dl, {cx, m}, s, p.closed || no_folder ? t.text_faint : is_active ? t.attention : t.text_dim);
 
     if (summary.working > 0) {
         theme::text(dl, {x, m}, Align::Right, std::to_string(summary.working), 11, t.working);
         draw_working_loop(dl, {x - 19, m}, 14, t.working, ImGui::GetTime());
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
         x -= 34;
     }
     if (summary.asking) {
@@ -162,7 +161,7 @@ void Quillmesh::project_row(std::size_t j, SidebarRequests& requests, std::vecto
         theme::fill_rect(dl, pill, t.attention.scaled(float(0.14 + 0.1 * s)), round);
         theme::outline_rect(dl, pill, t.attention.scaled(float(0.35 + 0.25 * s)), round, 1);
         theme::text(dl, theme::centre_of(pill), Align::Centre, "Needs you", 11, t.attention);
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
         x = pill.x0 - 8;
     }
     if (summary.unseen) {
@@ -219,7 +218,7 @@ void Quillmesh::tab_row(std::size_t k, SidebarRequests& requests) {
     const TabStatus status = tab.status(now_ms());
     if (status == TabStatus::Working) {
         draw_working_loop(dl, {r.x0 + 30 + i, m}, 11, t.working, ImGui::GetTime());
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
     } else {
         dl->AddCircleFilled({r.x0 + 30 + i, m}, 3, status_color(t, status).to_imgui());
     }
@@ -259,7 +258,7 @@ void Quillmesh::subagent_row(std::size_t i, const subagents::SubAgent& agent, Si
     if (agent.running) {
         float pulse = float(0.45 + 0.55 * std::abs(std::sin(3 * ImGui::GetTime())));
         dl->AddCircleFilled({r.x0 + 44, m}, 2.5f, t.working.scaled(pulse).to_imgui());
-        if (repaint_) repaint_->request_after(kStatusFrameMs);
+        if (repaint_) repaint_->animate_after(kStatusFrameMs);
     } else {
         theme::text(dl, {r.x0 + 44, m}, Align::Centre, "✓", 9.5f, t.text_faint);
     }

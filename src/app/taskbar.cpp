@@ -132,7 +132,7 @@ void Quillmesh::doors_taskbar(const gui::Rect& r, Actions& actions) {
                 if (ind == Indicator::Attention) {
                     const float s01 = std::sin(3.0f * float(ImGui::GetTime())) * 0.5f + 0.5f;
                     dl->AddCircle(dot, 2 * s01 + 5.5f, t.attention.scaled((1 - s01) * 0.7f).to_imgui(), 0, 1.2f);
-                    if (repaint_) repaint_->request_after(kStatusFrameMs);
+                    if (repaint_) repaint_->animate_after(kStatusFrameMs);
                 }
             }
             if (s.clicked && !is_active) switch_to = b.project;

@@ -95,7 +95,7 @@ Shown Compose::show(const ShowArgs& a) {
         if (blink_since == 0) blink_since = now;
         const double blinking_left = blink_since + kCaretBlinkSeconds - now;
         if (blinking_left > 0 && a.repaint)
-            a.repaint->request_after(
+            a.repaint->animate_after(
                 std::uint64_t(std::min(until_caret_toggles(blink_since, now), blinking_left) * 1000) + 1);
         if (blinking_left <= 0 || caret_on(blink_since, now)) draw_caret(dl, a, layout, origin);
     } else {

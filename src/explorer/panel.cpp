@@ -159,7 +159,7 @@ std::optional<ExplorerAction> Explorer::show(gui::FrameInput& input, const gui::
             theme::text(dl, {at.x, at.y + h / 2}, Align::Left, "✓ " + notice->first, 11.5f,
                         t.attention.scaled(notice_strength(std::max(age, 0.0))));
             ImGui::Dummy({0, h});
-            if (repaint) repaint->request_after(50);
+            if (repaint) repaint->animate_after(50);
         }
     }
     if (!project) {

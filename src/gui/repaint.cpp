@@ -17,12 +17,12 @@ TimePoint after(TimePoint when, Repaint::Clock::duration d) { return when == kLo
 
 }  // namespace
 
-void Repaint::ask(Clock::time_point when) {
+void Repaint::sooner(Clock::time_point Repaint::*slot, Clock::time_point when, bool only_shown) {
     std::function<void()> waker;
     {
         std::lock_guard lock(mutex_);
-        if (when >= deadline_) return;
-        deadline_ = when;
+        if ((only_shown && !shown_) || when >= this->*slot) return;
+        this->*slot = when;
         waker = waker_;
     }
     // The loop may be sleeping toward a later deadline, or toward none: wake it so it waits for
@@ -30,9 +30,15 @@ void Repaint::ask(Clock::time_point when) {
     if (waker && std::this_thread::get_id() != loop_thread_) waker();
 }
 
+void Repaint::ask(Clock::time_point when) { sooner(&Repaint::deadline_, when); }
+
 void Repaint::request() { ask(now_()); }
 
 void Repaint::request_after(std::uint64_t ms) { ask(now_() + std::chrono::milliseconds(ms)); }
+
+void Repaint::animate_after(std::uint64_t ms) {
+    sooner(&Repaint::animation_, now_() + std::chrono::milliseconds(ms), true);
+}
 
 void Repaint::request_output() {
     const auto now = now_();
@@ -60,17 +66,7 @@ void Repaint::input_sent() {
     ask(when);
 }
 
-void Repaint::wake_after(std::uint64_t ms) {
-    const auto when = now_() + std::chrono::milliseconds(ms);
-    std::function<void()> waker;
-    {
-        std::lock_guard lock(mutex_);
-        if (when >= wake_) return;
-        wake_ = when;
-        waker = waker_;
-    }
-    if (waker && std::this_thread::get_id() != loop_thread_) waker();
-}
+void Repaint::wake_after(std::uint64_t ms) { sooner(&Repaint::wake_, now_() + std::chrono::milliseconds(ms)); }
 
 void Repaint::run_after(std::uint64_t ms, std::function<void()> task) {
     const auto when = now_() + std::chrono::milliseconds(ms);
@@ -88,9 +84,9 @@ void Repaint::run_after(std::uint64_t ms, std::function<void()> task) {
 
 Repaint::Clock::time_point Repaint::next_frame() const {
     std::lock_guard lock(mutex_);
-    if (deadline_ == kNever) return kNever;
-    if (at_once_) return deadline_;
-    return std::max(deadline_, after(last_frame_, refresh_));
+    const auto asked = std::min(deadline_, animation_);
+    if (asked == kNever || at_once_) return asked;
+    return std::max(asked, after(last_frame_, refresh_));
 }
 
 Repaint::Clock::time_point Repaint::next_wake() const {
@@ -104,6 +100,7 @@ void Repaint::frame_started() {
     const auto now = now_();
     std::lock_guard lock(mutex_);
     deadline_ = kNever;
+    animation_ = kNever;
     at_once_ = false;
     wake_ = kNever;  // every frame runs the housekeeping too
     tasks_.clear();  // the frame sets again those it still wants
@@ -122,6 +119,23 @@ void Repaint::wake_taken() {
     }
     // Outside the lock: a task asks for frames and sets itself again.
     for (Task& t : due) t.run();
+}
+
+void Repaint::set_shown(bool shown) {
+    {
+        std::lock_guard lock(mutex_);
+        if (shown == shown_) return;
+        shown_ = shown;
+        animation_ = kNever;
+        // What changed while it was away shows as the window comes back, not a refresh later.
+        if (shown) at_once_ = true;
+    }
+    if (shown) request();
+}
+
+bool Repaint::shown() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
 }
 
 void Repaint::set_refresh(Clock::duration refresh) {

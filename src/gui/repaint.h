@@ -4,7 +4,7 @@
 // than one per display refresh, and output that keeps coming is drawn at a lower rate still.
 // The pacing is there to coalesce floods: the first output after a pause, and the output that
 // answers input (an echo), is drawn at once. Housekeeping has its own deadline that wakes the
-// loop without drawing.
+// loop without drawing. A minimised window draws no animation: nobody would see it move.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,6 +26,9 @@ public:
     void request();
     // Ask for a frame within `ms` milliseconds (UI thread or any thread).
     void request_after(std::uint64_t ms);
+    // The same for something that only moves on screen (a pulse, a spinner, a caret): none while
+    // the window is minimised, and one asked for before is dropped when it is.
+    void animate_after(std::uint64_t ms);
     // New output on screen. The first output after a pause or after input was sent is drawn at
     // once, even within a refresh of the last frame; output that follows it is coalesced, one
     // frame per refresh, and fewer while it has been streaming without a pause.
@@ -51,6 +54,11 @@ public:
     // The housekeeping runs now, and the tasks that are due.
     void wake_taken();
 
+    // Whether the window can be seen (not minimised); the window's own events tell it. Seen
+    // again, it is drawn at once.
+    void set_shown(bool shown);
+    bool shown() const;
+
     // One display refresh (zero: no pacing, as screenshot runs want).
     void set_refresh(Clock::duration refresh);
     Clock::duration refresh() const;
@@ -66,12 +74,17 @@ public:
     static constexpr int kStreamFrames = 6;
 
 private:
+    // Sets the deadline in `slot` to `when` if that is earlier and wakes the loop to see it;
+    // nothing when `only_shown` and the window is minimised.
+    void sooner(Clock::time_point Repaint::*slot, Clock::time_point when, bool only_shown = false);
     // Sets the frame deadline to `when` if that is earlier and wakes the loop to see it.
     void ask(Clock::time_point when);
 
     Now now_;
     mutable std::mutex mutex_;
     Clock::time_point deadline_ = Clock::time_point::max();
+    Clock::time_point animation_ = Clock::time_point::max();  // only while shown_
+    bool shown_ = true;
     Clock::time_point wake_ = Clock::time_point::max();
     struct Task {
         Clock::time_point when;

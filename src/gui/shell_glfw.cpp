@@ -85,7 +85,13 @@ public:
         if (!has_focus) has_focus = glfwGetWindowAttrib(handle, GLFW_FOCUSED) != 0;
         return *has_focus;
     }
-    bool minimized() const override { return glfwGetWindowAttrib(handle, GLFW_ICONIFIED) != 0; }
+    // Kept from iconify events as well, and told to the repaint, which draws no animation then.
+    mutable std::optional<bool> iconified;
+    Repaint* repaint = nullptr;
+    bool minimized() const override {
+        if (!iconified) iconified = glfwGetWindowAttrib(handle, GLFW_ICONIFIED) != 0;
+        return *iconified;
+    }
     std::string clipboard_text() override {
         const char* text = glfwGetClipboardString(handle);
         return text ? text : "";
@@ -190,6 +196,11 @@ void install_callbacks(GLFWwindow* w) {
         e.kind = EventKind::WindowFocus;
         e.pressed = focused != 0;
         self(w)->pending.push_back(std::move(e));
+    });
+    glfwSetWindowIconifyCallback(w, [](GLFWwindow* w, int iconified) {
+        auto* s = self(w);
+        s->iconified = iconified != 0;
+        if (s->repaint) s->repaint->set_shown(!iconified);
     });
     glfwSetWindowCloseCallback(w, [](GLFWwindow* w) {
         // Decided by the app on the next frame.
@@ -306,6 +317,7 @@ ShellResult run_shell(const WindowOptions& options, const Creator& creator) {
     ImGui_ImplOpenGL3_Init("#version 330");
 
     auto repaint = std::make_shared<Repaint>();
+    window.repaint = repaint.get();
     // Shared with the wake function, which a thread may still hold after the window went.
     auto waker = std::make_shared<LoopWaker>();
     repaint->set_waker([waker] { waker->wake(); });

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "limits/limits.h"
 
@@ -9,7 +10,7 @@ namespace limits {
 
 namespace {
 
-constexpr uint64_t kMinute = 60'000, kHour = 3'600'000, kDay = 86'400'000;
+constexpr uint64_t kSecond = 1'000, kMinute = 60'000, kHour = 3'600'000, kDay = 86'400'000;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
@@ -48,41 +49,90 @@ std::optional<uint32_t> u32(std::string_view s) {
     return number<uint32_t>(s);
 }
 
-// "in 2h 30m", "in 5 hours", "in 2 days 3 hours 5 minutes": a total, or none.
+// A unit's length in ms: days, hours and minutes by their first letter, seconds by their usual
+// spellings; 0 for any other word (milliseconds too: no agent waits that little).
+uint64_t unit_ms(std::string_view unit) {
+    if (unit.empty() || unit.starts_with("ms")) return 0;
+    constexpr std::array<std::string_view, 5> kSeconds = {"s", "sec", "secs", "second", "seconds"};
+    for (std::string_view seconds : kSeconds)
+        if (unit == seconds) return kSecond;
+    return unit[0] == 'd' ? kDay : unit[0] == 'h' ? kHour : unit[0] == 'm' ? kMinute : 0;
+}
+
+bool digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// Where the run of characters that `is` takes, from `from` on, ends.
+size_t run_end(std::string_view text, size_t from, bool (*is)(char)) {
+    while (from < text.size() && is(text[from])) ++from;
+    return from;
+}
+
+// A number at the start of `text` ("20", "1.5"), as a whole part and a decimal fraction; `text`
+// is left after it. None without a digit first.
+struct Amount {
+    uint64_t whole = 0;
+    std::string_view fraction;  // the digits after the point
+};
+std::optional<Amount> amount(std::string_view& text) {
+    const size_t digits = run_end(text, 0, digit);
+    if (!digits) return std::nullopt;
+    Amount a;
+    a.whole = number<uint64_t>(text.substr(0, digits)).value_or(kNever);
+    size_t end = digits;
+    if (end + 1 < text.size() && text[end] == '.' && digit(text[end + 1])) {
+        end = run_end(text, end + 1, digit);
+        a.fraction = text.substr(digits + 1, end - digits - 1);
+    }
+    text.remove_prefix(end);
+    return a;
+}
+
+// So many units in ms; a part of a ms counts as a whole one (a reset is better waited for a ms
+// longer than missed), and what the clock cannot hold is the end of time.
+uint64_t amount_ms(const Amount& a, uint64_t size) {
+    uint64_t ms = a.whole > kNever / size ? kNever : a.whole * size;
+    // Nine digits of a fraction are finer than a ms of a day, and keep the product in range.
+    uint64_t scale = 1, parts = 0;
+    for (char d : a.fraction.substr(0, 9)) {
+        scale *= 10;
+        parts = parts * 10 + uint64_t(d - '0');
+    }
+    return later(ms, (parts * size + scale - 1) / scale);
+}
+
+// "in 2h 30m", "in 5 hours", "in 20s", "in 1m30s", "in 1.5 seconds", "in 2 days 3 hours 5
+// minutes": a total, or none.
 std::optional<uint64_t> relative(std::string_view text) {
     size_t in = text.find(" in ");
     if (in == std::string_view::npos) return std::nullopt;
     std::string rest(text.substr(in + 4));
     for (char& c : rest)
         if (c == ',') c = ' ';
-    uint64_t total = 0, pending = 0;
-    bool has_pending = false, found = false;
+    uint64_t total = 0;
+    bool found = false;
+    const auto read = [&] { return found ? std::optional(total) : std::nullopt; };
+    std::optional<Amount> pending;  // a number whose unit is the next word
     for (std::string_view word : split(rest, " \t\n\r\f\v")) {
-        size_t digits = 0;
-        while (digits < word.size() && std::isdigit(static_cast<unsigned char>(word[digits]))) ++digits;
-        std::optional<uint64_t> n = digits ? number<uint64_t>(word.substr(0, digits)) : std::nullopt;
-        uint64_t amount;
-        std::string_view unit;
-        if (!n) {
-            if (!has_pending) break;
-            amount = pending;
-            unit = word;
-            has_pending = false;
-        } else if (digits == word.size()) {
-            pending = *n;
-            has_pending = true;
-            continue;
-        } else {
-            amount = *n;
-            unit = word.substr(digits);
+        // A word holds amounts each with its unit ("1m30s"), or only a number, or only the unit of
+        // the number before it; what follows the last unit ("5m.") is not read.
+        std::optional<Amount> n = amount(word);
+        if (!n) n = std::exchange(pending, std::nullopt);
+        if (!n) return read();
+        for (; n; n = amount(word)) {
+            if (word.empty()) {
+                pending = n;
+                break;
+            }
+            const size_t letters = run_end(word, 0, letter);
+            const uint64_t size = unit_ms(word.substr(0, letters));
+            if (!size) return read();
+            total = later(total, amount_ms(*n, size));
+            found = true;
+            word.remove_prefix(letters);
         }
-        if (unit.starts_with("ms")) break;
-        uint64_t size = unit[0] == 'd' ? kDay : unit[0] == 'h' ? kHour : unit[0] == 'm' ? kMinute : 0;
-        if (!size) break;
-        total = later(total, amount > kNever / size ? kNever : amount * size);
-        found = true;
     }
-    return found ? std::optional(total) : std::nullopt;
+    return read();
 }
 
 struct Date {

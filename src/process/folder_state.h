@@ -11,6 +11,7 @@ struct FolderState {
     int error = 0;  // Unreachable: the errno that the look got
 
     bool folder() const { return kind == Kind::Folder; }
+    bool operator==(const FolderState&) const = default;
 };
 
 // Looks at `path` now (links followed).

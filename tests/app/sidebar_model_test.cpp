@@ -1,6 +1,7 @@
 // The sidebar's rules as tables: row sizes, colours, summaries, title cuts, listed sub-agents,
 // where a dragged row lands and how it moves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,10 @@
 
 using app::RowSize;
 using app::TabStatus;
+
+namespace app {
+void PrintTo(const RowWord& w, std::ostream* out) { *out << '"' << w.text << '"' << (w.warning ? " warning" : ""); }
+}  // namespace app
 
 TEST(SidebarModel, RowSizesStepRoundAndNameTheNext) {
     EXPECT_EQ(app::next_row_size(RowSize::Small), RowSize::Medium);
@@ -297,4 +302,47 @@ TEST(FolderPresence, AFolderGoneIsSeenWithinTheRecheckTime) {
     EXPECT_TRUE(presence.missing(folder.string(), t + 3 * app::FolderPresence::kRecheck));
     EXPECT_EQ(presence.state(folder.string(), t + 3 * app::FolderPresence::kRecheck).kind,
               process::FolderState::Kind::NotAFolder);
+}
+
+// The row's word says what is really at the project's path, as the tab's own start failure does;
+// a closed or muted project says so only while its folder is there.
+TEST(FolderPresence, TheRowSaysWhatIsAtThePath) {
+    testing_support::TempHome home;
+    const std::filesystem::path root = home.root();
+    std::filesystem::create_directories(root / "folder");
+    testing_support::write_file(root / "file", "text");
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(root / "loop-b", root / "loop-a");
+    std::filesystem::create_symlink(root / "loop-a", root / "loop-b");
+
+    using Word = std::optional<app::RowWord>;
+    const Word none, not_a_folder = app::RowWord{"not a folder", true};
+    const std::string gone = "\nThis folder is missing: it was moved, renamed or deleted.",
+                      other = "\nSomething other than a folder is at this path.",
+                      loop = "\nThis folder can't be reached (Too many levels of symbolic links).";
+    struct Case {
+        const char* path;
+        bool closed, muted;
+        Word word;
+        std::string line;  // what the hover text says of the folder
+    } cases[] = {
+        {"folder", false, false, none, ""},
+        {"folder", true, false, app::RowWord{"closed", false}, ""},
+        {"folder", false, true, app::RowWord{"muted", false}, ""},
+        {"nothing-here", false, false, app::RowWord{"missing", true}, gone},
+        {"nothing-here", true, true, app::RowWord{"missing", true}, gone},
+        {"file", false, false, not_a_folder, other},
+        {"file", true, false, not_a_folder, other},
+        {"fifo", false, false, not_a_folder, other},
+        {"loop-a", false, false, app::RowWord{"unreachable", true}, loop},
+        {"loop-a", false, true, app::RowWord{"unreachable", true}, loop},
+    };
+    app::FolderPresence presence;
+    for (const Case& c : cases) {
+        const process::FolderState folder = presence.state((root / c.path).string(), app::Instant{});
+        EXPECT_EQ(app::project_row_word(folder, c.closed, c.muted), c.word) << c.path;
+        EXPECT_EQ(app::project_row_tooltip("~/site", std::nullopt, folder),
+                  "~/site" + c.line + "\nDrag to change the order · right-click for pin and colour")
+            << c.path;
+    }
 }

@@ -16,6 +16,7 @@
 #include "app/settings_widgets.h"
 #include "cloud_sync/record_file.h"
 #include "explorer/explorer.h"
+#include "limits/limits.h"
 #include "platform/secret_store.h"
 #include "support/fake_agents.h"
 #include "support/idle_loop.h"
@@ -263,15 +264,61 @@ TEST(KeyringWait, APressWhileTheKeyringWaitsSaysWhatTheUnlockLeadsTo) {
     }
 }
 
-// A project folder removed outside is marked missing without input.
+// A project folder removed outside is marked missing without input, and a file put in its place
+// is marked as that.
 TEST_F(Wakeups, AFolderRemovedOutsideIsDrawnMissing) {
+    using Kind = process::FolderState::Kind;
     const fs::path folder = f.home.root() / "site";
     fs::create_directories(folder);
     add(folder);
-    ASSERT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{false}; }));
+    const auto drawn = [&](Kind kind) {
+        const auto& folders = f.q->drawn_facts().folders;
+        return folders.size() == 1 && folders[0].kind == kind;
+    };
+    ASSERT_TRUE(loop.drew([&] { return drawn(Kind::Folder); }));
     fs::remove_all(folder);
-    EXPECT_TRUE(loop.drew([&] { return f.q->drawn_facts().missing == std::vector<bool>{true}; }, 10s))
+    EXPECT_TRUE(loop.drew([&] { return drawn(Kind::Missing); }, 10s))
         << loop.frames << " frames, " << loop.wakes << " wake-ups";
+    write_file(folder, "a file now");
+    EXPECT_TRUE(loop.drew([&] { return drawn(Kind::NotAFolder); }, 10s))
+        << loop.frames << " frames, " << loop.wakes << " wake-ups";
+}
+
+// A tab that asks the user pulses "Needs you" four times a second. Minimised, the window draws
+// none of it while its housekeeping goes on; back, it is drawn at once.
+TEST_F(Wakeups, AMinimisedWindowDrawsNoPulse) {
+    const fs::path folder = f.home.root() / "site";
+    fs::create_directories(folder);
+    setenv("FAKE_AGENT_SCREEN", "question", 1);
+    add(folder);
+    f.q->ensure_started(0, 0);
+    unsetenv("FAKE_AGENT_SCREEN");
+    const app::Tab& tab = f.q->projects[0].tabs[0];
+    ASSERT_TRUE(testing_support::eventually([&] { return limits::asks_you(tab.terminal->screen_text()); }))
+        << tab.terminal->screen_text();
+    ASSERT_TRUE(loop.drew([&] {
+        const auto& tabs = f.q->drawn_facts().tabs;
+        return tabs.size() == 1 && tabs[0].status == app::TabStatus::YourMove;
+    }));
+    // Shown, the pulse draws by itself, some 24 frames in 6 s; the question's notice goes meanwhile.
+    const auto run_for = [&](std::chrono::milliseconds span) { loop.drew([] { return false; }, span); };
+    int frames = loop.frames;
+    run_for(6s);
+    EXPECT_GE(loop.frames - frames, 20);
+
+    const auto iconify = [&](bool iconified) {  // as the window's own event tells it
+        f.app.window.iconified = iconified;
+        f.app.cc.repaint->set_shown(!iconified);
+    };
+    iconify(true);
+    frames = loop.frames;
+    const int wakes = loop.wakes;
+    run_for(10s);
+    EXPECT_EQ(loop.frames, frames);
+    EXPECT_GT(loop.wakes, wakes);
+
+    iconify(false);
+    EXPECT_TRUE(loop.drew([] { return true; }, 0ms));
 }
 
 // The explorer's folder changed from outside while nobody touches the window: the change shows

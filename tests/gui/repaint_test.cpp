@@ -1,5 +1,6 @@
 // Repaint pacing on a clock the test moves: bursts of output coalesce into one frame per refresh,
-// streaming output is drawn at a lower rate, and the housekeeping wakes without a frame.
+// streaming output is drawn at a lower rate, the housekeeping wakes without a frame, and a
+// minimised window draws no animation.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -145,6 +146,29 @@ TEST_F(Paced, TasksRunOnTheirWakeUpAndLastUntilTheNextFrame) {
     EXPECT_EQ(repaint.next_wake(), start + 12s);
     repaint.frame_started();
     EXPECT_EQ(repaint.next_wake(), kNone);
+}
+
+// Nobody sees a minimised window move: an animation asks for no frame there, not even one asked
+// for before it went, while a result still draws. Shown again, it is drawn at once.
+TEST_F(Paced, AMinimisedWindowDrawsNoAnimation) {
+    repaint.frame_started();
+    repaint.animate_after(250);
+    EXPECT_EQ(repaint.next_frame(), now + 250ms);
+    repaint.set_shown(false);
+    EXPECT_FALSE(repaint.shown());
+    EXPECT_EQ(repaint.next_frame(), kNone);
+    repaint.animate_after(250);
+    EXPECT_EQ(repaint.next_frame(), kNone);
+    repaint.request_after(500);
+    EXPECT_EQ(repaint.next_frame(), now + 500ms);
+    now += 500ms;
+    repaint.frame_started();
+    now += 1ms;  // within a refresh of that frame
+    repaint.set_shown(true);
+    EXPECT_EQ(repaint.next_frame(), now);
+    repaint.frame_started();
+    repaint.animate_after(250);
+    EXPECT_EQ(repaint.next_frame(), now + 250ms);
 }
 
 TEST_F(Paced, OtherThreadsWakeTheLoopOncePerFrame) {

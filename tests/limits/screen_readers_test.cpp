@@ -159,6 +159,21 @@ TEST(UsageLimits, FindsTheMessageAndItsResetTime) {
         {"Usage limit reached, try again in 2h 30m", noon, Limit::at(noon + 9'000'000)},
         {"limit reached · try again in 5 hours", noon, Limit::at(noon + 18'000'000)},
         {"limit reached · try again in 45 ms", noon, Limit::no_time()},
+        // Seconds to the ms, alone or after other units, in a word of their own or not.
+        {"Usage limit reached, try again in 20s", noon, Limit::at(noon + 20'000)},
+        {"limit reached · try again in 45 seconds", noon, Limit::at(noon + 45'000)},
+        {"limit reached · try again in 1 second", noon, Limit::at(noon + 1'000)},
+        {"limit reached · try again in 10 secs.", noon, Limit::at(noon + 10'000)},
+        {"limit reached · try again in 30 sec", noon, Limit::at(noon + 30'000)},
+        {"limit reached · try again in 1m 30s", noon, Limit::at(noon + 90'000)},
+        {"limit reached · try again in 1m30s", noon, Limit::at(noon + 90'000)},
+        {"limit reached · try again in 2 hours, 1 second", noon, Limit::at(noon + 7'201'000)},
+        {"limit reached · try again in 1.898s", noon, Limit::at(noon + 1'898)},
+        {"limit reached · try again in 1.5 hours", noon, Limit::at(noon + 5'400'000)},
+        // A part of a ms is waited for whole.
+        {"limit reached · try again in 2.0004 seconds", noon, Limit::at(noon + 2'001)},
+        // Other words that begin as a unit does are none.
+        {"limit reached · try again in 5 steps", noon, Limit::no_time()},
         // Beyond what the clock can hold: the end of time, not a moment long past.
         {"limit reached · try again in 18446744073709551615 days", noon,
          Limit::at(std::numeric_limits<uint64_t>::max())},

@@ -21,6 +21,8 @@ public:
     void focus() override { commands.push_back("focus"); }
     void minimize() override { commands.push_back("minimize"); }
     bool focused() const override { return true; }
+    bool iconified = false;
+    bool minimized() const override { return iconified; }
     std::string clipboard_text() override { return clipboard; }
     void set_clipboard_text(const std::string& text) override { clipboard = text; }
     std::string primary;

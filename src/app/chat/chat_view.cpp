@@ -99,7 +99,7 @@ void working_line(const theme::Theme& t, float fs, gui::Repaint* repaint) {
     int dots = int(std::floor(ImGui::GetTime() * 2)) % 3 + 1;
     std::string text = "Claude is working" + std::string(std::size_t(dots), '.');
     board::label({Run{text, RunStyle{.size = fs * 0.9f, .color = t.working}}}, 1e9f);
-    if (repaint) repaint->request_after(250);
+    if (repaint) repaint->animate_after(250);
 }
 
 void transcript(const gui::Rect& area, const std::string& id, const std::vector<subagents::Step>& steps,
