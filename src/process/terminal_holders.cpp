@@ -141,13 +141,17 @@ bool runs_script(std::string_view program) {
     return program.starts_with("python");
 }
 
-// Milliseconds since the epoch at which the system booted: process start times count from then.
-std::uint64_t boot_ms() {
+// Nanoseconds since the epoch at which the system booted: process start times count from then.
+// Taken to the nanosecond, so that a start time reads the same at every look, not a millisecond
+// either side of a moment it is told from.
+std::uint64_t boot_ns() {
     timespec real {}, boot {};
     clock_gettime(CLOCK_REALTIME, &real);
     clock_gettime(CLOCK_BOOTTIME, &boot);
-    const auto ms = [](const timespec& t) { return std::uint64_t(t.tv_sec) * 1000 + std::uint64_t(t.tv_nsec) / 1'000'000; };
-    return ms(real) > ms(boot) ? ms(real) - ms(boot) : 0;
+    const auto ns = [](const timespec& t) {
+        return std::uint64_t(t.tv_sec) * 1'000'000'000 + std::uint64_t(t.tv_nsec);
+    };
+    return ns(real) > ns(boot) ? ns(real) - ns(boot) : 0;
 }
 
 }  // namespace
@@ -165,10 +169,12 @@ std::vector<Holder> terminal_holders(pid_t shell, pid_t group, dev_t tty, const 
     auto leader = stat_of(group);
     if (!leader || leader->state == 'Z') return holders;
     static const long ticks_per_second = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
-    const std::uint64_t booted = boot_ms();
-    const auto started = [&](const Stat& s) { return booted + s.start * 1000 / std::uint64_t(ticks_per_second); };
+    const std::uint64_t booted = boot_ns();
+    const auto started = [&](const Stat& s) {
+        return (booted + s.start * 1'000'000'000 / std::uint64_t(ticks_per_second)) / 1'000'000;
+    };
     if (leader->parent != shell) {
-        if (reads_terminal(group, *leader, tty)) holders.push_back({group, started(*leader)});
+        if (reads_terminal(group, *leader, tty)) holders.push_back({group, started(*leader), leader->state == 'S'});
         return holders;
     }
     struct Node {
@@ -177,15 +183,18 @@ std::vector<Holder> terminal_holders(pid_t shell, pid_t group, dev_t tty, const 
         std::uint64_t started_ms;
         bool reads;
         bool named;          // goes by the agent's name
+        char state;
         bool below = false;  // some process above it goes by it
         bool above = false;  // it or some process below it goes by it
+        bool reader_below = false;  // a child of it reads the terminal
     };
     const auto named = [&](pid_t pid) {
         std::string comm = comm_of(pid);
         if (goes_by(agent.name, comm, {})) return true;
         return !agent.name.empty() && goes_by(agent.name, comm, argv_of(pid));
     };
-    std::vector<Node> nodes{{group, 0, started(*leader), reads_terminal(group, *leader, tty), named(group)}};
+    std::vector<Node> nodes{
+        {group, 0, started(*leader), reads_terminal(group, *leader, tty), named(group), leader->state}};
     std::vector<pid_t> children;
     bool any_named = nodes[0].named;
     for (size_t i = 0; i < nodes.size() && nodes.size() < kMostProcesses; ++i) {
@@ -196,11 +205,14 @@ std::vector<Holder> terminal_holders(pid_t shell, pid_t group, dev_t tty, const 
             if (!s || s->state == 'Z' || s->group != group) continue;
             const bool is_agent = named(child);
             any_named = any_named || is_agent;
-            nodes.push_back({child, i, started(*s), reads_terminal(child, *s, tty), is_agent});
+            nodes.push_back({child, i, started(*s), reads_terminal(child, *s, tty), is_agent, s->state});
             nodes.back().below = nodes[i].below || nodes[i].named;
             if (nodes.size() >= kMostProcesses) break;
         }
     }
+    for (size_t i = 1; i < nodes.size(); ++i)
+        if (nodes[i].reads) nodes[nodes[i].parent].reader_below = true;
+    const auto holder = [](const Node& n) { return Holder{n.pid, n.started_ms, n.state == 'S' && !n.reader_below}; };
     if (any_named) {
         // Children come after their parents: from the last, each tells its parent.
         for (size_t i = nodes.size(); i-- > 0;) {
@@ -208,13 +220,13 @@ std::vector<Holder> terminal_holders(pid_t shell, pid_t group, dev_t tty, const 
             if (i > 0 && nodes[i].above) nodes[nodes[i].parent].above = true;
         }
         for (const Node& n : nodes)
-            if (n.reads && n.below && !n.above) holders.push_back({n.pid, n.started_ms});
+            if (n.reads && n.below && !n.above) holders.push_back(holder(n));
         return holders;
     }
     // No process goes by the agent's name: told by when each started.
     if (agent.anchor_ms == 0) return holders;
     for (const Node& n : nodes)
-        if (n.reads && n.started_ms > agent.anchor_ms) holders.push_back({n.pid, n.started_ms});
+        if (n.reads && n.started_ms > agent.anchor_ms) holders.push_back(holder(n));
     return holders;
 }
 

@@ -26,6 +26,10 @@ struct AgentMark {
 struct Holder {
     pid_t pid = 0;
     std::uint64_t started_ms = 0;
+    // Asleep, with no process of its own below it reading the terminal: it waits, as a program
+    // waits for keys. A command that reads the terminal for a moment (a size query) runs or waits
+    // for the CPU, and one waiting on its own command is that command's.
+    bool waiting = false;
 };
 
 // The processes of the foreground job `group` of the terminal whose device is `tty`, started by

@@ -24,9 +24,18 @@ struct Work {
 // had stayed long enough to count. Till then nothing more is told; a program that goes within that
 // moment (a short command) took nothing: what came meanwhile is told as judged. What the agent
 // draws again of its screen as a program leaves is no work either, as after a resize
-// (Activity::resizing).
+// (Activity::resizing), counted from its first output after the program left, however late that
+// comes on a busy machine.
 class HeldWork {
 public:
+    // Output came and is about to be judged by `activity`: the first since a program left is the
+    // agent's redraw.
+    void drawing(Activity& activity, std::uint64_t now_ms) {
+        if (!returning_) return;
+        returning_ = false;
+        activity.resizing(left_text_, now_ms);
+        left_text_.clear();
+    }
     // Output changed the screen; `judged`: the agent's work as Activity and TypingAnswers judge it
     // now; `text()` gives the screen's text. The work to tell, or none while a program holds or may.
     template <class Text>
@@ -41,14 +50,16 @@ public:
     // A look found `found`; `text()` gives the screen's text with recent scrollback. The work to
     // tell when it changed: taken back to before the program came once it counts as holding, or
     // what came while one was only about to count (till then nothing more is told). Once a program
-    // held and has gone, `activity` takes the agent's redraw for none, and it and `typing` go on
-    // from the work told before the program.
+    // held and has gone, `activity` and `typing` go on from the work told before the program, and
+    // the agent's next drawing is its redraw (drawing()).
     template <class Text>
     std::optional<Work> looked(const HolderWatch::Found& found, Activity& activity, TypingAnswers& typing,
-                               std::uint64_t now_ms, Text&& text) {
+                               Text&& text) {
         if (found.any()) {
             if (!program_) {
                 program_ = true;
+                returning_ = false;
+                left_text_.clear();
                 agent_text_ += text();
                 program_text_.clear();
                 base_ = before(found.since_ms);
@@ -68,7 +79,8 @@ public:
             return judged;
         }
         held_ = false;
-        activity.resizing(agent_text_ + '\n' + program_text_ + '\n' + text(), now_ms);
+        returning_ = true;
+        left_text_ = agent_text_ + '\n' + program_text_ + '\n' + text();
         activity.set_last_work_ms(base_.all);
         typing.set_own_work_ms(base_.own);
         agent_text_.clear();
@@ -85,12 +97,14 @@ private:
 
     static constexpr size_t kKept = 32;  // over a second of a busy agent's drawing
     std::array<Work, kKept> told_{};
-    size_t count_ = 0;  // told so far; the last kKept are kept
-    bool program_ = false;  // a program holds the terminal or may
-    bool held_ = false;     // it has stayed long enough to count
+    size_t count_ = 0;        // told so far; the last kKept are kept
+    bool program_ = false;    // a program holds the terminal or may
+    bool held_ = false;       // it has stayed long enough to count
+    bool returning_ = false;  // it has left; the agent has not drawn since
     Work base_;
     std::string agent_text_;    // the agent's screen at the last look before the program came
     std::string program_text_;  // the program's last screen
+    std::string left_text_;     // all that showed as it left: what the agent's redraw shows again
 };
 
 }  // namespace term

@@ -2,8 +2,9 @@
 // Looks whether a program the agent opened holds the terminal (process::terminal_holders), only
 // when the answer can change what is told: on output and once it stops, on keys, and while a
 // program holds or may.
-// Runs on the terminal's I/O thread; a holder counts once it has stayed a moment, so that a short
-// command that reads the terminal (a size query) is none.
+// Runs on the terminal's I/O thread. A reader of the terminal counts from a look that finds it
+// waiting (process::Holder::waiting), and holds once it waits still a moment later: a short command
+// that reads the terminal (a size query) never waits, however long a busy machine keeps it.
 #include <sys/types.h>
 
 #include <chrono>
@@ -28,8 +29,8 @@ public:
     static constexpr std::chrono::milliseconds kStays{1000};
 
     struct Found {
-        bool held = false;           // a program has stayed kStays
-        bool pending = false;        // one is there that has not stayed so long yet
+        bool held = false;           // a program has stayed kStays, waiting at both ends of it
+        bool pending = false;        // one is there that has not held yet
         bool seen_again = false;     // such a one was there at the look before too: keys go to it
         std::uint64_t since_ms = 0;  // when the first of them started (ms since the epoch)
         bool any() const { return held || pending; }
@@ -57,7 +58,8 @@ private:
     struct Seen {
         pid_t pid;
         std::uint64_t started_ms;
-        Clock::time_point since;
+        Clock::time_point since;  // the look that first found it waiting
+        bool held;
     };
     int master_;
     pid_t shell_;

@@ -121,6 +121,7 @@ struct Terminal::Shared {
     // answers the user's keys. Called with the screen locked, after every batch: only the rows that
     // changed are read again.
     void note_output(uint64_t now) {
+        held_work.drawing(activity, now);
         if (!typing.seen(activity, screen.live_digest(), now, [&] { return screen.live_text(); })) return;
         if (auto work = held_work.output({activity.last_work_ms(), typing.own_work_ms()},
                                          [&] { return screen.live_text(); }))
@@ -147,8 +148,7 @@ struct Terminal::Shared {
         held = found.held;
         keys_to_program = found.seen_again;
         if (broken) return;
-        if (auto work = held_work.looked(found, activity, typing, now_ms(),
-                                         [&] { return screen.recent_text(screen.rows()); }))
+        if (auto work = held_work.looked(found, activity, typing, [&] { return screen.recent_text(screen.rows()); }))
             tell(*work);
     }
     void queue(std::string_view bytes, uint32_t pause_ms = 0) {

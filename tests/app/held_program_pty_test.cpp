@@ -223,9 +223,10 @@ TEST_F(HeldProgram, AProgramTheAgentOpenedIsNoWorkOfIts) {
         ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->program_holds(); })) << tab.terminal->screen_text();
         bool worked = false;
         const auto watch = [&] { worked = worked || tab.status(term::now_ms()) == app::TabStatus::Working; };
+        // Ten of its redraws, however long a busy machine takes for them.
         const std::uint64_t changes = tab.terminal->screen_changes();
-        run(10 * kSecond, [] { return false; }, watch);
-        EXPECT_GE(tab.terminal->screen_changes(), changes + 5) << "the clock was drawn";
+        EXPECT_TRUE(run(120 * kSecond, [&] { return tab.terminal->screen_changes() >= changes + 10; }, watch))
+            << "the clock was drawn";
         if (c.by_itself) {
             const pid_t pid = editor();
             ASSERT_GT(pid, 0);

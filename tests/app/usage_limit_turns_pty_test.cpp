@@ -296,8 +296,9 @@ TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
         const std::string hit = "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".";
         cue("editor");
         ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->program_holds(); })) << tab.terminal->screen_text();
-        // The reset passes while the editor is open.
-        tab.limit_reset_ms = term::now_ms() - 2 * kMinute;
+        // The reset passes while the editor is open: its continue falls due a second from now, after
+        // every look so far (a step is looked at once, when it falls due after the last look).
+        tab.limit_reset_ms = term::now_ms() + kSecond - kMinute;
         for (const std::string& text : c.lines) user(tab, text);
         const std::string held = "The usage limit of agent has reset. It will continue once the program it opened is closed.";
         ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
@@ -308,6 +309,10 @@ TEST_F(UsageLimitTurns, AnEditorTheAgentOpensIsNotTheAgent) {
         EXPECT_TRUE(tab.terminal->program_holds());
 
         user(tab, ":wq");
+        // The agent draws its screen again, as a real one does at once, before the watch goes on: a
+        // busy machine may take longer over the fake's redraw than the watch waits for it.
+        ASSERT_TRUE(eventually([&] { return tab.terminal->title() == "editor done"; }, 60s))
+            << tab.terminal->screen_text();
         ASSERT_TRUE(run(60 * kSecond, [&] { return !tab.terminal->program_holds(); }));
         if (c.continued) {
             ASSERT_TRUE(run(60 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))

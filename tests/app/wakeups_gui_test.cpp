@@ -147,7 +147,8 @@ TEST_F(Wakeups, ATypedPathTakesTheKeysAsItAppears) {
     };
     for (const auto& c : cases) {
         c.open();
-        ASSERT_TRUE(loop.draws([&] { return c.field() != nullptr; })) << c.where;
+        // The chooser fails on a thread: the frames a click settles with may already have drawn its field.
+        ASSERT_TRUE(c.field() || loop.draws([&] { return c.field() != nullptr; })) << c.where;
         loop.settle();  // the frames it asks for by itself
         f.imgui.push(gui::Event::text_event("site"));
         f.frames(1);

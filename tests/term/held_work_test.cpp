@@ -18,6 +18,7 @@ struct Held {
 
     // Output that leaves `text` on the screen.
     void show(const std::string& text, uint64_t ms) {
+        held.drawing(activity, ms);
         if (!typing.seen(activity, TextDigest::of(text), ms, [&] { return text; })) return;
         if (auto w = held.output({activity.last_work_ms(), typing.own_work_ms()}, [&] { return text; })) told = *w;
     }
@@ -26,7 +27,7 @@ struct Held {
         HolderWatch::Found found;
         if (since) (stayed ? found.held : found.pending) = true;
         found.since_ms = since;
-        if (auto w = held.looked(found, activity, typing, ms, [&] { return text; })) told = *w;
+        if (auto w = held.looked(found, activity, typing, [&] { return text; })) told = *w;
     }
 };
 
@@ -54,6 +55,24 @@ TEST(HeldWork, WhatAProgramTheAgentOpenedShowsIsNoWork) {
     EXPECT_EQ(h.told, (Work{2'000, 2'000}));
     h.show("hello\nworking\n> answer", 7'000);
     EXPECT_EQ(h.told, (Work{7'000, 7'000}));
+}
+
+// On a busy machine the agent draws its screen again seconds after a look found its editor gone:
+// that is still its redraw, no work; what it does after is.
+TEST(HeldWork, ARedrawLongAfterTheProgramLeftIsNoWork) {
+    Held h;
+    h.look(900, "", 0);
+    h.show("hello\nworking", 2'000);
+    h.look(2'600, "hello\nworking", 2'500);
+    h.show("~\n~\nprompt.md", 2'700);
+    h.look(3'600, "~\n~\nprompt.md", 2'500, true);
+    EXPECT_EQ(h.told, (Work{2'000, 2'000}));
+    h.look(4'000, "~\n~\nprompt.md", 0);
+    h.show("", 6'000);  // cleared, then drawn again
+    h.show("hello\nworking\n> ", 6'010);
+    EXPECT_EQ(h.told, (Work{2'000, 2'000}));
+    h.show("hello\nworking\n> answer", 8'000);
+    EXPECT_EQ(h.told, (Work{8'000, 8'000}));
 }
 
 // A command that reads the terminal for a moment (a size query) takes nothing: what came while it

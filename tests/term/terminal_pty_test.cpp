@@ -252,8 +252,8 @@ TEST_F(TerminalPty, FloodWhileFramesHoldTheScreenArrivesInOrder) {
 // agent's. The agent is the process that goes by its name; it never holds the terminal, also when a
 // launcher started it late. Without a process of that name, a reader started after the agent's
 // last output is a program it opened, one there before it the agent. A program that reads
-// something else, short commands that read the terminal for a moment, and anything in a terminal
-// not watched, do not hold it.
+// something else, commands that read the terminal without waiting for it (for a moment, or for
+// long on a busy machine), and anything in a terminal not watched, do not hold it.
 TEST_F(TerminalPty, AProgramTheAgentOpensHoldsTheTerminal) {
     // An agent named after its tool, as the real ones are; its own reading is bash's `read`.
     const std::string agent = "printf claude > /proc/$$/comm; ";
@@ -278,6 +278,11 @@ TEST_F(TerminalPty, AProgramTheAgentOpensHoldsTheTerminal) {
          "bash -c '" + agent +
              "echo OPENED; while :; do stty size > /dev/null; printf .; sleep 0.05 < /dev/null; done'",
          true, false},
+        {"a command that reads the terminal and runs on, as a busy machine keeps a short one",
+         "bash -c '" + agent +
+             "echo OPENED; sleep 3 < /dev/null; echo BUSY; bash -c \"while ((SECONDS < 3)); do :; done\"; "
+             "while read -r line; do :; done'",
+         true, false},
         {"another agent's editor, opened after its output",
          "bash -c 'echo OPENED; sleep 1 < /dev/null; cat <&0 & sleep 1 < /dev/null; echo EDITOR; wait'", true, true},
         {"another agent's program, there before its output",
@@ -298,7 +303,7 @@ TEST_F(TerminalPty, AProgramTheAgentOpensHoldsTheTerminal) {
     Terminal& holding = *terminals[0];
     ASSERT_TRUE(eventually([&] {
         sample();
-        return held[0] && held[5];
+        return held[0] && held[6];
     }));
     // A while more for the others to be looked at while their programs run.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
