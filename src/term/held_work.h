@@ -25,7 +25,8 @@ struct Work {
 // moment (a short command) took nothing: what came meanwhile is told as judged. What the agent
 // draws again of its screen as a program leaves is no work either, as after a resize
 // (Activity::resizing), counted from its first output after the program left, however late that
-// comes on a busy machine.
+// comes on a busy machine. What is read until the look after the one that found it gone may still
+// be what it wrote as it ended: its own.
 class HeldWork {
 public:
     // Output came and is about to be judged by `activity`: the first since a program left is the
@@ -72,6 +73,8 @@ public:
             agent_text_ = text();  // what a program opened before the next look would draw over
             return std::nullopt;
         }
+        // What it wrote as it ended may be read after this look: its own still, until the next.
+        if (held_ && found.gone) return std::nullopt;
         program_ = false;
         if (!held_) {
             const Work judged{activity.last_work_ms(), typing.own_work_ms()};

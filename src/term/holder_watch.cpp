@@ -33,7 +33,7 @@ std::optional<HolderWatch::Clock::time_point> HolderWatch::next() const {
     const auto consider = [&](Clock::time_point t) {
         if (!at || t < *at) at = t;
     };
-    if (found_.any()) consider(look_ ? *look_ + kEvery : Clock::time_point::min());
+    if (found_.any() || found_.gone) consider(look_ ? *look_ + kEvery : Clock::time_point::min());
     if (keys_) consider(*keys_ + kEvery);
     // Once output stops, what drew it last is looked at: a program opened in the middle of it.
     if (output_ && (!look_ || *look_ < *output_)) consider(std::max(*output_ + kQuiet, look_ ? *look_ + kEvery : *output_));
@@ -86,12 +86,14 @@ HolderWatch::Found HolderWatch::look(Clock::time_point now, const process::Agent
         }
     }
     seen_ = std::move(still);
+    const bool held_before = found_.held;
     found_ = {};
     for (const Seen& s : seen_) {
         (s.held ? found_.held : found_.pending) = true;
         if (s.since < now) found_.seen_again = true;
         if (!found_.since_ms || s.started_ms < found_.since_ms) found_.since_ms = s.started_ms;
     }
+    found_.gone = held_before && !found_.any();
     return found_;
 }
 

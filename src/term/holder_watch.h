@@ -33,6 +33,9 @@ public:
         bool pending = false;        // one is there that has not held yet
         bool seen_again = false;     // such a one was there at the look before too: keys go to it
         std::uint64_t since_ms = 0;  // when the first of them started (ms since the epoch)
+        // None now, one held at the look before: what is read until the next look (kEvery later)
+        // may be what it wrote as it ended.
+        bool gone = false;
         bool any() const { return held || pending; }
     };
 

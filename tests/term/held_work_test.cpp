@@ -15,6 +15,7 @@ struct Held {
     TypingAnswers typing;
     HeldWork held;
     Work told;
+    bool was_held = false;  // at the last look
 
     // Output that leaves `text` on the screen.
     void show(const std::string& text, uint64_t ms) {
@@ -27,7 +28,17 @@ struct Held {
         HolderWatch::Found found;
         if (since) (stayed ? found.held : found.pending) = true;
         found.since_ms = since;
+        found.gone = was_held && !since;
+        was_held = found.held;
         if (auto w = held.looked(found, activity, typing, [&] { return text; })) told = *w;
+    }
+    // The agent works until 2 s; an editor it opened at 2.5 s draws `drawn` and holds from 3.6 s.
+    void editor_holds(const std::string& drawn) {
+        look(900, "", 0);
+        show("hello\nworking", 2'000);
+        look(2'600, "hello\nworking", 2'500);
+        show(drawn, 2'700);
+        look(3'600, drawn, 2'500, true);
     }
 };
 
@@ -53,6 +64,7 @@ TEST(HeldWork, WhatAProgramTheAgentOpenedShowsIsNoWork) {
     h.look(5'100, "~\n~\nprompt.md 2", 0);
     h.show("hello\nworking\n> ", 5'200);  // the agent's redraw
     EXPECT_EQ(h.told, (Work{2'000, 2'000}));
+    h.look(5'300, "hello\nworking\n> ", 0);
     h.show("hello\nworking\n> answer", 7'000);
     EXPECT_EQ(h.told, (Work{7'000, 7'000}));
 }
@@ -61,18 +73,29 @@ TEST(HeldWork, WhatAProgramTheAgentOpenedShowsIsNoWork) {
 // that is still its redraw, no work; what it does after is.
 TEST(HeldWork, ARedrawLongAfterTheProgramLeftIsNoWork) {
     Held h;
-    h.look(900, "", 0);
-    h.show("hello\nworking", 2'000);
-    h.look(2'600, "hello\nworking", 2'500);
-    h.show("~\n~\nprompt.md", 2'700);
-    h.look(3'600, "~\n~\nprompt.md", 2'500, true);
+    h.editor_holds("~\n~\nprompt.md");
     EXPECT_EQ(h.told, (Work{2'000, 2'000}));
     h.look(4'000, "~\n~\nprompt.md", 0);
+    h.look(4'200, "~\n~\nprompt.md", 0);
     h.show("", 6'000);  // cleared, then drawn again
     h.show("hello\nworking\n> ", 6'010);
     EXPECT_EQ(h.told, (Work{2'000, 2'000}));
     h.show("hello\nworking\n> answer", 8'000);
     EXPECT_EQ(h.told, (Work{8'000, 8'000}));
+}
+
+// The editor's last line, written as it ended, is read after the look that found it gone: its own
+// still, as is the agent's redraw that follows before the next look.
+TEST(HeldWork, WhatAProgramWroteAsItEndedIsItsOwn) {
+    Held h;
+    h.editor_holds("~\n~\nediting, 1");
+    h.look(4'000, "~\n~\nediting, 1", 0);
+    h.show("~\n~\nediting, 2", 4'010);    // its last line
+    h.show("hello\nworking\n> ", 4'100);  // the agent's redraw
+    h.look(4'200, "hello\nworking\n> ", 0);
+    EXPECT_EQ(h.told, (Work{2'000, 2'000}));
+    h.show("hello\nworking\n> answer", 6'000);
+    EXPECT_EQ(h.told, (Work{6'000, 6'000}));
 }
 
 // A command that reads the terminal for a moment (a size query) takes nothing: what came while it
