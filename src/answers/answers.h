@@ -42,7 +42,8 @@ std::optional<Event> codex_event(std::string_view line, CodexRates& rates);
 struct Latest {
     bool answers = false;          // the file records the agent's answers: one was read
     std::optional<Event> limit;    // the newest limit, while nothing answered after it
-    // Since that limit, the first of each: something sent, the agent's own continue.
+    // Since the newest limit, the first of each: something sent, the agent's own continue; kept
+    // once it is answered.
     std::optional<Event> sent;
     std::optional<Event> own_continue;
     // The newest answer that is not a limit, when it came after the newest limit (or there is none).

@@ -22,9 +22,9 @@ void Latest::add(const Event& event) {
             return;
         case Event::Kind::Answer:
             answers = true;
+            // What went since the limit stays: whether the agent went on by itself shows however
+            // many entries its answer takes.
             limit.reset();
-            sent.reset();
-            own_continue.reset();
             answer = event;
             return;
         case Event::Kind::Sent:

@@ -109,7 +109,9 @@ void read_answered_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& 
     if (!tab.limit_waiting || !file.answer) return;
     // Answered since: the limit is over. Told when the agent went on after the reset, by itself,
     // through the typed continue or the user's message; not for a limit kept from before this run.
-    const bool went_on = tab.continue_typed_ms || tab.limit_agent_turn || now >= tab.limit_reset_ms;
+    // Its own continue and the answer to it may be read in one go.
+    const bool went_on =
+        tab.continue_typed_ms || tab.limit_agent_turn || file.own_continue || now >= tab.limit_reset_ms;
     if (tab.limit_entry_ms && went_on) notes.push_back(continuing(tab));
     settle(tab);
 }

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 #include <atomic>
 
 namespace term {
@@ -70,20 +68,6 @@ HolderWatch::Found HolderWatch::look(Clock::time_point now, const process::Agent
         }
         const bool held = before->held || (h.waiting && now - before->since >= kStays);
         still.push_back({h.pid, h.started_ms, before->since, held});
-    }
-    static FILE* trace = getenv("QM_TRACE_HOLDERS") && *getenv("QM_TRACE_HOLDERS") ? fopen(getenv("QM_TRACE_HOLDERS"), "a") : nullptr;
-    if (trace) {
-        for (const process::Holder& h : holders) {
-            char path[64]; snprintf(path, sizeof path, "/proc/%d/cmdline", int(h.pid));
-            std::string cmd; if (FILE* f = fopen(path, "r")) { int c; while ((c = fgetc(f)) != EOF) cmd += c ? char(c) : ' '; fclose(f); }
-            snprintf(path, sizeof path, "/proc/%d/comm", int(h.pid));
-            std::string comm; if (FILE* f = fopen(path, "r")) { int c; while ((c = fgetc(f)) != EOF && c != '\n') comm += char(c); fclose(f); }
-            auto s = std::find_if(still.begin(), still.end(), [&](const Seen& x) { return x.pid == h.pid; });
-            fprintf(trace, "TRACE %d holder pid=%d comm=%s cmd=[%.80s] started=%llu anchor=%llu name=%s waiting=%d kept=%d held=%d for=%lldms\n", int(getpid()), int(h.pid), comm.c_str(), cmd.c_str(),
-                    (unsigned long long)h.started_ms, (unsigned long long)agent.anchor_ms, agent.name.c_str(), int(h.waiting), int(s != still.end()), int(s != still.end() && s->held),
-                    s != still.end() ? (long long)std::chrono::duration_cast<std::chrono::milliseconds>(now - s->since).count() : -1LL);
-            fflush(trace);
-        }
     }
     seen_ = std::move(still);
     const bool held_before = found_.held;

@@ -162,9 +162,13 @@ TEST(Latest, ALimitIsTheLatestUntilSomethingAnswersAfterIt) {
     EXPECT_EQ(latest.limit, again);
     EXPECT_FALSE(latest.sent);
     EXPECT_FALSE(latest.own_continue);
+    // Its own continue answered, in as many entries as the answer takes: it went on by itself.
+    latest.add(own);
     latest.add(answer);
+    latest.add(Event{Kind::Answer, 31});
     EXPECT_FALSE(latest.limit);
-    EXPECT_EQ(latest.answer, answer);
+    EXPECT_EQ(latest.answer, (Event{Kind::Answer, 31}));
+    EXPECT_EQ(latest.own_continue, own);
 }
 
 TEST(Latest, OneLimitWrittenTwiceForOneTurnIsOne) {

@@ -29,13 +29,13 @@ TEST(RecordedConversations, TheLatestOfEachAsTheAgentWroteIt) {
         std::uint64_t limit_at;     // 0: no limit is the latest answer
         std::uint64_t reset;        // the recorded reset of that limit
         const char* text;
-        bool sent, own_continue;    // after the limit
+        bool sent, own_continue;    // after the newest limit, answered or not
     } cases[] = {
         // 2026-12-15T05:37:51.251Z, reset 05:39:10.
         {Agent::Claude, "claude_limit_at_limit.jsonl", 1'797'313'071'251, 1'797'313'150'000,
          "You've hit your 5-hour limit \u00b7 resets 5:39am (UTC)", false, false},
-        {Agent::Claude, "claude_limit_own_continue.jsonl", 0, 0, "", false, false},
-        {Agent::Claude, "claude_typed_continue.jsonl", 0, 0, "", false, false},
+        {Agent::Claude, "claude_limit_own_continue.jsonl", 0, 0, "", false, true},
+        {Agent::Claude, "claude_typed_continue.jsonl", 0, 0, "", true, false},
         // Its own continue answered by the limit for the next day, in the same words.
         {Agent::Claude, "claude_daily.jsonl", 1'797'313'074'508, 1'797'399'392'000,
          "You've hit your 5-hour limit \u00b7 resets 5:36am (UTC)", false, false},
@@ -43,7 +43,7 @@ TEST(RecordedConversations, TheLatestOfEachAsTheAgentWroteIt) {
         // The reset from the token count before the turn's end.
         {Agent::Codex, "codex_limit_at_limit.jsonl", 1'797'313'174'305, 1'797'313'235'000,
          "You\u2019ve hit your usage limit. Try again at 5:40 AM.", false, false},
-        {Agent::Codex, "codex_typed_continue.jsonl", 0, 0, "", false, false},
+        {Agent::Codex, "codex_typed_continue.jsonl", 0, 0, "", true, false},
         {Agent::Codex, "codex_daily.jsonl", 1'797'313'288'642, 1'797'399'636'000,
          "You\u2019ve hit your usage limit. Try again at Dec 16th, 2026 5:40 AM.", false, false},
     };
@@ -51,6 +51,8 @@ TEST(RecordedConversations, TheLatestOfEachAsTheAgentWroteIt) {
         SCOPED_TRACE(c.file);
         const answers::Latest latest = read(c.agent, c.file);
         EXPECT_TRUE(latest.answers);
+        EXPECT_EQ(latest.sent.has_value(), c.sent);
+        EXPECT_EQ(latest.own_continue.has_value(), c.own_continue);
         if (!c.limit_at) {
             EXPECT_FALSE(latest.limit);
             EXPECT_TRUE(latest.answer);
@@ -60,8 +62,6 @@ TEST(RecordedConversations, TheLatestOfEachAsTheAgentWroteIt) {
         EXPECT_EQ(latest.limit->at_ms, c.limit_at);
         EXPECT_EQ(latest.limit->reset_ms, c.reset);
         EXPECT_EQ(latest.limit->text, c.text);
-        EXPECT_EQ(latest.sent.has_value(), c.sent);
-        EXPECT_EQ(latest.own_continue.has_value(), c.own_continue);
     }
 }
 
@@ -70,13 +70,15 @@ TEST(RecordedConversations, StepByStepTheContinueAndItsAnswerShow) {
     struct Case {
         Agent agent;
         const char* file;
-        std::vector<const char*> steps;  // the latest after each line that changed it
+        // The latest after each line that changed it; the answer to a limit keeps what went to the
+        // agent since.
+        std::vector<const char*> steps;
     } cases[] = {
-        {Agent::Claude, "claude_limit_own_continue.jsonl", {"limit", "limit, its own continue", "answer"}},
+        {Agent::Claude, "claude_limit_own_continue.jsonl", {"limit", "limit, its own continue", "answer, its own continue"}},
         {Agent::Claude, "claude_daily.jsonl", {"limit", "limit, its own continue", "limit"}},
-        {Agent::Claude, "claude_typed_continue.jsonl", {"limit", "limit, sent", "answer"}},
+        {Agent::Claude, "claude_typed_continue.jsonl", {"limit", "limit, sent", "answer, sent"}},
         {Agent::Claude, "claude_quote.jsonl", {"answer"}},
-        {Agent::Codex, "codex_typed_continue.jsonl", {"limit", "limit, sent", "answer"}},
+        {Agent::Codex, "codex_typed_continue.jsonl", {"limit", "limit, sent", "answer, sent"}},
         {Agent::Codex, "codex_daily.jsonl", {"limit", "limit, sent", "limit"}},
     };
     for (const Case& c : cases) {

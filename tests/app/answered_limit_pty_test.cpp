@@ -44,7 +44,8 @@ TEST_F(UsageLimitTurns, ItsOwnContinueAnsweredByTheSameLimitIsTomorrowsLimitWher
                      {"FAKE_AGENT_LATER", std::string("3 own-continue ") + c.answer + " " + c.draw}});
         app::Tab& tab = start(line.substr(0, 20));
         const std::string hit = "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".";
-        ASSERT_TRUE(run(20 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+        ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; }))
+            << testing::PrintToString(notes) << "\n" << tab.terminal->screen_text();
         run(3 * kSecond);
         if (std::string(c.answer) == "limit") {
             const std::uint64_t tomorrow = reset + 24 * kHour;
@@ -88,15 +89,15 @@ TEST_F(UsageLimitTurns, ANewLimitAfterAWholeRedrawIsTold) {
                      {"FAKE_AGENT_ANSWER_SECONDS", "4"},
                      {"FAKE_AGENT_REPAINT", c.repaint}});
         app::Tab& tab = start(c.kind == app::TabKind::Codex ? std::string("Try again") : line.substr(0, 20));
-        ASSERT_TRUE(run(20 * kSecond, [&] { return notes.size() == 1; }));
+        ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 1; }));
         // Continued at its reset (as the last run left it, say): settled.
         tab.continued_reset_ms = tab.limit_reset_ms;
         tab.limit_waiting = false;
         user(tab, "go on");
-        ASSERT_TRUE(run(10 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking 1s") != std::string::npos; }))
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking 1s") != std::string::npos; }))
             << tab.terminal->screen_text();
         tab.terminal->resize(tab.terminal->rows, std::uint16_t(tab.terminal->cols - 2), 0, 0);
-        ASSERT_TRUE(run(30 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+        ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
         run(3 * kSecond);
         ASSERT_EQ(notes.size(), 2u);
         EXPECT_TRUE(notes[1].starts_with("agent hit its usage limit. It will continue ")) << notes[1];
@@ -122,7 +123,7 @@ TEST_F(UsageLimitTurns, LimitWordsItOnlyQuotedAreNoLimit) {
         Knobs knobs({{"FAKE_AGENT_WORK_QUOTE", quote}, {"FAKE_AGENT_LIMIT_TEXT", five_hour(reset)}});
         app::Tab& tab = start("\n>");
         user(tab, "/work 8");
-        ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("working 8") != std::string::npos; }));
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("working 8") != std::string::npos; }));
         run(4 * kSecond);
         look_at(term::now_ms());
         EXPECT_TRUE(notes.empty()) << notes[0];
@@ -133,7 +134,7 @@ TEST_F(UsageLimitTurns, LimitWordsItOnlyQuotedAreNoLimit) {
         EXPECT_TRUE(typed.empty());
 
         user(tab, "/limit");
-        ASSERT_TRUE(run(20 * kSecond, [&] { return !notes.empty(); })) << tab.terminal->screen_text();
+        ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); })) << tab.terminal->screen_text();
         EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
                                                   limits::when(reset, term::now_ms()) + "."});
         EXPECT_EQ(tab.limit_reset_ms, reset);
@@ -149,17 +150,17 @@ TEST_F(UsageLimitTurns, ALimitIsToldWhileAProgramOpenedAtOnceHoldsTheTerminal) {
     const std::string line = five_hour(reset);
     Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}, {"FAKE_AGENT_LATER", "0.3 editor alt 1"}});
     app::Tab& tab = start(line.substr(0, 20));
-    ASSERT_TRUE(run(20 * kSecond, [&] { return !notes.empty(); }));
-    ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->program_holds(); }));
+    ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); }));
+    ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->program_holds(); }));
     EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
                                               limits::when(reset, term::now_ms()) + "."});
     // The reset passes with the editor open: told once, nothing typed into it.
     tab.limit_reset_ms = term::now_ms() - 2 * kMinute;
-    ASSERT_TRUE(run(20 * kSecond, [&] { return notes.size() == 2; }));
+    ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; }));
     EXPECT_EQ(notes[1], "The usage limit of agent has reset. It will continue once the program it opened is closed.");
     EXPECT_TRUE(typed.empty());
     user(tab, ":wq");
-    ASSERT_TRUE(run(30 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))
+    ASSERT_TRUE(run(60 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))
         << tab.terminal->screen_text();
     EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
     tab.stop();

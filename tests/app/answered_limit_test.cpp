@@ -115,12 +115,16 @@ TEST_F(AnsweredLimit, WhatIsSentAfterTheLimitAndItsAnswerTellTheRest) {
         std::vector<std::string> notes;
         bool waiting;
         std::uint64_t reset_kept;
+        bool one_read = false;  // all of `after` read by one look
     } cases[] = {
         {"its own continue answered by the same limit for tomorrow",
          {own, Event{Kind::Limit, own.at_ms + 900, words, reset + kDay}}, {hit, tomorrow}, true, reset + kDay},
         {"the same, the new limit recording no reset: its shown time read against when it came",
          {own, Event{Kind::Limit, own.at_ms + 900, words, 0}}, {hit, tomorrow}, true, reset + kDay},
         {"its own continue answered", {own, Event{Kind::Answer, own.at_ms + 2 * kSecond}}, {hit, going_on}, false, reset},
+        {"its own continue and the answer read in one go, its clock a little ahead of ours",
+         {Event{Kind::OwnContinue, reset - 20 * kSecond}, Event{Kind::Answer, reset - 19 * kSecond}}, {hit, going_on}, false,
+         reset, true},
         {"its own continue not answered yet: nothing", {own}, {hit}, true, reset},
         {"the user's message before the reset, answered: over, nothing told",
          {user, Event{Kind::Answer, user.at_ms + kSecond}}, {hit}, false, reset},
@@ -140,7 +144,7 @@ TEST_F(AnsweredLimit, WhatIsSentAfterTheLimitAndItsAnswerTellTheRest) {
         std::vector<Event> events{limit};
         for (const Event& e : c.after) {
             events.push_back(e);
-            look.at(e.at_ms + 100, file(events));
+            if (!c.one_read) look.at(e.at_ms + 100, file(events));
         }
         look.at(c.after.back().at_ms + 5 * kSecond, file(events));
         EXPECT_EQ(notes, c.notes);

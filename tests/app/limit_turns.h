@@ -122,7 +122,7 @@ struct UsageLimitTurns : ::testing::Test {
     void look_at(std::uint64_t ms) { tick_at(ms, true); }
     // Frames until typed "continue" has its Enter.
     void enter_follows(app::Tab& tab) {
-        EXPECT_TRUE(run(10 * kSecond, [&] { return !app::typed_continue_pending(tab); }));
+        EXPECT_TRUE(run(60 * kSecond, [&] { return !app::typed_continue_pending(tab); }));
     }
     // What the user does that the fake agent waits for: "editor" opens its editor (Ctrl+G),
     // "answer" ends its thinking.

@@ -30,6 +30,9 @@ struct TickPty : ::testing::Test {
     testing_support::TestApp app;
     std::vector<std::string> notes, sounds;
     std::unique_ptr<app::Quillmesh> q;
+    // The housekeeping runs on a clock of its own, far from the one the agents stamp their files
+    // with: their files record none of their answers, and the screen tells their limits.
+    testing_support::Knobs knobs{{{"FAKE_AGENT_ANSWERS", "none"}}};
 
     void SetUp() override {
         setenv("TZ", "UTC", 1);
@@ -144,9 +147,6 @@ TEST_F(TickPty, TheFakeClaudeIsContinuedAMinuteAfterEachFormOfReset) {
         {"a written-out date", "Claude usage limit reached \u00b7 resets Jun 12, 9:30am",
          noon + 45 * hour + 30 * minute, on(noon + 45 * hour + 30 * minute)},
     };
-    // Its conversation file records none of its answers: the screen tells its limits, read on the
-    // housekeeping's clock.
-    testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         notes.clear();
@@ -517,9 +517,6 @@ TEST_F(TickPty, ALimitAfterWorkPastTheKeptOneIsNewWhateverItsTimeReads) {
         {"no time: an hour from when it is seen", "Usage limit reached. Try again later.", day1 + hour, looked + hour,
          "at 13:10"},
     };
-    // Its conversation file records none of its answers: the screen tells its limits, read on the
-    // housekeeping's clock.
-    testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::uint64_t frame = 45;

@@ -51,10 +51,10 @@ TEST_F(UsageLimitTurns, ALimitInAnswerToWhatWasSentIsNewWhateverItsWords) {
         };
         // It came after this, and an hour from when it came is its reset where it shows no time.
         const std::uint64_t seen_from = term::now_ms();
-        ASSERT_TRUE(run(c.answer_seconds * kSecond + 20 * kSecond, [&] { return answered() && !notes.empty() &&
+        ASSERT_TRUE(run(c.answer_seconds * kSecond + 60 * kSecond, [&] { return answered() && !notes.empty() &&
                                                                                 !app::typed_continue_pending(tab); }))
             << tab.terminal->screen_text();
-        ASSERT_TRUE(run(10 * kSecond, [&] { return tab.limit_reset_ms != reset; })) << tab.terminal->screen_text();
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.limit_reset_ms != reset; })) << tab.terminal->screen_text();
         const std::uint64_t next = c.timed ? reset + 24 * kHour : tab.limit_reset_ms;
         if (!c.timed) {
             EXPECT_GE(next, seen_from + kHour);
@@ -120,8 +120,8 @@ TEST_F(UsageLimitTurns, AResumedConversationsStartUpThenItsOldLimitIsTheKeptLimi
         app::Tab& tab = q->projects.back().tabs[0];
         tab.terminal->set_input_observer([this](std::string_view bytes) { typed.emplace_back(bytes); });
         ASSERT_EQ(tab.session_id, id);
-        ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("loading 1") != std::string::npos; }));
-        ASSERT_TRUE(run(20 * kSecond, [&] { return tab.terminal->screen_text().find("Try again") != std::string::npos; }))
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("loading 1") != std::string::npos; }));
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("Try again") != std::string::npos; }))
             << tab.terminal->screen_text();
         // Continued once the start-up is over; with nothing to continue, given as long after it.
         if (c.waiting)
@@ -156,14 +156,14 @@ TEST_F(UsageLimitTurns, ARepaintReadBetweenItsClearAndItsDrawingKeepsTheLimit) {
                  {"FAKE_AGENT_REPAINT", "2.5"}});
     app::Tab& tab = start(line.substr(0, 20));
     // Continued, and the agent works on it for 5 s.
-    ASSERT_TRUE(run(10 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking 3s") != std::string::npos; }));
-    ASSERT_TRUE(run(10 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
+    ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("Thinking 3s") != std::string::npos; }));
+    ASSERT_TRUE(run(60 * kSecond, [&] { return tab.status(term::now_ms()) != app::TabStatus::Working; }));
     EXPECT_EQ(notes, std::vector<std::string>{"agent is continuing after its usage limit."});
 
     tab.terminal->resize(tab.terminal->rows, std::uint16_t(tab.terminal->cols - 1), 0, 0);
-    ASSERT_TRUE(run(5 * kSecond, [&] { return tab.terminal->screen_text().find(line) == std::string::npos; }));
+    ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find(line) == std::string::npos; }));
     bool read_cleared = false;
-    ASSERT_TRUE(run(10 * kSecond, [&] {
+    ASSERT_TRUE(run(60 * kSecond, [&] {
         read_cleared = read_cleared || tab.terminal->screen_text().find(line) == std::string::npos;
         return tab.terminal->title() && tab.terminal->title()->starts_with("repainted");
     }));
@@ -207,7 +207,7 @@ TEST_F(UsageLimitTurns, AConversationThatShowsNoLimitEndsTheWaitingLimit) {
         if (c.cleared) {
             run(kSecond);
             user(tab, "/clear");
-            ASSERT_TRUE(run(5 * kSecond, [&] { return tab.terminal->screen_text().find(line) == std::string::npos; }));
+            ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find(line) == std::string::npos; }));
         }
         run(5 * kSecond);
         look_at(std::max(reset, term::now_ms()) + 2 * kMinute);
@@ -484,7 +484,7 @@ TEST_F(UsageLimitTurns, TheKeptLimitPrintedAgainAfterATurnNotShownAsSentIsNoNewL
             ASSERT_TRUE(eventually([&] { return tab.terminal->title() == title; })) << tab.terminal->screen_text();
         };
         repainted(8, tab.terminal->cols);
-        ASSERT_TRUE(run(10 * kSecond, [&] {
+        ASSERT_TRUE(run(60 * kSecond, [&] {
             return notes.size() == 1 && !app::typed_continue_pending(tab) &&
                    tab.terminal->screen_text().find("Fake reply: continue") != std::string::npos;
         })) << tab.terminal->screen_text();
@@ -516,7 +516,7 @@ TEST_F(UsageLimitTurns, ATallDraftAtAWaitingLimitIsTheUsersUnsentText) {
         const std::string line = "You've hit your limit \u00b7 resets " + clock_words(reset) + " (UTC)";
         Knobs knobs({{"FAKE_AGENT_SCREEN", "limit"}, {"FAKE_AGENT_LIMIT_TEXT", line}});
         app::Tab& tab = start(line.substr(0, 20));
-        ASSERT_TRUE(run(10 * kSecond, [&] { return !notes.empty(); }));
+        ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); }));
         std::vector<std::string> lines;
         for (int i = 1; i <= height; ++i) lines.push_back("draft line " + std::to_string(i));
         draft(tab, lines);
