@@ -4,7 +4,6 @@
 // started in the tab, a question, the user's text in the input line.
 #include <algorithm>
 
-#include "app/save_file.h"
 #include "app/tab.h"
 #include "app/usage_limit_settle.h"
 #include "app/usage_limit_watch.h"

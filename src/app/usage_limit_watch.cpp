@@ -40,7 +40,6 @@ const Tab::LimitSeen* seen_here(const Tab& tab, bool alt) {
     return seen_in_terminal(tab) && tab.limit_seen->alt == alt ? &*tab.limit_seen : nullptr;
 }
 
-
 // Something went to the agent since the kept limit came: the user's message, the typed
 // "continue", or its own continue. Only an answer to that can be another limit; start-up output,
 // repaints and keys not sent are none.
@@ -135,7 +134,6 @@ std::uint64_t step_due(const Tab& tab) {
 }
 
 bool screen_changed(const Tab& tab) { return tab.terminal->screen_changes() != tab.limit_read_changes; }
-
 
 // Text in the input line drawn faint is the agent's placeholder ("Ask Codex to do anything"), not
 // the user's: it goes when something is typed.
