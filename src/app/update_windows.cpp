@@ -65,12 +65,11 @@ void Quillmesh::apply_update_effects(const update::Effects& effects) {
 
 update::Choice Quillmesh::update_offer(const update::State& state) {
     const theme::Theme& t = theme();
-    const update::Release* release = nullptr;
-    if (const auto* a = std::get_if<update::Available>(&state)) release = &a->release;
+    const update::Release* release = updates.offered(state);
+    const bool offered = release != nullptr;
     if (const auto* d = std::get_if<update::Downloading>(&state)) release = &d->release;
     if (const auto* r = std::get_if<update::Ready>(&state)) release = &r->release;
     if (!release) return update::Choice::None;
-    const bool offered = std::holds_alternative<update::Available>(state);
 
     gui::ModalOptions options;
     options.width = 480 + 2 * 16;
@@ -125,6 +124,11 @@ update::Choice Quillmesh::update_offer(const update::State& state) {
             if (ImGui::Button("When I quit", ImVec2(100, 30))) choice = update::Choice::WhenIQuit;
             placed("When I quit");
         } else {
+            // Why "Install now" did not get there, said where it was pressed; it can be pressed again.
+            if (const auto* failed = std::get_if<update::Failed>(&state)) {
+                text_line(failed->message, 12.5f, t.working, true);
+                ImGui::Dummy(ImVec2(0, 8));
+            }
             if (filled_button("Install now", t.attention, kOnGold, 110, 30)) choice = update::Choice::InstallNow;
             placed("Install now");
             ImGui::SameLine();

@@ -55,8 +55,11 @@ Effects Session::follow(Updater& updater) {
         download_seen = true;
     } else if (download_seen) {
         download_seen = false;
-        if (const auto* failed = std::get_if<Failed>(&state)) effects.notice = "The update stopped: " + failed->message;
+        // The window's own download fails in the window.
+        if (const auto* failed = std::get_if<Failed>(&state); failed && !installing)
+            effects.notice = "The update stopped: " + failed->message;
     }
+    if (!std::holds_alternative<Downloading>(state) && !std::holds_alternative<Failed>(state)) installing.reset();
     if (hidden_in && *hidden_in != state.index()) hidden_in.reset();
     return effects;
 }
@@ -64,35 +67,44 @@ Effects Session::follow(Updater& updater) {
 Window Session::window(const State& state, const std::string& skipped_version, bool quit_dialog) const {
     if (whats_new) return Window::WhatsNew;
     if (quit_dialog || hidden_in == state.index()) return Window::None;
-    if (const auto* a = std::get_if<Available>(&state))
-        return a->release.version == skipped_version || a->release.version == update_later ? Window::None
-                                                                                          : Window::Offer;
+    if (const Release* offer = offered(state))
+        return offer->version == skipped_version || offer->version == update_later ? Window::None : Window::Offer;
     if (std::holds_alternative<Downloading>(state) || std::holds_alternative<Ready>(state)) return Window::Offer;
     return Window::None;
+}
+
+const Release* Session::offered(const State& state) const {
+    if (const auto* a = std::get_if<Available>(&state)) return &a->release;
+    if (std::holds_alternative<Failed>(state) && installing) return &*installing;
+    return nullptr;
 }
 
 Effects Session::choose(Updater& updater, const State& state, Choice choice, std::string& skipped_version,
                         const std::shared_ptr<gui::Repaint>& repaint) {
     Effects effects;
-    const auto* offered = std::get_if<Available>(&state);
+    const Release* offer = offered(state);
     switch (choice) {
         case Choice::None:
             break;
         case Choice::Later:
-            if (offered) update_later = offered->release.version;
+            if (offer) update_later = offer->version;
             break;
         case Choice::Skip:
-            if (offered) {
-                skipped_version = offered->release.version;
+            if (offer) {
+                skipped_version = offer->version;
                 effects.save = true;
             }
             break;
         case Choice::InstallNow:
-            if (offered) updater.download(offered->release, repaint);
+            if (offer) {
+                Release release = *offer;
+                if (updater.download(release, repaint)) installing = std::move(release);
+            }
             break;
         case Choice::Hide:
             if (std::holds_alternative<Downloading>(state)) {
                 hidden_in = state.index();
+                installing.reset();  // out of sight: its end comes as a notice
                 effects.notice = "The update keeps downloading. Settings, Updates shows how far it is.";
             }
             break;

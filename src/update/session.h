@@ -56,6 +56,9 @@ struct Session {
     // The state the window was hidden in ("Hide" during a download); it comes back with the next.
     std::optional<std::size_t> hidden_in;
     bool download_seen = false;  // a download ran at the last look, so its end is told
+    // The release whose download "Install now" in the window started, until the download ends
+    // other than failed: a failure is told in the window, with the offer, where it was asked for.
+    std::optional<Release> installing;
 
     // Starts the automatic check when it is due.
     bool check_when_due(Updater& updater, Instant now, bool enabled, bool screenshot,
@@ -66,6 +69,9 @@ struct Session {
     // a download that failed is told.
     Effects follow(Updater& updater);
     Window window(const State& state, const std::string& skipped_version, bool quit_dialog) const;
+    // The release the window offers in this state: the available one, or the one whose download
+    // from the window failed; none otherwise.
+    const Release* offered(const State& state) const;
     // A choice in the update window, made on the state it was drawn for.
     Effects choose(Updater& updater, const State& state, Choice choice, std::string& skipped_version,
                    const std::shared_ptr<gui::Repaint>& repaint);

@@ -79,6 +79,7 @@ TEST(UpdateWindows, WhichWindowShows) {
         bool whats_new = false;
         bool hidden = false;
         Window shown;
+        bool from_window = false;  // the window's "Install now" started the download
     } cases[] = {
         {"offer", available, "", std::nullopt, false, false, false, Window::Offer},
         {"skipped", available, "2.0", std::nullopt, false, false, false, Window::None},
@@ -96,9 +97,17 @@ TEST(UpdateWindows, WhichWindowShows) {
         {"checking", update::Checking{}, "", std::nullopt, false, false, false, Window::None},
         {"up to date", update::UpToDate{}, "", std::nullopt, false, false, false, Window::None},
         {"failed", update::Failed{"x"}, "", std::nullopt, false, false, false, Window::None},
+        {"the window's install failed", update::Failed{"x"}, "", std::nullopt, false, false, false, Window::Offer,
+         true},
+        {"failed install put off", update::Failed{"x"}, "", "2.0", false, false, false, Window::None, true},
+        {"failed install skipped", update::Failed{"x"}, "2.0", std::nullopt, false, false, false, Window::None, true},
+        {"failed install, quit question", update::Failed{"x"}, "", std::nullopt, true, false, false, Window::None,
+         true},
+        {"idle after the window's install", update::Idle{}, "", std::nullopt, false, false, false, Window::None, true},
     };
     for (const Case& c : cases) {
         update::Session s;
+        if (c.from_window) s.installing = kRelease;
         s.update_later = c.later;
         if (c.whats_new) s.whats_new = update::WhatsNew{"0.2.28", "notes"};
         if (c.hidden) s.hidden_in = c.state.index();
@@ -111,6 +120,7 @@ TEST(UpdateWindows, EachChoiceLeadsToItsStateAndFields) {
     const State available = update::Available{kRelease};
     const State downloading = update::Downloading{kRelease, 0.3f};
     const State ready = update::Ready{kRelease, app};
+    const State failed = update::Failed{"Updates install into Quillmesh.app; this copy runs from a build folder."};
     struct Case {
         const char* what;
         State state;
@@ -121,12 +131,24 @@ TEST(UpdateWindows, EachChoiceLeadsToItsStateAndFields) {
         std::optional<update::Staged> staged;
         Effects effects;
         bool hidden = false;
+        bool from_window = false;       // the window's "Install now" started the download before
+        bool installing_after = false;  // a failure of the download is told in the window
     } cases[] = {
         {"later", available, Choice::Later, "Available", "2.0", "", std::nullopt, {}},
         {"skip", available, Choice::Skip, "Available", std::nullopt, "2.0", std::nullopt, {.save = true, .notice = std::nullopt}},
-        {"install now", available, Choice::InstallNow, "Downloading", std::nullopt, "", std::nullopt, {}},
+        {"install now", available, Choice::InstallNow, "Downloading", std::nullopt, "", std::nullopt, {}, false, false,
+         true},
         {"hide the download", downloading, Choice::Hide, "Downloading", std::nullopt, "", std::nullopt,
-         {.notice = "The update keeps downloading. Settings, Updates shows how far it is."}, true},
+         {.notice = "The update keeps downloading. Settings, Updates shows how far it is."}, true, true, false},
+        // The offer a failed "Install now" left in the window.
+        {"later after a failed install", failed, Choice::Later, "Failed", "2.0", "", std::nullopt, {}, false, true,
+         true},
+        {"skip after a failed install", failed, Choice::Skip, "Failed", std::nullopt, "2.0", std::nullopt,
+         {.save = true, .notice = std::nullopt}, false, true, true},
+        {"install again", failed, Choice::InstallNow, "Downloading", std::nullopt, "", std::nullopt, {}, false, true,
+         true},
+        {"a failure the window did not start", failed, Choice::InstallNow, "Failed", std::nullopt, "", std::nullopt,
+         {}},
         {"restart now", ready, Choice::RestartNow, "Idle", "2.0", "", update::Staged{app, true},
          {.save = true, .quit = true, .notice = std::nullopt}},
         {"when I quit", ready, Choice::WhenIQuit, "Idle", "2.0", "", update::Staged{app, false},
@@ -142,9 +164,11 @@ TEST(UpdateWindows, EachChoiceLeadsToItsStateAndFields) {
         HeldUpdater held;
         held.updater.set(c.state);
         update::Session s;
+        if (c.from_window) s.installing = kRelease;
         std::string skipped;
         const Effects effects = s.choose(held.updater, c.state, c.choice, skipped, nullptr);
         EXPECT_EQ(kind(held.updater.get()), c.after) << c.what;
+        EXPECT_EQ(s.installing.has_value(), c.installing_after) << c.what;
         EXPECT_EQ(s.update_later, c.later) << c.what;
         EXPECT_EQ(skipped, c.skipped) << c.what;
         EXPECT_EQ(s.staged_update, c.staged) << c.what;
@@ -206,6 +230,29 @@ TEST(UpdateWindows, AFailedDownloadIsToldOnceAndAHiddenWindowComesBackWhenReady)
     held.updater.set(update::Ready{kRelease, "/x/Quillmesh.app"});
     EXPECT_EQ(s.follow(held.updater), Effects{});  // a good end needs no notice: the window asks
     EXPECT_EQ(s.window(held.updater.get(), "", false), Window::Offer);
+}
+
+TEST(UpdateWindows, TheWindowsOwnFailedDownloadStaysInTheWindowUntilTheUpdaterMovesOn) {
+    HeldUpdater held;
+    update::Session s;
+    std::string skipped;
+    held.updater.set(update::Available{kRelease});
+    s.choose(held.updater, held.updater.get(), Choice::InstallNow, skipped, nullptr);
+    EXPECT_EQ(s.follow(held.updater), Effects{});
+    held.updater.set(update::Failed{"Updates install into Quillmesh.app; this copy runs from a build folder."});
+    EXPECT_EQ(s.follow(held.updater), Effects{});  // no notice: the window says it
+    const State failed = held.updater.get();
+    EXPECT_EQ(s.window(failed, "", false), Window::Offer);
+    ASSERT_TRUE(s.offered(failed));
+    EXPECT_EQ(*s.offered(failed), kRelease);
+
+    // A new check replaces the failure: the window's part in it ends.
+    held.updater.set(update::Checking{});
+    s.follow(held.updater);
+    EXPECT_FALSE(s.installing);
+    held.updater.set(update::Failed{"Could not check for updates (no connection to 127.0.0.1)."});
+    EXPECT_EQ(s.window(held.updater.get(), "", false), Window::None);
+    EXPECT_FALSE(s.offered(held.updater.get()));
 }
 
 TEST(UpdateWindows, CheckNowOffersASkippedVersionAgain) {
