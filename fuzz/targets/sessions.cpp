@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "answers/follow_file.h"
+#include "answers/json_fields.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "conversations/conversations.h"
@@ -36,6 +39,22 @@ void write(const fs::path& path, std::string_view data) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(data.data(), std::streamsize(data.size()));
 }
+
+// The answer readers pass over a line on its type as skimmed: where the skim answers, the parser
+// must read the same type.
+void skimmed_type_agrees(std::string_view data) {
+    for (std::size_t start = 0; start <= data.size();) {
+        const std::size_t end = std::min(data.find('\n', start), data.size());
+        const std::string_view line = data.substr(start, end - start);
+        start = end + 1;
+        const std::optional<std::string_view> type = answers::plain_type(line);
+        if (!type) continue;
+        const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        if (!parsed.is_object()) continue;
+        const auto it = parsed.find("type");
+        if (it == parsed.end() || !it->is_string() || it->get_ref<const std::string&>() != *type) std::abort();
+    }
+}
 }  // namespace
 
 void sessions(std::string_view data) {
@@ -50,6 +69,7 @@ void sessions(std::string_view data) {
     (void)conversations::scan(kProject, {kSession}, {}, 0);
     answers::FollowFile claude_answers(answers::Agent::Claude, claude_file);
     (void)claude_answers.read();
+    skimmed_type_agrees(data);
     (void)subagents::steps(claude_file);
     write(*claude_dir / kSession / "subagents" / "agent-a1b2c3.jsonl", data);
     (void)subagents::list_at(kProject, kSession, 0);
