@@ -1,13 +1,19 @@
 // The answer watch reading an agent's conversation file as it grows: the lines of a Claude turn
 // in the mix the real agent writes (a large request shape, attachments, a tool's output), taken
-// line by line, and one read after the file grew by a lot since the last one.
+// line by line, and one read after the file grew by a lot since the last one. And one pass of a
+// search for the file a message went to, which runs on every change in the folders it watches.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "answers/follow_file.h"
+#include "answers/search.h"
 
 namespace fs = std::filesystem;
 
@@ -92,5 +98,46 @@ void BM_ReadAfterGrowth(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * grown));
 }
 BENCHMARK(BM_ReadAfterGrowth)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::uint64_t now_ms() {
+    using namespace std::chrono;
+    return std::uint64_t(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// Codex's newest day folders as a busy month leaves them: 40 sessions a day of other projects,
+// written to long before the message; the one that records it among today's.
+void BM_CodexSearchPass(benchmark::State& state) {
+    Folder folder;
+    setenv("CODEX_HOME", (folder.root / "codex").c_str(), 1);
+    const std::uint64_t sent = now_ms();
+    const std::string project = "/work/project";
+    for (int day = 1; day <= 30; ++day) {
+        const fs::path dir = folder.root / "codex" / "sessions" / "2026" / "11" / (day < 10 ? "0" : "") +=
+            std::to_string(day);
+        fs::create_directories(dir);
+        for (int i = 0; i < 40; ++i) {
+            const fs::path file = dir / ("rollout-2026-11-01T00-00-00-0199a1b2-0000-7000-8000-" +
+                                         std::to_string(100000 + day * 100 + i) + ".jsonl");
+            std::ofstream(file) << R"({"type":"session_meta","payload":{"id":"x","cwd":"/work/other"}})"
+                                << "\n"
+                                << turn();
+            const timespec old[2] = {{0, UTIME_OMIT}, {time_t(sent / 1000 - 86'400), 0}};
+            utimensat(AT_FDCWD, file.c_str(), old, 0);
+        }
+    }
+    const fs::path mine = folder.root / "codex" / "sessions" / "2026" / "11" / "30" /
+                          "rollout-2026-11-30T00-00-00-0199a1b2-0000-7000-8000-000000000001.jsonl";
+    std::ofstream(mine)
+        << R"({"type":"session_meta","payload":{"id":"0199a1b2-0000-7000-8000-000000000001","cwd":"/work/project"}})"
+        << "\n"
+        << turn();
+    answers::Searching search(answers::Search{answers::Agent::Codex, project, "nothing like it", sent, {}}, nullptr);
+    search.pass();
+    // 1: a change in today's folder, where another agent works, lists only that one again.
+    const std::set<fs::path> today{mine.parent_path()};
+    for (auto _ : state) benchmark::DoNotOptimize(search.pass(state.range(0) ? &today : nullptr));
+    unsetenv("CODEX_HOME");
+}
+BENCHMARK(BM_CodexSearchPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

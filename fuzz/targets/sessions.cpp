@@ -9,6 +9,7 @@
 
 #include "answers/follow_file.h"
 #include "answers/json_fields.h"
+#include "answers/search.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "conversations/conversations.h"
@@ -70,6 +71,10 @@ void sessions(std::string_view data) {
     answers::FollowFile claude_answers(answers::Agent::Claude, claude_file);
     (void)claude_answers.read();
     skimmed_type_agrees(data);
+    // A line of it as what was sent (Codex's first is its session's): the file as where it went.
+    const std::string first(data.substr(0, data.find('\n')));
+    answers::Searching claude_search(answers::Search{answers::Agent::Claude, kProject, first, 0, {}}, nullptr);
+    (void)claude_search.pass();
     (void)subagents::steps(claude_file);
     write(*claude_dir / kSession / "subagents" / "agent-a1b2c3.jsonl", data);
     (void)subagents::list_at(kProject, kSession, 0);
@@ -79,6 +84,10 @@ void sessions(std::string_view data) {
     answers::FollowFile codex_answers(answers::Agent::Codex, h / ".codex" / "sessions" / "2025" / "01" / "02" /
                                                               "rollout-2025-01-02T03-04-05-x.jsonl");
     (void)codex_answers.read();
+    const std::size_t last_line = data.rfind('\n');
+    const std::string last(last_line == std::string_view::npos ? data : data.substr(last_line + 1));
+    answers::Searching codex_search(answers::Search{answers::Agent::Codex, kProject, last, 0, {}}, nullptr);
+    (void)codex_search.pass();
     (void)codex::parse_ts(data);
 }
 

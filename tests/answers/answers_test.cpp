@@ -1,11 +1,12 @@
 // What the agents answered, read from lines of their conversation files and folded into the
-// latest state of a conversation's limit.
+// latest state of a conversation's limit; what tells a message sent from a tab in them.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "answers/answers.h"
 #include "answers/json_fields.h"
+#include "answers/search.h"
 
 using answers::Event;
 using Kind = answers::Event::Kind;
@@ -235,4 +236,47 @@ TEST(ClaudeLines, TheTypeSkimmedAgreesWithTheParser) {
             EXPECT_EQ(parsed.value("type", ""), *c.type) << c.line;
         }
     }
+}
+
+TEST(SearchText, AMessageRecordedIsTheOneSent) {
+    struct Case {
+        const char* sent;
+        const char* recorded;
+        bool same;
+    } cases[] = {
+        {"fix the build", "fix the build", true},
+        {"  fix\tthe\n\nbuild ", "fix the build", true},
+        {"fix the build", "fix the build!", false},
+        // The agent adds what was attached around the text: one within the other, when long enough.
+        {"please fix the failing build", "[Image #1] please fix the failing build", true},
+        {"[Image #1] please fix the failing build", "please fix the failing build", true},
+        {"continue", "please continue", false},
+        {"fünfzehn zeichen", "ja: fünfzehn zeichen", true},  // 16 characters, 18 bytes
+        {"fünfzehn zeiche", "ja: fünfzehn zeiche", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(answers::same_message(c.sent, c.recorded), c.same) << c.sent << " / " << c.recorded;
+
+    const std::uint64_t sent_at = 1'000'000;
+    const answers::Search clear{answers::Agent::Claude, "/p", "/clear", sent_at, {}};
+    const answers::Search message{answers::Agent::Claude, "/p", "/tmp/a.txt is empty", sent_at, {}};
+    struct Entry {
+        const answers::Search& search;
+        Event entry;
+        std::uint64_t mtime;
+        bool records;
+    } entries[] = {
+        {clear, Event{Kind::Command, sent_at, "/clear"}, 0, true},
+        {clear, Event{Kind::Command, sent_at - 2'000, "/clear now"}, 0, true},
+        {clear, Event{Kind::Command, sent_at - 2'001, "/clear"}, 0, false},  // an earlier one
+        {clear, Event{Kind::Command, 0, "/clear"}, sent_at, true},           // no time: the file's
+        {clear, Event{Kind::Command, 0, "/clear"}, sent_at - 5'000, false},
+        {clear, Event{Kind::Command, sent_at, "/compact"}, 0, false},
+        {clear, Event{Kind::Sent, sent_at, "/clear"}, 0, true},
+        {clear, Event{Kind::Answer, sent_at}, 0, false},
+        // A path typed as a message goes to the agent as one.
+        {message, Event{Kind::Sent, sent_at, "/tmp/a.txt is empty"}, 0, true},
+    };
+    for (const auto& e : entries)
+        EXPECT_EQ(answers::records(e.search, e.entry, e.mtime), e.records) << e.search.text << " / " << e.entry.text;
 }
