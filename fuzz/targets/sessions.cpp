@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "answers/follow_file.h"
+#include "answers/json_fields.h"
+#include "answers/search.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "conversations/conversations.h"
@@ -36,6 +40,22 @@ void write(const fs::path& path, std::string_view data) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(data.data(), std::streamsize(data.size()));
 }
+
+// The answer readers pass over a line on its type as skimmed: where the skim answers, the parser
+// must read the same type.
+void skimmed_type_agrees(std::string_view data) {
+    for (std::size_t start = 0; start <= data.size();) {
+        const std::size_t end = std::min(data.find('\n', start), data.size());
+        const std::string_view line = data.substr(start, end - start);
+        start = end + 1;
+        const std::optional<std::string_view> type = answers::plain_type(line);
+        if (!type) continue;
+        const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        if (!parsed.is_object()) continue;
+        const auto it = parsed.find("type");
+        if (it == parsed.end() || !it->is_string() || it->get_ref<const std::string&>() != *type) std::abort();
+    }
+}
 }  // namespace
 
 void sessions(std::string_view data) {
@@ -50,6 +70,11 @@ void sessions(std::string_view data) {
     (void)conversations::scan(kProject, {kSession}, {}, 0);
     answers::FollowFile claude_answers(answers::Agent::Claude, claude_file);
     (void)claude_answers.read();
+    skimmed_type_agrees(data);
+    // A line of it as what was sent (Codex's first is its session's): the file as where it went.
+    const std::string first(data.substr(0, data.find('\n')));
+    answers::Searching claude_search(answers::Search{answers::Agent::Claude, kProject, first, 0, {}}, nullptr);
+    (void)claude_search.pass();
     (void)subagents::steps(claude_file);
     write(*claude_dir / kSession / "subagents" / "agent-a1b2c3.jsonl", data);
     (void)subagents::list_at(kProject, kSession, 0);
@@ -59,6 +84,10 @@ void sessions(std::string_view data) {
     answers::FollowFile codex_answers(answers::Agent::Codex, h / ".codex" / "sessions" / "2025" / "01" / "02" /
                                                               "rollout-2025-01-02T03-04-05-x.jsonl");
     (void)codex_answers.read();
+    const std::size_t last_line = data.rfind('\n');
+    const std::string last(last_line == std::string_view::npos ? data : data.substr(last_line + 1));
+    answers::Searching codex_search(answers::Search{answers::Agent::Codex, kProject, last, 0, {}}, nullptr);
+    (void)codex_search.pass();
     (void)codex::parse_ts(data);
 }
 

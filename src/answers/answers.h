@@ -18,11 +18,16 @@ struct Event {
         OwnContinue,   // the agent continued by itself after its limit reset
         Answer,        // an answer of the agent's, or part of one (text, a tool call)
         Limit,         // its answer was a usage limit
+        Command,       // a command of the agent's own (/clear, /model): it never reaches the model
     };
     Kind kind = Kind::Answer;
     std::uint64_t at_ms = 0;     // when it was written, ms since the epoch; 0 when not given
-    std::string text = {};       // Sent: the message; Limit: the message the agent showed
+    std::string text = {};       // Sent: the message; Limit: the message the agent showed;
+                                 // Command: the command as typed ("/clear", then its arguments)
     std::uint64_t reset_ms = 0;  // Limit: when the agent recorded it resets; 0 when it did not
+    // Where its line starts in the file (bytes): two entries of one file without a time are told
+    // apart by it. It stays for the same file; one replaced or cut short counts anew.
+    std::uint64_t place = 0;
     bool operator==(const Event&) const = default;
 };
 
@@ -49,6 +54,10 @@ struct Latest {
     // The newest answer that is not a limit, when it came after the newest limit (or there is none).
     std::optional<Event> answer;
     std::uint64_t last_sent_ms = 0;  // when the newest message sent to the agent was written
+    // The read began inside the file (a large one, or one that grew by more than a read takes):
+    // what came before is unknown, not missing.
+    bool from_middle = false;
+    std::uint64_t first_ms = 0;  // the time of the first entry read that has one; 0 when none had
     bool operator==(const Latest&) const = default;
 
     void add(const Event& event);

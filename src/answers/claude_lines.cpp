@@ -1,6 +1,8 @@
 // Lines of a Claude conversation file. A usage limit is an assistant entry marked as an API error
 // of the rate-limit kind, with the message shown as its text and the reset in its parameters;
-// the agent's own continue after the reset is a meta user entry.
+// the agent's own continue after the reset is a meta user entry. A command of its own (/clear) is
+// a user entry of tags ("<command-name>/clear</command-name>…"); /clear writes it first in the new
+// conversation's file.
 #include <nlohmann/json.hpp>
 
 #include "answers/answers.h"
@@ -45,9 +47,33 @@ bool own_continue_text(std::string_view text) {
     return lower.find("limit has reset") != std::string::npos;
 }
 
+// What stands between <tag> and </tag>; empty when the text has no such pair.
+std::string_view tagged(std::string_view text, std::string_view tag) {
+    const std::string open = "<" + std::string(tag) + ">";
+    const std::string close = "</" + std::string(tag) + ">";
+    const std::size_t start = text.find(open);
+    if (start == std::string_view::npos) return {};
+    const std::size_t end = text.find(close, start + open.size());
+    if (end == std::string_view::npos) return {};
+    return text.substr(start + open.size(), end - start - open.size());
+}
+
+// "/clear", then its arguments, as the command was typed; none for an entry that names none.
+std::optional<std::string> command_of(std::string_view text) {
+    if (!text.starts_with("<command-")) return std::nullopt;
+    const std::string_view name = utf8_text::trim(tagged(text, "command-name"));
+    if (name.empty()) return std::nullopt;
+    std::string command = name.starts_with("/") ? std::string(name) : "/" + std::string(name);
+    if (const std::string_view args = utf8_text::trim(tagged(text, "command-args")); !args.empty())
+        command += " " + std::string(args);
+    return command;
+}
+
 }  // namespace
 
 std::optional<Event> claude_event(std::string_view line) {
+    // Most of the file (request shapes, attachments, snapshots) is passed over without a parse.
+    if (auto type = plain_type(line); type && *type != "user" && *type != "assistant") return std::nullopt;
     const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
     if (!entry.is_object() || is_true(member(&entry, "isSidechain"))) return std::nullopt;
     const std::string type = string_of(member(&entry, "type"));
@@ -72,8 +98,12 @@ std::optional<Event> claude_event(std::string_view line) {
         event.kind = Event::Kind::OwnContinue;
         return event;
     }
-    // A local command and its output ("<command-name>", "<local-command-stdout>") never reach the
-    // model.
+    if (auto command = command_of(text)) {
+        event.kind = Event::Kind::Command;
+        event.text = std::move(*command);
+        return event;
+    }
+    // A command's output ("<local-command-stdout>") never reaches the model.
     if (text.empty() || text.starts_with("<") || text.starts_with("Caveat:")) return std::nullopt;
     event.kind = Event::Kind::Sent;
     event.text = std::string(text);

@@ -96,6 +96,8 @@ std::optional<Event> response_item(const nlohmann::json* payload) {
 }  // namespace
 
 std::optional<Event> codex_event(std::string_view line, CodexRates& rates) {
+    // The session's settings and context, its token records: passed over without a parse.
+    if (auto type = plain_type(line); type && *type != "event_msg" && *type != "response_item") return std::nullopt;
     const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
     if (!entry.is_object()) return std::nullopt;
     const std::string type = string_of(member(&entry, "type"));

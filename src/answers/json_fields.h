@@ -1,7 +1,9 @@
 #pragma once
 // Reading single fields of an agent's JSON lines, where any field may be missing or of another type.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -15,5 +17,12 @@ std::string string_of(const nlohmann::json* value);
 std::uint64_t time_of(const nlohmann::json* value);
 // Whole seconds since the epoch, as a number or a string of digits, in ms; 0 when none.
 std::uint64_t seconds_as_ms(const nlohmann::json* value);
+
+// The string value of a JSON object's top-level "type" member, found by skimming the line
+// without parsing it: most of an agent's lines (request shapes, attachments, tool output) are of
+// kinds no reader here takes. None when that is not certain: not an object, no such member or one
+// that is not a plain string, an escape in a key at the top level. Says nothing of whether the
+// line is valid JSON.
+std::optional<std::string_view> plain_type(std::string_view line);
 
 }  // namespace answers

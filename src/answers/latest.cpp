@@ -5,6 +5,7 @@
 namespace answers {
 
 void Latest::add(const Event& event) {
+    if (!first_ms) first_ms = event.at_ms;
     switch (event.kind) {
         case Event::Kind::Limit:
             answers = true;
@@ -33,6 +34,10 @@ void Latest::add(const Event& event) {
             return;
         case Event::Kind::OwnContinue:
             if (limit && !own_continue) own_continue = event;
+            return;
+        case Event::Kind::Command:
+            // Typed in the tab and recorded, but no message to the agent: nothing answers it.
+            last_sent_ms = std::max(last_sent_ms, event.at_ms);
             return;
     }
 }

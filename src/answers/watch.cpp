@@ -1,15 +1,15 @@
 #include "answers/watch.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <chrono>
+#include <climits>
 #include <set>
+#include <utility>
 
+#include "answers/folders.h"
 #include "answers/follow_file.h"
 #include "codex/codex.h"
 #include "context/context.h"
@@ -18,10 +18,7 @@ namespace answers {
 
 namespace {
 
-// A file not found yet, or a folder that cannot be watched, is looked for this often.
-constexpr int kLookForMs = 2'000;
-// Folders whose changes inotify does not tell (a network home) are still read now and then.
-constexpr int kReadAgainMs = 10'000;
+using Steady = std::chrono::steady_clock;
 
 std::optional<std::filesystem::path> path_of(const Source& source) {
     if (source.agent == Agent::Claude) {
@@ -33,44 +30,79 @@ std::optional<std::filesystem::path> path_of(const Source& source) {
     return codex::session_file(source.session_id);
 }
 
+// Takes the list wanted from now on; what was kept for one no longer in it goes. False when
+// nothing changed.
+template <class Key, class Kept>
+bool replace(std::vector<Key>& wanted, std::vector<Key>&& next, std::map<Key, Kept>& kept) {
+    if (next == wanted) return false;
+    wanted = std::move(next);
+    std::erase_if(
+        kept, [&](const auto& entry) { return std::find(wanted.begin(), wanted.end(), entry.first) == wanted.end(); });
+    return true;
+}
+
+// poll()'s time-out until `when`: rounded up, so that it never wakes just before it.
+int ms_until(Steady::time_point when, Steady::time_point now) {
+    if (when == Steady::time_point::max()) return -1;
+    if (when <= now) return 0;
+    return int(std::min<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count(), INT_MAX));
+}
+
 }  // namespace
 
 struct Watch::Followed {
     std::optional<FollowFile> file;
-    int folder = -1;  // its folder's inotify watch
     bool dirty = true;
+    Steady::time_point next_read{};
+    Steady::time_point next_look{};  // while its path is not known
 };
 
-Watch::Watch(std::function<void()> changed) : changed_(std::move(changed)) {
-    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+struct Watch::Open {
+    std::unique_ptr<Searching> searching;     // none once it found its file
+    bool all_due = true;                      // every folder listed again
+    std::set<std::filesystem::path> changed;  // only these
+    Steady::time_point next_pass{};
+};
+
+// The watch's thread and what only it touches.
+class Watch::Worker {
+public:
+    explicit Worker(Watch& watch) : watch_(watch) {}
+    void run();
+
+private:
+    void take_wanted();
+    void mark_due(Steady::time_point now);
+    void read_files(Steady::time_point now);
+    void pass_searches(Steady::time_point now);
+    // Watches the folders wanted now; how long to wait for them.
+    int wait_ms(Steady::time_point now);
+    bool wanted(const Source& source) const;
+
+    Watch& watch_;
+    const WatchTimes& times_ = watch_.times_;
+    Folders folders_;
+    std::map<Source, Followed> followed_;
+    std::map<Search, Open> open_;
+};
+
+Watch::Watch(std::function<void()> changed, WatchTimes times) : changed_(std::move(changed)), times_(times) {
     thread_ = std::thread([this] { run(); });
 }
 
 Watch::~Watch() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake();
+    stop_ = true;
+    wake_.post();
     thread_.join();
-    if (wake_fd_ >= 0) ::close(wake_fd_);
-}
-
-void Watch::wake() {
-    const std::uint64_t one = 1;
-    if (wake_fd_ >= 0) (void)!::write(wake_fd_, &one, sizeof one);
 }
 
 void Watch::follow(std::vector<Source> sources) {
     {
         std::lock_guard lock(mutex_);
-        if (sources == wanted_) return;
-        wanted_ = std::move(sources);
+        if (!replace(wanted_, std::move(sources), read_)) return;
         wanted_changed_ = true;
-        for (auto it = read_.begin(); it != read_.end();)
-            it = std::find(wanted_.begin(), wanted_.end(), it->first) == wanted_.end() ? read_.erase(it) : std::next(it);
     }
-    wake();
+    wake_.post();
 }
 
 std::shared_ptr<const Latest> Watch::latest(const Source& source) const {
@@ -79,86 +111,165 @@ std::shared_ptr<const Latest> Watch::latest(const Source& source) const {
     return it == read_.end() ? nullptr : it->second;
 }
 
-void Watch::run() {
-    const int notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    std::map<Source, Followed> followed;
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_) break;
-            if (wanted_changed_) {
-                wanted_changed_ = false;
-                std::map<Source, Followed> kept;
-                for (const Source& source : wanted_) {
-                    auto it = followed.find(source);
-                    kept.emplace(source, it == followed.end() ? Followed{} : std::move(it->second));
-                }
-                // A folder no followed file is in any more is let go.
-                std::set<int> used;
-                for (const auto& [source, f] : kept) used.insert(f.folder);
-                for (const auto& [source, f] : followed)
-                    if (f.folder >= 0 && !used.contains(f.folder)) {
-                        inotify_rm_watch(notify, f.folder);
-                        used.insert(f.folder);
-                    }
-                followed = std::move(kept);
-            }
-        }
-        bool looking = false;
-        for (auto& [source, f] : followed) {
-            if (!f.file) {
-                if (auto path = path_of(source)) f.file.emplace(source.agent, *path);
-            }
-            if (f.file && f.folder < 0 && notify >= 0)
-                f.folder = inotify_add_watch(notify, f.file->path().parent_path().c_str(),
-                                             IN_MODIFY | IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR);
-            if (!f.file || f.folder < 0) looking = true;
-            if (!f.file || !f.dirty) continue;
-            f.dirty = false;
-            bool fresh = false;
-            {
-                std::lock_guard lock(mutex_);
-                fresh = !read_.contains(source);
-            }
-            if (!f.file->read() && !fresh) continue;
-            {
-                std::lock_guard lock(mutex_);
-                if (std::find(wanted_.begin(), wanted_.end(), source) != wanted_.end())
-                    read_[source] = std::make_shared<const Latest>(f.file->latest());
-            }
-            if (changed_) changed_();
-        }
+void Watch::search(std::vector<Search> searches) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!replace(searches_, std::move(searches), found_)) return;
+        searches_changed_ = true;
+    }
+    wake_.post();
+}
 
-        std::array<pollfd, 2> fds{{{wake_fd_, POLLIN, 0}, {notify, POLLIN, 0}}};
-        const int ready = ::poll(fds.data(), notify >= 0 ? 2 : 1, followed.empty() ? -1 : looking ? kLookForMs : kReadAgainMs);
-        if (ready == 0) {
-            for (auto& [source, f] : followed) f.dirty = true;
-            continue;
+std::optional<std::string> Watch::found(const Search& search) const {
+    std::lock_guard lock(mutex_);
+    auto it = found_.find(search);
+    if (it == found_.end()) return std::nullopt;
+    return it->second;
+}
+
+void Watch::run() { Worker(*this).run(); }
+
+void Watch::Worker::run() {
+    while (!watch_.stop_) {
+        take_wanted();
+        const Steady::time_point now = Steady::now();
+        mark_due(now);
+        read_files(now);
+        pass_searches(now);
+        std::array<pollfd, 2> fds{{{watch_.wake_.fd(), POLLIN, 0}, {folders_.fd(), POLLIN, 0}}};
+        if (::poll(fds.data(), fds.size(), wait_ms(now)) <= 0) continue;
+        if (fds[0].revents & POLLIN) watch_.wake_.drain();
+        if (fds[1].revents & POLLIN) folders_.read_events();
+    }
+}
+
+void Watch::Worker::take_wanted() {
+    std::lock_guard lock(watch_.mutex_);
+    if (std::exchange(watch_.wanted_changed_, false)) {
+        std::map<Source, Followed> kept;
+        for (const Source& source : watch_.wanted_) {
+            auto it = followed_.find(source);
+            kept.emplace(source, it == followed_.end() ? Followed{} : std::move(it->second));
         }
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count = 0;
-            (void)!::read(wake_fd_, &count, sizeof count);
+        followed_ = std::move(kept);
+    }
+    if (std::exchange(watch_.searches_changed_, false)) {
+        std::map<Search, Open> kept;
+        for (const Search& search : watch_.searches_) {
+            auto it = open_.find(search);
+            Open& o = kept[search];
+            if (it != open_.end())
+                o = std::move(it->second);
+            else
+                o.searching = std::make_unique<Searching>(search, &watch_.stop_);
         }
-        if (notify >= 0 && (fds[1].revents & POLLIN)) {
-            alignas(inotify_event) char buffer[16 * 1024];
-            std::set<int> fired;
-            for (;;) {
-                const ssize_t got = ::read(notify, buffer, sizeof buffer);
-                if (got <= 0) break;
-                for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    fired.insert(event->wd);
-                    if (event->mask & IN_IGNORED)
-                        for (auto& [source, f] : followed)
-                            if (f.folder == event->wd) f.folder = -1;
-                    at += ssize_t(sizeof(inotify_event) + event->len);
-                }
-            }
-            for (auto& [source, f] : followed)
-                if (fired.contains(f.folder) || f.folder < 0) f.dirty = true;
+        open_ = std::move(kept);
+    }
+}
+
+void Watch::Worker::mark_due(Steady::time_point now) {
+    using std::chrono::milliseconds;
+    for (auto& [source, f] : followed_) {
+        if (!f.file && now >= f.next_look) {
+            f.next_look = now + milliseconds(times_.look_for_ms);
+            if (auto path = path_of(source)) f.file.emplace(source.agent, *path, &watch_.stop_);
+        }
+        // Read again by itself, with its folder watched again by path: a folder above it moved
+        // away and made anew tells nothing.
+        if (f.file && now >= f.next_read) {
+            f.dirty = true;
+            folders_.renew(f.file->path().parent_path());
         }
     }
-    if (notify >= 0) ::close(notify);
+    const std::set<std::filesystem::path> changed = folders_.changed();
+    for (auto& [source, f] : followed_)
+        if (f.file && changed.contains(f.file->path().parent_path())) f.dirty = true;
+    for (auto& [search, o] : open_) {
+        if (!o.searching) continue;
+        if (now >= o.next_pass) o.all_due = true;
+        for (const auto& folder : o.searching->folders())
+            if (changed.contains(folder)) o.changed.insert(folder);
+    }
+}
+
+bool Watch::Worker::wanted(const Source& source) const {
+    return std::find(watch_.wanted_.begin(), watch_.wanted_.end(), source) != watch_.wanted_.end();
+}
+
+void Watch::Worker::read_files(Steady::time_point now) {
+    // Without inotify, reading again is all there is.
+    const std::chrono::milliseconds again(folders_.fd() >= 0 ? times_.read_again_ms : times_.look_for_ms);
+    for (auto& [source, f] : followed_) {
+        if (watch_.stop_) return;
+        if (!f.file || !f.dirty) continue;
+        f.dirty = false;
+        f.next_read = now + again;
+        bool fresh = false;
+        {
+            std::lock_guard lock(watch_.mutex_);
+            fresh = !watch_.read_.contains(source);
+        }
+        if (!f.file->read() && !fresh) continue;
+        {
+            std::lock_guard lock(watch_.mutex_);
+            if (wanted(source)) watch_.read_[source] = std::make_shared<const Latest>(f.file->latest());
+        }
+        if (watch_.changed_) watch_.changed_();
+    }
+}
+
+void Watch::Worker::pass_searches(Steady::time_point now) {
+    for (auto& [search, o] : open_) {
+        if (watch_.stop_) return;
+        if (!o.searching || (!o.all_due && o.changed.empty())) continue;
+        std::optional<std::string> id;
+        if (std::exchange(o.all_due, false)) {
+            o.next_pass = now + std::chrono::milliseconds(times_.search_again_ms);
+            id = o.searching->pass();
+        } else {
+            // Another agent busy in one of the folders lists that one again, not all of them.
+            id = o.searching->pass(&o.changed);
+        }
+        o.changed.clear();
+        if (!id) continue;
+        // What it read is of no more use.
+        o.searching.reset();
+        {
+            std::lock_guard lock(watch_.mutex_);
+            const auto& searches = watch_.searches_;
+            if (std::find(searches.begin(), searches.end(), search) != searches.end()) watch_.found_[search] = *id;
+        }
+        if (watch_.changed_) watch_.changed_();
+    }
+}
+
+int Watch::Worker::wait_ms(Steady::time_point now) {
+    // Watched before the wait: a search knows its folders once it listed them.
+    bool looking = false;
+    std::set<std::filesystem::path> folders;
+    for (const auto& [source, f] : followed_) {
+        if (f.file)
+            folders.insert(f.file->path().parent_path());
+        else
+            looking = true;
+    }
+    for (const auto& [search, o] : open_)
+        if (o.searching) folders.insert(o.searching->folders().begin(), o.searching->folders().end());
+    folders_.want(folders);
+    looking = looking || !folders_.all_watched();
+
+    Steady::time_point next = Steady::time_point::max();
+    for (const auto& [source, f] : followed_)
+        if (f.file) next = std::min(next, f.next_read);
+    for (const auto& [search, o] : open_)
+        if (o.searching) next = std::min(next, o.next_pass);
+    if (looking) next = std::min(next, now + std::chrono::milliseconds(times_.look_for_ms));
+    // A folder watched just now may hold what was written before: read at once.
+    if (folders_.pending()) next = now;
+    const int ms = ms_until(next, Steady::now());
+    // Nothing can wake this thread: it looks at the stop flag by itself.
+    if (watch_.wake_.fd() < 0) return ms < 0 ? Wake::kNoneMs : std::min(ms, Wake::kNoneMs);
+    return ms;
 }
 
 }  // namespace answers

@@ -1,17 +1,21 @@
 #pragma once
 // The conversation files of the agents in the tabs, followed on a thread of their own: the UI
-// thread only looks up what was read. A file is read when it changes (inotify on its folder),
-// and looked for until it exists.
-#include <condition_variable>
+// thread only looks up what was read. A file is read when it changes (inotify on its folder), at
+// least every read_again_ms whatever else happens, and looked for until it exists. The same
+// thread looks for the file a message sent from a tab went to.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "answers/answers.h"
+#include "answers/search.h"
+#include "answers/wake.h"
 
 namespace answers {
 
@@ -22,10 +26,21 @@ struct Source {
     auto operator<=>(const Source&) const = default;
 };
 
+struct WatchTimes {
+    // Each followed file is read again this often: inotify does not tell every change (a network
+    // home, a folder above it moved away and made anew).
+    int read_again_ms = 10'000;
+    // A file or folder not there yet is looked for this often.
+    int look_for_ms = 2'000;
+    // An open search lists its files again this often, whatever inotify tells.
+    int search_again_ms = 2'000;
+};
+
 class Watch {
 public:
-    // `changed` is called on the watch's thread when what was read of a file changed.
-    explicit Watch(std::function<void()> changed);
+    // `changed` is called on the watch's thread when what was read of a file changed, and when a
+    // search found its file.
+    explicit Watch(std::function<void()> changed, WatchTimes times = {});
     ~Watch();
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
@@ -35,18 +50,30 @@ public:
     // What was read of the source's file; none before its first read.
     std::shared_ptr<const Latest> latest(const Source& source) const;
 
+    // The searches wanted from now on; the others are dropped with what they read.
+    void search(std::vector<Search> searches);
+    // The session id of the one file that records the search's message; none while no file or
+    // more than one does. Once found it stays until the search is dropped.
+    std::optional<std::string> found(const Search& search) const;
+
 private:
     struct Followed;
+    struct Open;
+    class Worker;
     void run();
-    void wake();
 
     std::function<void()> changed_;
+    const WatchTimes times_;
     mutable std::mutex mutex_;
     std::vector<Source> wanted_;
     bool wanted_changed_ = false;
-    bool stop_ = false;
     std::map<Source, std::shared_ptr<const Latest>> read_;
-    int wake_fd_ = -1;
+    std::vector<Search> searches_;
+    bool searches_changed_ = false;
+    std::map<Search, std::string> found_;
+    // Also ends a read under way, between its blocks.
+    std::atomic<bool> stop_{false};
+    Wake wake_;
     std::thread thread_;
 };
 

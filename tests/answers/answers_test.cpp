@@ -1,11 +1,22 @@
 // What the agents answered, read from lines of their conversation files and folded into the
-// latest state of a conversation's limit.
+// latest state of a conversation's limit; what tells a message sent from a tab in them.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "answers/answers.h"
+#include "answers/json_fields.h"
+#include "answers/search.h"
 
 using answers::Event;
 using Kind = answers::Event::Kind;
+
+namespace answers {
+void PrintTo(const Event& e, std::ostream* out) {
+    *out << "{kind " << int(e.kind) << ", at " << e.at_ms << ", \"" << e.text << "\", reset " << e.reset_ms
+         << ", place " << e.place << "}";
+}
+}  // namespace answers
 
 namespace {
 
@@ -58,8 +69,22 @@ TEST(ClaudeLines, WhatEachLineSaysOfTheTurn) {
         {"another meta entry is nothing",
          R"J({"type":"user","isMeta":true,)J" + stamp + R"J(,"message":{"role":"user","content":"Caveat: the messages below"}})J",
          std::nullopt},
-        {"a local command is nothing",
-         R"J({"type":"user",)J" + stamp + R"J(,"message":{"role":"user","content":"<command-name>/clear</command-name>"}})J",
+        // As claude 2.1.347 wrote /clear, first in the new conversation's file, after its caveat.
+        {"a command of its own",
+         R"J({"parentUuid":"9568e032-8863-4c78-9c04-41132f1a458e","isSidechain":false,"type":"user","message":{"role":"user","content":"<command-name>/clear</command-name>\n            <command-message>clear</command-message>\n            <command-args></command-args>"},"uuid":"bd718804-3dde-4654-b585-d12b85d9d7b4",)J" +
+             stamp + R"J(,"rowSource":"local","userType":"external","entrypoint":"cli"})J",
+         Event{Kind::Command, kAt, "/clear"}},
+        {"the caveat before it is nothing",
+         R"J({"parentUuid":null,"isSidechain":false,"type":"user","message":{"role":"user","content":"<local-command-caveat>The command below was run directly in Claude Code, not sent to you as a request, and its output goes straight to the user.</local-command-caveat>"},"isMeta":true,)J" +
+             stamp + "}",
+         std::nullopt},
+        {"a command with its arguments, its message first",
+         R"J({"type":"user",)J" + stamp +
+             R"J(,"message":{"role":"user","content":"<command-message>review</command-message>\n<command-name>review</command-name>\n<command-args> src/a.cpp </command-args>"}})J",
+         Event{Kind::Command, kAt, "/review src/a.cpp"}},
+        {"a command's output is nothing",
+         R"J({"type":"user",)J" + stamp +
+             R"J(,"message":{"role":"user","content":"<local-command-stdout>(no content)</local-command-stdout>"}})J",
          std::nullopt},
         {"a sub-agent's line is nothing",
          R"J({"type":"assistant","isSidechain":true,)J" + stamp +
@@ -162,6 +187,10 @@ TEST(Latest, ALimitIsTheLatestUntilSomethingAnswersAfterIt) {
     EXPECT_EQ(latest.limit, again);
     EXPECT_FALSE(latest.sent);
     EXPECT_FALSE(latest.own_continue);
+    // A command typed since (/model) was recorded, but nothing went to the agent.
+    latest.add(Event{Kind::Command, 45, "/model"});
+    EXPECT_FALSE(latest.sent);
+    EXPECT_EQ(latest.last_sent_ms, 45u);
     // Its own continue answered, in as many entries as the answer takes: it went on by itself.
     latest.add(own);
     latest.add(answer);
@@ -176,4 +205,78 @@ TEST(Latest, OneLimitWrittenTwiceForOneTurnIsOne) {
     latest.add(Event{Kind::Limit, 10, "You've hit your usage limit.", 0});
     latest.add(Event{Kind::Limit, 11, "You've hit your usage limit. Try again in 5 minutes.", 700});
     EXPECT_EQ(latest.limit, (Event{Kind::Limit, 10, "You've hit your usage limit. Try again in 5 minutes.", 700}));
+}
+
+// Lines of kinds no reader takes are passed over on their top-level type, read without parsing
+// them: that reading must agree with the parser's wherever it answers.
+TEST(ClaudeLines, TheTypeSkimmedAgreesWithTheParser) {
+    struct Case {
+        const char* line;
+        std::optional<std::string_view> type;
+    };
+    const Case cases[] = {
+        {R"({"type":"attachment","attachment":{"type":"user"}})", "attachment"},
+        {R"({"parentUuid":"a","message":{"content":"say \"type\":\"user\" {[\\"},"type" : "assistant" })", "assistant"},
+        {R"({"type":"user","n":-1.5e3,"ok":true,"x":null,"a":[{"type":"x"},"]"],"type":"api-request"})", "api-request"},
+        {R"( {"a":"\\\\","type":"mode"})", "mode"},
+        {R"({"a":"\\\"type\":\"x\"","type":"mode"})", "mode"},
+        {R"({"type":"us\u0065r"})", std::nullopt},   // an escape in the value
+        {R"({"typ\u0065":"mode"})", std::nullopt},   // in a key
+        {R"({"type":7})", std::nullopt},
+        {R"({"message":{}})", std::nullopt},
+        {R"(["type","user"])", std::nullopt},
+        {R"({"type":"user")", std::nullopt},         // cut
+        {R"({"a":"open)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(answers::plain_type(c.line), c.type) << c.line;
+        const nlohmann::json parsed = nlohmann::json::parse(c.line, nullptr, false);
+        if (c.type && parsed.is_object()) {
+            EXPECT_EQ(parsed.value("type", ""), *c.type) << c.line;
+        }
+    }
+}
+
+TEST(SearchText, AMessageRecordedIsTheOneSent) {
+    struct Case {
+        const char* sent;
+        const char* recorded;
+        bool same;
+    } cases[] = {
+        {"fix the build", "fix the build", true},
+        {"  fix\tthe\n\nbuild ", "fix the build", true},
+        {"fix the build", "fix the build!", false},
+        // The agent adds what was attached around the text: one within the other, when long enough.
+        {"please fix the failing build", "[Image #1] please fix the failing build", true},
+        {"[Image #1] please fix the failing build", "please fix the failing build", true},
+        {"continue", "please continue", false},
+        {"fünfzehn zeichen", "ja: fünfzehn zeichen", true},  // 16 characters, 18 bytes
+        {"fünfzehn zeiche", "ja: fünfzehn zeiche", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(answers::same_message(c.sent, c.recorded), c.same) << c.sent << " / " << c.recorded;
+
+    const std::uint64_t sent_at = 1'000'000;
+    const answers::Search clear{answers::Agent::Claude, "/p", "/clear", sent_at, {}};
+    const answers::Search message{answers::Agent::Claude, "/p", "/tmp/a.txt is empty", sent_at, {}};
+    struct Entry {
+        const answers::Search& search;
+        Event entry;
+        std::uint64_t mtime;
+        bool records;
+    } entries[] = {
+        {clear, Event{Kind::Command, sent_at, "/clear"}, 0, true},
+        {clear, Event{Kind::Command, sent_at - 2'000, "/clear now"}, 0, true},
+        {clear, Event{Kind::Command, sent_at - 2'001, "/clear"}, 0, false},  // an earlier one
+        {clear, Event{Kind::Command, 0, "/clear"}, sent_at, true},           // no time: the file's
+        {clear, Event{Kind::Command, 0, "/clear"}, sent_at - 5'000, false},
+        {clear, Event{Kind::Command, sent_at, "/compact"}, 0, false},
+        {clear, Event{Kind::Sent, sent_at, "/clear"}, 0, true},
+        {clear, Event{Kind::Answer, sent_at}, 0, false},
+        // A path typed as a message goes to the agent as one.
+        {message, Event{Kind::Sent, sent_at, "/tmp/a.txt is empty"}, 0, true},
+    };
+    for (const auto& e : entries)
+        EXPECT_EQ(answers::records(e.search, e.entry, e.mtime), e.records) << e.search.text << " / " << e.entry.text;
 }

@@ -11,6 +11,7 @@
 #include "answers/watch.h"
 #include "context/context.h"
 #include "support/eventually.h"
+#include "support/manual_clock.h"
 #include "support/temp_home.h"
 
 using answers::Event;
@@ -81,6 +82,8 @@ TEST(FollowFile, ABigFileIsReadFromItsLastPartAndALineTooLongIsLeftOut) {
     answers::FollowFile file(answers::Agent::Claude, path);
     EXPECT_TRUE(file.read());
     EXPECT_TRUE(file.latest().limit) << "the line cut by the first read is no entry";
+    EXPECT_TRUE(file.latest().from_middle);
+    EXPECT_EQ(file.latest().first_ms, 1'765'772'343'000u);
 
     // A line past the longest kept is skipped up to its end; the next one counts.
     answers::FollowFile fed(answers::Agent::Claude, path);
@@ -132,4 +135,88 @@ TEST(AnswerWatch, FollowsEachAgentsFileOnItsThreadAndTellsWhatChanged) {
     watch.follow({codex});
     EXPECT_FALSE(watch.latest(claude));
     EXPECT_TRUE(watch.latest(codex));
+}
+
+namespace {
+
+// A tool's output of exactly `bytes` bytes, line feed included: no entry.
+std::string tool_output(std::size_t bytes) {
+    const std::string head = R"({"type":"user","message":{"content":[{"type":"tool_result","content":")";
+    const std::string tail = "\"}]}}\n";
+    return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
+}  // namespace
+
+// A file grown in place by gigabytes kept the watch busy for minutes, and another tab's limit
+// waited as long: a growth past a first read is read as one.
+TEST(FollowFile, AGrowthPastAFirstReadIsReadAsAFirstRead) {
+    testing_support::TempHome home;
+    const auto path = home.root() / "c.jsonl";
+    append(path, limit_line("2025-12-15T04:19:03.000Z"));
+    answers::FollowFile file(answers::Agent::Claude, path);
+    ASSERT_TRUE(file.read());
+    EXPECT_FALSE(file.latest().from_middle);
+    EXPECT_EQ(file.latest().first_ms, 1'765'772'343'000u);
+
+    // The agent answered in the part left out: the limit read before is no longer known to stand.
+    // The part read starts with a whole line, the message sent.
+    const std::string sent = sent_line("continue");
+    append(path, kAnswer + tool_output(answers::FollowFile::kFirstRead) + sent +
+                     tool_output(answers::FollowFile::kFirstRead - sent.size()));
+    EXPECT_TRUE(file.read());
+    const answers::Latest& latest = file.latest();
+    EXPECT_FALSE(latest.limit);
+    EXPECT_FALSE(latest.answer) << "the answer was never read";
+    EXPECT_TRUE(latest.from_middle);
+    EXPECT_EQ(latest.first_ms, 1'765'772'460'000u) << "04:21:00, the message sent";
+    EXPECT_EQ(latest.last_sent_ms, 1'765'772'460'000u);
+    EXPECT_TRUE(latest.answers) << "the file records answers all the same";
+}
+
+// Quitting waited for a read of a large file to its end.
+TEST(FollowFile, AStopEndsAReadBetweenItsBlocks) {
+    testing_support::TempHome home;
+    const auto path = home.root() / "c.jsonl";
+    append(path, limit_line("2025-12-15T04:19:03.000Z") + tool_output(3 << 20) + kAnswer);
+    std::atomic<bool> stop{false};
+    answers::FollowFile file(answers::Agent::Claude, path, &stop);
+    // The program quits while the first block is taken.
+    file.on_entry([&](const Event&) { stop = true; });
+    file.read();
+    EXPECT_TRUE(file.latest().limit);
+    EXPECT_FALSE(file.latest().answer) << "read on past the stop";
+    stop = false;
+    file.read();
+    EXPECT_TRUE(file.latest().answer) << "what is left is read later";
+}
+
+TEST(FollowFile, EntriesAreToldApartByTheirPlaceAndNoneComesAfterTheRead) {
+    testing_support::TempHome home;
+    const auto path = home.root() / "c.jsonl";
+    testing_support::ManualClock clock;
+    clock.ms = 1'765'773'000'000;  // 04:30
+    answers::FollowFile file(answers::Agent::Claude, path, nullptr, clock);
+    // Two limits written without a time, something sent between them: two limits.
+    const std::string limit =
+        R"({"type":"assistant","message":{"content":[{"type":"text","text":"Limit reached"}]},"isApiErrorMessage":true,"error":"rate_limit"})"
+        "\n";
+    append(path, limit);
+    ASSERT_TRUE(file.read());
+    ASSERT_TRUE(file.latest().limit);
+    EXPECT_EQ(file.latest().limit->place, 0u);
+    const std::string sent = sent_line("continue");
+    append(path, sent + limit);
+    ASSERT_TRUE(file.read());
+    ASSERT_TRUE(file.latest().limit);
+    EXPECT_EQ(file.latest().limit->place, limit.size() + sent.size());
+    EXPECT_EQ(file.latest().limit->at_ms, 0u);
+
+    // Stamped an hour after our clock: it came at the read, not later.
+    append(path, sent + limit_line("2025-12-15T05:30:00.000Z"));
+    ASSERT_TRUE(file.read());
+    ASSERT_TRUE(file.latest().limit);
+    EXPECT_EQ(file.latest().limit->at_ms, clock.ms);
+    EXPECT_EQ(file.latest().limit->place, 2 * (limit.size() + sent.size()));
+    EXPECT_EQ(file.latest().last_sent_ms, 1'765'772'460'000u) << "a time before the read stands";
 }
