@@ -73,13 +73,23 @@ std::optional<std::string> command_of(std::string_view text) {
 
 std::optional<Event> claude_event(std::string_view line) {
     // Most of the file (request shapes, attachments, snapshots) is passed over without a parse.
-    if (auto type = plain_type(line); type && *type != "user" && *type != "assistant") return std::nullopt;
+    if (auto type = plain_type(line); type && *type != "user" && *type != "assistant" && *type != "system")
+        return std::nullopt;
     const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
     if (!entry.is_object() || is_true(member(&entry, "isSidechain"))) return std::nullopt;
     const std::string type = string_of(member(&entry, "type"));
-    if (type != "user" && type != "assistant") return std::nullopt;
     Event event;
     event.at_ms = time_of(member(&entry, "timestamp"));
+    // Its other commands (/help, /model) it records as notes of its own, as their dialog closes.
+    if (type == "system") {
+        if (string_of(member(&entry, "subtype")) != "local_command") return std::nullopt;
+        auto command = command_of(utf8_text::trim(string_of(member(&entry, "content"))));
+        if (!command) return std::nullopt;
+        event.kind = Event::Kind::Command;
+        event.text = std::move(*command);
+        return event;
+    }
+    if (type != "user" && type != "assistant") return std::nullopt;
     const Content content = content_of(entry);
     if (type == "assistant") {
         if (is_true(member(&entry, "isApiErrorMessage")) && string_of(member(&entry, "error")) == "rate_limit") {

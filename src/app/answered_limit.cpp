@@ -4,6 +4,7 @@
 // started in the tab, a question, the user's text in the input line.
 #include <algorithm>
 
+#include "app/followed_conversation.h"
 #include "app/tab.h"
 #include "app/usage_limit_settle.h"
 #include "app/usage_limit_watch.h"
@@ -19,11 +20,8 @@ namespace {
 // A typed continue gone from the input line shows in the file within moments; past this the file
 // is taken to miss it, and the screen's word stands.
 constexpr std::uint64_t kArrivesWithinMs = 10'000;
-// A message sent shows in the agent's file within a moment (claude writes it with its answer's
-// first part); one not there by then did not go to this conversation. Entries are stamped a little
-// before they are written.
+// A message sent shows in the agent's file within a moment (followed_conversation.cpp).
 constexpr std::uint64_t kRecordedWithinMs = 10'000;
-constexpr std::uint64_t kClockSlackMs = 2'000;
 // A screen that keeps the continue back (its own continue's footer) is read again this often.
 constexpr std::uint64_t kLookEveryMs = 1'000;
 
@@ -45,9 +43,16 @@ bool same_words(const Tab& tab, const std::string& lower) {
     return !kept.empty() && !lower.empty() && (kept.find(lower) != std::string::npos || lower.find(kept) != std::string::npos);
 }
 
+// Which entry of the file a limit is: by its place where the file gives one, else by its time.
+bool same_entry(const Tab& tab, const answers::Event& limit) {
+    if (limit.place + 1 != tab.limit_entry_place) return false;
+    return tab.limit_entry_place > 1 || (limit.at_ms ? limit.at_ms : 1) == tab.limit_entry_ms;
+}
+
 void take_limit(Tab& tab, const answers::Event& limit, std::uint64_t now, std::vector<std::string>& notes) {
     const bool first = tab.limit_entry_ms == 0;
     tab.limit_entry_ms = limit.at_ms ? limit.at_ms : 1;
+    tab.limit_entry_place = limit.place + 1;
     const std::uint64_t came = limit.at_ms ? limit.at_ms : now;
     const std::uint64_t reset = recorded_reset(tab, limit, came);
     const std::string lower = limit_text(utf8_text::to_lower(limit.text));
@@ -78,13 +83,14 @@ std::uint64_t continue_due_at(const Tab& tab) {
 
 bool answers_recorded(const Tab& tab) {
     if (!tab.answered || !tab.answered->answers || !tab.terminal) return false;
-    // Text sent from the tab that never reached the file: the agent started another conversation
-    // (/clear, /new) or took a command of its own, and its screen tells until the file shows a
-    // message sent again.
+    // Text sent from the tab that never reached the file: the agent writes another conversation
+    // (/clear, /new, /resume) or took a command of its own, and its screen tells until the file
+    // shows a message sent again or the one it writes is found. An Enter that sends no text since
+    // changes nothing.
+    if (tab.unrecorded) return false;
     const term::Turn& turn = tab.terminal->last_turn();
-    if (!turn.ms || limits::sent_text(turn.text, turn.typed).empty()) return true;
-    return term::now_ms() < limits::later(turn.ms, kRecordedWithinMs) ||
-           limits::later(tab.answered->last_sent_ms, kClockSlackMs) >= turn.ms;
+    if (!turn.ms || turn.serial == tab.turn_judged || limits::sent_text(turn.text, turn.typed).empty()) return true;
+    return term::now_ms() < limits::later(turn.ms, kRecordedWithinMs) || records_sent(*tab.answered, turn.ms);
 }
 
 void read_answered_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
@@ -92,7 +98,7 @@ void read_answered_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& 
     Tab::ContinueKeys& keys = tab.continue_keys;
     const bool keys_current = tab.continue_typed_ms && keys.typed_ms == tab.continue_typed_ms;
     if (file.limit) {
-        if ((file.limit->at_ms ? file.limit->at_ms : 1) != tab.limit_entry_ms) take_limit(tab, *file.limit, now, notes);
+        if (!same_entry(tab, *file.limit)) take_limit(tab, *file.limit, now, notes);
         if (!tab.limit_waiting) return;
         // It went on by itself: its answer tells the rest.
         if (file.own_continue) tab.limit_agent_turn = true;

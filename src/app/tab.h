@@ -85,9 +85,22 @@ struct Tab : TabSave {
     // What the agent's own conversation file says of its answers, while the tab is bound to one
     // (read on answers::Watch's thread); none before the first read.
     std::shared_ptr<const answers::Latest> answered;
-    // When the kept limit was written in that file, which tells it from a newer one; 0 while it
-    // was not read there this run.
+    // The conversation the agent writes now where that is not the bound one: what was sent from
+    // the tab showed up in another file of the agent's (/clear, /new, /resume). Not saved: a
+    // restart resumes the bound one.
+    std::optional<std::string> conversation;
+    // A message sent from the tab that the followed file does not record: until it records one
+    // sent after it, or the file that has it is found, the agent writes elsewhere.
+    struct Unrecorded {
+        std::uint64_t serial = 0, ms = 0;
+        std::string text;
+    };
+    std::optional<Unrecorded> unrecorded;
+    std::uint64_t turn_judged = 0;  // the last turn (term::Turn::serial) judged against the file
+    // When and where the kept limit was written in that file, which tells it from a newer one
+    // (its place, plus one); 0 while it was not read there this run.
     std::uint64_t limit_entry_ms = 0;
+    std::uint64_t limit_entry_place = 0;
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // Where the kept limit's message last showed: in which terminal, the number of its line there,

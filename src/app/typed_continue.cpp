@@ -8,9 +8,9 @@
 #include "app/usage_limit_settle.h"
 #include "app/usage_limit_watch.h"
 #include "limits/limits.h"
+#include "term/line_break.h"
 #include "term/terminal.h"
 #include "term/typing_answers.h"
-#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -31,14 +31,7 @@ constexpr int kEnters = 3;
 
 const char* const kNotSent = "The typed continue was not sent; it is still in its input line.";
 
-// The row as shown, without the white space and box edges around it.
-std::string_view inner(std::string_view row) {
-    row = utf8_text::trim(row);
-    constexpr std::string_view kEdge = "\u2502";
-    while (row.starts_with(kEdge)) row = utf8_text::trim(row.substr(kEdge.size()));
-    while (row.ends_with(kEdge)) row = utf8_text::trim(row.substr(0, row.size() - kEdge.size()));
-    return row;
-}
+using term::inner_row;
 
 // Where the typed text stands against the cursor, which the agents keep in their input.
 enum class AtCursor {
@@ -53,14 +46,14 @@ AtCursor typed_at_cursor(const term::Terminal& terminal) {
     if (!screen) return AtCursor::Elsewhere;
     const term::CursorPos cursor = screen->cursor();
     const std::string before = screen->live_row_unfaint(cursor.row, cursor.col);
-    if (inner(before).ends_with(kTyped)) return AtCursor::After;
-    if (cursor.row == 0 || !inner(before).empty() ||
-        !inner(screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols())).ends_with(kTyped))
+    if (inner_row(before).ends_with(kTyped)) return AtCursor::After;
+    if (cursor.row == 0 || !inner_row(before).empty() ||
+        !inner_row(screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols())).ends_with(kTyped))
         return AtCursor::Elsewhere;
     // A program that prints the line it read (a plain prompt) leaves the cursor under it with
     // nothing below.
     for (std::uint16_t r = cursor.row + 1; r < screen->rows(); ++r)
-        if (!inner(screen->live_row_unfaint(r, screen->cols())).empty()) return AtCursor::LineBreak;
+        if (!inner_row(screen->live_row_unfaint(r, screen->cols())).empty()) return AtCursor::LineBreak;
     return AtCursor::Elsewhere;
 }
 

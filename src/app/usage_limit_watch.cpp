@@ -351,7 +351,7 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_seen.reset();
     tab.limit_turn = tab.limit_missed_ms = tab.limit_held_ms = tab.limit_held_told_reset_ms = 0;
     tab.limit_agent_turn = false;
-    tab.limit_entry_ms = 0;
+    tab.limit_entry_ms = tab.limit_entry_place = 0;
 }
 
 }  // namespace app

@@ -22,6 +22,7 @@
 #include "term/grid_limits.h"
 #include "term/held_work.h"
 #include "term/holder_watch.h"
+#include "term/line_break.h"
 #include "term/pty.h"
 #include "term/pty_watch.h"
 #include "term/typing_answers.h"
@@ -38,6 +39,8 @@ struct Terminal::Shared {
     Activity activity;                        // under screen_mutex
     TypingAnswers typing;                     // under screen_mutex
     HeldWork held_work;                       // under screen_mutex
+    std::optional<EnterToJudge> enter;        // under screen_mutex
+    std::atomic<uint64_t> line_break{0};      // the serial of the last turn that was a line break
     std::atomic<uint64_t> last_output_ms{0};  // the activity's last work, for readers without the lock
     std::atomic<uint64_t> last_own_work_ms{0};  // the same less what kept work going while keys were typed
     std::atomic<uint64_t> screen_changes{0};
@@ -123,12 +126,28 @@ struct Terminal::Shared {
     void note_output(uint64_t now) {
         held_work.drawing(activity, now);
         if (!typing.seen(activity, screen.live_digest(), now, [&] { return screen.live_text(); })) return;
+        judge_enter(now);
         if (auto work = held_work.output({activity.last_work_ms(), typing.own_work_ms()},
                                          [&] { return screen.live_text(); }))
             tell(*work);
         ++screen_changes;
         uint64_t none = 0;
         first_change_ms.compare_exchange_strong(none, std::max<uint64_t>(now, 1));
+    }
+    // An Enter after which the input still holds its text was a line break: what answered it
+    // answers typing, and the turn it made is taken back (Terminal::take_line_break).
+    void judge_enter(uint64_t now) {
+        if (!enter) return;
+        if (now >= enter->ms + kLineBreakShowsWithinMs) {
+            enter.reset();
+            return;
+        }
+        if (!shows_line_break(screen, enter->row, enter->after)) return;
+        activity.set_last_work_ms(enter->work_ms);
+        typing.set_own_work_ms(enter->own_work_ms);
+        typing.typed(now);
+        line_break = enter->serial;
+        enter.reset();
     }
     void tell(Work work) {
         last_output_ms = work.all;
@@ -385,29 +404,6 @@ namespace {
 bool ends_with_enter(std::string_view bytes) { return bytes.ends_with('\r') && !bytes.starts_with('\x1b'); }
 }  // namespace
 
-void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std::string_view> sent_text) {
-    if (bytes.empty()) return;
-    // Keys for a program the agent opened (an editor), also in its first moments, are no part of the
-    // agent's turns, and what answers them is no work of the agent's even after Enter. A reader of
-    // the terminal found on one look only is taken for none: an agent's own short command would
-    // otherwise cost a turn.
-    const bool program = shared_->held || shared_->keys_to_program;
-    if (!program) note_typing(bytes, sent_text);
-    {
-        // What the program draws in answer to keys is not its work; after Enter it is.
-        std::lock_guard lock(shared_->screen_mutex);
-        if (ends_with_enter(bytes) && !program)
-            shared_->typing.sent();
-        else
-            shared_->typing.typed(now_ms());
-    }
-    if (observer_) observer_(bytes);
-    if (pty_ && !exited()) {
-        shared_->keys = true;  // a program may have come for them, or with them
-        shared_->queue(bytes, pause_ms);
-    }
-}
-
 namespace {
 constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
 
@@ -436,17 +432,72 @@ void type_into(std::string& line, std::string_view bytes, size_t cap) {
 }
 }  // namespace
 
+void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std::string_view> sent_text) {
+    if (bytes.empty()) return;
+    // Keys for a program the agent opened (an editor), also in its first moments, are no part of the
+    // agent's turns, and what answers them is no work of the agent's even after Enter. A reader of
+    // the terminal found on one look only is taken for none: an agent's own short command would
+    // otherwise cost a turn.
+    const bool program = shared_->held || shared_->keys_to_program;
+    take_line_break();
+    const uint64_t serial = turn_.serial;
+    if (!program) note_typing(bytes, sent_text);
+    {
+        // What the program draws in answer to keys is not its work; after Enter it is, unless the
+        // program took it as a line break in its input.
+        std::lock_guard lock(shared_->screen_mutex);
+        std::optional<EnterToJudge>& enter = shared_->enter;
+        if (ends_with_enter(bytes) && !program) {
+            enter.reset();
+            if (turn_.serial != serial && !sent_text && !turn_.typed.empty())
+                enter = EnterToJudge{.serial = turn_.serial,
+                                     .ms = now_ms(),
+                                     .row = turn_.text,
+                                     .after = {},
+                                     .work_ms = shared_->activity.last_work_ms(),
+                                     .own_work_ms = shared_->typing.own_work_ms()};
+            shared_->typing.sent();
+        } else {
+            if (enter && !program) type_into(enter->after, bytes, kTypedKept);
+            shared_->typing.typed(now_ms());
+        }
+    }
+    if (observer_) observer_(bytes);
+    if (pty_ && !exited()) {
+        shared_->keys = true;  // a program may have come for them, or with them
+        shared_->queue(bytes, pause_ms);
+    }
+}
+
+void Terminal::take_line_break() const {
+    if (!turn_.serial || shared_->line_break.load() != turn_.serial) return;
+    // The backslash that asked for the line break is gone from the input.
+    std::string_view before = typed_before_enter_;
+    if (before.ends_with('\\')) before.remove_suffix(1);
+    std::string typed = std::string(before) + "\n" + typed_since_enter_;
+    if (typed.size() > kTypedKept) typed.resize(kTypedKept);
+    typed_since_enter_ = utf8_text::to_valid(typed);
+    turn_ = turn_before_;
+}
+
+const Turn& Terminal::last_turn() const {
+    take_line_break();
+    return turn_;
+}
+
 void Terminal::note_typing(std::string_view bytes, std::optional<std::string_view> sent_text) {
     if (!ends_with_enter(bytes)) {
         type_into(typed_since_enter_, bytes, kTypedKept);
         return;
     }
     static std::atomic<uint64_t> turns{0};
+    turn_before_ = turn_;
     turn_ = Turn{};
     turn_.serial = ++turns;
     turn_.ms = clock_();
     type_into(typed_since_enter_, bytes.substr(0, bytes.size() - 1), kTypedKept);
     turn_.typed = sent_text ? std::string(*sent_text) : utf8_text::to_valid(typed_since_enter_);
+    typed_before_enter_ = std::move(typed_since_enter_);
     typed_since_enter_.clear();
     if (auto screen = lock_screen()) {
         const CursorPos cursor = screen->cursor();

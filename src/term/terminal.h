@@ -183,7 +183,9 @@ public:
     NumberedText numbered_screen_text() const;
     // The last Enter sent to the program, by keys, submit() or write(); not one typed while a
     // program it opened holds the terminal, or is about to count as holding it.
-    const Turn& last_turn() const { return turn_; }
+    // An Enter the program took as a line break in its input (the input still holds the text
+    // after it) makes none.
+    const Turn& last_turn() const;
     // From now on looks, whenever the answer can change what is told, whether a program the agent
     // opened holds the terminal (an editor it started for the user to write in): what is typed then
     // is that program's, and what is shown no work of the agent's. `agent`: the name the agent's
@@ -262,6 +264,9 @@ private:
     void send(std::string_view bytes, uint32_t pause_ms = 0, std::optional<std::string_view> sent_text = {});
     // Keeps what is typed between Enters; an Enter makes the last turn.
     void note_typing(std::string_view bytes, std::optional<std::string_view> sent_text);
+    // The last turn, once its Enter was found a line break, gives way to the one before it and
+    // its text goes back into what is being typed. Asked on every look at the turn.
+    void take_line_break() const;
     // Queues bytes from any thread, also after the terminal is gone (then they are dropped).
     std::function<void(std::string_view)> sender_for_workers() const;
     // Pastes what workers handed over since the last frame.
@@ -282,9 +287,10 @@ private:
     uint64_t foreground_checked_ms_ = 0;
     bool drawn_ = false;  // marked shown in the frame being drawn
     uint64_t serial_;
-    Turn turn_;
+    // Mended when a look finds the last Enter was a line break (take_line_break).
+    mutable Turn turn_, turn_before_;
     static constexpr size_t kTypedKept = 1024;
-    std::string typed_since_enter_;
+    mutable std::string typed_since_enter_, typed_before_enter_;
 };
 
 // Whether a process name is a plain shell ("-zsh", "/bin/bash" and "Bash.EXE" are).

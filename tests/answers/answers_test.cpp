@@ -82,6 +82,18 @@ TEST(ClaudeLines, WhatEachLineSaysOfTheTurn) {
          R"J({"type":"user",)J" + stamp +
              R"J(,"message":{"role":"user","content":"<command-message>review</command-message>\n<command-name>review</command-name>\n<command-args> src/a.cpp </command-args>"}})J",
          Event{Kind::Command, kAt, "/review src/a.cpp"}},
+        // As claude 2.1.347 wrote /model: a note of its own as its dialog closed, then the output.
+        {"another command of its own, noted as it closed",
+         R"J({"parentUuid":"bec3984c-e225-4217-a949-b7c3ae6b49c6","isSidechain":false,"type":"system","subtype":"local_command","content":"<command-name>/model</command-name>\n            <command-message>model</command-message>\n            <command-args></command-args>","level":"info",)J" +
+             stamp + R"J(,"isMeta":false,"userType":"external","entrypoint":"cli"})J",
+         Event{Kind::Command, kAt, "/model"}},
+        {"its output noted so is nothing",
+         R"J({"isSidechain":false,"type":"system","subtype":"local_command","content":"<local-command-stdout>Kept model as `Opus 5.5 (default)`</local-command-stdout>","level":"info",)J" +
+             stamp + R"J(,"commandRun":{"command":"model","args":""}})J",
+         std::nullopt},
+        {"another note of its own is nothing",
+         R"J({"type":"system","subtype":"api_error","content":"<command-name>/x</command-name>",)J" + stamp + "}",
+         std::nullopt},
         {"a command's output is nothing",
          R"J({"type":"user",)J" + stamp +
              R"J(,"message":{"role":"user","content":"<local-command-stdout>(no content)</local-command-stdout>"}})J",

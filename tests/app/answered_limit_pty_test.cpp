@@ -3,6 +3,7 @@
 // redrawn where it stood, a whole redraw after a resize, a limit's words quoted in their work, an
 // editor opened as the limit shows.
 #include "app/limit_turns.h"
+#include "context/context.h"
 
 using namespace std::chrono_literals;
 using namespace limit_turns;
@@ -163,5 +164,103 @@ TEST_F(UsageLimitTurns, ALimitIsToldWhileAProgramOpenedAtOnceHoldsTheTerminal) {
     ASSERT_TRUE(run(60 * kSecond, [&] { return typed.size() == 2 && !app::typed_continue_pending(tab); }))
         << tab.terminal->screen_text();
     EXPECT_EQ(typed, (std::vector<std::string>{"continue", "\r"}));
+    tab.stop();
+}
+
+namespace {
+
+// A conversation of the agent's besides the tab's own, as an earlier run left it.
+std::string other_conversation(const std::filesystem::path& folder) {
+    const std::string id = "0f0e0d0c-0b0a-4908-8706-050403020100";
+    const auto dir = *context::sessions_dir(folder.string());
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / (id + ".jsonl"))
+        << R"({"type":"user","isSidechain":false,"timestamp":"2026-12-01T10:00:00.000Z","message":{"role":"user","content":"an older task"}})"
+        << "\n"
+        << R"({"type":"assistant","isSidechain":false,"timestamp":"2026-12-01T10:00:02.000Z","message":{"role":"assistant","content":[{"type":"text","text":"Done."}]}})"
+        << "\n";
+    return id;
+}
+
+}  // namespace
+
+// Claude writes a new conversation file after /clear, and another's after /resume: the next message
+// shows there, and that file tells the limit it was answered with. An empty Enter at the limit makes
+// the file the tab was bound to no more current: the limit waits for its reset, "continue" is typed
+// a minute after it and said to be once it arrived. The tab keeps the id it was bound to.
+TEST_F(UsageLimitTurns, TheWatchFollowsTheConversationTheAgentWritesNow) {
+    const char* commands[] = {"/clear", "/resume"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        notes.clear();
+        typed.clear();
+        app::Tab& tab = project(std::string("follow") + (command + 1), app::TabKind::Claude);
+        const std::string folder = q->projects.back().path;
+        const std::string other = other_conversation(folder);
+        const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+        Knobs knobs({{"FAKE_AGENT_LIMIT_TEXT", five_hour(reset)}, {"FAKE_AGENT_LIMIT_RESET", std::to_string(reset / kSecond)}});
+        start("\n>");
+        const std::optional<std::string> bound = tab.session_id;
+        user(tab, "hello");
+        ASSERT_TRUE(run(60 * kSecond, [&] { return tab.terminal->screen_text().find("Fake reply: hello") != std::string::npos; }));
+        user(tab, command == std::string("/clear") ? std::string(command) : std::string(command) + " " + other);
+        run(2 * kSecond);
+        user(tab, "/limit");
+        ASSERT_TRUE(run(60 * kSecond, [&] { return !notes.empty(); })) << tab.terminal->screen_text();
+        const std::string hit = "agent hit its usage limit. It will continue " + limits::when(reset, term::now_ms()) + ".";
+        EXPECT_EQ(notes, std::vector<std::string>{hit});
+        ASSERT_TRUE(tab.conversation);
+        if (command == std::string("/resume")) {
+            EXPECT_EQ(*tab.conversation, other);
+        }
+        EXPECT_EQ(tab.session_id, bound);
+
+        keys(tab, "\r");
+        run(3 * kSecond);
+        EXPECT_TRUE(tab.limit_waiting);
+        EXPECT_EQ(tab.limit_reset_ms, reset);
+        look_at(reset + kMinute);
+        EXPECT_EQ(typed, std::vector<std::string>{"continue"});
+        enter_follows(tab);
+        ASSERT_TRUE(run(60 * kSecond, [&] { return notes.size() == 2; })) << tab.terminal->screen_text();
+        EXPECT_EQ(notes.back(), "agent is continuing after its usage limit.");
+        EXPECT_EQ(tab.session_id, bound);
+        tab.stop();
+    }
+}
+
+// Claude takes a backslash before Enter as a line break in its input: nothing is sent. A draft of
+// such lines begun at a waiting limit is no work and leaves the limit as it was, told once, also
+// once a message sent would have had to show in the conversation file.
+TEST_F(UsageLimitTurns, ALineBreakTypedAtALimitSendsNothing) {
+    const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+    Knobs knobs({{"FAKE_AGENT_DRAWN", "1"},
+                 {"FAKE_AGENT_SCREEN", "limit"},
+                 {"FAKE_AGENT_LIMIT_TEXT", five_hour(reset)},
+                 {"FAKE_AGENT_LIMIT_RESET", std::to_string(reset / kSecond)}});
+    app::Tab& tab = project("line-breaks", app::TabKind::Claude);
+    start("? for shortcuts");
+    ASSERT_TRUE(run(60 * kSecond, [&] {
+        return !notes.empty() && tab.status(term::now_ms()) != app::TabStatus::Working;
+    })) << tab.terminal->screen_text();
+    const std::uint64_t turn = tab.terminal->last_turn().serial;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string line = "draft line " + std::to_string(i);
+        for (char c : line + "\\") {
+            keys(tab, std::string(1, c));
+            run(60);
+        }
+        keys(tab, "\r");
+        ASSERT_TRUE(run(60 * kSecond, [&] { return testing_support::drawn_above_the_cursor(*tab.terminal, line); }))
+            << tab.terminal->screen_text();
+        EXPECT_NE(tab.status(term::now_ms()), app::TabStatus::Working) << line;
+    }
+    // Past the moment a message sent must show in the conversation file.
+    run(11 * kSecond);
+    EXPECT_EQ(tab.terminal->last_turn().serial, turn);
+    EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                              limits::when(reset, term::now_ms()) + "."});
+    EXPECT_TRUE(tab.limit_waiting);
+    EXPECT_EQ(tab.limit_reset_ms, reset);
     tab.stop();
 }

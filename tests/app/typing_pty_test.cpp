@@ -65,13 +65,14 @@ struct TypingPty : ::testing::Test {
         statuses.push_back(agent().status(app.clock.ms));
     }
     // Keys as the keyboard hands them over, a frame after each.
-    void type(std::string_view text, std::chrono::milliseconds apart) {
+    void type(std::string_view text, std::chrono::milliseconds apart, std::string_view line_break = "\x1b\r") {
         std::size_t line = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            // A line break in a draft is Shift+Enter; the next line is typed once the agent drew the
-            // last one again above it, as a person sees it do before going on.
+            // A line break in a draft is Shift+Enter (or what `line_break` says); the next line is
+            // typed once the agent drew the last one again above it, as a person sees it do before
+            // going on.
             const bool shift_enter = text[i] == '\n';
-            agent().terminal->write(shift_enter ? std::string_view("\x1b\r") : text.substr(i, 1));
+            agent().terminal->write(shift_enter ? line_break : text.substr(i, 1));
             agent().last_input_ms = term::now_ms();
             std::this_thread::sleep_for(apart);
             frame_now();
@@ -97,10 +98,27 @@ std::string draft() {
 
 }  // namespace
 
-TEST_F(TypingPty, ADraftTypedAndLeftUnsentIsNoWork) {
+// Its lines broken with Shift+Enter, or with a backslash before Enter, which claude (drawing its
+// input as it does) takes as a line break too.
+struct DraftCase {
+    const char* what;
+    const char* line_break;
+    bool drawn;  // FAKE_AGENT_DRAWN
+};
+
+struct DraftPty : TypingPty, ::testing::WithParamInterface<DraftCase> {};
+
+INSTANTIATE_TEST_SUITE_P(LineBreaks, DraftPty,
+                         ::testing::Values(DraftCase{"Shift+Enter", "\x1b\r", false},
+                                           DraftCase{"a backslash before Enter", "\\\r", true}),
+                         [](const auto& info) { return info.param.drawn ? "Backslash" : "ShiftEnter"; });
+
+TEST_P(DraftPty, ADraftTypedAndLeftUnsentIsNoWork) {
+    if (GetParam().drawn) setenv("FAKE_AGENT_DRAWN", "1", 1);
     app::Tab& tab = start();
+    unsetenv("FAKE_AGENT_DRAWN");
     const std::uint64_t worked = tab.terminal->last_output_ms();
-    type(draft(), 50ms);  // about ten seconds
+    type(draft(), 50ms, GetParam().line_break);  // about ten seconds
     ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("line 20") != std::string::npos; }))
         << tab.terminal->screen_text();
     q->active = 0;  // another tab chosen

@@ -15,6 +15,8 @@
 
 #include "process/reaper.h"
 #include "support/eventually.h"
+#include "support/fake_agents.h"
+#include "support/knobs.h"
 #include "support/unrunnable.h"
 #include "term/child_setup.h"
 #include "term/grid_limits.h"
@@ -323,6 +325,30 @@ TEST_F(TerminalPty, AProgramTheAgentOpensHoldsTheTerminal) {
     holding.write("after it\r");
     EXPECT_GT(holding.last_turn().serial, turn);
     EXPECT_EQ(holding.last_turn().typed, "after it");
+}
+
+TEST_F(TerminalPty, AnEnterTheAgentTookAsALineBreakSendsNothing) {
+    // The fake claude draws its input as claude does, and takes a backslash before Enter as a line
+    // break in it.
+    testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_DRAWN", "1"}});
+    auto t = start(testing_support::fake_agent("claude").string());
+    ASSERT_TRUE(shows(*t, "? for shortcuts"));
+    t->write("first line\\");
+    ASSERT_TRUE(shows(*t, "> first line\\"));
+    const Turn before = t->last_turn();
+    const uint64_t output = t->last_output_ms(), own = t->last_own_work_ms();
+
+    t->write("\r");
+    EXPECT_NE(t->last_turn().serial, before.serial);  // until the agent's answer tells
+    ASSERT_TRUE(eventually([&] { return t->last_turn().serial == before.serial; })) << t->screen_text();
+    EXPECT_EQ(t->last_output_ms(), output);
+    EXPECT_EQ(t->last_own_work_ms(), own);
+
+    t->write("second line\r");
+    ASSERT_TRUE(shows(*t, "Fake reply: first line"));
+    EXPECT_NE(t->last_turn().serial, before.serial);
+    EXPECT_EQ(t->last_turn().typed, "first line\nsecond line");
+    EXPECT_GT(t->last_own_work_ms(), own);
 }
 
 TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
