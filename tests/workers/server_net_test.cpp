@@ -789,5 +789,6 @@ TEST_F(Mcp, TheIdleServerSleepsUntilAConnectionOrItsStop) {
     EXPECT_EQ(*limit, -1);
     EXPECT_EQ(rpc(ping).status, 200);
     server.reset();  // returns once the thread has ended
-    EXPECT_EQ(thread_named("workers-server"), 0);
+    // The kernel lets the joiner go a moment before it takes the thread's entry out of /proc.
+    EXPECT_TRUE(testing_support::eventually([] { return thread_named("workers-server") == 0; }));
 }
