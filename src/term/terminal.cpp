@@ -145,7 +145,7 @@ struct Terminal::Shared {
         if (!shows_line_break(screen, enter->row, enter->after)) return;
         activity.set_last_work_ms(enter->work_ms);
         typing.set_own_work_ms(enter->own_work_ms);
-        typing.typed(now);
+        typing.typed(now, kLineBreakAnswerMs);
         line_break = enter->serial;
         enter.reset();
     }

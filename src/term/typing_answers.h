@@ -10,6 +10,9 @@ namespace term {
 // Output this soon after a key that sends nothing (not Enter) answers it: the echo, the input box
 // drawn again, a hint or a menu the key brought up.
 inline constexpr uint64_t kAnswerMs = 3000;
+// After a line break in its input claude shows a hint in its footer for about five seconds, and
+// takes it away with nothing typed: that answers the key too.
+inline constexpr uint64_t kLineBreakAnswerMs = 8000;
 
 // Output that answers the user's keys is no work of the program's. It keeps a stretch of work
 // going (the program works on while the user writes the next message) but starts none. After
@@ -17,8 +20,11 @@ inline constexpr uint64_t kAnswerMs = 3000;
 // typed before it.
 class TypingAnswers {
 public:
-    // Keys, text or a paste went to the program without Enter.
-    void typed(uint64_t now_ms) { until_ms_ = now_ms + kAnswerMs; }
+    // Keys, text or a paste went to the program without Enter; output for `answer_ms` after them
+    // may answer them.
+    void typed(uint64_t now_ms, uint64_t answer_ms = kAnswerMs) {
+        if (now_ms + answer_ms > until_ms_) until_ms_ = now_ms + answer_ms;
+    }
     // Enter went to the program.
     void sent() { until_ms_ = 0; }
     // Output came: `activity` judges it as Activity::seen does, and what only answers keys is

@@ -45,6 +45,14 @@ TEST(TypingAnswers, WhatAnswersTypingIsNoWork) {
           {12'805, "* Thinking 3s\n> nex", true}}},
         {"typing begun after the work's end starts none",
          {{10'000, "* Thinking 1s", true}, {12'000, "key", false}, {12'005, "> n", false}}},
+        {"a line break in the input: the hint it brought up taken away five seconds on",
+         {{1'000, ">", true},
+          {10'000, "key", false},
+          {10'005, "> hi", false},
+          {10'100, "line break", false},
+          {10'110, "> hi\n\nctrl+g to edit", false},
+          {15'200, "> hi\n\n? for shortcuts", false},
+          {19'000, "> hi\n\njob done", true}}},
         {"keys typed before the program showed anything: its start is work",
          {{500, "key", false}, {1'000, "> h", true}, {1'200, "key", false}, {1'205, "> hi", true}}},
     };
@@ -58,6 +66,8 @@ TEST(TypingAnswers, WhatAnswersTypingIsNoWork) {
                 typing.typed(s.ms);
             } else if (what == "enter") {
                 typing.sent();
+            } else if (what == "line break") {
+                typing.typed(s.ms, kLineBreakAnswerMs);
             } else {
                 const uint64_t before = a.last_work_ms();
                 EXPECT_TRUE(typing.seen(a, TextDigest::of(what), s.ms, [&] { return what; })) << what;
