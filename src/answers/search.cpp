@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
-#include "answers/json_fields.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "safe_file/safe_file.h"
@@ -16,29 +13,9 @@ namespace {
 // Claude's files changed kSlackMs before the message was sent may record it; Codex's are listed
 // as find_new_session lists them.
 constexpr std::uint64_t kCodexFileSlackMs = 5'000;
-// A Codex session's first line carries the tool's instructions: long, but never this long.
-constexpr std::size_t kFirstLineCap = 4 << 20;
 
 bool known(const Search& search, std::string_view id) {
     return std::find(search.known.begin(), search.known.end(), id) != search.known.end();
-}
-
-// The session a Codex file holds, as its first line names it, and the folder it runs in.
-struct CodexMeta {
-    std::string id;
-    std::string cwd;
-};
-std::optional<CodexMeta> codex_meta(const std::filesystem::path& file) {
-    const auto line = safe_file::read_first_line(file, kFirstLineCap);
-    if (!line) return std::nullopt;
-    const nlohmann::json entry = nlohmann::json::parse(*line, nullptr, false);
-    const nlohmann::json* payload = member(&entry, "payload");
-    const nlohmann::json* id = member(payload, "id");
-    const nlohmann::json* cwd = member(payload, "cwd");
-    if (!cwd || !cwd->is_string()) return std::nullopt;
-    if (!id) id = member(payload, "session_id");
-    if (!id || !id->is_string()) return std::nullopt;
-    return CodexMeta{id->get<std::string>(), cwd->get<std::string>()};
 }
 
 }  // namespace
@@ -64,7 +41,7 @@ std::optional<std::string> Searching::codex_id(const std::filesystem::path& file
     if (auto it = candidates_.find(file); it != candidates_.end()) return it->second.id;
     // A first line not written whole yet is read again once the file changed.
     if (auto it = unreadable_.find(file); it != unreadable_.end() && it->second == mtime) return std::nullopt;
-    const auto meta = codex_meta(file);
+    const auto meta = codex::session_meta(file);
     if (!meta) {
         unreadable_[file] = mtime;
         return std::nullopt;

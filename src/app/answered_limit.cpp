@@ -20,8 +20,6 @@ namespace {
 // A typed continue gone from the input line shows in the file within moments; past this the file
 // is taken to miss it, and the screen's word stands.
 constexpr std::uint64_t kArrivesWithinMs = 10'000;
-// A message sent shows in the agent's file within a moment (followed_conversation.cpp).
-constexpr std::uint64_t kRecordedWithinMs = 10'000;
 // A screen that keeps the continue back (its own continue's footer) is read again this often.
 constexpr std::uint64_t kLookEveryMs = 1'000;
 
@@ -87,10 +85,7 @@ bool answers_recorded(const Tab& tab) {
     // (/clear, /new, /resume) or took a command of its own, and its screen tells until the file
     // shows a message sent again or the one it writes is found. An Enter that sends no text since
     // changes nothing.
-    if (tab.unrecorded) return false;
-    const term::Turn& turn = tab.terminal->last_turn();
-    if (!turn.ms || turn.serial == tab.turn_judged || limits::sent_text(turn.text, turn.typed).empty()) return true;
-    return term::now_ms() < limits::later(turn.ms, kRecordedWithinMs) || records_sent(*tab.answered, turn.ms);
+    return !misses_sent(tab, term::now_ms());
 }
 
 void read_answered_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {

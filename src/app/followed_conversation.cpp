@@ -33,6 +33,15 @@ bool records_sent(const answers::Latest& file, std::uint64_t sent_ms) {
     return file.from_middle && (!file.first_ms || limits::later(file.first_ms, kClockSlackMs) >= sent_ms);
 }
 
+bool misses_sent(const Tab& tab, std::uint64_t now) {
+    if (!tab.answered || !tab.terminal) return false;
+    const std::uint64_t serial = tab.terminal->last_turn().serial;
+    if (tab.unrecorded && tab.unrecorded->serial <= serial) return true;
+    if (serial == tab.turn_judged) return false;
+    const std::optional<Tab::Unrecorded> sent = last_sent(tab);
+    return sent && now >= limits::later(sent->ms, kRecordedWithinMs) && !records_sent(*tab.answered, sent->ms);
+}
+
 void judge_sent(Tab& tab, std::uint64_t now) {
     if (!tab.answered || !tab.terminal) return;
     const std::uint64_t serial = tab.terminal->last_turn().serial;

@@ -16,6 +16,10 @@ std::string followed_id(const Tab& tab);
 // Whether `file` records a message sent at `sent_ms`: one sent at or after it, or what was read of
 // it begins after it (what lies before is unknown, not missing).
 bool records_sent(const answers::Latest& file, std::uint64_t sent_ms);
+// Whether the followed file misses a message sent from the tab at `now_ms` (the terminals' clock):
+// one judged unrecorded, or the last one, not recorded though it had its moment. Its screen then
+// tells what it answered.
+bool misses_sent(const Tab& tab, std::uint64_t now_ms);
 // Judges the tab's last message against its followed file at `now_ms` (the terminals' clock): one
 // the file has not recorded within a moment is unrecorded until the file records a later one. An
 // empty Enter, a menu's choice or Esc sends no text and changes nothing.

@@ -26,6 +26,15 @@ std::optional<std::filesystem::path> session_file(std::string_view id);
 // Whether there is one.
 bool session_exists(std::string_view id);
 
+// What a session file's first line says of it: its id, the folder it runs in, when it started
+// (ms since the epoch, 0 when unreadable). None when the line is not there whole or lacks them.
+struct SessionMeta {
+    std::string id;
+    std::string cwd;
+    std::uint64_t started_ms = 0;
+};
+std::optional<SessionMeta> session_meta(const std::filesystem::path& file);
+
 // The session the project's new Codex process created: of the session files in the newest 3 day
 // folders whose first line names `project_folder` as cwd, whose id is not known and which started
 // no earlier than start_ms - 5,000, the earliest. None when there is none.

@@ -13,13 +13,9 @@ namespace {
 // but never this long.
 constexpr std::size_t kFirstLineCap = 4 * 1024 * 1024;
 
-struct Meta {
-    std::string id;
-    std::string cwd;
-    std::uint64_t started_ms = 0;
-};
+}  // namespace
 
-std::optional<Meta> read_meta(const std::filesystem::path& file) {
+std::optional<SessionMeta> session_meta(const std::filesystem::path& file) {
     auto line = safe_file::read_first_line(file, kFirstLineCap);
     if (!line || line->empty()) return std::nullopt;
     auto json = nlohmann::json::parse(*line, nullptr, false);
@@ -34,23 +30,21 @@ std::optional<Meta> read_meta(const std::filesystem::path& file) {
     const std::string* cwd = text(*payload, "cwd");
     if (!id || !cwd) return std::nullopt;
     const std::string* ts = payload->contains("timestamp") ? text(*payload, "timestamp") : text(json, "timestamp");
-    return Meta{*id, *cwd, ts ? parse_ts(*ts) : 0};
+    return SessionMeta{*id, *cwd, ts ? parse_ts(*ts) : 0};
 }
-
-}  // namespace
 
 std::optional<std::string> find_new_session(std::string_view project_folder, std::uint64_t start_ms,
                                             const std::vector<std::string>& known) {
     auto dir = home();
     if (!dir) return std::nullopt;
-    std::optional<Meta> best;
+    std::optional<SessionMeta> best;
     for (const auto& day : recent_day_dirs(*dir / "sessions", 3)) {
         safe_file::FolderScan scan(day);
         while (auto name = scan.next()) {
             // Old files are passed over on their metadata, before anything is opened.
             auto mtime = scan.regular_mtime_ms();
             if (!mtime || *mtime + 5000 < start_ms) continue;
-            auto meta = read_meta(day / *name);
+            auto meta = session_meta(day / *name);
             // The id goes onto a command line later; one that is not safe is not bound at all.
             if (!meta || meta->cwd != project_folder || !safe(meta->id)) continue;
             if (std::find(known.begin(), known.end(), meta->id) != known.end()) continue;
