@@ -54,6 +54,7 @@ struct Latest {
     // The newest answer that is not a limit, when it came after the newest limit (or there is none).
     std::optional<Event> answer;
     std::uint64_t last_sent_ms = 0;  // when the newest message sent to the agent was written
+    std::uint64_t last_entry_ms = 0;  // when the newest entry of any kind was written
     // The read began inside the file (a large one, or one that grew by more than a read takes):
     // what came before is unknown, not missing.
     bool from_middle = false;

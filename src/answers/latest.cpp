@@ -6,6 +6,7 @@ namespace answers {
 
 void Latest::add(const Event& event) {
     if (!first_ms) first_ms = event.at_ms;
+    last_entry_ms = std::max(last_entry_ms, event.at_ms);
     switch (event.kind) {
         case Event::Kind::Limit:
             answers = true;

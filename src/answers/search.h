@@ -23,6 +23,7 @@ struct Search {
     std::string text;                // the message as sent from the tab; may be a command ("/clear")
     std::uint64_t sent_ms = 0;       // when it was sent, ms since the epoch
     std::vector<std::string> known;  // session ids never to be returned (the tabs' own, the one followed)
+    std::string named;               // the session id typed with "/resume <id>": only its file may record it
     auto operator<=>(const Search&) const = default;
 };
 

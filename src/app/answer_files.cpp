@@ -71,10 +71,16 @@ void Quillmesh::follow_answers() {
             judge_sent(tab, now);
             const std::optional<Tab::Unrecorded> message = message_to_find(tab);
             if (!message) continue;
-            answers::Search search{agent_of(tab), project.path, recorded_as(tab, message->text), message->ms,
-                                   known_ids(projects, project, tab)};
-            if (auto found = answer_watch_->found(search))
-                follow_conversation(tab, *found);
+            answers::Search search{agent_of(tab),
+                                   project.path,
+                                   recorded_as(tab, message->text),
+                                   message->ms,
+                                   known_ids(projects, project, tab),
+                                   tab.resume_typed};
+            // A file found is taken only where the agent surely went; until then the search goes on,
+            // and a second file that records it takes the find back.
+            if (auto found = answer_watch_->found(search); found && surely_went(tab, *message))
+                follow_conversation(tab, *found, message->ms);
             else
                 searches.push_back(std::move(search));
         }

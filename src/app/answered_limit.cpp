@@ -92,8 +92,8 @@ void read_answered_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& 
     const answers::Latest& file = *tab.answered;
     Tab::ContinueKeys& keys = tab.continue_keys;
     const bool keys_current = tab.continue_typed_ms && keys.typed_ms == tab.continue_typed_ms;
-    if (file.limit) {
-        if (!same_entry(tab, *file.limit)) take_limit(tab, *file.limit, now, notes);
+    if (const answers::Event* limit = current_limit(tab)) {
+        if (!same_entry(tab, *limit)) take_limit(tab, *limit, now, notes);
         if (!tab.limit_waiting) return;
         // It went on by itself: its answer tells the rest.
         if (file.own_continue) tab.limit_agent_turn = true;
@@ -120,7 +120,7 @@ bool answered_continue_due(const Tab& tab, std::uint64_t now) {
     if (!answers_recorded(tab) || !tab.limit_waiting || tab.continue_typed_ms) return false;
     const answers::Latest& file = *tab.answered;
     // Something went to the agent since its limit: its answer decides.
-    if (!file.limit || file.sent || file.own_continue) return false;
+    if (!current_limit(tab) || file.sent || file.own_continue) return false;
     return now >= continue_due_at(tab) && now >= limits::later(tab.limit_read_ms, kLookEveryMs);
 }
 

@@ -2,6 +2,7 @@
 
 #include "limits/limits.h"
 #include "term/terminal.h"
+#include "utf8_text/utf8_text.h"
 
 namespace app {
 
@@ -21,6 +22,17 @@ std::optional<Tab::Unrecorded> last_sent(const Tab& tab) {
     if (text.empty()) return std::nullopt;
     return Tab::Unrecorded{turn.serial, turn.ms, std::move(text)};
 }
+
+// The id of "/resume <id>"; none for anything else (the bare command opens the agent's picker).
+std::optional<std::string> resume_id(std::string_view text) {
+    const auto words = utf8_text::split_white_space(text);
+    if (words.size() != 2 || words[0] != "/resume") return std::nullopt;
+    return std::string(words[1]);
+}
+
+// The followed file took the agent's entries since `ms`: the agent works on there.
+bool writes_since(const answers::Latest& file, std::uint64_t ms) { return file.last_entry_ms >= ms; }
+
 }  // namespace
 
 std::string followed_id(const Tab& tab) {
@@ -30,7 +42,7 @@ std::string followed_id(const Tab& tab) {
 
 bool records_sent(const answers::Latest& file, std::uint64_t sent_ms) {
     if (limits::later(file.last_sent_ms, kClockSlackMs) >= sent_ms) return true;
-    return file.from_middle && (!file.first_ms || limits::later(file.first_ms, kClockSlackMs) >= sent_ms);
+    return file.from_middle && file.first_ms && limits::later(file.first_ms, kClockSlackMs) >= sent_ms;
 }
 
 bool misses_sent(const Tab& tab, std::uint64_t now) {
@@ -39,14 +51,16 @@ bool misses_sent(const Tab& tab, std::uint64_t now) {
     if (tab.unrecorded && tab.unrecorded->serial <= serial) return true;
     if (serial == tab.turn_judged) return false;
     const std::optional<Tab::Unrecorded> sent = last_sent(tab);
-    return sent && now >= limits::later(sent->ms, kRecordedWithinMs) && !records_sent(*tab.answered, sent->ms);
+    return sent && now >= limits::later(sent->ms, kRecordedWithinMs) && !records_sent(*tab.answered, sent->ms) &&
+           !writes_since(*tab.answered, sent->ms);
 }
 
 void judge_sent(Tab& tab, std::uint64_t now) {
     if (!tab.answered || !tab.terminal) return;
+    const answers::Latest& file = *tab.answered;
     const std::uint64_t serial = tab.terminal->last_turn().serial;
     // An Enter the agent took as a line break is no message after all (term::Terminal::last_turn).
-    if (tab.unrecorded && (tab.unrecorded->serial > serial || records_sent(*tab.answered, tab.unrecorded->ms)))
+    if (tab.unrecorded && (tab.unrecorded->serial > serial || records_sent(file, tab.unrecorded->ms)))
         tab.unrecorded.reset();
     if (serial == tab.turn_judged) return;
     const std::optional<Tab::Unrecorded> sent = last_sent(tab);
@@ -54,32 +68,63 @@ void judge_sent(Tab& tab, std::uint64_t now) {
         tab.turn_judged = serial;
         return;
     }
-    if (records_sent(*tab.answered, sent->ms)) {
+    if (auto id = resume_id(sent->text)) tab.resume_typed = *id;
+    if (records_sent(file, sent->ms)) {
         tab.turn_judged = serial;
         tab.unrecorded.reset();
+        // Recorded here: the agent took up no other conversation.
+        if (!resume_id(sent->text)) tab.resume_typed.clear();
         return;
     }
-    if (now < limits::later(sent->ms, kRecordedWithinMs)) return;
+    if (now < limits::later(sent->ms, kRecordedWithinMs) || writes_since(file, sent->ms)) return;
     tab.turn_judged = serial;
     tab.unrecorded = sent;
 }
 
 std::optional<Tab::Unrecorded> message_to_find(const Tab& tab) {
     if (!tab.answered || !tab.terminal) return std::nullopt;
+    std::optional<Tab::Unrecorded> message = tab.unrecorded;
     if (tab.terminal->last_turn().serial != tab.turn_judged)
-        if (auto sent = last_sent(tab); sent && !records_sent(*tab.answered, sent->ms)) return sent;
-    return tab.unrecorded;
+        if (auto sent = last_sent(tab); sent && !records_sent(*tab.answered, sent->ms)) message = sent;
+    if (message && resume_id(message->text)) return std::nullopt;
+    return message;
 }
 
-void follow_conversation(Tab& tab, const std::string& id) {
+bool surely_went(const Tab& tab, const Tab::Unrecorded& message) {
+    if (message.text.starts_with('/') || !tab.resume_typed.empty()) return true;
+    return tab.answered && tab.unrecorded && tab.unrecorded->serial == message.serial &&
+           !writes_since(*tab.answered, message.ms);
+}
+
+void follow_conversation(Tab& tab, const std::string& id, std::uint64_t since_ms) {
     if (id == tab.session_id)
         tab.conversation.reset();
     else
         tab.conversation = id;
     tab.unrecorded.reset();
+    tab.resume_typed.clear();
     if (tab.terminal) tab.turn_judged = tab.terminal->last_turn().serial;
     tab.answered.reset();
     tab.limit_entry_ms = tab.limit_entry_place = 0;
+    tab.followed_since_ms = since_ms;
+}
+
+void follow_bound_conversation(Tab& tab) {
+    tab.conversation.reset();
+    tab.unrecorded.reset();
+    tab.resume_typed.clear();
+    tab.turn_judged = 0;
+    tab.answered.reset();
+    tab.limit_entry_ms = tab.limit_entry_place = 0;
+    tab.followed_since_ms = 0;
+}
+
+const answers::Event* current_limit(const Tab& tab) {
+    if (!tab.answered || !tab.answered->limit) return nullptr;
+    const answers::Event& limit = *tab.answered->limit;
+    if (tab.followed_since_ms && limit.at_ms && limits::later(limit.at_ms, kClockSlackMs) < tab.followed_since_ms)
+        return nullptr;
+    return &limit;
 }
 
 }  // namespace app

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/agent_guard.h"
+#include "app/followed_conversation.h"
 #include "app/quillmesh.h"
 #include "app/usage_limit_watch.h"
 #include "codex/codex.h"
@@ -156,6 +157,8 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         }
     }
     if (!resumes_own) forget_usage_limit(tab);
+    // The agent starts with its bound conversation, whichever it wrote before.
+    follow_bound_conversation(tab);
     // The prompt goes on the command line unless the tab's own conversation is taken up again
     // (a resumed Claude conversation holds it already, see above).
     const bool prompt_sent = tab.first_prompt && !resumes_own;

@@ -97,10 +97,18 @@ struct Tab : TabSave {
     };
     std::optional<Unrecorded> unrecorded;
     std::uint64_t turn_judged = 0;  // the last turn (term::Turn::serial) judged against the file
+    // The session id typed with "/resume <id>" since the followed file last recorded a message: the
+    // next message goes to that conversation's file if the agent took it up.
+    std::string resume_typed;
+    // When the message that brought the tab to the conversation it follows was sent: what that
+    // file recorded before it (a limit of weeks ago) is history. 0 for the bound one as started.
+    std::uint64_t followed_since_ms = 0;
     // When and where the kept limit was written in that file, which tells it from a newer one
     // (its place, plus one); 0 while it was not read there this run.
     std::uint64_t limit_entry_ms = 0;
     std::uint64_t limit_entry_place = 0;
+    // The tab's shown title when its limit was told: every later note of that limit names it so.
+    std::string limit_told_as;
     std::uint64_t own_continue_ms = 0;     // the agent last showed it continues by itself after this limit
     std::uint64_t limit_worked_ms = 0;     // the agent last worked while its limit waited
     // Where the kept limit's message last showed: in which terminal, the number of its line there,

@@ -50,6 +50,9 @@ bool continue_when_free(Tab& tab, std::uint64_t now, const std::string& screen, 
 
 // This reset is dealt with: continued, or left to the user.
 void settle(Tab& tab);
+// The tab as the notes of its limit name it: as the first of them did, whatever its title shows later
+// (an agent's terminal title is gone while it starts again).
+std::string limit_name(const Tab& tab);
 // The note that the agent goes on after its limit.
 std::string continuing(const Tab& tab);
 // Output the agent goes on with after the typed continue is its work on it: an Enter went for it,

@@ -169,13 +169,15 @@ void settle(Tab& tab) {
     tab.continue_typed_ms = tab.limit_worked_ms = 0;
 }
 
-std::string continuing(const Tab& tab) { return tab.display_title() + " is continuing after its usage limit."; }
+std::string limit_name(const Tab& tab) { return tab.limit_told_as.empty() ? tab.display_title() : tab.limit_told_as; }
+
+std::string continuing(const Tab& tab) { return limit_name(tab) + " is continuing after its usage limit."; }
 
 bool leave_to_user(Tab& tab, std::uint64_t now, std::vector<std::string>& notes, const char* why) {
     settle(tab);
     tab.limit_reset_waits_ms = now;
     tab.asking = true;
-    notes.push_back("The usage limit of " + tab.display_title() + " has reset. " + why);
+    notes.push_back("The usage limit of " + limit_name(tab) + " has reset. " + why);
     return true;
 }
 
@@ -213,7 +215,7 @@ bool usage_limit_due_while_held(Tab& tab, std::uint64_t now, std::vector<std::st
         tab.limit_held_told_reset_ms == tab.limit_reset_ms)
         return false;
     tab.limit_held_told_reset_ms = tab.limit_reset_ms;
-    notes.push_back("The usage limit of " + tab.display_title() +
+    notes.push_back("The usage limit of " + limit_name(tab) +
                     " has reset. It will continue once the program it opened is closed.");
     return false;
 }
@@ -227,7 +229,8 @@ void keep_new_limit(Tab& tab, std::uint64_t reset, std::uint64_t came_on_clock, 
     // Only the agent draws its limit: what reads its terminal and started after it, it opened.
     tab.terminal->agent_showed_at(came_on_clock);
     tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = 0;
-    notes.push_back(tab.display_title() + " hit its usage limit. It will continue " + limits::when(reset, now) + ".");
+    tab.limit_told_as = tab.display_title();
+    notes.push_back(tab.limit_told_as + " hit its usage limit. It will continue " + limits::when(reset, now) + ".");
 }
 
 bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& notes) {
@@ -347,6 +350,7 @@ void forget_usage_limit(Tab& tab) {
     tab.limit_waiting = false;
     tab.limit_reset_ms = tab.continued_reset_ms = 0;
     tab.limit_shown.clear();
+    tab.limit_told_as.clear();
     tab.continue_typed_ms = tab.own_continue_ms = tab.limit_worked_ms = tab.limit_reset_waits_ms = 0;
     tab.limit_seen.reset();
     tab.limit_turn = tab.limit_missed_ms = tab.limit_held_ms = tab.limit_held_told_reset_ms = 0;

@@ -182,6 +182,30 @@ std::string other_conversation(const std::filesystem::path& folder) {
     return id;
 }
 
+// When `ms` is, as claude stamps its entries.
+std::string stamp(std::uint64_t ms) {
+    const std::time_t t = std::time_t(ms / kSecond);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char out[32];
+    std::snprintf(out + std::strftime(out, sizeof out, "%Y-%m-%dT%H:%M:%S", &tm), 8, ".%03uZ", unsigned(ms % kSecond));
+    return out;
+}
+std::string user_entry(const std::string& text, std::uint64_t ms) {
+    return R"({"type":"user","isSidechain":false,"timestamp":")" + stamp(ms) +
+           R"(","message":{"role":"user","content":")" + text + R"("}})" + "\n";
+}
+std::string limit_entry(const std::string& text, std::uint64_t ms, std::uint64_t reset) {
+    return R"({"type":"assistant","isSidechain":false,"timestamp":")" + stamp(ms) +
+           R"(","message":{"role":"assistant","content":[{"type":"text","text":")" + text +
+           R"("}]},"isApiErrorMessage":true,"error":"rate_limit","apiError":"usage_limit_reached",)" +
+           R"("apiErrorParams":{"rate_limit_info":{"status":"rejected","resetsAt":)" + std::to_string(reset / kSecond) +
+           "}}}\n";
+}
+void append(const std::filesystem::path& file, const std::string& entries) {
+    std::ofstream(file, std::ios::app) << entries;
+}
+
 }  // namespace
 
 // Claude writes a new conversation file after /clear, and another's after /resume: the next message
@@ -261,6 +285,66 @@ TEST_F(UsageLimitTurns, ALineBreakTypedAtALimitSendsNothing) {
     EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
                                               limits::when(reset, term::now_ms()) + "."});
     EXPECT_TRUE(tab.limit_waiting);
+    EXPECT_EQ(tab.limit_reset_ms, reset);
+    tab.stop();
+}
+
+// The tab's agent works and queues the "yes" typed meanwhile, recording it once its work is done.
+// A claude outside the program in the same project records "yes" too, half a second after it was
+// sent, and hits its usage limit: that conversation is none of the tab's, whose agent never left
+// its own file.
+TEST_F(UsageLimitTurns, AMessageQueuedWhileTheAgentWorksIsNotTakenFromAnotherConversation) {
+    app::Tab& tab = project("queued", app::TabKind::Claude);
+    const auto outside = *context::sessions_dir(q->projects.back().path) / "0f0e0d0c-0b0a-4908-8706-0504030201ff.jsonl";
+    Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_WORK_PAUSE", "1"}});
+    start("\n>");
+    const std::optional<std::string> bound = tab.session_id;
+    user(tab, "/work 12");
+    ASSERT_TRUE(run(30 * kSecond, [&] { return tab.terminal->screen_text().find("working 3") != std::string::npos; }));
+    user(tab, "yes");
+    run(500);
+    append(outside, user_entry("yes", term::now_ms()));
+    run(4 * kSecond);
+    const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+    append(outside, limit_entry(five_hour(reset), term::now_ms(), reset));
+    ASSERT_TRUE(run(60 * kSecond, [&] {
+        return tab.terminal->screen_text().find("Fake reply: yes") != std::string::npos;
+    })) << tab.terminal->screen_text();
+    run(3 * kSecond);
+    EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
+    EXPECT_FALSE(tab.conversation);
+    EXPECT_FALSE(tab.limit_waiting);
+    EXPECT_TRUE(typed.empty()) << testing::PrintToString(typed);
+    EXPECT_EQ(tab.session_id, bound);
+    tab.stop();
+}
+
+// A conversation taken up with /resume whose last entry is a usage limit of two weeks ago: that
+// limit is history, neither told nor waited for. One it answers with after the message is told.
+TEST_F(UsageLimitTurns, AConversationTakenUpTellsNoLimitItRecordedBefore) {
+    app::Tab& tab = project("resumed", app::TabKind::Claude);
+    const std::string older = other_conversation(q->projects.back().path);
+    const auto file = *context::sessions_dir(q->projects.back().path) / (older + ".jsonl");
+    const std::uint64_t weeks_ago = term::now_ms() - 14 * 24 * kHour;
+    append(file, limit_entry("You've hit your 5-hour limit", weeks_ago, weeks_ago + kHour));
+    // What it answers is left to the test: it writes the agent's answer itself.
+    Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"}});
+    start("\n>");
+    user(tab, "/resume " + older);
+    ASSERT_TRUE(run(30 * kSecond, [&] {
+        return tab.terminal->screen_text().find("Resumed conversation") != std::string::npos;
+    })) << tab.terminal->screen_text();
+    user(tab, "carry on with the older task please");
+    ASSERT_TRUE(run(30 * kSecond, [&] { return tab.conversation == older; }));
+    run(3 * kSecond);
+    EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes) << tab.terminal->screen_text();
+    EXPECT_FALSE(tab.limit_waiting);
+
+    const std::uint64_t reset = minute_of(term::now_ms()) + 2 * kHour;
+    append(file, limit_entry(five_hour(reset), term::now_ms(), reset));
+    ASSERT_TRUE(run(30 * kSecond, [&] { return !notes.empty(); }));
+    EXPECT_EQ(notes, std::vector<std::string>{"agent hit its usage limit. It will continue " +
+                                              limits::when(reset, term::now_ms()) + "."});
     EXPECT_EQ(tab.limit_reset_ms, reset);
     tab.stop();
 }

@@ -11,6 +11,7 @@
 
 using answers::Event;
 using Kind = answers::Event::Kind;
+using app::Tab;
 
 namespace {
 
@@ -61,13 +62,13 @@ TEST(FollowedConversation, AMessageTheFileNeverRecordsWasWrittenElsewhere) {
     EXPECT_EQ(app::message_to_find(tab)->text, "fix it again");
 
     // The file that records it is followed from now on; the bound id stays.
-    app::follow_conversation(tab, "new");
+    app::follow_conversation(tab, "new", sent);
     EXPECT_EQ(app::followed_id(tab), "new");
     EXPECT_EQ(tab.session_id, "bound");
     EXPECT_FALSE(tab.unrecorded);
     EXPECT_FALSE(tab.answered);
     // Back in the bound one (/resume), it is followed as before.
-    app::follow_conversation(tab, "bound");
+    app::follow_conversation(tab, "bound", sent);
     EXPECT_FALSE(tab.conversation);
 }
 
@@ -88,6 +89,10 @@ TEST(FollowedConversation, AMessageRecordedLaterMakesTheFollowedFileCurrentAgain
          {Event{Kind::Answer, sent + kSecond}},
          true,
          true},
+        {"read from within a large file that found no entry with a time (nothing is known)",
+         {Event{Kind::Answer, 0}},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,4 +113,103 @@ TEST(FollowedConversation, AMessageRecordedLaterMakesTheFollowedFileCurrentAgain
         EXPECT_EQ(!tab.unrecorded, c.current);
         EXPECT_EQ(!app::message_to_find(tab), c.current);
     }
+}
+
+// Another file that records the tab's message is where its agent went only where that is sure: a
+// new file begun by the command sent, the conversation "/resume <id>" named, or, for a message,
+// once the followed file missed it for its moment and took none of the agent's entries since (an
+// agent at work queues what is typed and records it when its work is done).
+TEST(FollowedConversation, AnotherFileIsTakenOnlyWhereTheAgentSurelyWent) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> typed;  // each sent with Enter, the last one looked for
+        std::vector<std::int64_t> since;  // entries of the agent's in the followed file, s after it
+        bool at_once;                     // sure at once
+        bool after_its_moment;            // sure once the followed file had its moment
+    };
+    const Case cases[] = {
+        {"a message, the followed file quiet", {"yes"}, {}, false, true},
+        {"a message while the agent works on in the followed file", {"yes"}, {1, 5, 9, 12}, false, false},
+        {"a message after a step stamped before it", {"yes"}, {-1}, false, true},
+        {"a command that begins a new file", {"/clear"}, {}, true, true},
+        {"a message after /resume <id>", {"/resume 0f0e0d0c", "carry on"}, {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint64_t clock = term::now_ms();
+        const std::uint64_t sent = clock;
+        app::Tab tab = agent_tab(clock);
+        std::vector<Event> events{Event{Kind::Sent, sent - 60 * kSecond, "hello"},
+                                  Event{Kind::Answer, sent - 59 * kSecond}};
+        tab.answered = file(events);
+        for (const char* text : c.typed) {
+            tab.terminal->write(std::string(text) + "\r");
+            app::judge_sent(tab, sent);
+        }
+        ASSERT_TRUE(app::message_to_find(tab));
+        const Tab::Unrecorded message = *app::message_to_find(tab);
+        EXPECT_EQ(message.text, c.typed.back());
+        EXPECT_EQ(app::surely_went(tab, message), c.at_once);
+
+        for (std::int64_t s : c.since) events.push_back(Event{Kind::Answer, std::uint64_t(std::int64_t(sent) + s * 1000)});
+        tab.answered = file(events);
+        app::judge_sent(tab, sent + 13 * kSecond);
+        EXPECT_EQ(app::misses_sent(tab, sent + 13 * kSecond), c.after_its_moment);
+        ASSERT_TRUE(app::message_to_find(tab));
+        EXPECT_EQ(app::surely_went(tab, *app::message_to_find(tab)), c.after_its_moment);
+    }
+}
+
+// "/resume <id>" itself is recorded nowhere: the next message is looked for in that conversation.
+// Where the followed file records that message after all, the agent took up no other.
+TEST(FollowedConversation, ResumeNamesTheConversationOnlyUntilTheFollowedFileRecordsAMessage) {
+    std::uint64_t clock = term::now_ms();
+    const std::uint64_t sent = clock;
+    app::Tab tab = agent_tab(clock);
+    tab.answered = file({Event{Kind::Sent, sent - 60 * kSecond, "hello"}, Event{Kind::Answer, sent - 59 * kSecond}});
+    tab.terminal->write("/resume 0f0e0d0c\r");
+    app::judge_sent(tab, sent);
+    EXPECT_EQ(tab.resume_typed, "0f0e0d0c");
+    EXPECT_FALSE(app::message_to_find(tab));
+
+    tab.terminal->write("carry on\r");
+    tab.answered = file({Event{Kind::Sent, sent - 60 * kSecond, "hello"}, Event{Kind::Answer, sent - 59 * kSecond},
+                         Event{Kind::Sent, sent + kSecond, "carry on"}});
+    app::judge_sent(tab, sent + 2 * kSecond);
+    EXPECT_TRUE(tab.resume_typed.empty());
+    EXPECT_FALSE(app::message_to_find(tab));
+}
+
+// A conversation taken up holds what it recorded before the message that brought the tab there: a
+// limit of two weeks ago is history, one that answers that message is the tab's.
+TEST(FollowedConversation, ALimitRecordedBeforeTheMessageThatBroughtTheTabThereIsHistory) {
+    constexpr std::uint64_t kDay = 24 * 3600 * kSecond;
+    struct Case {
+        const char* what;
+        std::int64_t limit_at_s;  // against the message that brought the tab there
+        bool current;
+    };
+    const Case cases[] = {
+        {"two weeks before", -14 * std::int64_t(kDay / kSecond), false},
+        {"a minute before", -60, false},
+        {"in answer to it", 6, true},
+    };
+    std::uint64_t clock = term::now_ms();
+    const std::uint64_t sent = clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Tab tab = agent_tab(clock);
+        app::follow_conversation(tab, "older", sent);
+        Event limit{Kind::Limit, std::uint64_t(std::int64_t(sent) + c.limit_at_s * 1000), "You've hit your limit"};
+        std::vector<Event> events{Event{Kind::Sent, sent - 15 * kDay, "an older task"}};
+        if (c.limit_at_s < 0) events.push_back(limit);
+        events.push_back(Event{Kind::Sent, sent, "carry on"});
+        if (c.limit_at_s > 0) events.push_back(limit);
+        tab.answered = file(events);
+        EXPECT_EQ(app::current_limit(tab) != nullptr, c.current);
+    }
+    // The bound conversation as the agent started with it keeps its limit.
+    app::Tab bound = agent_tab(clock);
+    bound.answered = file({Event{Kind::Limit, sent - 15 * kDay, "You've hit your limit"}});
+    EXPECT_NE(app::current_limit(bound), nullptr);
 }

@@ -450,3 +450,20 @@ TEST_F(UsageLimitWatch, WhatIsDrawnAgainAfterAResizeIsNoNewLimitByWhereItStands)
         EXPECT_EQ(notes, c.notes);
     }
 }
+
+// Every note of one limit names the tab as the first did: a codex tab's shown title comes from its
+// terminal's title, which is gone while codex starts again after the reset.
+TEST_F(UsageLimitWatch, EveryNoteOfALimitNamesTheTabAsTheFirstDid) {
+    const std::uint64_t r = reset_moment();
+    app::Tab tab;
+    tab.kind = app::TabKind::Codex;
+    tab.title = "r8r";
+    tab.terminal = term::Terminal::demo("\x1b]0;hitlimit plain | proj\a" + codex(""));
+    std::vector<std::string> notes;
+    app::watch_usage_limit(tab, r - 10 * kMinute, notes);
+    ASSERT_EQ(notes.size(), 1u);
+    tab.terminal = term::Terminal::demo(codex("") + "\r\n\r\n  Allow the command? Press enter to confirm or esc to cancel");
+    app::watch_usage_limit(tab, r + kMinute, notes);
+    EXPECT_EQ(notes, (std::vector<std::string>{"hitlimit plain | proj hit its usage limit. It will continue at 16:44.",
+                                               "The usage limit of hitlimit plain | proj has reset. It waits for your answer."}));
+}
