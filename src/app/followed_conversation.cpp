@@ -110,6 +110,7 @@ void follow_conversation(Tab& tab, const std::string& id, std::uint64_t since_ms
 }
 
 void follow_bound_conversation(Tab& tab) {
+    tab.resumed = false;
     tab.conversation.reset();
     tab.unrecorded.reset();
     tab.resume_typed.clear();
@@ -117,6 +118,16 @@ void follow_bound_conversation(Tab& tab) {
     tab.answered.reset();
     tab.limit_entry_ms = tab.limit_entry_place = 0;
     tab.followed_since_ms = 0;
+}
+
+void note_resume(Tab& tab) {
+    if (!tab.terminal || tab.terminal->last_turn().serial == tab.turn_noted) return;
+    tab.turn_noted = tab.terminal->last_turn().serial;
+    const std::optional<Tab::Unrecorded> sent = last_sent(tab);
+    // A choice in its picker, or an empty Enter, goes on with what "/resume" began.
+    if (!sent) return;
+    const auto words = utf8_text::split_white_space(sent->text);
+    tab.resumed = !words.empty() && words[0] == "/resume";
 }
 
 const answers::Event* current_limit(const Tab& tab) {

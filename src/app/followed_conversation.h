@@ -41,6 +41,9 @@ bool surely_went(const Tab& tab, const Tab::Unrecorded& message);
 void follow_conversation(Tab& tab, const std::string& id, std::uint64_t since_ms);
 // The tab's agent starts again, with its bound conversation: nothing followed since is kept.
 void follow_bound_conversation(Tab& tab);
+// Notes whether the last message sent from the tab takes up another conversation ("/resume", with
+// an id or its picker): what the agent draws until the next message is that conversation as it was.
+void note_resume(Tab& tab);
 // The newest limit of the followed file that is not history; none.
 const answers::Event* current_limit(const Tab& tab);
 

@@ -100,6 +100,8 @@ struct Tab : TabSave {
     // The session id typed with "/resume <id>" since the followed file last recorded a message: the
     // next message goes to that conversation's file if the agent took it up.
     std::string resume_typed;
+    bool resumed = false;           // the last message sent was "/resume" (note_resume)
+    std::uint64_t turn_noted = 0;   // the turn note_resume last saw
     // When the message that brought the tab to the conversation it follows was sent: what that
     // file recorded before it (a limit of weeks ago) is history. 0 for the bound one as started.
     std::uint64_t followed_since_ms = 0;

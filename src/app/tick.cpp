@@ -6,6 +6,7 @@
 #include <ctime>
 #include <tuple>
 
+#include "app/followed_conversation.h"
 #include "app/quillmesh.h"
 #include "app/usage_limit_watch.h"
 #include "chimes/player.h"
@@ -146,6 +147,7 @@ void Quillmesh::tick() {
         for (Project& project : projects) {
             for (Tab& tab : project.tabs) {
                 if (tab.kind == TabKind::Shell || !live_process(tab)) continue;
+                note_resume(tab);
                 std::vector<std::string> said;
                 // One look at the tab's screen, noting whether what is kept of its limit changed.
                 const auto look = [&](auto watch) {

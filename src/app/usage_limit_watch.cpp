@@ -256,7 +256,12 @@ bool watch_usage_limit(Tab& tab, std::uint64_t now, std::vector<std::string>& no
         tab.limit_seen = Tab::LimitSeen{tab.terminal->serial(), line, shown.alt, shown.clears, shown.redraws};
         tab.limit_shown = limit_text(message->shown);
         tab.limit_missed_ms = 0;
-        if (fresh) {
+        if (fresh && tab.resumed) {
+            // A conversation taken up draws what it recorded, its old limits too: history, dealt with.
+            tab.limit_turn = tab.terminal->last_turn().serial;
+            tab.limit_reset_ms = tab.continued_reset_ms = reset_of(tab, message->reset, came, now);
+            tab.limit_waiting = false;
+        } else if (fresh) {
             // It came after what it answers.
             const term::Turn& turn = tab.terminal->last_turn();
             if (turn_since(tab) && turn.ms) came = std::max(came, on_clock(turn.ms, now));

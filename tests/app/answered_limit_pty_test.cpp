@@ -319,21 +319,28 @@ TEST_F(UsageLimitTurns, AMessageQueuedWhileTheAgentWorksIsNotTakenFromAnotherCon
     tab.stop();
 }
 
-// A conversation taken up with /resume whose last entry is a usage limit of two weeks ago: that
-// limit is history, neither told nor waited for. One it answers with after the message is told.
+// A conversation taken up with /resume in a new tab, whose last entry is a usage limit of two weeks
+// ago, drawn again as the agent takes it up: that limit is history, neither told nor waited for.
+// One it answers with after the message is told.
 TEST_F(UsageLimitTurns, AConversationTakenUpTellsNoLimitItRecordedBefore) {
     app::Tab& tab = project("resumed", app::TabKind::Claude);
     const std::string older = other_conversation(q->projects.back().path);
     const auto file = *context::sessions_dir(q->projects.back().path) / (older + ".jsonl");
     const std::uint64_t weeks_ago = term::now_ms() - 14 * 24 * kHour;
-    append(file, limit_entry("You've hit your 5-hour limit", weeks_ago, weeks_ago + kHour));
-    // What it answers is left to the test: it writes the agent's answer itself.
-    Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"}});
+    const std::string old_limit = five_hour(weeks_ago + kHour);
+    append(file, limit_entry(old_limit, weeks_ago, weeks_ago + kHour));
+    // The tab's own conversation file is written at its first message, as the real tool does, and
+    // what it answers is left to the test: it writes the agent's answer itself.
+    Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_ANSWERS", "none"},
+                                                                 {"FAKE_AGENT_WRITE_ON", "input"}});
     start("\n>");
     user(tab, "/resume " + older);
     ASSERT_TRUE(run(30 * kSecond, [&] {
         return tab.terminal->screen_text().find("Resumed conversation") != std::string::npos;
     })) << tab.terminal->screen_text();
+    ASSERT_NE(tab.terminal->screen_text().find(old_limit), std::string::npos) << tab.terminal->screen_text();
+    run(3 * kSecond);
+    EXPECT_TRUE(notes.empty()) << testing::PrintToString(notes);
     user(tab, "carry on with the older task please");
     ASSERT_TRUE(run(30 * kSecond, [&] { return tab.conversation == older; }));
     run(3 * kSecond);
