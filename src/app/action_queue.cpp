@@ -1,5 +1,6 @@
 // Carrying out the frame's actions, in the order they were queued.
 
+#include "app/box_message.h"
 #include "app/overloaded.h"
 #include "app/quillmesh.h"
 #include "gui/repaint.h"
@@ -21,7 +22,15 @@ void Quillmesh::run_actions(Actions& actions) {
 
 void Quillmesh::submit(Tab& tab, std::string_view text) {
     while (!text.empty() && utf8_text::is_white_space(text.back())) text.remove_suffix(1);
-    tab.terminal->submit(text);
+    if (!box_keys_wait(tab)) {
+        tab.terminal->submit(text);
+    } else {
+        // One at a time: what follows is typed once the one before it was sent.
+        BoxMessage& message = tab.box_messages.emplace_back();
+        message.text = text;
+        message.typed_ms = now_ms();
+        if (tab.box_messages.size() == 1) send_box_messages(now_ms());
+    }
     if (tab.first_input_ms == 0) tab.first_input_ms = now_ms();
 }
 

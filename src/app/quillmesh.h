@@ -507,7 +507,10 @@ private:
     void read_aloud(const std::optional<std::string>& text, std::uint64_t tab);
     void focus_tab(std::uint64_t tab, bool compose);
     // Sends a message to the tab's agent, trailing white space dropped. The tab has a terminal.
+    // Into codex it goes through the tab's box messages (box_message.h).
     void submit(Tab& tab, std::string_view text);
+    // One look at every box message that waits for its agent; one not sent is told, its text kept.
+    void send_box_messages(std::uint64_t now_ms);
 
     // One pane's parts (pane_*.cpp), in the order pane() draws them.
     void pane_frame(const PaneContext& c);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "answers/answers.h"
+#include "app/box_message.h"
 #include "app/save_file.h"
 #include "app/terminal_facts.h"
 #include "compose/compose.h"
@@ -49,6 +50,8 @@ struct Tab : TabSave {
 
     std::unique_ptr<term::Terminal> terminal;  // none until started; dropped to stop the tab
     compose::Compose message;                  // the text being written in the message box
+    // What the box sent that waits for the agent to take it (box_message.h), the first one typed.
+    std::vector<BoxMessage> box_messages;
     float compose_height = 36.0f;              // points, as the pane last measured the message box
     bool compose_measured = false;             // else compose_height is an empty box's (start_size.cpp)
     std::optional<std::string> rename;         // the title being edited

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <tuple>
 
+#include "app/enter_after_text.h"
 #include "app/followed_conversation.h"
 #include "app/quillmesh.h"
 #include "app/usage_limit_watch.h"
@@ -36,8 +37,6 @@ constexpr std::uint64_t kAwakeHoldMs = 120'000;
 constexpr std::uint64_t kFinishedAfterMs = 8'000;
 constexpr std::uint64_t kQuietInputMs = 2'500;
 constexpr std::uint64_t kAskedEveryMs = 200;
-// Typed text shows in a moment: looked for this often until it does.
-constexpr std::uint64_t kLandingLookMs = 50;
 
 }  // namespace
 
@@ -55,6 +54,8 @@ void Quillmesh::tick() {
         return focused && std::find(visible.begin(), visible.end(), t.id) != visible.end();
     };
     auto saturating = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; };
+
+    send_box_messages(now);
 
     std::vector<Note> notes;
     auto tell = [&](const Project& project, const Tab& tab, const std::vector<std::string>& bodies) {

@@ -4,58 +4,18 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/enter_after_text.h"
 #include "app/tab.h"
 #include "app/usage_limit_settle.h"
 #include "app/usage_limit_watch.h"
 #include "limits/limits.h"
-#include "term/line_break.h"
 #include "term/terminal.h"
-#include "term/typing_answers.h"
 
 namespace app {
 
 namespace {
 constexpr std::string_view kTyped = "continue";
-// How long typed text, or the answer to a key, may take to show (the terminal's own rule for what
-// answers typing).
-constexpr std::uint64_t kLandingMs = term::kAnswerMs;
-// Codex takes an Enter that follows typed text closely as a line break in its input. Measured
-// against codex 0.177.3 with "continue" written at once: its text showed 20 to 140 ms after the
-// write; Enter up to 104 ms after it showed gave a line break, 110 ms gave either, 150 ms and
-// more sent it. Enter waits until the screen has stood still this long after the text showed,
-// twice that; claude takes Enter at once and loses only a moment.
-constexpr std::uint64_t kSettledMs = 300;
-// Enters for one continue at most: the first and two more, after a line break taken back or an
-// Enter the agent did not answer.
-constexpr int kEnters = 3;
-
 const char* const kNotSent = "The typed continue was not sent; it is still in its input line.";
-
-using term::inner_row;
-
-// Where the typed text stands against the cursor, which the agents keep in their input.
-enum class AtCursor {
-    Elsewhere,
-    After,       // the cursor right after it: it is still in the input
-    LineBreak,   // the cursor on the row under it with nothing before it there, more of the input box
-                 // drawn below: a line break after it in the input
-};
-
-AtCursor typed_at_cursor(const term::Terminal& terminal) {
-    auto screen = terminal.lock_screen();
-    if (!screen) return AtCursor::Elsewhere;
-    const term::CursorPos cursor = screen->cursor();
-    const std::string before = screen->live_row_unfaint(cursor.row, cursor.col);
-    if (inner_row(before).ends_with(kTyped)) return AtCursor::After;
-    if (cursor.row == 0 || !inner_row(before).empty() ||
-        !inner_row(screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols())).ends_with(kTyped))
-        return AtCursor::Elsewhere;
-    // A program that prints the line it read (a plain prompt) leaves the cursor under it with
-    // nothing below.
-    for (std::uint16_t r = cursor.row + 1; r < screen->rows(); ++r)
-        if (!inner_row(screen->live_row_unfaint(r, screen->cols())).empty()) return AtCursor::LineBreak;
-    return AtCursor::Elsewhere;
-}
 
 void press(Tab& tab, std::string_view key, std::uint64_t now) {
     Tab::ContinueKeys& keys = tab.continue_keys;
@@ -90,11 +50,7 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
     const std::uint64_t changes = tab.terminal->screen_changes();
     if (keys.typed_ms != tab.continue_typed_ms)
         keys = {.typed_ms = tab.continue_typed_ms, .changes = changes, .changed_ms = now};
-    if (changes != keys.changes) {
-        keys.changes = changes;
-        keys.changed_ms = now;
-    }
-    const bool settled = now >= limits::later(keys.changed_ms, kSettledMs);
+    const bool settled = screen_settled(changes, keys.changes, keys.changed_ms, now);
     const std::string screen = tab.terminal->screen_text();
     const std::optional<std::string> line = limits::input_line(screen);
     const bool holds = line && *line == kTyped;
@@ -117,7 +73,7 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
     // it or on a line break under it; anything else is the agent gone on with it.
     const std::uint64_t pressed = std::max(keys.key_ms, tab.limit_held_ms);
     if (!(changes != keys.key_changes && settled) && now < limits::later(pressed, kLandingMs)) return false;
-    const AtCursor at = holds ? typed_at_cursor(*tab.terminal) : AtCursor::Elsewhere;
+    const AtCursor at = holds ? typed_at_cursor(*tab.terminal, kTyped) : AtCursor::Elsewhere;
     if (at == AtCursor::Elsewhere) {
         // Counted once the conversation shows it arrived, where it records what was sent.
         if (answers_recorded(tab)) {

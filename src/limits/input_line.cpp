@@ -62,8 +62,13 @@ std::optional<Input> input_at(const std::vector<Line>& lines) {
     std::vector<size_t> window;  // bottom up
     for (size_t i = lines.size(); i-- > 0 && window.size() < kInputWindow;)
         if (!lines[i].text.empty()) window.push_back(i);
-    for (size_t i : window)
-        if (after_prompt_mark(lines[i].text)) return Input{i, i};
+    for (size_t i : window) {
+        if (!after_prompt_mark(lines[i].text)) continue;
+        // A line the agent wrapped, or a draft's next lines, go on right under it.
+        size_t last = i;
+        while (last + 1 < lines.size() && draft_line(lines[last + 1])) ++last;
+        return Input{i, last};
+    }
     for (size_t i : window) {
         if (!draft_line(lines[i])) continue;
         size_t k = i;  // the draft's blank lines between its paragraphs belong to it

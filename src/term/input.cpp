@@ -74,12 +74,18 @@ void Terminal::paste(std::string_view text) { write(paste_bytes(text, modes().br
 
 void Terminal::stage(std::string_view text) { write(stage_bytes(text)); }
 
+namespace {
+// A message's lines go as one paste: an Enter between them would send the first alone.
+std::string message_bytes(const std::string& clean) {
+    return clean.find('\n') != std::string::npos ? stage_bytes(clean) : clean;
+}
+}  // namespace
+
+void Terminal::type_message(std::string_view text) { write(message_bytes(sanitize_pasted(text))); }
+
 void Terminal::submit(std::string_view text) {
-    std::string clean = sanitize_pasted(text);
-    if (clean.find('\n') != std::string::npos)
-        write(stage_bytes(clean));
-    else
-        write(clean);
+    const std::string clean = sanitize_pasted(text);
+    write(message_bytes(clean));
     const std::string first_line = clean.substr(0, clean.find('\n'));
     send("\r", kEnterPauseMs, utf8_text::trim(first_line));
 }

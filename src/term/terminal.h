@@ -144,6 +144,8 @@ public:
     void stage(std::string_view text);
     // Types a message and presses Enter a moment after the text has reached the program.
     void submit(std::string_view text);
+    // Types a message as submit() does, without Enter.
+    void type_message(std::string_view text);
     // The clipboard's text, or Ctrl-V once a worker found an image on it.
     void paste_from_clipboard(gui::Window& window);
     // Asks the window for the PRIMARY selection; its text is pasted in the first frame that shows

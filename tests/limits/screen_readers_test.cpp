@@ -312,6 +312,8 @@ TEST(InputLine, IsTheAgentsOwnPromptNotAMenuChoice) {
         {"codex", "› hello\n■ You’ve hit your usage limit.\n\n› Ask Codex to do anything\n\n  GPT · /tmp · hello\n",
          "Ask Codex to do anything"},
         {"a plain prompt", "Fake reply: hi\n> ", ""},
+        {"a line codex wrapped", "› hello\n\n› the quick brown\n  fox jumps\n────\n  GPT · /tmp · hello\n",
+         "the quick brown\nfox jumps"},
         {"codex's popup",
          "› hello\n  Approaching rate limits\n  Switch to gpt-6-luna for lower credit usage?\n"
          "› 1. Switch to gpt-6-luna\n  2. Keep current model\n  3. Keep current model (never show again)\n"
