@@ -1,7 +1,7 @@
 // The answer watch reading an agent's conversation file as it grows: the lines of a Claude turn
 // in the mix the real agent writes (a large request shape, attachments, a tool's output), taken
-// line by line, and one read after the file grew by a lot since the last one. And one pass of a
-// search for the file a message went to, which runs on every change in the folders it watches.
+// line by line, and one read after the file grew by a lot since the last one. And a search for
+// the file a message went to, as it takes a change in the folders it watches.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "answers/follow_file.h"
-#include "answers/search.h"
+#include "answers/searches.h"
 
 namespace fs = std::filesystem;
 
@@ -131,11 +131,24 @@ void BM_CodexSearchPass(benchmark::State& state) {
         << R"({"type":"session_meta","payload":{"id":"0199a1b2-0000-7000-8000-000000000001","cwd":"/work/project"}})"
         << "\n"
         << turn();
-    answers::Searching search(answers::Search{answers::Agent::Codex, project, "nothing like it", sent, {}}, nullptr);
-    search.pass();
-    // 1: a change in today's folder, where another agent works, lists only that one again.
-    const std::set<fs::path> today{mine.parent_path()};
-    for (auto _ : state) benchmark::DoNotOptimize(search.pass(state.range(0) ? &today : nullptr));
+    using Steady = answers::Searches::Steady;
+    answers::Searches search(nullptr, std::chrono::hours(1));
+    const Steady::time_point now = Steady::now();
+    search.want({answers::Search{answers::Agent::Codex, project, "nothing like it", sent, {}}}, now);
+    while (!search.work(now, Steady::time_point::max())) {
+    }
+    // 0: every folder listed whole again, as the safety net does. 1: the file another agent
+    // writes in today's folder, looked at by its name alone.
+    std::map<fs::path, answers::FolderChange> changes;
+    if (state.range(0))
+        changes[mine.parent_path()] = {.names = {mine.filename().string()}};
+    else
+        for (const auto& day : search.folders()) changes[day] = {.all = true};
+    for (auto _ : state) {
+        search.changed(changes);
+        search.work(now, Steady::time_point::max());
+        benchmark::DoNotOptimize(search.found());
+    }
     unsetenv("CODEX_HOME");
 }
 BENCHMARK(BM_CodexSearchPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -9,7 +9,7 @@
 
 #include "answers/follow_file.h"
 #include "answers/json_fields.h"
-#include "answers/search.h"
+#include "answers/searches.h"
 #include "codex/codex.h"
 #include "context/context.h"
 #include "conversations/conversations.h"
@@ -56,6 +56,16 @@ void skimmed_type_agrees(std::string_view data) {
         if (it == parsed.end() || !it->is_string() || it->get_ref<const std::string&>() != *type) std::abort();
     }
 }
+
+// The file as where messages went: every rule of the search weighs it.
+void search_for(const std::vector<answers::Search>& wanted) {
+    answers::Searches searches(nullptr, std::chrono::seconds(5));
+    const auto now = answers::Searches::Steady::now();
+    searches.want(wanted, now);
+    while (!searches.work(now, answers::Searches::Steady::time_point::max())) {
+    }
+    (void)searches.found();
+}
 }  // namespace
 
 void sessions(std::string_view data) {
@@ -73,8 +83,9 @@ void sessions(std::string_view data) {
     skimmed_type_agrees(data);
     // A line of it as what was sent (Codex's first is its session's): the file as where it went.
     const std::string first(data.substr(0, data.find('\n')));
-    answers::Searching claude_search(answers::Search{answers::Agent::Claude, kProject, first, 0, {}}, nullptr);
-    (void)claude_search.pass();
+    search_for({answers::Search{answers::Agent::Claude, kProject, first, 0, {}},
+                answers::Search{answers::Agent::Claude, kProject, "/clear", 0, {}},
+                answers::Search{answers::Agent::Claude, kProject, first, 0, {}, kSession}});
     (void)subagents::steps(claude_file);
     write(*claude_dir / kSession / "subagents" / "agent-a1b2c3.jsonl", data);
     (void)subagents::list_at(kProject, kSession, 0);
@@ -86,8 +97,7 @@ void sessions(std::string_view data) {
     (void)codex_answers.read();
     const std::size_t last_line = data.rfind('\n');
     const std::string last(last_line == std::string_view::npos ? data : data.substr(last_line + 1));
-    answers::Searching codex_search(answers::Search{answers::Agent::Codex, kProject, last, 0, {}}, nullptr);
-    (void)codex_search.pass();
+    search_for({answers::Search{answers::Agent::Codex, kProject, last, 0, {}}});
     (void)codex::parse_ts(data);
 }
 

@@ -3,6 +3,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <utility>
 
 namespace answers {
@@ -32,7 +34,14 @@ void Folders::watch(const std::filesystem::path& folder, int& wd) {
     wd = fd_ >= 0 ? inotify_add_watch(fd_, folder.c_str(), kMask) : -1;
     if (wd == old) return;
     let_go(old);
-    if (wd >= 0) changed_.insert(folder);
+    if (wd >= 0) all(folder);
+}
+
+void Folders::name(const std::filesystem::path& folder, std::string name) {
+    FolderChange& change = changed_[folder];
+    if (change.all) return;
+    change.names.insert(std::move(name));
+    if (change.names.size() > kMostNames) change = {.all = true};
 }
 
 void Folders::want(const std::set<std::filesystem::path>& folders) {
@@ -73,11 +82,14 @@ void Folders::read_events() {
             at += ssize_t(sizeof(inotify_event) + event->len);
             // Events were dropped: any folder may have changed.
             if (event->mask & IN_Q_OVERFLOW)
-                for (const auto& [folder, wd] : watches_) changed_.insert(folder);
+                for (const auto& [folder, wd] : watches_) all(folder);
             // The watch follows a folder moved elsewhere, or is gone with it.
             if (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) lost.insert(event->wd);
+            if (!event->len) continue;
+            // The name is padded with NULs to its length.
+            const std::string named(event->name, ::strnlen(event->name, event->len));
             for (const auto& [folder, wd] : watches_)
-                if (wd == event->wd) changed_.insert(folder);
+                if (wd == event->wd) name(folder, named);
         }
     }
     // Watched again by path at once; what is found there is new.
@@ -87,9 +99,10 @@ void Folders::read_events() {
         wd = -1;
         let_go(stale);
         watch(folder, wd);
+        all(folder);
     }
 }
 
-std::set<std::filesystem::path> Folders::changed() { return std::exchange(changed_, {}); }
+std::map<std::filesystem::path, FolderChange> Folders::changed() { return std::exchange(changed_, {}); }
 
 }  // namespace answers

@@ -86,6 +86,7 @@ bool FollowFile::read() {
         dev_ = st.st_dev;
         inode_ = st.st_ino;
         opened_ = true;
+        ++starts_;
         start_at_end(size);
     } else if (size - offset_ > kFirstRead) {
         // Grown by more than a first read takes (a file grown in place to gigabytes): what lies

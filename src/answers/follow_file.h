@@ -26,6 +26,9 @@ public:
     // What was added past kFirstRead is read as a first read is: only its last kFirstRead bytes.
     bool read();
     const Latest& latest() const { return latest_; }
+    // How many times the file was read from a new start: a first read, another file at its path,
+    // one cut short. What was taken from it before is not in it any more.
+    std::uint64_t starts() const { return starts_; }
     const std::filesystem::path& path() const { return path_; }
 
     // Each entry as it is taken, for a reader that wants more than the latest.
@@ -57,6 +60,7 @@ private:
     dev_t dev_ = 0;
     ino_t inode_ = 0;
     bool opened_ = false;
+    std::uint64_t starts_ = 0;
     std::string partial_;
     bool skipping_ = false;  // inside a line too long to keep, or cut at the start of a read
 };

@@ -1,4 +1,4 @@
-// What tells that an entry of a conversation file is the message sent from a tab.
+// What tells that a conversation file records the message sent from a tab.
 #include "answers/search.h"
 #include "utf8_text/utf8_text.h"
 
@@ -17,6 +17,16 @@ std::string collapsed(std::string_view text) {
 
 std::string_view first_word(std::string_view text) { return text.substr(0, text.find(' ')); }
 
+bool begins_with(const Search& search, const Said& first) {
+    if (first.kind != Event::Kind::Command || first.at_ms + kSlackMs < search.sent_ms) return false;
+    return first_word(collapsed(search.text)) == first_word(collapsed(first.text));
+}
+
+bool says(const Search& search, const Said& said) {
+    return said.kind == Event::Kind::Sent && said.at_ms + kSlackMs >= search.sent_ms &&
+           said.at_ms <= search.sent_ms + kMomentMs && same_message(search.text, said.text);
+}
+
 }  // namespace
 
 bool same_message(std::string_view sent, std::string_view recorded) {
@@ -28,13 +38,13 @@ bool same_message(std::string_view sent, std::string_view recorded) {
     return utf8_text::length(shorter) >= kWithinChars && longer.find(shorter) != std::string::npos;
 }
 
-bool records(const Search& search, const Event& entry, std::uint64_t file_mtime_ms) {
-    const std::uint64_t at = entry.at_ms ? entry.at_ms : file_mtime_ms;
-    if (at + kSlackMs < search.sent_ms) return false;
-    if (entry.kind == Event::Kind::Sent) return same_message(search.text, entry.text);
-    if (entry.kind != Event::Kind::Command) return false;
-    const std::string sent = collapsed(search.text);
-    return sent.starts_with('/') && first_word(sent) == first_word(collapsed(entry.text));
+bool records(const Search& search, const std::optional<Said>& first, const std::deque<Said>& said) {
+    const bool command = search.named.empty() && collapsed(search.text).starts_with('/');
+    if (command && first && begins_with(search, *first)) return true;
+    // What the agent took for a message is one, whatever it begins with ("/tmp/a.txt is empty").
+    for (const Said& entry : said)
+        if (says(search, entry)) return true;
+    return false;
 }
 
 }  // namespace answers

@@ -1,19 +1,15 @@
 #pragma once
-// Which of an agent's conversation files records a message sent from a tab: where the agent went
+// Which of an agent's conversation files a message sent from a tab went to: where the agent went
 // on after /clear, /new or /resume, which start or take up another file than the one followed.
-#include <atomic>
 #include <compare>
 #include <cstdint>
-#include <filesystem>
-#include <map>
+#include <deque>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answers/answers.h"
-#include "answers/follow_file.h"
 
 namespace answers {
 
@@ -23,65 +19,37 @@ struct Search {
     std::string text;                // the message as sent from the tab; may be a command ("/clear")
     std::uint64_t sent_ms = 0;       // when it was sent, ms since the epoch
     std::vector<std::string> known;  // session ids never to be returned (the tabs' own, the one followed)
-    std::string named;               // the session id typed with "/resume <id>": only its file may record it
+    // The session the tab named with "/resume <id>": only its file may record the message.
+    std::string named = {};
     auto operator<=>(const Search&) const = default;
 };
 
 // Whether a message recorded is the one sent: the same words (white space aside), or one within
 // the other when the shorter has at least kWithinChars characters (the agent adds attachments
-// around what was typed). A command matches a command entry by its name, its first word.
+// around what was typed).
 bool same_message(std::string_view sent, std::string_view recorded);
 inline constexpr std::size_t kWithinChars = 16;
-// Whether the entry is the search's message: the same message, or its command, written no more
-// than kSlackMs before it was sent (an entry without a time, by its file's time).
-bool records(const Search& search, const Event& entry, std::uint64_t file_mtime_ms);
+
 // The agent's clock and the file system's differ a little from ours.
 inline constexpr std::uint64_t kSlackMs = 2'000;
+// A message shows in the file it went to within moments of its sending; the same words written
+// later are another's (an agent outside the program, a message queued behind work).
+inline constexpr std::uint64_t kMomentMs = 10'000;
 
-// One search on the watch's thread: the files that may record the message, each read as it grows.
-class Searching {
-public:
-    Searching(Search search, const std::atomic<bool>* stop) : search_(std::move(search)), stop_(stop) {}
-    // Its files' readers hold on to it.
-    Searching(const Searching&) = delete;
-    Searching& operator=(const Searching&) = delete;
-
-    // Lists the files again and reads what they gained: the session id once exactly one of them
-    // records the message. With `changed`, only those of its folders are listed again: the files
-    // in the others did not change.
-    std::optional<std::string> pass(const std::set<std::filesystem::path>* changed = nullptr);
-    // The folders a file that records it is in (as the last full pass found them).
-    const std::vector<std::filesystem::path>& folders() const { return folders_; }
-
-    // Codex keeps a day folder per day; a /resume goes on in the file of the day the session began.
-    // This many of the newest cover a resume of any session of the last month of working days,
-    // while a full pass over them stays within a few milliseconds (40 sessions a day).
-    static constexpr std::size_t kCodexDays = 30;
-
-private:
-    struct Candidate {
-        std::string id;
-        std::uint64_t mtime_ms = 0;
-        std::optional<FollowFile> file;
-        bool records = false;
-    };
-    struct Listed {
-        std::string id;
-        std::uint64_t mtime_ms = 0;
-    };
-    std::vector<std::filesystem::path> all_folders() const;
-    // The files of a folder that may record it, by the time they changed and their session ids.
-    void list(const std::filesystem::path& folder, std::map<std::filesystem::path, Listed>& out);
-    std::optional<std::string> claude_id(std::string_view name) const;
-    std::optional<std::string> codex_id(const std::filesystem::path& file, std::uint64_t mtime);
-
-    Search search_;
-    const std::atomic<bool>* stop_;
-    std::vector<std::filesystem::path> folders_;
-    std::map<std::filesystem::path, Candidate> candidates_;
-    // Codex files whose first line names another folder, and those that had none whole yet (when).
-    std::set<std::filesystem::path> other_projects_;
-    std::map<std::filesystem::path, std::uint64_t> unreadable_;
+// A message or a command written in a conversation file: what a search looks for.
+struct Said {
+    Event::Kind kind = Event::Kind::Sent;  // Sent or Command
+    std::uint64_t at_ms = 0;               // when written; by the file's time for an entry without one
+    std::string text;
 };
+
+// Whether a file records the search's message, by the first message or command it holds and
+// those said of late. A command ("/clear"; claude records /new and /reset as it) is where the
+// agent went only in a new file that begins with it, written no earlier than kSlackMs before it
+// was sent; one in the middle of a file is an old one, or another's. A message is a Sent entry of
+// the same message written within [sent - kSlackMs, sent + kMomentMs], whatever it begins with
+// (a path typed goes to the agent as a message). A search that names its session is matched as a
+// message only.
+bool records(const Search& search, const std::optional<Said>& first, const std::deque<Said>& said);
 
 }  // namespace answers

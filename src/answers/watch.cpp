@@ -11,6 +11,7 @@
 
 #include "answers/folders.h"
 #include "answers/follow_file.h"
+#include "answers/searches.h"
 #include "codex/codex.h"
 #include "context/context.h"
 
@@ -57,33 +58,38 @@ struct Watch::Followed {
     Steady::time_point next_look{};  // while its path is not known
 };
 
-struct Watch::Open {
-    std::unique_ptr<Searching> searching;     // none once it found its file
-    bool all_due = true;                      // every folder listed again
-    std::set<std::filesystem::path> changed;  // only these
-    Steady::time_point next_pass{};
-};
-
 // The watch's thread and what only it touches.
 class Watch::Worker {
 public:
-    explicit Worker(Watch& watch) : watch_(watch) {}
+    // Without inotify, listing again is all there is.
+    explicit Worker(Watch& watch)
+        : watch_(watch),
+          searches_(&watch.stop_, std::chrono::milliseconds(folders_.fd() >= 0 ? times_.search_again_ms
+                                                                                : times_.look_for_ms)) {}
     void run();
 
+    // A search's work (a folder of thousands of files read for the first time) is done in steps
+    // of this long, with the followed files read between them.
+    static constexpr std::chrono::milliseconds kStep{50};
+
 private:
-    void take_wanted();
+    void take_wanted(Steady::time_point now);
+    // Watches the folders wanted now; whether all are.
+    bool watch_folders();
     void mark_due(Steady::time_point now);
     void read_files(Steady::time_point now);
-    void pass_searches(Steady::time_point now);
-    // Watches the folders wanted now; how long to wait for them.
-    int wait_ms(Steady::time_point now);
+    // Tells what the searches found now.
+    void tell_found();
+    // How long to wait for a change.
+    int wait_ms(Steady::time_point now, bool looking);
     bool wanted(const Source& source) const;
 
     Watch& watch_;
     const WatchTimes& times_ = watch_.times_;
     Folders folders_;
     std::map<Source, Followed> followed_;
-    std::map<Search, Open> open_;
+    Searches searches_;
+    std::optional<Steady::time_point> held_since_;  // what was found is held back since
 };
 
 Watch::Watch(std::function<void()> changed, WatchTimes times) : changed_(std::move(changed)), times_(times) {
@@ -131,19 +137,31 @@ void Watch::run() { Worker(*this).run(); }
 
 void Watch::Worker::run() {
     while (!watch_.stop_) {
-        take_wanted();
         const Steady::time_point now = Steady::now();
+        take_wanted(now);
+        const bool all_watched = watch_folders();
         mark_due(now);
         read_files(now);
-        pass_searches(now);
+        const bool done = searches_.work(now, Steady::now() + kStep);
+        // What was written while the searches read is weighed before anything is told found: a
+        // second file that records a message is never missed for a moment. A folder written
+        // without a pause still has it told within a second.
+        folders_.read_events();
+        if (!folders_.pending()) held_since_.reset();
+        else if (!held_since_) held_since_ = Steady::now();
+        if (!held_since_ || Steady::now() - *held_since_ >= std::chrono::seconds(1)) {
+            tell_found();
+            held_since_.reset();
+        }
+        const int wait = done ? wait_ms(now, !all_watched) : 0;
         std::array<pollfd, 2> fds{{{watch_.wake_.fd(), POLLIN, 0}, {folders_.fd(), POLLIN, 0}}};
-        if (::poll(fds.data(), fds.size(), wait_ms(now)) <= 0) continue;
+        if (::poll(fds.data(), fds.size(), wait) <= 0) continue;
         if (fds[0].revents & POLLIN) watch_.wake_.drain();
         if (fds[1].revents & POLLIN) folders_.read_events();
     }
 }
 
-void Watch::Worker::take_wanted() {
+void Watch::Worker::take_wanted(Steady::time_point now) {
     std::lock_guard lock(watch_.mutex_);
     if (std::exchange(watch_.wanted_changed_, false)) {
         std::map<Source, Followed> kept;
@@ -153,18 +171,20 @@ void Watch::Worker::take_wanted() {
         }
         followed_ = std::move(kept);
     }
-    if (std::exchange(watch_.searches_changed_, false)) {
-        std::map<Search, Open> kept;
-        for (const Search& search : watch_.searches_) {
-            auto it = open_.find(search);
-            Open& o = kept[search];
-            if (it != open_.end())
-                o = std::move(it->second);
-            else
-                o.searching = std::make_unique<Searching>(search, &watch_.stop_);
-        }
-        open_ = std::move(kept);
+    if (std::exchange(watch_.searches_changed_, false)) searches_.want(watch_.searches_, now);
+}
+
+bool Watch::Worker::watch_folders() {
+    bool looking = false;
+    std::set<std::filesystem::path> folders = searches_.folders();
+    for (const auto& [source, f] : followed_) {
+        if (f.file)
+            folders.insert(f.file->path().parent_path());
+        else
+            looking = true;
     }
+    folders_.want(folders);
+    return !looking && folders_.all_watched();
 }
 
 void Watch::Worker::mark_due(Steady::time_point now) {
@@ -181,15 +201,14 @@ void Watch::Worker::mark_due(Steady::time_point now) {
             folders_.renew(f.file->path().parent_path());
         }
     }
-    const std::set<std::filesystem::path> changed = folders_.changed();
-    for (auto& [source, f] : followed_)
-        if (f.file && changed.contains(f.file->path().parent_path())) f.dirty = true;
-    for (auto& [search, o] : open_) {
-        if (!o.searching) continue;
-        if (now >= o.next_pass) o.all_due = true;
-        for (const auto& folder : o.searching->folders())
-            if (changed.contains(folder)) o.changed.insert(folder);
+    const std::map<std::filesystem::path, FolderChange> changed = folders_.changed();
+    // Another agent writing beside it leaves a followed file alone.
+    for (auto& [source, f] : followed_) {
+        if (!f.file) continue;
+        auto it = changed.find(f.file->path().parent_path());
+        if (it != changed.end() && it->second.has(f.file->path().filename().string())) f.dirty = true;
     }
+    searches_.changed(changed);
 }
 
 bool Watch::Worker::wanted(const Source& source) const {
@@ -218,51 +237,31 @@ void Watch::Worker::read_files(Steady::time_point now) {
     }
 }
 
-void Watch::Worker::pass_searches(Steady::time_point now) {
-    for (auto& [search, o] : open_) {
-        if (watch_.stop_) return;
-        if (!o.searching || (!o.all_due && o.changed.empty())) continue;
-        std::optional<std::string> id;
-        if (std::exchange(o.all_due, false)) {
-            o.next_pass = now + std::chrono::milliseconds(times_.search_again_ms);
-            id = o.searching->pass();
-        } else {
-            // Another agent busy in one of the folders lists that one again, not all of them.
-            id = o.searching->pass(&o.changed);
+void Watch::Worker::tell_found() {
+    bool told = false;
+    {
+        std::lock_guard lock(watch_.mutex_);
+        const auto& wanted = watch_.searches_;
+        for (auto& [search, id] : searches_.found()) {
+            // Dropped meanwhile: forgotten.
+            if (std::find(wanted.begin(), wanted.end(), search) == wanted.end()) continue;
+            auto it = watch_.found_.find(search);
+            if (id && (it == watch_.found_.end() || it->second != *id)) {
+                watch_.found_[search] = *id;
+                told = true;
+            } else if (!id && it != watch_.found_.end()) {
+                watch_.found_.erase(it);
+                told = true;
+            }
         }
-        o.changed.clear();
-        if (!id) continue;
-        // What it read is of no more use.
-        o.searching.reset();
-        {
-            std::lock_guard lock(watch_.mutex_);
-            const auto& searches = watch_.searches_;
-            if (std::find(searches.begin(), searches.end(), search) != searches.end()) watch_.found_[search] = *id;
-        }
-        if (watch_.changed_) watch_.changed_();
     }
+    if (told && watch_.changed_) watch_.changed_();
 }
 
-int Watch::Worker::wait_ms(Steady::time_point now) {
-    // Watched before the wait: a search knows its folders once it listed them.
-    bool looking = false;
-    std::set<std::filesystem::path> folders;
-    for (const auto& [source, f] : followed_) {
-        if (f.file)
-            folders.insert(f.file->path().parent_path());
-        else
-            looking = true;
-    }
-    for (const auto& [search, o] : open_)
-        if (o.searching) folders.insert(o.searching->folders().begin(), o.searching->folders().end());
-    folders_.want(folders);
-    looking = looking || !folders_.all_watched();
-
-    Steady::time_point next = Steady::time_point::max();
+int Watch::Worker::wait_ms(Steady::time_point now, bool looking) {
+    Steady::time_point next = searches_.next_pass();
     for (const auto& [source, f] : followed_)
         if (f.file) next = std::min(next, f.next_read);
-    for (const auto& [search, o] : open_)
-        if (o.searching) next = std::min(next, o.next_pass);
     if (looking) next = std::min(next, now + std::chrono::milliseconds(times_.look_for_ms));
     // A folder watched just now may hold what was written before: read at once.
     if (folders_.pending()) next = now;

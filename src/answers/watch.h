@@ -1,8 +1,8 @@
 #pragma once
 // The conversation files of the agents in the tabs, followed on a thread of their own: the UI
-// thread only looks up what was read. A file is read when it changes (inotify on its folder), at
-// least every read_again_ms whatever else happens, and looked for until it exists. The same
-// thread looks for the file a message sent from a tab went to.
+// thread only looks up what was read. A file is read when inotify tells it changed, at least
+// every read_again_ms whatever else happens, and looked for until it exists. The same thread
+// looks for the file a message sent from a tab went to (answers/searches.h).
 #include <atomic>
 #include <functional>
 #include <map>
@@ -32,8 +32,12 @@ struct WatchTimes {
     int read_again_ms = 10'000;
     // A file or folder not there yet is looked for this often.
     int look_for_ms = 2'000;
-    // An open search lists its files again this often, whatever inotify tells.
-    int search_again_ms = 2'000;
+    // An open search's folders are listed whole again this often, whatever inotify tells (a
+    // change it missed, a folder made since); between, only the names inotify tells are looked
+    // at. A message is judged unrecorded in the followed file 10 s after it was sent: a change
+    // inotify missed is still found by then, while a folder of 10,000 conversations (40 ms to
+    // list) costs under 1 % of a core.
+    int search_again_ms = 5'000;
 };
 
 class Watch {
@@ -53,12 +57,12 @@ public:
     // The searches wanted from now on; the others are dropped with what they read.
     void search(std::vector<Search> searches);
     // The session id of the one file that records the search's message; none while no file or
-    // more than one does. Once found it stays until the search is dropped.
+    // more than one does. The search reads on once it found its file: a second file that records
+    // the message later makes it none again.
     std::optional<std::string> found(const Search& search) const;
 
 private:
     struct Followed;
-    struct Open;
     class Worker;
     void run();
 

@@ -269,26 +269,47 @@ TEST(SearchText, AMessageRecordedIsTheOneSent) {
     };
     for (const auto& c : cases) EXPECT_EQ(answers::same_message(c.sent, c.recorded), c.same) << c.sent << " / " << c.recorded;
 
-    const std::uint64_t sent_at = 1'000'000;
-    const answers::Search clear{answers::Agent::Claude, "/p", "/clear", sent_at, {}};
-    const answers::Search message{answers::Agent::Claude, "/p", "/tmp/a.txt is empty", sent_at, {}};
-    struct Entry {
+}
+
+// What makes a file the one a message went to, by the first message or command it holds and what
+// it said since a little before the message.
+TEST(SearchText, AFileRecordsACommandAsItsFirstEntryAndAMessageWithinMomentsOfItsSending) {
+    using answers::Said;
+    const std::uint64_t sent = 1'000'000'000;
+    const answers::Search clear{answers::Agent::Claude, "/p", "/clear", sent, {}};
+    const answers::Search message{answers::Agent::Claude, "/p", "yes", sent, {}};
+    const answers::Search path{answers::Agent::Claude, "/p", "/tmp/a.txt is empty", sent, {}};
+    const answers::Search resumed{answers::Agent::Claude, "/p", "/clear", sent, {}, "4f0927b4"};
+    const Said clear_now{Kind::Command, sent, "/clear"};
+    struct Case {
+        const char* name;
         const answers::Search& search;
-        Event entry;
-        std::uint64_t mtime;
+        std::optional<Said> first;
+        std::deque<Said> said;
         bool records;
-    } entries[] = {
-        {clear, Event{Kind::Command, sent_at, "/clear"}, 0, true},
-        {clear, Event{Kind::Command, sent_at - 2'000, "/clear now"}, 0, true},
-        {clear, Event{Kind::Command, sent_at - 2'001, "/clear"}, 0, false},  // an earlier one
-        {clear, Event{Kind::Command, 0, "/clear"}, sent_at, true},           // no time: the file's
-        {clear, Event{Kind::Command, 0, "/clear"}, sent_at - 5'000, false},
-        {clear, Event{Kind::Command, sent_at, "/compact"}, 0, false},
-        {clear, Event{Kind::Sent, sent_at, "/clear"}, 0, true},
-        {clear, Event{Kind::Answer, sent_at}, 0, false},
-        // A path typed as a message goes to the agent as one.
-        {message, Event{Kind::Sent, sent_at, "/tmp/a.txt is empty"}, 0, true},
+    } cases[] = {
+        {"a new file that begins with it", clear, clear_now, {clear_now}, true},
+        {"with its arguments, at the clocks' slack", clear, Said{Kind::Command, sent - 2'000, "/clear now"}, {}, true},
+        {"begun with an earlier one", clear, Said{Kind::Command, sent - 2'001, "/clear"}, {}, false},
+        {"written later, still the first", clear, Said{Kind::Command, sent + 60'000, "/clear"}, {}, true},
+        {"another command first", clear, Said{Kind::Command, sent, "/compact"}, {}, false},
+        {"in the middle of a conversation", clear, Said{Kind::Sent, sent - 60'000, "hello"}, {clear_now}, false},
+        {"a file that holds no first one", clear, std::nullopt, {clear_now}, false},
+        {"the message, as sent", message, std::nullopt, {Said{Kind::Sent, sent + 300, "yes"}}, true},
+        {"at the clocks' slack before", message, std::nullopt, {Said{Kind::Sent, sent - 2'000, "yes"}}, true},
+        {"before that", message, std::nullopt, {Said{Kind::Sent, sent - 2'001, "yes"}}, false},
+        {"moments after", message, std::nullopt, {Said{Kind::Sent, sent + 10'000, "yes"}}, true},
+        // Another agent's "yes", or one queued behind work.
+        {"later than moments after", message, std::nullopt, {Said{Kind::Sent, sent + 10'001, "yes"}}, false},
+        {"among others", message, std::nullopt,
+         {Said{Kind::Sent, sent - 9'000, "yes"}, Said{Kind::Sent, sent + 50, "yes"}, Said{Kind::Sent, sent + 99, "no"}}, true},
+        {"a message first in a new file", message, Said{Kind::Sent, sent, "yes"}, {Said{Kind::Sent, sent, "yes"}}, true},
+        {"a command of the same words", message, std::nullopt, {Said{Kind::Command, sent, "yes"}}, false},
+        // A path typed goes to the agent as a message.
+        {"a path typed", path, std::nullopt, {Said{Kind::Sent, sent, "/tmp/a.txt is empty"}}, true},
+        // The session named is weighed as a message.
+        {"named, begun with it", resumed, clear_now, {clear_now}, false},
+        {"named, a message", resumed, std::nullopt, {Said{Kind::Sent, sent, "/clear"}}, true},
     };
-    for (const auto& e : entries)
-        EXPECT_EQ(answers::records(e.search, e.entry, e.mtime), e.records) << e.search.text << " / " << e.entry.text;
+    for (const Case& c : cases) EXPECT_EQ(answers::records(c.search, c.first, c.said), c.records) << c.name;
 }

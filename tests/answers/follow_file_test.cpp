@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 
 #include "answers/follow_file.h"
 #include "answers/watch.h"
@@ -219,4 +220,67 @@ TEST(FollowFile, EntriesAreToldApartByTheirPlaceAndNoneComesAfterTheRead) {
     EXPECT_EQ(file.latest().limit->at_ms, clock.ms);
     EXPECT_EQ(file.latest().limit->place, 2 * (limit.size() + sent.size()));
     EXPECT_EQ(file.latest().last_sent_ms, 1'765'772'460'000u) << "a time before the read stands";
+}
+
+// However the file is made, a read takes only what was added since the last: each entry once.
+TEST(FollowFile, WhatWasReadIsNotReadAgain) {
+    namespace fs = std::filesystem;
+    const std::string limit = limit_line("2025-12-15T04:19:03.000Z");
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path& dir)> make;  // the file followed, as first read
+        std::function<void(const fs::path& path)> then;     // what happens to it before the next read
+        int entries;                                         // taken in all
+    } cases[] = {
+        {"no line feed at its end",
+         [&](const fs::path& dir) {
+             append(dir / "c.jsonl", limit + sent_line("continue").substr(0, 50));
+             return dir / "c.jsonl";
+         },
+         [](const fs::path& path) { append(path, sent_line("continue").substr(50) + kAnswer); }, 3},
+        // Its last part is read: the hole before it costs nothing more.
+        {"a 2 GB sparse file",
+         [&](const fs::path& dir) {
+             const fs::path path = dir / "c.jsonl";
+             append(path, limit);
+             fs::resize_file(path, 2ull << 30);
+             append(path, "\n" + limit);
+             return path;
+         },
+         [](const fs::path& path) { append(path, kAnswer); }, 2},
+        {"a link to a file elsewhere",
+         [&](const fs::path& dir) {
+             fs::create_directories(dir / "elsewhere");
+             append(dir / "elsewhere" / "c.jsonl", limit);
+             fs::create_symlink(dir / "elsewhere" / "c.jsonl", dir / "c.jsonl");
+             return dir / "c.jsonl";
+         },
+         [](const fs::path& path) { append(fs::read_symlink(path), kAnswer); }, 2},
+        // Read anew: what was taken before is not in it any more.
+        {"cut short and written again",
+         [&](const fs::path& dir) {
+             append(dir / "c.jsonl", limit + kAnswer);
+             return dir / "c.jsonl";
+         },
+         [&](const fs::path& path) { std::ofstream(path, std::ios::trunc) << limit; }, 3},
+        {"a FIFO",
+         [](const fs::path& dir) {
+             mkfifo((dir / "c.jsonl").c_str(), 0600);
+             return dir / "c.jsonl";
+         },
+         [](const fs::path&) {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome home;
+        answers::FollowFile file(answers::Agent::Claude, c.make(home.root()));
+        int taken = 0;
+        file.on_entry([&](const Event&) { ++taken; });
+        file.read();
+        EXPECT_FALSE(file.read()) << "nothing new";
+        c.then(file.path());
+        file.read();
+        EXPECT_FALSE(file.read()) << "nothing new";
+        EXPECT_EQ(taken, c.entries);
+    }
 }
