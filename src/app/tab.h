@@ -71,12 +71,13 @@ struct Tab : TabSave {
     bool unseen_finish = false;         // finished while the user was not looking
     std::uint64_t continue_typed_ms = 0;   // "continue" typed, Enter waits until it shows and has settled
     // The keys that send the typed "continue" (typed_continue.cpp): for the one typed at `typed_ms`,
-    // how many Enters went, when the last key went and the screen's changes then, whether it was a
-    // Backspace taking back a line break, and the screen's changes as last seen with when they came.
+    // when it first showed in the input line, how many Enters went, when the last key went and the
+    // screen's changes then, whether it was a Backspace taking back a line break, and the screen's
+    // changes as last seen with when they came.
     // Where the agent records its answers: when the text left its input line, and whether its
     // conversation file shows it arrived.
     struct ContinueKeys {
-        std::uint64_t typed_ms = 0;
+        std::uint64_t typed_ms = 0, shown_ms = 0;
         int enters = 0;
         bool mending = false;
         std::uint64_t key_ms = 0, key_changes = 0;

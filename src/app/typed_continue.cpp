@@ -1,6 +1,7 @@
-// "continue" typed into an agent after its usage limit reset, sent with Enter once the agent's input
-// has settled, and counted only once the agent took it: its input line no longer holds it, or it
-// works on. An Enter the agent took as a line break in its input is taken back and pressed again.
+// "continue" typed into an agent after its usage limit reset, into an input that holds nothing
+// (line breaks alone are taken back first), sent with Enter once the agent's input has settled, and
+// counted only once the agent took it: its input line no longer holds it, or it works on. An Enter
+// the agent took as a line break in its input is taken back and pressed again.
 #include <algorithm>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "app/usage_limit_settle.h"
 #include "app/usage_limit_watch.h"
 #include "limits/limits.h"
+#include "term/line_break.h"
 #include "term/terminal.h"
 
 namespace app {
@@ -16,6 +18,38 @@ namespace app {
 namespace {
 constexpr std::string_view kTyped = "continue";
 const char* const kNotSent = "The typed continue was not sent; it is still in its input line.";
+
+// A busy agent shows the typed text only seconds later: codex 0.177.3 resuming a conversation while
+// it starts its server anew showed it 4 s after it went, and took it. Until then nothing is left to
+// the user (the terminal's bound for a key a busy machine answers late).
+constexpr std::uint64_t kTextShowsWithinMs = term::kLineBreakShowsWithinMs;
+using term::inner_row;
+
+// The input's rows read, at most, to find its prompt row above the cursor.
+constexpr int kInputRows = 6;
+
+// Line breaks the agent's input holds with nothing typed: the cursor on an empty row under an empty
+// prompt row, only empty rows between, more of the input box drawn below. Codex takes an Enter that
+// reaches it as it starts (its terminal still turns CR into LF) as one. Text typed now would go
+// under them, where it no longer reads as what the input holds, and would be sent with them.
+int held_line_breaks(const term::Terminal& terminal) {
+    auto screen = terminal.lock_screen();
+    if (!screen) return 0;
+    const term::CursorPos cursor = screen->cursor();
+    const auto row = [&](int r) {
+        return std::string(inner_row(screen->live_row_unfaint(std::uint16_t(r), screen->cols())));
+    };
+    if (!row(cursor.row).empty()) return 0;
+    for (int r = cursor.row - 1, breaks = 1; r >= 0 && breaks <= kInputRows; --r, ++breaks) {
+        const std::string text = row(r);
+        if (text.empty()) continue;
+        if (limits::input_line(text) != std::string()) return 0;
+        for (int below = cursor.row + 1; below < screen->rows(); ++below)
+            if (!row(below).empty()) return breaks;
+        return 0;
+    }
+    return 0;
+}
 
 void press(Tab& tab, std::string_view key, std::uint64_t now) {
     Tab::ContinueKeys& keys = tab.continue_keys;
@@ -26,6 +60,12 @@ void press(Tab& tab, std::string_view key, std::uint64_t now) {
     keys.key_changes = keys.changes;
 }
 }  // namespace
+
+void type_continue(Tab& tab, std::uint64_t now) {
+    for (int breaks = held_line_breaks(*tab.terminal); breaks > 0; --breaks) tab.terminal->write("\x7f");
+    tab.terminal->write(kTyped);
+    tab.continue_typed_ms = now;
+}
 
 bool typed_continue_pending(const Tab& tab) { return tab.limit_waiting && tab.continue_typed_ms; }
 
@@ -61,10 +101,13 @@ bool watch_typed_continue(Tab& tab, std::uint64_t now, std::vector<std::string>&
     if (!keys.enters) {
         const std::uint64_t typed = std::max(tab.continue_typed_ms, tab.limit_held_ms);
         if (holds) {
-            if (settled || now >= limits::later(typed, kLandingMs)) press(tab, "\r", now);
+            if (!keys.shown_ms) keys.shown_ms = now;
+            // A screen that never settles gets its Enter a while after the text showed, and no
+            // sooner: a busy agent takes keys that come close behind late text as a line break.
+            if (settled || now >= limits::later(std::max(typed, keys.shown_ms), kLandingMs)) press(tab, "\r", now);
             return false;
         }
-        if (!limits::asks_you(screen) && now < limits::later(typed, kLandingMs)) return false;
+        if (!limits::asks_you(screen) && now < limits::later(typed, kTextShowsWithinMs)) return false;
         return leave_to_user(tab, now, notes, "It waits for your answer.");
     }
 

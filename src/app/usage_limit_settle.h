@@ -47,6 +47,9 @@ bool own_continue_pending(const Tab& tab, std::uint64_t now);
 // that continues by itself, to the user when it asks something or holds their text, else
 // "continue" typed. True when left to the user.
 bool continue_when_free(Tab& tab, std::uint64_t now, const std::string& screen, std::vector<std::string>& notes);
+// "continue" typed into the agent's input, which shows nothing typed (typed_continue.cpp): line
+// breaks it holds with nothing before them are taken back first.
+void type_continue(Tab& tab, std::uint64_t now);
 
 // This reset is dealt with: continued, or left to the user.
 void settle(Tab& tab);

@@ -308,8 +308,7 @@ bool continue_when_free(Tab& tab, std::uint64_t now, const std::string& screen, 
     if (!line->empty() && !faint_placeholder(*tab.terminal, *line))
         return leave_to_user(tab, now, notes, "Your unsent text is still in its input line.");
     // Enter only once the text shows where it belongs: a menu opened meanwhile would take it as a choice.
-    tab.terminal->write("continue");
-    tab.continue_typed_ms = now;
+    type_continue(tab, now);
     return false;
 }
 

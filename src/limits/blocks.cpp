@@ -15,13 +15,52 @@ bool is_rule(std::string_view line) {
     return true;
 }
 
+namespace {
+
+// "interrupt", or its start where a narrow terminal cut the line short ("inter…").
+bool interrupts(std::string_view rest) {
+    constexpr std::string_view word = "interrupt";
+    size_t n = 0;
+    while (n < rest.size() && n < word.size() && rest[n] == word[n]) ++n;
+    return n == word.size() || (n > 0 && rest.substr(n).starts_with("\u2026"));
+}
+
+// The row begins, after its marks ("⎿", "※", spaces), with "Tip:".
+bool begins_tip(std::string_view row) {
+    size_t at = 0;
+    while (at < row.size() && !std::isalnum(static_cast<unsigned char>(row[at]))) ++at;
+    std::string_view word = row.substr(at, 4);
+    return word.size() == 4 && utf8_text::to_lower(word) == "tip:";
+}
+
+}  // namespace
+
+std::string without_tips(std::string_view screen) {
+    std::string out;
+    out.reserve(screen.size());
+    bool in_tip = false;
+    for (size_t start = 0; start <= screen.size();) {
+        size_t end = screen.find('\n', start);
+        if (end == std::string_view::npos) end = screen.size();
+        std::string_view row = screen.substr(start, end - start);
+        std::string_view line = utf8_text::trim(row);
+        if (line.empty() || is_rule(line))
+            in_tip = false;
+        else
+            in_tip = in_tip || begins_tip(line);
+        if (!in_tip) out += row;
+        if (end < screen.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 bool has_key_hint(std::string_view lower) {
     for (std::string_view key : {"enter to ", "esc to "}) {
         for (size_t at = lower.find(key); at != std::string_view::npos; at = lower.find(key, at + 1)) {
             bool word_start = at == 0 || !std::isalnum(static_cast<unsigned char>(lower[at - 1]));
             std::string_view rest = lower.substr(at + key.size());
-            if (word_start && !rest.empty() && std::isalpha(static_cast<unsigned char>(rest[0])) &&
-                !rest.starts_with("interrupt"))
+            if (word_start && !rest.empty() && std::isalpha(static_cast<unsigned char>(rest[0])) && !interrupts(rest))
                 return true;
         }
     }

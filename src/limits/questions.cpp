@@ -113,7 +113,8 @@ std::vector<std::string> last_lines(std::string_view screen, size_t count) {
     return lines;
 }
 
-bool asks_you(std::string_view screen) {
+bool asks_you(std::string_view shown) {
+    const std::string screen = without_tips(shown);
     auto lines = last_lines(screen, kQuestionWindow);
     std::string text = utf8_text::to_lower(join(lines, "\n"));
     for (auto phrase : kPromptPhrases)

@@ -1,9 +1,11 @@
 // The housekeeping reading real terminals: agents that ask, and a usage limit continued.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/usage_limit_watch.h"
@@ -13,6 +15,7 @@
 #include "support/eventually.h"
 #include "support/knobs.h"
 #include "support/fake_agents.h"
+#include "support/recordings.h"
 #include "support/replay_terminal.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -385,6 +388,55 @@ TEST_F(TickPty, AFinishedTurnResizedForFifteenSecondsFinishesAfterItsLastRealOut
     q->tick();
     EXPECT_EQ(tab.status(app.clock.ms), app::TabStatus::Ready);
     EXPECT_EQ(sounds.size(), 1u);
+}
+
+// The real claude answering two messages, as recorded: under its spinner while it answers the
+// second it shows the tip "Tip: enter to queue messages while Claude works", which names a key and
+// asks nothing. Played at its own pace, with the messages typed when they were, out of sight.
+TEST_F(TickPty, ClaudesTipWhileItAnswersLeavesItAtWorkUntilItIsReady) {
+    q->projects.push_back(app::Project::for_folder((home.root() / "other").string()));
+    q->active = 1;  // another project shown
+    const std::string recording = "claude_tip";
+    app::Tab t;
+    t.id = 1;
+    t.kind = app::TabKind::Claude;
+    t.title = "Claude 1";
+    t.custom_title = true;
+    t.terminal = testing_support::spawn_replay(recording, home.root().string(), 1, "claude");
+    q->projects[0].tabs.push_back(std::move(t));
+    app::Tab& tab = q->projects[0].tabs.back();
+    testing_support::follow_sizes(*tab.terminal, recording);
+    const std::uint64_t start = term::now_ms();
+    std::vector<testing_support::Recorded> keys;
+    for (auto& r : testing_support::read_recording(recording))
+        if (r.kind == testing_support::Recorded::Kind::Input) keys.push_back(std::move(r));
+    ASSERT_EQ(keys.size(), 4u);
+
+    std::uint64_t frame = 0;
+    bool asked = false, tip_shown = false;
+    const auto ready = [&] { return std::count(notes.begin(), notes.end(), "Claude 1 is ready") == 2; };
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::uint64_t now = term::now_ms();
+            while (!keys.empty() && now >= start + keys.front().ms) {
+                tab.terminal->write(keys.front().bytes);
+                tab.last_input_ms = now;
+                keys.erase(keys.begin());
+            }
+            app.clock.ms = now;
+            q->set_frame(++frame);
+            q->tick();
+            asked = asked || tab.asking || tab.status(app.clock.ms) == app::TabStatus::YourMove;
+            tip_shown = tip_shown || tab.terminal->screen_text().find("Tip: enter to queue") != std::string::npos;
+            std::this_thread::sleep_for(20ms);
+            return ready() || asked;
+        },
+        60s))
+        << tab.terminal->screen_text();
+    EXPECT_TRUE(tip_shown);
+    EXPECT_FALSE(asked) << tab.terminal->screen_text();
+    EXPECT_EQ(notes, (std::vector<std::string>{"Claude 1 is ready", "Claude 1 is ready"}));
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "Knock knock"), 0);
 }
 
 // A quit and a start again, with the resumed conversation showing the same limit message: what

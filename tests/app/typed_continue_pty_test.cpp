@@ -3,8 +3,14 @@
 // continue counts only once the agent took it; one it never takes is left to the user.
 #include <gtest/gtest.h>
 
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "app/usage_limit_watch.h"
@@ -85,6 +91,37 @@ struct TypedContinue : ::testing::Test {
     }
 };
 
+// Holds the agent's process where it stands, reading no keys, as a busy one does: a traced stop,
+// which its shell (a stopped job would be taken back from the terminal) is not told of.
+struct Held {
+    pid_t pid = 0;
+    explicit Held(pid_t agent) {
+        int status = 0;
+        if (ptrace(PTRACE_SEIZE, agent, nullptr, nullptr) == 0 &&
+            ptrace(PTRACE_INTERRUPT, agent, nullptr, nullptr) == 0 && waitpid(agent, &status, __WALL) == agent)
+            pid = agent;
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    void release() {
+        if (pid) ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+        pid = 0;
+    }
+    ~Held() { release(); }
+};
+
+// The leader of the process group in the terminal's foreground: the agent.
+pid_t foreground_leader(const term::Terminal& terminal) {
+    std::ifstream in("/proc/" + std::to_string(terminal.child_pid().value_or(0)) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string state;
+    pid_t ppid = 0, pgrp = 0, session = 0, tty = 0, tpgid = 0;
+    fields >> state >> ppid >> pgrp >> session >> tty >> tpgid;
+    return tpgid;
+}
+
 }  // namespace
 
 // The agent takes an Enter soon after typed text as a line break: Enter waits until the input has
@@ -100,6 +137,8 @@ TEST_F(TypedContinue, TheContinueCountsOnceTheAgentTookIt) {
         std::vector<std::string> typed;
         std::string sent;
         std::string note;
+        const char* before = "";    // an Enter that reached the agent before the continue came
+        std::uint64_t busy_ms = 0;  // the agent reads no keys this long from then on
     } cases[] = {
         {"an Enter within 0.1 s of the text is a line break", "0.1", {"continue", "\r"}, "continue\n", kContinuing},
         {"the first Enter made a line break", "once", {"continue", "\r", "\x7f", "\r"}, "continue\n", kContinuing},
@@ -108,16 +147,42 @@ TEST_F(TypedContinue, TheContinueCountsOnceTheAgentTookIt) {
          {"continue", "\r", "\x7f", "\r", "\x7f", "\r", "\x7f"},
          "",
          not_sent},
+        // Codex takes an Enter that reaches it while it starts, before it reads its keys one by one
+        // (its terminal still turns CR into LF), as a line break in its empty input: taken back
+        // before the text goes in, which would go under it and never be sent.
+        {"an Enter before it made a line break", "once", {"\x7f", "continue", "\r"}, "continue\n", kContinuing, "\r"},
+        // Busy (codex starting its server anew as it resumes), it shows the text seconds later.
+        {"it takes its keys 5 s late", "0.1", {"continue", "\r"}, "continue\n", kContinuing, "", 5 * kSecond},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         notes.clear();
         typed.clear();
-        app::Tab& tab = at_reset_limit(std::string("agent-") + c.enter_window, c.enter_window);
+        app::Tab& tab = at_reset_limit(std::string("agent-") + std::to_string(&c - cases), c.enter_window);
+        if (*c.before) {
+            tab.terminal->write(c.before);
+            tab.last_input_ms = term::now_ms();
+            // Its box drawn again whole, the line break in it.
+            ASSERT_TRUE(testing_support::eventually([&] {
+                const std::string screen = tab.terminal->screen_text();
+                return screen.find("Ask Codex to do anything") == std::string::npos &&
+                       screen.find("? for shortcuts") != std::string::npos;
+            })) << tab.terminal->screen_text();
+            typed.clear();
+        }
+        std::optional<Held> held;
+        if (c.busy_ms) {
+            held.emplace(foreground_leader(*tab.terminal));
+            ASSERT_TRUE(held->pid);
+        }
+        const std::uint64_t busy_until = term::now_ms() + c.busy_ms;
         bool told_before_sent = false;
         ASSERT_TRUE(run(
             30 * kSecond, [&] { return !notes.empty(); },
-            [&] { told_before_sent = told_before_sent || (!notes.empty() && notes[0] == kContinuing && sent().empty()); }))
+            [&] {
+                if (held && term::now_ms() >= busy_until) held->release();
+                told_before_sent = told_before_sent || (!notes.empty() && notes[0] == kContinuing && sent().empty());
+            }))
             << tab.terminal->screen_text();
         EXPECT_FALSE(told_before_sent);
         EXPECT_EQ(notes, std::vector<std::string>{c.note});

@@ -96,6 +96,20 @@ TEST(Questions, AMenuOrADialogsKeyHintIsAQuestionAndAnAnswersListIsNot) {
         {"a marked line without a neighbour", "› 3. Third\n  5. Fifth", false},
         {"a working agent's hint", "✻ Clauding… (12s · ↓ 300 tokens · esc to interrupt)\n  1. one\n  2. two", false},
         {"enter inside a word", "reenter to fix it\nthe presenter to run", false},
+        {"claude's tip under its spinner",
+         "\u273b Cogitating\u2026 (3s \u00b7 esc to interrupt)\n"
+         "  \u23bf  Tip: enter to queue messages while Claude works\n\n"
+         "\u2500\u2500\u2500\u2500\n\u276f \n\u2500\u2500\u2500\u2500\n  \u23f8 manual mode on \u00b7 esc to interrupt",
+         false},
+        {"a tip wrapped in a narrow terminal, its footer cut short",
+         "\u273b Cogitating\u2026\n  \u23bf  Tip: Send a message mid-turn\n     and press enter to steer Claude\n\n"
+         "\u2500\u2500\u2500\u2500\n\u276f \n\u2500\u2500\u2500\u2500\n  \u23f8 manual \u00b7 esc to inter\u2026",
+         false},
+        {"a dialog's hint in a block below a tip",
+         "  \u23bf  Tip: enter to queue messages\n\n  Do you want to use this API key?\n\n"
+         "  enter to confirm \u00b7 esc to cancel",
+         true},
+        {"a hint cut short that interrupts nothing", "  Paste your key \u00b7 esc to go b\u2026", true},
         {"claude's limit footer with its own key to cancel the automatic continue",
          "  \u23bf  You've hit your 5-hour limit \u00b7 resets 3:03pm (UTC)\n\n\u2500\u2500\u2500\u2500\n\u276f \n"
          "\u2500\u2500\u2500\u2500\n  \u26a0 Usage limit reached \u00b7 limit resets 3:03pm\n"
