@@ -449,7 +449,7 @@ void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std
         std::optional<EnterToJudge>& enter = shared_->enter;
         if (ends_with_enter(bytes) && !program) {
             enter.reset();
-            if (turn_.serial != serial && !sent_text && !turn_.typed.empty())
+            if (judge_line_breaks_ && turn_.serial != serial && !sent_text && !turn_.typed.empty())
                 enter = EnterToJudge{.serial = turn_.serial,
                                      .ms = now_ms(),
                                      .row = turn_.text,

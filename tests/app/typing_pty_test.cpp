@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/eventually.h"
+#include "support/knobs.h"
 #include "support/shift_enter.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -133,6 +134,40 @@ TEST_P(DraftPty, ADraftTypedAndLeftUnsentIsNoWork) {
     EXPECT_FALSE(tab.unseen_finish);
     EXPECT_TRUE(notes.empty()) << notes[0];
     EXPECT_TRUE(sounds.empty());
+}
+
+// A shell under a terminal multiplexer keeps a status row under its prompt, which names the command
+// run once Enter has taken the cursor under the command line: only an agent takes an Enter for a
+// line break in its input, and what a shell runs is work.
+TEST_F(TypingPty, ACommandRunInAShellUnderAStatusRowIsWork) {
+    testing_support::Knobs shell(std::vector<std::pair<std::string, std::string>>{{"SHELL", "/bin/bash"}});
+    // The status row on the screen's last line, out of the scrolling region.
+    testing_support::write_file(home.home() / ".bash_profile",
+                                "PS1='qm$ '\n"
+                                "status() { local rows cols; read -r rows cols < <(stty size); "
+                                "printf '\\e7\\e[1;%dr\\e[%d;1H[0] bash  status row\\e8' $((rows - 1)) \"$rows\"; "
+                                "PS0=\"\\e7\\e[$rows;1H[0] sleep status row\\e8\"; }\n"
+                                "PROMPT_COMMAND=status\n");
+    q->active = 0;
+    q->new_tab(app::TabKind::Shell);
+    const std::size_t shell_tab = q->projects[0].tabs.size() - 1;
+    q->ensure_started(0, shell_tab);
+    term::Terminal& terminal = *q->projects[0].tabs[shell_tab].terminal;
+    const auto shows = [&](std::string_view text) {
+        return eventually([&] { return terminal.screen_text().find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(shows("status row")) << terminal.screen_text();
+    // What it runs answers later than the typing before it keeps a stretch of work going.
+    terminal.write("sleep 2; echo ran");
+    ASSERT_TRUE(shows("qm$ sleep 2; echo ran")) << terminal.screen_text();
+    const term::Turn before = terminal.last_turn();
+
+    const std::uint64_t entered = term::now_ms();
+    terminal.write("\r");
+    ASSERT_TRUE(shows("\nran\n")) << terminal.screen_text();
+    EXPECT_TRUE(eventually([&] { return terminal.last_output_ms() >= entered + 2000; }));
+    EXPECT_NE(terminal.last_turn().serial, before.serial);
+    EXPECT_EQ(terminal.last_turn().typed, "sleep 2; echo ran");
 }
 
 TEST_F(TypingPty, WorkAfterSomethingSentCountsFromItsStart) {

@@ -332,6 +332,7 @@ TEST_F(TerminalPty, AnEnterTheAgentTookAsALineBreakSendsNothing) {
     // break in it.
     testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_DRAWN", "1"}});
     auto t = start(testing_support::fake_agent("claude").string());
+    t->judge_line_breaks();
     ASSERT_TRUE(shows(*t, "? for shortcuts"));
     t->write("first line\\");
     ASSERT_TRUE(shows(*t, "> first line\\"));
