@@ -44,8 +44,11 @@ struct TypingPty : ::testing::Test {
         tab.title = "Claude 5";
         tab.custom_title = true;
         q->ensure_started(1, 0);
-        EXPECT_TRUE(eventually([&] { return tab.terminal->screen_text().find("\n>") != std::string::npos; }))
-            << tab.terminal->screen_text();
+        // Its prompt, after the input's gutter if it has one.
+        EXPECT_TRUE(eventually([&] {
+            const std::string screen = tab.terminal->screen_text();
+            return screen.find("\n>") != std::string::npos || screen.find("\n▌ >") != std::string::npos;
+        })) << tab.terminal->screen_text();
         EXPECT_TRUE(run([&] { return tab.status(term::now_ms()) == app::TabStatus::Ready; }));
         statuses.clear();
         return tab;
@@ -100,24 +103,27 @@ std::string draft() {
 }  // namespace
 
 // Its lines broken with Shift+Enter, or with a backslash before Enter, which claude (drawing its
-// input as it does) takes as a line break too.
+// input as it does) takes as a line break too, also in an input drawn in a gutter.
 struct DraftCase {
-    const char* what;
+    const char* name;
     const char* line_break;
-    bool drawn;  // FAKE_AGENT_DRAWN
+    std::vector<std::pair<std::string, std::string>> knobs;
 };
+
+void PrintTo(const DraftCase& c, std::ostream* out) { *out << c.name; }
 
 struct DraftPty : TypingPty, ::testing::WithParamInterface<DraftCase> {};
 
-INSTANTIATE_TEST_SUITE_P(LineBreaks, DraftPty,
-                         ::testing::Values(DraftCase{"Shift+Enter", "\x1b\r", false},
-                                           DraftCase{"a backslash before Enter", "\\\r", true}),
-                         [](const auto& info) { return info.param.drawn ? "Backslash" : "ShiftEnter"; });
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, DraftPty,
+    ::testing::Values(DraftCase{"ShiftEnter", "\x1b\r", {}},
+                      DraftCase{"Backslash", "\\\r", {{"FAKE_AGENT_DRAWN", "1"}}},
+                      DraftCase{"BackslashInAGutter", "\\\r", {{"FAKE_AGENT_DRAWN", "1"}, {"FAKE_AGENT_GUTTER", "▌"}}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_P(DraftPty, ADraftTypedAndLeftUnsentIsNoWork) {
-    if (GetParam().drawn) setenv("FAKE_AGENT_DRAWN", "1", 1);
+    testing_support::Knobs knobs(GetParam().knobs);
     app::Tab& tab = start();
-    unsetenv("FAKE_AGENT_DRAWN");
     const std::uint64_t worked = tab.terminal->last_output_ms();
     type(draft(), 50ms, GetParam().line_break);  // about ten seconds
     ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("line 20") != std::string::npos; }))
