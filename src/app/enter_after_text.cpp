@@ -26,16 +26,12 @@ AtCursor typed_at_cursor(const term::Terminal& terminal, std::string_view typed)
     auto screen = terminal.lock_screen();
     if (!screen || typed.empty()) return AtCursor::Elsewhere;
     const term::CursorPos cursor = screen->cursor();
-    const std::string before = screen->live_row_unfaint(cursor.row, cursor.col);
+    const std::string before = term::before_cursor(*screen);
     if (ends_typed(before, typed)) return AtCursor::After;
     if (cursor.row == 0 || !term::inner_row(before).empty() ||
         !ends_typed(screen->live_row_unfaint(std::uint16_t(cursor.row - 1), screen->cols()), typed))
         return AtCursor::Elsewhere;
-    // A program that prints the line it read (a plain prompt) leaves the cursor under it with
-    // nothing below.
-    for (std::uint16_t r = cursor.row + 1; r < screen->rows(); ++r)
-        if (!term::inner_row(screen->live_row_unfaint(r, screen->cols())).empty()) return AtCursor::LineBreak;
-    return AtCursor::Elsewhere;
+    return term::drawn_below_cursor(*screen) ? AtCursor::LineBreak : AtCursor::Elsewhere;
 }
 
 }  // namespace app

@@ -174,8 +174,12 @@ void Quillmesh::ensure_started(std::size_t project_index, std::size_t tab_index)
         tab.terminal = term::Terminal::spawn(command, folder, [repaint] {
             if (auto r = repaint.lock()) r->request_output();
         }, size);
-    // What an agent opens (an editor for a prompt) is told from the agent by the name it goes by.
-    if (tab.kind != TabKind::Shell) tab.terminal->watch_holders(tab.kind == TabKind::Codex ? "codex" : "claude");
+    // What an agent opens (an editor for a prompt) is told from the agent by the name it goes by;
+    // an Enter it took as a line break in its input is no message.
+    if (tab.kind != TabKind::Shell) {
+        tab.terminal->watch_holders(tab.kind == TabKind::Codex ? "codex" : "claude");
+        tab.terminal->judge_line_breaks();
+    }
     tab.started_ms = now_ms();
     // A prompt handed over at start is the tab's first input: the agent's conversation begins with
     // it, and binding looks for that conversation from a first input on. Only the first-input time

@@ -658,7 +658,7 @@ std::vector<uint16_t> Screen::live_line_rows() const {
     return starts;
 }
 
-std::string Screen::live_row_unfaint(uint16_t r, uint16_t end) const {
+std::string Screen::live_row(uint16_t r, uint16_t end, bool faint) const {
     std::string out;
     const Grid& g = grid();
     if (r >= g.rows()) return out;
@@ -667,7 +667,7 @@ std::string Screen::live_row_unfaint(uint16_t r, uint16_t end) const {
         const Cell& cell = cells[c];
         if (cell.has(kWideRight)) continue;
         const char32_t ch = base(cell);
-        utf8_text::append(out, ch && !cell.has(kDim) ? ch : U' ');
+        utf8_text::append(out, ch && (faint || !cell.has(kDim)) ? ch : U' ');
     }
     return out;
 }

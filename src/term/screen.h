@@ -74,7 +74,9 @@ public:
     // of either. Where a line stands after one says nothing of when it was drawn.
     uint64_t redraws() const { return redraws_; }
     // A live row's cells before column `end` as text, with the faint ones left blank.
-    std::string live_row_unfaint(uint16_t r, uint16_t end) const;
+    std::string live_row_unfaint(uint16_t r, uint16_t end) const { return live_row(r, end, false); }
+    // The same with the faint ones too.
+    std::string live_row(uint16_t r, uint16_t end, bool faint = true) const;
     // TextDigest of live_text(), worked out afresh only for the rows whose cells changed.
     uint64_t live_digest();
     // The last `lines` lines of scrollback followed by the live screen, as text.

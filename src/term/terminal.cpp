@@ -142,7 +142,7 @@ struct Terminal::Shared {
             enter.reset();
             return;
         }
-        if (!shows_line_break(screen, enter->row, enter->after)) return;
+        if (!shows_line_break(screen, enter->row, enter->typed, enter->after)) return;
         activity.set_last_work_ms(enter->work_ms);
         typing.set_own_work_ms(enter->own_work_ms);
         typing.typed(now, kLineBreakAnswerMs);
@@ -449,10 +449,11 @@ void Terminal::send(std::string_view bytes, uint32_t pause_ms, std::optional<std
         std::optional<EnterToJudge>& enter = shared_->enter;
         if (ends_with_enter(bytes) && !program) {
             enter.reset();
-            if (turn_.serial != serial && !sent_text && !turn_.typed.empty())
+            if (judge_line_breaks_ && turn_.serial != serial && !sent_text && !turn_.typed.empty())
                 enter = EnterToJudge{.serial = turn_.serial,
                                      .ms = now_ms(),
                                      .row = turn_.text,
+                                     .typed = turn_.typed,
                                      .after = {},
                                      .work_ms = shared_->activity.last_work_ms(),
                                      .own_work_ms = shared_->typing.own_work_ms()};

@@ -186,8 +186,12 @@ public:
     // The last Enter sent to the program, by keys, submit() or write(); not one typed while a
     // program it opened holds the terminal, or is about to count as holding it.
     // An Enter the program took as a line break in its input (the input still holds the text
-    // after it) makes none.
+    // after it) makes none, once judge_line_breaks() was called.
     const Turn& last_turn() const;
+    // The program is an agent, which takes some Enters as line breaks in its input: from now on an
+    // Enter after typed text is judged by what the agent draws. Never called (a shell, whose screen
+    // may keep a status row under its prompt): every Enter is a turn.
+    void judge_line_breaks() { judge_line_breaks_ = true; }
     // From now on looks, whenever the answer can change what is told, whether a program the agent
     // opened holds the terminal (an editor it started for the user to write in): what is typed then
     // is that program's, and what is shown no work of the agent's. `agent`: the name the agent's
@@ -288,6 +292,7 @@ private:
     std::shared_ptr<Arrivals> arrivals_;
     uint64_t foreground_checked_ms_ = 0;
     bool drawn_ = false;  // marked shown in the frame being drawn
+    bool judge_line_breaks_ = false;
     uint64_t serial_;
     // Mended when a look finds the last Enter was a line break (take_line_break).
     mutable Turn turn_, turn_before_;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/eventually.h"
+#include "support/knobs.h"
 #include "support/shift_enter.h"
 #include "support/temp_home.h"
 #include "support/test_app.h"
@@ -43,8 +44,11 @@ struct TypingPty : ::testing::Test {
         tab.title = "Claude 5";
         tab.custom_title = true;
         q->ensure_started(1, 0);
-        EXPECT_TRUE(eventually([&] { return tab.terminal->screen_text().find("\n>") != std::string::npos; }))
-            << tab.terminal->screen_text();
+        // Its prompt, after the input's gutter if it has one.
+        EXPECT_TRUE(eventually([&] {
+            const std::string screen = tab.terminal->screen_text();
+            return screen.find("\n>") != std::string::npos || screen.find("\n▌ >") != std::string::npos;
+        })) << tab.terminal->screen_text();
         EXPECT_TRUE(run([&] { return tab.status(term::now_ms()) == app::TabStatus::Ready; }));
         statuses.clear();
         return tab;
@@ -99,24 +103,27 @@ std::string draft() {
 }  // namespace
 
 // Its lines broken with Shift+Enter, or with a backslash before Enter, which claude (drawing its
-// input as it does) takes as a line break too.
+// input as it does) takes as a line break too, also in an input drawn in a gutter.
 struct DraftCase {
-    const char* what;
+    const char* name;
     const char* line_break;
-    bool drawn;  // FAKE_AGENT_DRAWN
+    std::vector<std::pair<std::string, std::string>> knobs;
 };
+
+void PrintTo(const DraftCase& c, std::ostream* out) { *out << c.name; }
 
 struct DraftPty : TypingPty, ::testing::WithParamInterface<DraftCase> {};
 
-INSTANTIATE_TEST_SUITE_P(LineBreaks, DraftPty,
-                         ::testing::Values(DraftCase{"Shift+Enter", "\x1b\r", false},
-                                           DraftCase{"a backslash before Enter", "\\\r", true}),
-                         [](const auto& info) { return info.param.drawn ? "Backslash" : "ShiftEnter"; });
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, DraftPty,
+    ::testing::Values(DraftCase{"ShiftEnter", "\x1b\r", {}},
+                      DraftCase{"Backslash", "\\\r", {{"FAKE_AGENT_DRAWN", "1"}}},
+                      DraftCase{"BackslashInAGutter", "\\\r", {{"FAKE_AGENT_DRAWN", "1"}, {"FAKE_AGENT_GUTTER", "▌"}}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_P(DraftPty, ADraftTypedAndLeftUnsentIsNoWork) {
-    if (GetParam().drawn) setenv("FAKE_AGENT_DRAWN", "1", 1);
+    testing_support::Knobs knobs(GetParam().knobs);
     app::Tab& tab = start();
-    unsetenv("FAKE_AGENT_DRAWN");
     const std::uint64_t worked = tab.terminal->last_output_ms();
     type(draft(), 50ms, GetParam().line_break);  // about ten seconds
     ASSERT_TRUE(eventually([&] { return tab.terminal->screen_text().find("line 20") != std::string::npos; }))
@@ -133,6 +140,40 @@ TEST_P(DraftPty, ADraftTypedAndLeftUnsentIsNoWork) {
     EXPECT_FALSE(tab.unseen_finish);
     EXPECT_TRUE(notes.empty()) << notes[0];
     EXPECT_TRUE(sounds.empty());
+}
+
+// A shell under a terminal multiplexer keeps a status row under its prompt, which names the command
+// run once Enter has taken the cursor under the command line: only an agent takes an Enter for a
+// line break in its input, and what a shell runs is work.
+TEST_F(TypingPty, ACommandRunInAShellUnderAStatusRowIsWork) {
+    testing_support::Knobs shell(std::vector<std::pair<std::string, std::string>>{{"SHELL", "/bin/bash"}});
+    // The status row on the screen's last line, out of the scrolling region.
+    testing_support::write_file(home.home() / ".bash_profile",
+                                "PS1='qm$ '\n"
+                                "status() { local rows cols; read -r rows cols < <(stty size); "
+                                "printf '\\e7\\e[1;%dr\\e[%d;1H[0] bash  status row\\e8' $((rows - 1)) \"$rows\"; "
+                                "PS0=\"\\e7\\e[$rows;1H[0] sleep status row\\e8\"; }\n"
+                                "PROMPT_COMMAND=status\n");
+    q->active = 0;
+    q->new_tab(app::TabKind::Shell);
+    const std::size_t shell_tab = q->projects[0].tabs.size() - 1;
+    q->ensure_started(0, shell_tab);
+    term::Terminal& terminal = *q->projects[0].tabs[shell_tab].terminal;
+    const auto shows = [&](std::string_view text) {
+        return eventually([&] { return terminal.screen_text().find(text) != std::string::npos; });
+    };
+    ASSERT_TRUE(shows("status row")) << terminal.screen_text();
+    // What it runs answers later than the typing before it keeps a stretch of work going.
+    terminal.write("sleep 2; echo ran");
+    ASSERT_TRUE(shows("qm$ sleep 2; echo ran")) << terminal.screen_text();
+    const term::Turn before = terminal.last_turn();
+
+    const std::uint64_t entered = term::now_ms();
+    terminal.write("\r");
+    ASSERT_TRUE(shows("\nran\n")) << terminal.screen_text();
+    EXPECT_TRUE(eventually([&] { return terminal.last_output_ms() >= entered + 2000; }));
+    EXPECT_NE(terminal.last_turn().serial, before.serial);
+    EXPECT_EQ(terminal.last_turn().typed, "sleep 2; echo ran");
 }
 
 TEST_F(TypingPty, WorkAfterSomethingSentCountsFromItsStart) {

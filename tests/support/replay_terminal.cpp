@@ -13,7 +13,9 @@ std::unique_ptr<term::Terminal> spawn_replay(const std::string& recording, const
     std::string command = app::shell_quote(QUILLMESH_REPLAY_AGENT) + " " +
                           app::shell_quote(recording_path(recording).string()) + " " + std::to_string(speed);
     if (!name.empty()) command += " " + app::shell_quote(name);
-    return term::Terminal::spawn(command, cwd, {});
+    auto terminal = term::Terminal::spawn(command, cwd, {});
+    terminal->judge_line_breaks();  // the recordings are all of agents
+    return terminal;
 }
 
 void follow_sizes(term::Terminal& terminal, const std::string& recording,

@@ -19,6 +19,7 @@
 #include "support/knobs.h"
 #include "support/unrunnable.h"
 #include "term/child_setup.h"
+#include "term/clock.h"
 #include "term/grid_limits.h"
 #include "term/terminal.h"
 
@@ -327,28 +328,79 @@ TEST_F(TerminalPty, AProgramTheAgentOpensHoldsTheTerminal) {
     EXPECT_EQ(holding.last_turn().typed, "after it");
 }
 
+// The fake claude draws its input as claude does, and takes a backslash before Enter as a line
+// break in it: that Enter sends nothing, also when the agent has not drawn the keys typed before it
+// yet (a busy machine, a fast typist), and whatever its input's prompt and edge look like.
 TEST_F(TerminalPty, AnEnterTheAgentTookAsALineBreakSendsNothing) {
-    // The fake claude draws its input as claude does, and takes a backslash before Enter as a line
-    // break in it.
-    testing_support::Knobs knobs(std::vector<std::pair<std::string, std::string>>{{"FAKE_AGENT_DRAWN", "1"}});
-    auto t = start(testing_support::fake_agent("claude").string());
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> knobs;
+        bool drawn;  // the line shows before Enter goes
+    } cases[] = {
+        {"the line drawn", {}, true},
+        {"Enter typed with the line, none of it drawn yet", {}, false},
+        {"a prompt drawn dim", {{"FAKE_AGENT_PROMPT", "dim"}}, true},
+        {"a ▌ gutter", {{"FAKE_AGENT_GUTTER", "▌"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto knobs = c.knobs;
+        knobs.emplace_back("FAKE_AGENT_DRAWN", "1");
+        testing_support::Knobs set(knobs);
+        auto t = start(testing_support::fake_agent("claude").string());
+        t->judge_line_breaks();
+        ASSERT_TRUE(shows(*t, "? for shortcuts"));
+        if (c.drawn) {
+            t->write("first line\\");
+            ASSERT_TRUE(shows(*t, "> first line\\"));
+        }
+        const Turn before = t->last_turn();
+        // The turn an Enter makes, seen before the agent can answer it.
+        uint64_t made = 0;
+        t->set_input_observer([&](std::string_view bytes) {
+            if (bytes.ends_with('\r')) made = t->last_turn().serial;
+        });
+
+        const uint64_t entered = now_ms();
+        t->write(c.drawn ? "\r" : "first line\\\r");
+        EXPECT_NE(made, before.serial);  // until the agent's answer tells
+        // What the agent drew after it is no work.
+        ASSERT_TRUE(eventually([&] {
+            return t->last_turn().serial == before.serial && t->last_output_ms() <= entered &&
+                   t->last_own_work_ms() <= entered;
+        })) << t->screen_text();
+
+        const uint64_t sent = now_ms();
+        t->write("second line\r");
+        ASSERT_TRUE(shows(*t, "Fake reply: first line"));
+        EXPECT_TRUE(eventually([&] { return t->last_own_work_ms() >= sent; }));
+        EXPECT_NE(t->last_turn().serial, before.serial);
+        EXPECT_EQ(t->last_turn().typed, "first line\nsecond line");
+    }
+}
+
+// An agent that draws the message it read again right above its input row, which begins with its
+// prompt drawn dim, sent it: the prompt is there, faint or not.
+TEST_F(TerminalPty, AMessageDrawnAboveAnInputWithADimPromptWasSent) {
+    // The terminal echoes the keys after the prompt; the agent then draws the line with its prompt,
+    // its input row under it and a footer under that, and tells in its title that it has.
+    auto t = start(
+        R"sh(prompt() { printf '\033[2m>\033[22m '; }; footer() { printf '\n  ? for shortcuts\033[1A\r\033[2C'; }; )sh"
+        R"sh(prompt; footer; while IFS= read -r line; do printf '\r\033[J\033[1A'; prompt; printf '%s\n' "$line"; )sh"
+        R"sh(prompt; footer; printf '\033]0;drew %s\a' "$line"; done)sh");
+    t->judge_line_breaks();
     ASSERT_TRUE(shows(*t, "? for shortcuts"));
-    t->write("first line\\");
-    ASSERT_TRUE(shows(*t, "> first line\\"));
+    t->write("hello");
+    ASSERT_TRUE(shows(*t, "> hello"));
     const Turn before = t->last_turn();
-    const uint64_t output = t->last_output_ms(), own = t->last_own_work_ms();
 
+    const uint64_t entered = now_ms();
     t->write("\r");
-    EXPECT_NE(t->last_turn().serial, before.serial);  // until the agent's answer tells
-    ASSERT_TRUE(eventually([&] { return t->last_turn().serial == before.serial; })) << t->screen_text();
-    EXPECT_EQ(t->last_output_ms(), output);
-    EXPECT_EQ(t->last_own_work_ms(), own);
-
-    t->write("second line\r");
-    ASSERT_TRUE(shows(*t, "Fake reply: first line"));
+    // Every output before the title is judged by then.
+    ASSERT_TRUE(eventually([&] { return t->title() == "drew hello"; })) << t->screen_text();
     EXPECT_NE(t->last_turn().serial, before.serial);
-    EXPECT_EQ(t->last_turn().typed, "first line\nsecond line");
-    EXPECT_GT(t->last_own_work_ms(), own);
+    EXPECT_EQ(t->last_turn().typed, "hello");
+    EXPECT_GE(t->last_own_work_ms(), entered);
 }
 
 TEST_F(TerminalPty, ForegroundProgramAndBackAtThePrompt) {
