@@ -23,10 +23,13 @@ std::optional<Tab::Unrecorded> last_sent(const Tab& tab) {
     return Tab::Unrecorded{turn.serial, turn.ms, std::move(text)};
 }
 
-// The id of "/resume <id>"; none for anything else (the bare command opens the agent's picker).
+// "/resume", with an id or alone (the agent's picker).
+bool resumes(const std::vector<std::string_view>& words) { return !words.empty() && words[0] == "/resume"; }
+
+// The id of "/resume <id>"; none for anything else.
 std::optional<std::string> resume_id(std::string_view text) {
     const auto words = utf8_text::split_white_space(text);
-    if (words.size() != 2 || words[0] != "/resume") return std::nullopt;
+    if (words.size() != 2 || !resumes(words)) return std::nullopt;
     return std::string(words[1]);
 }
 
@@ -126,8 +129,7 @@ void note_resume(Tab& tab) {
     const std::optional<Tab::Unrecorded> sent = last_sent(tab);
     // A choice in its picker, or an empty Enter, goes on with what "/resume" began.
     if (!sent) return;
-    const auto words = utf8_text::split_white_space(sent->text);
-    tab.resumed = !words.empty() && words[0] == "/resume";
+    tab.resumed = resumes(utf8_text::split_white_space(sent->text));
 }
 
 const answers::Event* current_limit(const Tab& tab) {
